@@ -1,0 +1,8 @@
+#include "biblereader.h"
+
+BibleReader::BibleReader(QObject *parent)
+    : QObject(parent)
+{
+}
+
+BibleReader::~BibleReader() = default;

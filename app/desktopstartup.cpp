@@ -1,0 +1,104 @@
+#include "desktopstartup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const QString entryFileName = QStringLiteral("coin.veradic.ZarnWallet.desktop");
+}
+
+DesktopStartup::DesktopStartup(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DesktopStartup::~DesktopStartup() = default;
+
+bool DesktopStartup::supported() const
+{
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString DesktopStartup::desktopEntry()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
+        + entryFileName;
+}
+
+bool DesktopStartup::enabled() const
+{
+    return QFileInfo::exists(desktopEntry());
+}
+
+QString DesktopStartup::programPath(const QString &executablePath)
+{
+    const QFileInfo executable(executablePath);
+    const QFileInfo launcher(executable.absoluteDir().filePath(QStringLiteral("../run-zarn-wallet.sh")));
+    const QString chosen = launcher.isFile() && launcher.isExecutable() ? launcher.filePath() : executablePath;
+    return QDir::cleanPath(chosen);
+}
+
+QString DesktopStartup::execValue(const QString &programPath)
+{
+    if (programPath.contains(QLatin1Char('\n')) || programPath.contains(QLatin1Char('\r'))
+        || programPath.contains(QLatin1Char('\t')))
+        return {};
+    QString text = programPath;
+    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    QString quoted;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted.append(QLatin1Char('\\'));
+        quoted.append(c);
+    }
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool DesktopStartup::writeEntry()
+{
+    const QString path = desktopEntry();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QString exec = execValue(programPath(QCoreApplication::applicationFilePath()));
+    if (exec.isEmpty())
+        return false;
+    const QByteArray content = QStringLiteral("[Desktop Entry]\nType=Application\nName=ZARN Wallet\nTerminal=false\n"
+                                              "Exec=%1\n")
+                                   .arg(exec)
+                                   .toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void DesktopStartup::setEnabled(bool on)
+{
+    if (!supported() || on == enabled())
+        return;
+    bool ok;
+    if (on) {
+        ok = writeEntry();
+    } else {
+        const QString path = desktopEntry();
+        ok = QFile::remove(path) || !QFileInfo::exists(path);
+    }
+    if (ok && enabled() == on)
+        errorText.clear();
+    else
+        errorText = tr("Nastavení spuštění se systémem se nepodařilo uložit.");
+    Q_EMIT changed();
+}

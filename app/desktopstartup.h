@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Starts the wallet at desktop login through an entry in the XDG autostart
+// directory. Whether it is on is whether the entry file exists.
+class DesktopStartup : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool supported READ supported CONSTANT)
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+public:
+    explicit DesktopStartup(QObject *parent = nullptr);
+    ~DesktopStartup() override;
+
+    bool supported() const;
+    bool enabled() const;
+    void setEnabled(bool on);
+    QString error() const { return errorText; }
+
+    static QString desktopEntry();
+    // The quoted and escaped Exec value for a program path, or an empty text
+    // when the path holds a line feed, carriage return or tab.
+    static QString execValue(const QString &programPath);
+    // The launcher script beside the install when it is executable, else the
+    // executable itself; normalised.
+    static QString programPath(const QString &executablePath);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool writeEntry();
+
+    QString errorText;
+};

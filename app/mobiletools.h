@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class NativeWallet;
+class WalletBooks;
+
+// Device services: payment notices, address QR images and decoding, and the
+// desktop answers of the services that exist only on Android.
+class MobileTools : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(bool locked READ locked NOTIFY changed)
+    Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+public:
+    MobileTools(NativeWallet &wallet, WalletBooks &books);
+    ~MobileTools() override;
+
+    bool android() const { return false; }
+    bool locked() const { return lockedFlag; }
+
+Q_SIGNALS:
+    void changed();
+    void scanned(const QString &address);
+    void downloadFinished(bool ok, const QString &version);
+    void paymentNotice(const QString &message);
+
+private:
+    NativeWallet &wallet;
+    WalletBooks &books;
+    bool lockedFlag = false;
+    QString status;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QTranslator>
+
+class QQmlApplicationEngine;
+
+// Interface preferences without a controller of their own: the language (with
+// its translator, default locale and the engine's UI language), the
+// protection reminder and the per-wallet amount visibility.
+class Preferences : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool screenshots READ screenshots WRITE setScreenshots NOTIFY screenshotsChanged)
+    Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder WRITE setShowProtectionReminder NOTIFY
+                   protectionReminderChanged)
+public:
+    // The engine must outlive this object.
+    explicit Preferences(QQmlApplicationEngine &engine);
+    ~Preferences() override;
+
+    QString language() const { return currentLanguage; }
+    void setLanguage(const QString &language);
+    bool screenshots() const { return screenshotsFlag; }
+    void setScreenshots(bool enabled);
+    bool showProtectionReminder() const;
+    void setShowProtectionReminder(bool show);
+
+    Q_INVOKABLE QString readAmountVisibility(const QString &walletAddress);
+    Q_INVOKABLE bool writeAmountVisibility(const QString &walletAddress, const QString &choice);
+
+    // The language to start in: the stored one, else the system locale's
+    // first two letters, and Czech when that is not a supported language.
+    static QString initialLanguage(const QVariant &stored, const QString &systemLocaleName);
+    // "security/amountVisibility/v1/" and the SHA-256 of the UTF-8 address.
+    static QString amountVisibilityKey(const QString &walletAddress);
+
+Q_SIGNALS:
+    void amountVisibilityChanged();
+    void languageChanged();
+    void screenshotsChanged();
+    void protectionReminderChanged();
+
+private:
+    QQmlApplicationEngine &engine;
+    QSettings settings;
+    QTranslator translator;
+    QString currentLanguage;
+    bool screenshotsFlag = false;
+};

@@ -1,0 +1,60 @@
+# The network identity and the operator's service endpoints, defined once.
+#
+# The identity values are fixed for the main network. The endpoints are cache
+# settings: a release build keeps placeholder hosts under ".invalid" unless the
+# packager sets them; the "localnet" profile points them at the loopback
+# stand-ins under localnet/. Nothing at run time redirects them.
+#
+# Both reach the code through a generated header (zarnbuildconfig.h) and the
+# localnet stand-ins through a generated JSON file (localnet/network.json in
+# the build tree).
+
+set(ZARN_NETTYPE "mainnet")
+set(ZARN_RULES_VERSION 1)
+set(ZARN_STAKING_HEIGHT 10000)
+set(ZARN_GENESIS_HASH "8be49acfc71d48d1f84753eea058954fc8eb654879b00b50e4157df647a5f3b9")
+set(ZARN_GENESIS_TRANSACTION "63e9d1df701d74239807bc32416ad16323094b6341c1d8d6b00e2372ff5a5509")
+set(ZARN_GENESIS_AMOUNT 50000000000000)
+set(ZARN_FOUNDER_MIGRATION "7594148ce84f662d9b4751f5d3273a2063fcbc1efb7e600d145435fcc6d5ef1d")
+set(ZARN_ADDRESS_PREFIX "Z")
+# Standard main-network addresses (95 base58 characters). The localnet
+# stand-in derives the same addresses from its fixed founder and altar seeds.
+set(ZARN_FOUNDER_ADDRESS "ZFOUNDERPLACEHOLDERxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")
+set(ZARN_ALTAR_ADDRESS "ZALTARPLACEHOLDERxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")
+
+set(ZARN_PROFILE "release" CACHE STRING "Endpoint profile: release (placeholders) or localnet (loopback stand-ins)")
+set_property(CACHE ZARN_PROFILE PROPERTY STRINGS release localnet)
+
+if(ZARN_PROFILE STREQUAL "localnet")
+    set(_zarn_gateway "https://127.0.0.1:39443/zarn/mainnet/wallet-node.php")
+    set(_zarn_peers "https://127.0.0.1:39443/zarn/mainnet/native-peer.php")
+    set(_zarn_ca_file "${CMAKE_BINARY_DIR}/localnet/tls.pem")
+elseif(ZARN_PROFILE STREQUAL "release")
+    set(_zarn_gateway "https://gateway.zarn.invalid/zarn/mainnet/wallet-node.php")
+    set(_zarn_peers "https://peers.zarn.invalid/zarn/mainnet/native-peer.php")
+    set(_zarn_ca_file "")
+else()
+    message(FATAL_ERROR "ZARN_PROFILE must be release or localnet, not ${ZARN_PROFILE}")
+endif()
+
+# FORCE only while the value still follows the profile, so a packager's own
+# value survives a reconfigure but a profile switch updates the defaults.
+foreach(_setting GATEWAY_URL PEERS_URL EXTRA_CA_FILE)
+    if(_setting STREQUAL "GATEWAY_URL")
+        set(_default "${_zarn_gateway}")
+    elseif(_setting STREQUAL "PEERS_URL")
+        set(_default "${_zarn_peers}")
+    else()
+        set(_default "${_zarn_ca_file}")
+    endif()
+    if(NOT DEFINED ZARN_${_setting} OR "${ZARN_${_setting}}" STREQUAL "${_ZARN_${_setting}_PROFILE_DEFAULT}")
+        set(ZARN_${_setting} "${_default}" CACHE STRING "" FORCE)
+    endif()
+    set(_ZARN_${_setting}_PROFILE_DEFAULT "${_default}" CACHE INTERNAL "")
+endforeach()
+set_property(CACHE ZARN_GATEWAY_URL PROPERTY HELPSTRING "The operator's wallet-node gateway (HTTPS, path /zarn/mainnet/wallet-node.php)")
+set_property(CACHE ZARN_PEERS_URL PROPERTY HELPSTRING "The operator's community-peer endpoint (HTTPS, path /zarn/mainnet/native-peer.php)")
+set_property(CACHE ZARN_EXTRA_CA_FILE PROPERTY HELPSTRING "A PEM certificate trusted besides the system's (localnet only)")
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/zarnbuildconfig.h.in ${CMAKE_BINARY_DIR}/generated/zarnbuildconfig.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/network.json.in ${CMAKE_BINARY_DIR}/localnet/network.json @ONLY)

@@ -1,0 +1,48 @@
+# zarn_add_test(<folder> <thing> SOURCES ... LIBRARIES ... [DATA <dir>] [LABELS ...] [RESOURCE_LOCK ...])
+#
+# Builds tests/<folder>/tst_<thing>.cpp (plus SOURCES) into tst_<folder>_<thing>
+# and registers it as the CTest entry <folder>.<thing>. Every test runs with a
+# HOME of its own, created empty for each run, the offscreen platform and a
+# fixed locale, so that settings, data locations and number formats never
+# leak between runs or from the developer's desktop.
+set(ZARN_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "LANG=C.UTF-8"
+    "LC_ALL=C.UTF-8"
+    "LANGUAGE="
+    "QT_QUICK_CONTROLS_STYLE=Basic"
+    "ZARN_LOCALNET_NETWORK=${CMAKE_BINARY_DIR}/localnet/network.json")
+
+function(zarn_register_test name)
+    cmake_parse_arguments(ARG "" "" "COMMAND;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+    set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -E env ${ZARN_TEST_ENV} ${ARG_ENVIRONMENT}
+                "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
+                "XDG_CACHE_HOME=${home}/.cache" "XDG_RUNTIME_DIR=${home}/.run"
+                ${CMAKE_SOURCE_DIR}/scripts/fresh-home ${home} ${ARG_COMMAND})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_RESOURCE_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(zarn_add_test folder thing)
+    cmake_parse_arguments(ARG "" "DATA" "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT;ARGS" ${ARGN})
+    set(target tst_${folder}_${thing})
+    add_executable(${target} tst_${thing}.cpp ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    if(ARG_DATA)
+        target_compile_definitions(${target} PRIVATE ZARN_TEST_DATA="${ARG_DATA}")
+    endif()
+    target_compile_definitions(${target} PRIVATE ZARN_BUILD_BIN="${CMAKE_BINARY_DIR}/bin"
+        ZARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    zarn_register_test(${folder}.${thing}
+        COMMAND $<TARGET_FILE:${target}> ${ARG_ARGS}
+        LABELS ${folder} ${ARG_LABELS}
+        RESOURCE_LOCK ${ARG_RESOURCE_LOCK}
+        ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()

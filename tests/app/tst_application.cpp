@@ -1,0 +1,358 @@
+// The composition root, run for real: the driver below starts this same
+// executable once per scenario, because a process can hold only one
+// application object, and checks what the scenario printed and returned.
+#include "application.h"
+#include "mining.h"
+#include "mobiletools.h"
+#include "nativewallet.h"
+#include "pqsetup.h"
+#include "walletads.h"
+#include "walletbooks.h"
+#include "zarnnodehost.h"
+#include "zarnpeer.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString validAddress = QStringLiteral("Z") + QString(94, QLatin1Char('a'));
+
+// Runs inside the application; every line it prints is one fact that the
+// driver compares.
+class Recorder : public zarn_app::ApplicationObserver
+{
+public:
+    explicit Recorder(QString scenario)
+        : scenario(std::move(scenario))
+    {
+    }
+
+    void constructed(QObject *object, const QString &name) override
+    {
+        objects.insert(name, object);
+        print(QStringLiteral("constructed ") + name);
+        QObject::connect(object, &QObject::destroyed, [name] { print(QStringLiteral("destroyed ") + name); });
+    }
+
+    void published(const QString &name) override { print(QStringLiteral("published ") + name); }
+
+    void loaded(QQmlApplicationEngine &engine) override
+    {
+        print(QStringLiteral("loaded"));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        print(QStringLiteral("window %1x%2").arg(window ? window->width() : -1).arg(window ? window->height() : -1));
+        print(QStringLiteral("identity %1/%2 test-mode %3")
+                  .arg(QGuiApplication::organizationName(), QGuiApplication::applicationName())
+                  .arg(QStandardPaths::isTestModeEnabled()));
+        QQmlContext *context = engine.rootContext();
+        const bool badgeIsNull = context->contextProperty(QStringLiteral("pqStatusBadge")).value<QObject *>() == nullptr;
+        print(QStringLiteral("badge null %1").arg(badgeIsNull));
+        if (scenario == QLatin1String("wiring"))
+            checkWiring();
+        if (scenario == QLatin1String("close")) {
+            // The user closes the window: the loop ends by itself with 0.
+            QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
+                print(QStringLiteral("visible %1").arg(visible));
+            });
+            QTimer::singleShot(500, window, [window] {
+                print(QStringLiteral("exposed %1").arg(window->isExposed()));
+                window->close();
+            });
+            return;
+        }
+        // Leaves before the layout self-test's first tick (180 ms) and after the
+        // start-up single shots of a normal start (0 ms).
+        QTimer::singleShot(50, [] { QCoreApplication::exit(7); });
+    }
+
+    static void print(const QString &line)
+    {
+        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+private:
+    template<typename T>
+    T *get(const QString &name) const
+    {
+        return qobject_cast<T *>(objects.value(name));
+    }
+
+    void checkWiring()
+    {
+        auto *nativeWallet = get<NativeWallet>(QStringLiteral("nativeWallet"));
+        auto *mining = get<Mining>(QStringLiteral("mining"));
+        auto *pqSetup = get<PqSetup>(QStringLiteral("pqSetup"));
+        auto *ads = get<WalletAds>(QStringLiteral("walletAds"));
+        auto *books = get<WalletBooks>(QStringLiteral("walletBooks"));
+        auto *host = get<ZarnNodeHost>(QStringLiteral("zarnNodeHost"));
+        auto *peer = get<ZarnPeer>(QStringLiteral("zarnPeer"));
+
+        print(QStringLiteral("peer at start %1 %2 %3")
+                  .arg(peer->peers().join(QLatin1Char(',')))
+                  .arg(peer->listenPort())
+                  .arg(peer->shareEnabled()));
+
+        // One NativeWallet::changed reaches mining, protection and ads.
+        nativeWallet->setProperty("address", validAddress);
+        print(QStringLiteral("after open: mining %1 pq %2 ads %3")
+                  .arg(mining->publicAddress() == validAddress)
+                  .arg(pqSetup->walletAddress() == validAddress)
+                  .arg(ads->walletOpen()));
+
+        Q_EMIT books->switching();
+        print(QStringLiteral("after switching: mining address empty %1").arg(mining->publicAddress().isEmpty()));
+
+        Q_EMIT host->peerConfigurationChanged({QStringLiteral("https://peer.invalid/p")}, 40000, true);
+        print(QStringLiteral("peer after change %1 %2 %3")
+                  .arg(peer->peers().join(QLatin1Char(',')))
+                  .arg(peer->listenPort())
+                  .arg(peer->shareEnabled()));
+
+        Q_EMIT host->rpcEndpointChanged(QStringLiteral("http://127.0.0.1:18081"));
+        print(QStringLiteral("peer endpoint %1").arg(peer->localEndpoint()));
+
+        nativeWallet->lock();
+        print(QStringLiteral("after lock: pq empty %1 ads %2")
+                  .arg(pqSetup->walletAddress().isEmpty())
+                  .arg(ads->walletOpen()));
+    }
+
+    QString scenario;
+    QHash<QString, QObject *> objects;
+};
+
+int runScenario(int argc, char **argv)
+{
+    // argv: program --scenario NAME [program arguments...]
+    const QString scenario = QString::fromLocal8Bit(argv[2]);
+    QList<char *> arguments{argv[0]};
+    for (int i = 3; i < argc; ++i)
+        arguments.append(argv[i]);
+    int count = int(arguments.size());
+    arguments.append(nullptr);
+    Recorder recorder(scenario);
+    const int code = zarn_app::run(count, arguments.data(), &recorder);
+    Recorder::print(QStringLiteral("exit %1").arg(code));
+    return 0;
+}
+
+QStringList lines(const QByteArray &output)
+{
+    return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TstApplication : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Outcome
+    {
+        int exitCode = -1;
+        QStringList lines;
+        QString errors;
+    };
+
+    static Outcome runSelf(const QStringList &arguments, const QString &home)
+    {
+        return runProgram(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--scenario")} + arguments,
+                          home);
+    }
+
+    static Outcome runProgram(const QString &program, const QStringList &arguments, const QString &home)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zarn.*.debug=true"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        return {process.exitCode(), lines(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    static QStringList withPrefix(const QStringList &all, const QString &prefix)
+    {
+        QStringList kept;
+        for (const QString &line : all)
+            if (line.startsWith(prefix))
+                kept.append(line.mid(prefix.size()));
+        return kept;
+    }
+
+    QString freshHome()
+    {
+        const QString home = QDir::currentPath() + QStringLiteral("/home-") + QString::number(++homes);
+        QDir(home).removeRecursively();
+        QDir().mkpath(home);
+        return home;
+    }
+
+    int homes = 0;
+
+private Q_SLOTS:
+    void constructionPublicationAndTeardownOrder()
+    {
+        const Outcome outcome = runSelf({QStringLiteral("plain")}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+
+        const QStringList constructed = withPrefix(outcome.lines, QStringLiteral("constructed "));
+        const QStringList order{QStringLiteral("wallet"),        QStringLiteral("walletAds"),
+                                QStringLiteral("devnet"),        QStringLiteral("nativeWallet"),
+                                QStringLiteral("walletBooks"),   QStringLiteral("engine"),
+                                QStringLiteral("mining"),        QStringLiteral("desktopStartup"),
+                                QStringLiteral("zarnNodeHost"),  QStringLiteral("zarnPeer"),
+                                QStringLiteral("confessional"),  QStringLiteral("bibleReader"),
+                                QStringLiteral("preferences"),   QStringLiteral("walletUpdates"),
+                                QStringLiteral("mobile"),        QStringLiteral("pqSetup")};
+        QCOMPARE(constructed, order);
+
+        QStringList reversed = order;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("destroyed ")), reversed);
+
+        const QStringList published{
+            QStringLiteral("zarnNodeHost"), QStringLiteral("confessional"),  QStringLiteral("desktopStartup"),
+            QStringLiteral("walletBooks"),  QStringLiteral("pqSetup"),       QStringLiteral("pqStatusBadge"),
+            QStringLiteral("mobile"),       QStringLiteral("walletUpdates"), QStringLiteral("bibleReader"),
+            QStringLiteral("preferences"),  QStringLiteral("mining"),        QStringLiteral("nativeWallet"),
+            QStringLiteral("devnet"),       QStringLiteral("wallet"),        QStringLiteral("walletAds")};
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("published ")), published);
+        QVERIFY(outcome.lines.contains(QStringLiteral("badge null 1")));
+
+        // Everything is published before the window loads, and the window
+        // goes before any controller.
+        const int loadedAt = int(outcome.lines.indexOf(QStringLiteral("loaded")));
+        QVERIFY(loadedAt > outcome.lines.indexOf(QStringLiteral("published walletAds")));
+        QVERIFY(loadedAt < outcome.lines.indexOf(QStringLiteral("destroyed pqSetup")));
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("identity ")),
+                 QStringList{QStringLiteral("Veradic Coin/ZARN Wallet test-mode 0")});
+
+        // The start-up actions run on the first turns of the loop, mining first.
+        const int miningStart = int(outcome.errors.indexOf(QStringLiteral("start-up: mining")));
+        const int nodeStart = int(outcome.errors.indexOf(QStringLiteral("start-up: node")));
+        QVERIFY2(miningStart >= 0 && nodeStart > miningStart, qPrintable(outcome.errors));
+    }
+
+    void connectionsDeliver()
+    {
+        const Outcome outcome = runSelf({QStringLiteral("wiring")}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QVERIFY(outcome.lines.contains(QStringLiteral("after open: mining 1 pq 1 ads 1")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("after switching: mining address empty 1")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("peer after change https://peer.invalid/p 40000 1")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("peer endpoint http://127.0.0.1:18081")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("after lock: pq empty 1 ads 0")));
+        // The host's configuration reached the peer component once at start-up.
+        const QStringList atStart = withPrefix(outcome.lines, QStringLiteral("peer at start "));
+        QCOMPARE(atStart.size(), 1);
+        QCOMPARE(atStart.constFirst(), ZarnNodeHost::defaultPeers().join(QLatin1Char(',')) + QStringLiteral(" 39480 0"));
+    }
+
+    void layoutTestWidth_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("window"); // empty: refused with exit code 1
+        QTest::newRow("too narrow") << QStringLiteral("299") << QString();
+        QTest::newRow("narrowest") << QStringLiteral("300") << QStringLiteral("300x720");
+        QTest::newRow("compact edge") << QStringLiteral("679") << QStringLiteral("679x720");
+        QTest::newRow("wide edge") << QStringLiteral("680") << QStringLiteral("680x780");
+        QTest::newRow("widest") << QStringLiteral("2000") << QStringLiteral("2000x780");
+        QTest::newRow("too wide") << QStringLiteral("2001") << QString();
+        QTest::newRow("not a number") << QStringLiteral("wide") << QString();
+        QTest::newRow("beyond 32 bits") << QStringLiteral("4294967596") << QString();
+    }
+
+    void layoutTestWidth()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, window);
+        const QString home = freshHome();
+        const Outcome outcome = runSelf({QStringLiteral("plain"), QStringLiteral("--layout-test"), width}, home);
+        if (window.isEmpty()) {
+            QVERIFY2(outcome.lines.contains(QStringLiteral("exit 1")), qPrintable(outcome.errors));
+            QVERIFY(!outcome.lines.contains(QStringLiteral("loaded")));
+            return;
+        }
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("window ")), QStringList{window});
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("identity ")),
+                 QStringList{QStringLiteral("ZARN-Wallet-QA/ZARN Layout test-mode 1")});
+        QVERIFY2(!outcome.errors.contains(QStringLiteral("start-up:")), qPrintable(outcome.errors));
+        // Nothing of the normal identity was read or written.
+        QVERIFY(!QDir(home + QStringLiteral("/.config/Veradic Coin")).exists());
+        QVERIFY(!QDir(home + QStringLiteral("/.local/share/Veradic Coin")).exists());
+    }
+
+    void closingTheWindowQuits()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
+            QSKIP("needs a display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        const Outcome outcome = runSelf({QStringLiteral("close")}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exposed 1")), qPrintable(outcome.errors));
+        QVERIFY(outcome.lines.contains(QStringLiteral("exit 0")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("destroyed wallet")));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("expected"); // texts the output must hold
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringList{QStringLiteral("ZARN Wallet 1.0.23")};
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
+                              << QStringList{QStringLiteral("--layout-test <width>"),
+                                             QStringLiteral("Verify the wallet layout at this width."),
+                                             QStringLiteral("--capture <path>"),
+                                             QStringLiteral("Output prefix for layout screenshots.")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << 1
+                                        << QStringList{QStringLiteral("no-such-option")};
+        QTest::newRow("width too small") << QStringList{QStringLiteral("--layout-test"), QStringLiteral("299")} << 1
+                                         << QStringList{};
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, expected);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(ZARN_WALLET_EXECUTABLE), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        const QString output = QString::fromUtf8(process.readAll());
+        QCOMPARE(process.exitCode(), exitCode);
+        for (const QString &text : expected)
+            QVERIFY2(output.contains(text), qPrintable(output));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argc, argv);
+    QCoreApplication application(argc, argv);
+    TstApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

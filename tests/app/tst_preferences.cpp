@@ -1,0 +1,160 @@
+#include "preferences.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+class TstPreferences : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QSettings().clear();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void initialLanguage_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: nothing stored
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stored english") << QVariant(QStringLiteral("en")) << QStringLiteral("cs_CZ")
+                                        << QStringLiteral("en");
+        QTest::newRow("upper case") << QVariant(QStringLiteral("EN")) << QStringLiteral("en_GB")
+                                    << QStringLiteral("cs");
+        QTest::newRow("unsupported") << QVariant(QStringLiteral("fr")) << QStringLiteral("de_DE")
+                                     << QStringLiteral("cs");
+        QTest::newRow("empty") << QVariant(QString()) << QStringLiteral("de_DE") << QStringLiteral("cs");
+        QTest::newRow("system german") << QVariant() << QStringLiteral("de_AT") << QStringLiteral("de");
+        QTest::newRow("system C") << QVariant() << QStringLiteral("C") << QStringLiteral("cs");
+    }
+
+    void initialLanguage()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, expected);
+        QCOMPARE(Preferences::initialLanguage(stored, systemLocale), expected);
+    }
+
+    void startLanguageIsStored()
+    {
+        QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("EN"));
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QCOMPARE(preferences.language(), QStringLiteral("cs"));
+        QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("cs"));
+
+        QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("de"));
+        QQmlApplicationEngine germanEngine;
+        Preferences german(germanEngine);
+        QCOMPARE(germanEngine.uiLanguage(), QStringLiteral("de"));
+        QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
+    }
+
+    void switchingLanguage()
+    {
+        QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("cs"));
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QSignalSpy spy(&preferences, &Preferences::languageChanged);
+
+        preferences.setLanguage(QStringLiteral("cs"));
+        QCOMPARE(spy.count(), 0);
+        preferences.setLanguage(QStringLiteral("fr"));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(preferences.language(), QStringLiteral("cs"));
+
+        preferences.setLanguage(QStringLiteral("en"));
+        QCOMPARE(spy.count(), 1);
+        const char *text = "Kniha je zavřená. Peněženka je zamčená.";
+        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Book closed. Wallet locked."));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+
+        preferences.setLanguage(QStringLiteral("de"));
+        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+
+        // Czech is the source language: no translator stays installed.
+        preferences.setLanguage(QStringLiteral("cs"));
+        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QString::fromUtf8(text));
+        QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("cs"));
+    }
+
+    void protectionReminder()
+    {
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QSignalSpy spy(&preferences, &Preferences::protectionReminderChanged);
+        QVERIFY(preferences.showProtectionReminder());
+        preferences.setShowProtectionReminder(true);
+        QCOMPARE(spy.count(), 0);
+        preferences.setShowProtectionReminder(false);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!Preferences(engine).showProtectionReminder());
+    }
+
+    void amountVisibility_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("private") << QStringLiteral("Zabc") << QStringLiteral("private") << true << true
+                                 << QStringLiteral("private");
+        QTest::newRow("public") << QStringLiteral("Zabc") << QStringLiteral("public") << true << true
+                                << QStringLiteral("public");
+        QTest::newRow("undecided") << QStringLiteral("Zabc") << QString() << true << true << QString();
+        QTest::newRow("letter case") << QStringLiteral("Zabc") << QStringLiteral("Public") << false << false
+                                     << QString();
+        QTest::newRow("other text") << QStringLiteral("Zabc") << QStringLiteral("secret") << false << false
+                                    << QString();
+        QTest::newRow("no address") << QString() << QStringLiteral("private") << false << false << QString();
+    }
+
+    void amountVisibility()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, choice);
+        QFETCH(bool, written);
+        QFETCH(bool, signalled);
+        QFETCH(QString, readBack);
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QSignalSpy spy(&preferences, &Preferences::amountVisibilityChanged);
+        QCOMPARE(preferences.writeAmountVisibility(address, choice), written);
+        QCOMPARE(spy.count(), signalled ? 1 : 0);
+        QCOMPARE(preferences.readAmountVisibility(address), readBack);
+    }
+
+    void amountVisibilityKeyHidesTheAddress()
+    {
+        const QString address = QStringLiteral("ZsomeWalletAddress");
+        const QString key = Preferences::amountVisibilityKey(address);
+        QCOMPARE(key.size(), 93);
+        QVERIFY(!key.contains(address));
+        QVERIFY(key != Preferences::amountVisibilityKey(address.toLower()));
+
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QSettings().setValue(key, QStringLiteral("PUBLIC"));
+        QCOMPARE(preferences.readAmountVisibility(address), QString());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ZARN Tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("preferences"));
+    TstPreferences test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preferences.moc"

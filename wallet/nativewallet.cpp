@@ -1,0 +1,205 @@
+#include "nativewallet.h"
+
+#include "secrets.h"
+#include "zarnmainnet.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QSettings>
+
+#include <sodium.h>
+
+Q_LOGGING_CATEGORY(lcWallet, "zarn.wallet")
+
+NativeWallet::NativeWallet(const QString &directory, QObject *parent)
+    : QObject(parent)
+    , bookDirectory(directory)
+{
+    if (sodium_init() < 0)
+        qFatal("Cryptographic initialization failed");
+
+    autoVoice = QSettings().value(QStringLiteral("voice/automatic"), true).toBool();
+    rpcNetwork.setProxy(QNetworkProxy::NoProxy);
+
+    connect(&bridge, &NodeBridge::localTransactionQueued, this, &NativeWallet::localTransactionQueued);
+    connect(&bridge, &NodeBridge::routeChanged, this, &NativeWallet::onRouteChanged);
+    connect(&rpcNetwork, &QNetworkAccessManager::authenticationRequired, this,
+            &NativeWallet::onAuthenticationRequired);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    connect(&pollTimer, &QTimer::timeout, this, &NativeWallet::pollSync);
+    wordsTimer.setSingleShot(true);
+    connect(&wordsTimer, &QTimer::timeout, this, &NativeWallet::hideWords);
+    connect(&process, &QProcess::finished, this, &NativeWallet::onChildFinished);
+}
+
+NativeWallet::~NativeWallet()
+{
+    lock();
+}
+
+bool NativeWallet::exists() const
+{
+    return QFileInfo::exists(bookDirectory.filePath(QStringLiteral("zarn.keys")));
+}
+
+QString NativeWallet::genesisMessage() const
+{
+    if (address.isEmpty())
+        return {};
+    return QStringLiteral("ZARN-GENESIS-ADDRESS-CONTROL/1|") + zarn_mainnet::genesis + QLatin1Char('|') + address;
+}
+
+bool NativeWallet::genesisFounder() const
+{
+    return !address.isEmpty() && address == zarn_mainnet::founder;
+}
+
+QStringList NativeWallet::voiceIds() const
+{
+    return QStringList(voiceIdSet.cbegin(), voiceIdSet.cend());
+}
+
+void NativeWallet::setAutoVoice(bool enabled)
+{
+    if (enabled == autoVoice)
+        return;
+    autoVoice = enabled;
+    QSettings().setValue(QStringLiteral("voice/automatic"), enabled);
+    Q_EMIT changed();
+}
+
+void NativeWallet::finish(const QString &text)
+{
+    busyFlag = false;
+    status = text;
+    Q_EMIT changed();
+}
+
+void NativeWallet::fail(const QString &text)
+{
+    finish(text);
+}
+
+QString NativeWallet::engine() const
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zarn-wallet-rpc");
+}
+
+void NativeWallet::copyAddress()
+{
+    if (address.isEmpty())
+        return;
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(address, QClipboard::Clipboard);
+}
+
+void NativeWallet::hideWords()
+{
+    ++wordsGeneration;
+    wordsTimer.stop();
+    if (words.isEmpty())
+        return;
+    zarn_secrets::wipe(words);
+    Q_EMIT wordsChanged();
+}
+
+void NativeWallet::changeDirectory(const QString &directory)
+{
+    lock();
+    bookDirectory.setPath(directory);
+    Q_EMIT changed();
+}
+
+void NativeWallet::lock()
+{
+    ++sessionToken;
+    hideWords();
+    Q_EMIT closed();
+    pollTimer.stop();
+
+    verifiedHeight = walletHeight = networkHeight = -1;
+    pollInFlight = refreshRequested = syncError = passInProgress = false;
+    syncStatus.clear();
+
+    voiceIdSet.clear();
+    inboxIds.clear();
+    autoVoiceTried.clear();
+    voiceIndexInFlight = false;
+    nextVoiceIndex = voiceFailures = relayFailures = 0;
+    nextVoiceRetry = nextVoiceRegistration = nextCheckTime = relayRetryTime = 0;
+
+    contacts.clear();
+    contactsStatus.clear();
+    contactsStoreMessage.clear();
+    contactsBusy = contactsSavePending = false;
+    Q_EMIT contactsChanged();
+
+    stakingReady = false;
+    stakes.clear();
+    Q_EMIT syncChanged();
+
+    const bool wasOpen = !address.isEmpty();
+
+    genesisProof.clear();
+    genesisError.clear();
+    ++invoiceGeneration;
+    genesisSigning = false;
+    invoiceAddress.clear();
+    parishStatus.clear();
+    manaSignature.clear();
+    manaAvailable.clear();
+    manaConfirmed.clear();
+    address.clear();
+    balance.clear();
+    unlocked.clear();
+    history.clear();
+
+    receipts = QJsonObject();
+    recipientValidation.clear();
+    historyReceiptWarning.clear();
+    pendingPayment = QJsonObject();
+    committed = false;
+
+    zarn_secrets::wipe(storedTag);
+    zarn_secrets::wipe(tagKey);
+
+    transferId.clear();
+    altarReceipt.clear();
+    busyFlag = false;
+    status.clear();
+
+    // Detached first, so that the exit handler sees no session and knows the
+    // child ended on purpose.
+    std::unique_ptr<QTemporaryDir> endedSession = std::move(session);
+
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(3500)) {
+            process.kill();
+            process.waitForFinished(1500);
+        }
+    }
+    rpcNetwork.clearAccessCache();
+    rpcUser.clear();
+    zarn_secrets::wipe(rpcPassword);
+    bridge.stop();
+
+    if (wasOpen)
+        status = tr("Kniha je zavřená. Peněženka je zamčená.");
+    Q_EMIT changed();
+    // endedSession goes out of scope here and removes the directory with the
+    // login file in it.
+}
+
+void NativeWallet::onChildFinished()
+{
+    if (!session)
+        return;
+    lock();
+    fail(tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+}

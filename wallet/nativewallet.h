@@ -1,0 +1,275 @@
+#pragma once
+
+#include "nodebridge.h"
+
+#include <QAuthenticator>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// One wallet book bound to one directory. The keys live in a wallet RPC child
+// process started per unlocked wallet; everything this object knows about the
+// wallet comes back through that child's JSON-RPC replies.
+//
+// A wallet is open exactly when `address` is non-empty. Every asynchronous
+// continuation captures `sessionToken` and drops its result once lock() has
+// raised it.
+class NativeWallet : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool exists READ exists NOTIFY changed)
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY changed)
+    Q_PROPERTY(QString address MEMBER address NOTIFY changed)
+    Q_PROPERTY(QString balance MEMBER balance NOTIFY changed)
+    Q_PROPERTY(QString unlocked MEMBER unlocked NOTIFY changed)
+    Q_PROPERTY(qlonglong scannedBlocks READ scannedBlocks NOTIFY syncChanged)
+    Q_PROPERTY(qlonglong networkBlocks MEMBER networkHeight NOTIFY syncChanged)
+    Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
+    Q_PROPERTY(bool stakingReady MEMBER stakingReady NOTIFY changed)
+    Q_PROPERTY(QVariantList stakes MEMBER stakes NOTIFY changed)
+    Q_PROPERTY(QString syncStatus MEMBER syncStatus NOTIFY syncChanged)
+    Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
+    Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+    Q_PROPERTY(QString words READ revealedWords NOTIFY wordsChanged)
+    Q_PROPERTY(QString transferId MEMBER transferId NOTIFY changed)
+    Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
+    Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
+    Q_PROPERTY(QString altarReceipt MEMBER altarReceipt NOTIFY changed)
+    Q_PROPERTY(QVariantMap parishStatus MEMBER parishStatus NOTIFY changed)
+    Q_PROPERTY(QString manaAvailable MEMBER manaAvailable NOTIFY changed)
+    Q_PROPERTY(QString manaConfirmed MEMBER manaConfirmed NOTIFY changed)
+    Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
+    Q_PROPERTY(QString genesisProof MEMBER genesisProof NOTIFY changed)
+    Q_PROPERTY(QString genesisError MEMBER genesisError NOTIFY changed)
+    Q_PROPERTY(bool genesisSigning MEMBER genesisSigning NOTIFY changed)
+    Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
+    Q_PROPERTY(QString manaSignature MEMBER manaSignature NOTIFY changed)
+    Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
+    Q_PROPERTY(QVariantList history MEMBER history NOTIFY changed)
+    Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
+    Q_PROPERTY(QString historyReceiptWarning MEMBER historyReceiptWarning NOTIFY changed)
+    Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
+    Q_PROPERTY(QString contactsStatus MEMBER contactsStatus NOTIFY contactsChanged)
+    Q_PROPERTY(bool contactsBusy MEMBER contactsBusy NOTIFY contactsChanged)
+    Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
+    Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
+    Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
+
+public:
+    using ResultHandler = std::function<void(const QJsonObject &)>;
+    using FailureHandler = std::function<void()>;
+    using ErrorHandler = std::function<void(int)>;
+
+    explicit NativeWallet(const QString &directory, QObject *parent = nullptr);
+    ~NativeWallet() override;
+
+    // Property readers.
+    bool exists() const;
+    bool isOpen() const { return !address.isEmpty(); }
+    bool isBusy() const { return busyFlag || genesisSigning; }
+    qlonglong scannedBlocks() const { return walletHeight; }
+    int stakingHeight() const { return 10000; }
+    bool syncReady() const;
+    QString revealedWords() const { return words; }
+    QVariantMap review() const;
+    bool altarAvailable() const { return true; }
+    QString genesisMessage() const;
+    bool genesisFounder() const;
+    QStringList voiceIds() const;
+    bool autoVoiceEnabled() const { return autoVoice; }
+    void setAutoVoice(bool enabled);
+
+    // Altar offerings and parish records.
+    Q_INVOKABLE int altarPrice(const QString &offering);
+    Q_INVOKABLE void prepareAltar(const QString &offering);
+    // Session.
+    Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
+    Q_INVOKABLE void access(const QString &password);
+    // Sync.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void repairHistory();
+    Q_INVOKABLE void recoverGenesisMigration();
+    // Staking.
+    Q_INVOKABLE void loadStakes();
+    Q_INVOKABLE void prepareStake(const QString &amount, int days);
+    Q_INVOKABLE void prepareWithdrawal(const QString &deposit, int output);
+    Q_INVOKABLE void importParish(const QUrl &source);
+    // Genesis proof and mana.
+    Q_INVOKABLE void signGenesisAddress(const QString &password);
+    Q_INVOKABLE bool copyGenesisProof();
+    Q_INVOKABLE bool saveGenesisProof(const QUrl &destination);
+    Q_INVOKABLE void signManaLogin(const QString &challenge);
+    // Payments.
+    Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol,
+                             const QString &message);
+    Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol);
+    Q_INVOKABLE void prepare(const QString &recipient, const QString &amount);
+    Q_INVOKABLE void prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
+                                      const QByteArray &data, const QString &format, const QString &message);
+    Q_INVOKABLE void prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
+                                      const QByteArray &data, const QString &format);
+    // Contacts.
+    Q_INVOKABLE void loadContacts();
+    Q_INVOKABLE void saveContact(const QString &name, const QString &address, int index);
+    Q_INVOKABLE void saveContact(const QString &name, const QString &address);
+    Q_INVOKABLE void deleteContact(int index, const QString &expectedAddress);
+    Q_INVOKABLE void retryContactsStore();
+    Q_INVOKABLE void checkPendingPayment();
+    Q_INVOKABLE void copyTransactionId(const QString &id);
+    Q_INVOKABLE void copyHistoryAddress(const QString &address);
+    Q_INVOKABLE void checkRecipient(const QString &address);
+    // Payment attachments.
+    Q_INVOKABLE void registerVoice();
+    Q_INVOKABLE void receiveVoice(const QString &id);
+    Q_INVOKABLE void retryVoice();
+    Q_INVOKABLE void prepareBatch(const QString &input);
+    Q_INVOKABLE void prepareGenesisMigration();
+    // Invoices.
+    Q_INVOKABLE void makeInvoice(const QString &symbol);
+    Q_INVOKABLE void clearInvoice();
+    Q_INVOKABLE void copyInvoice();
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void cancelReview();
+    // Recovery words.
+    Q_INVOKABLE void reveal(const QString &password);
+    Q_INVOKABLE void revealPersonal(const QString &password);
+    Q_INVOKABLE void hideWords();
+    Q_INVOKABLE void lock();
+    Q_INVOKABLE void copyAddress();
+
+    // For the other components of the wallet core, the wallet books and the
+    // desktop services; not reachable from QML.
+    void call(const QString &method, const QJsonObject &params, ResultHandler onResult,
+              FailureHandler onFailure = {}, ErrorHandler onError = {});
+    void start(std::function<void()> then);
+    void changeDirectory(const QString &directory);
+    void finish(const QString &text);
+    void fail(const QString &text);
+    bool matchesPassword(const QString &password) const;
+    QString engine() const;
+    void identity();
+    void pollSync();
+    void publicRead(const QString &method, const QJsonObject &params, std::function<void(QJsonObject)> callback);
+    void setLocalNodeEndpoint(const QString &endpoint);
+    void prepareTransfer(const QString &address, const QString &recipient, qint64 atoms, const QString &variableSymbol,
+                         const QString &altarOffering);
+    void prepareTransfer(const QJsonArray &destinations, qint64 atoms, QJsonObject meta);
+
+    // Implemented with the payment attachments.
+    void attachVoice(const QString &destination, const QString &recipient, const QString &inboxAddress, qint64 atoms,
+                     const QString &variableSymbol, const QJsonObject &attachment);
+    bool saveAcceptedVoice() const;
+    void uploadAcceptedVoice(const QJsonObject &attachment);
+    void refreshVoiceIndex();
+
+    // Read by the wallet books, the desktop services and the attachment code.
+    bool busyFlagSet() const { return busyFlag; }
+    bool genesisSigningSet() const { return genesisSigning; }
+    qint64 currentSessionToken() const { return sessionToken; }
+    const QVariantList &historyRows() const { return history; }
+    const QJsonObject &pendingRecord() const { return pendingPayment; }
+    bool isCommitted() const { return committed; }
+    qint64 networkBlockHeight() const { return networkHeight; }
+    QString directory() const { return bookDirectory.path(); }
+    // Written only by main's handler of the recorder's audio state.
+    void setAudioBusy(bool busy) { audioBusy = busy; }
+    bool isAudioBusy() const { return audioBusy; }
+
+Q_SIGNALS:
+    void localTransactionQueued();
+    void historyLoaded();
+    void contactsChanged();
+    void contactSaved();
+    void paymentMessageReceived(const QString &id, const QString &text);
+    void changed();
+    void syncChanged();
+    void wordsChanged();
+    void closed();
+    void voiceReceived(const QByteArray &data, const QString &format);
+
+private:
+    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
+    void onChildFinished();
+    void onRouteChanged();
+
+    qint64 nextVoiceRetry = 0;
+    qint64 nextVoiceRegistration = 0;
+    int voiceFailures = 0;
+    bool autoVoice = true;
+    bool audioBusy = false;
+    bool voiceIndexInFlight = false;
+    qint64 nextVoiceIndex = 0;
+    QSet<QString> voiceIdSet;
+    QSet<QString> inboxIds;
+    QSet<QString> autoVoiceTried;
+    QString invoiceAddress;
+    qint64 invoiceGeneration = 0;
+    qint64 nextCheckTime = 0;
+    qint64 relayRetryTime = 0;
+    int relayFailures = 0;
+    bool contactsBusy = false;
+    bool contactsSavePending = false;
+    QVariantList contacts;
+    QString contactsStatus;
+    QString contactsStoreMessage;
+    QDir bookDirectory;
+    NodeBridge bridge;
+    QNetworkAccessManager rpcNetwork;
+    QNetworkAccessManager voiceNetwork;
+    QProcess process;
+    QTimer wordsTimer;
+    QTimer pollTimer;
+    qint64 walletHeight = -1;
+    qint64 networkHeight = -1;
+    qint64 verifiedHeight = -1;
+    bool pollInFlight = false;
+    bool refreshRequested = false;
+    bool syncError = false;
+    bool passInProgress = false;
+    QString syncStatus;
+    std::unique_ptr<QTemporaryDir> session;
+    quint16 rpcPort = 0;
+    QString rpcUser;
+    QString rpcPassword;
+    QByteArray tagKey;
+    QByteArray storedTag;
+    QString address;
+    QString balance;
+    QString unlocked;
+    QString status;
+    QString words;
+    QString transferId;
+    QString altarReceipt;
+    QString genesisProof;
+    QString genesisError;
+    bool genesisSigning = false;
+    QString manaAvailable;
+    QString manaConfirmed;
+    QString manaSignature;
+    QVariantMap parishStatus;
+    QJsonObject pendingPayment;
+    QVariantList history;
+    QVariantList stakes;
+    QVariantMap recipientValidation;
+    QJsonObject receipts;
+    QString historyReceiptWarning;
+    bool stakingReady = false;
+    bool busyFlag = false;
+    bool committed = false;
+    qint64 sessionToken = 0;
+    qint64 wordsGeneration = 0;
+};

@@ -1,0 +1,79 @@
+// Operations of NativeWallet that are declared for the pages and the other
+// components but not built yet. Each moves to its own source file when it is
+// written; until then it does nothing.
+#include "nativewallet.h"
+
+bool NativeWallet::syncReady() const { return false; }
+QVariantMap NativeWallet::review() const { return {}; }
+int NativeWallet::altarPrice(const QString &) { return 0; }
+void NativeWallet::prepareAltar(const QString &) { }
+void NativeWallet::access(const QString &, const QString &) { }
+void NativeWallet::access(const QString &password) { access(password, QString()); }
+void NativeWallet::refresh() { }
+void NativeWallet::repairHistory() { }
+void NativeWallet::recoverGenesisMigration() { }
+void NativeWallet::loadStakes() { }
+void NativeWallet::prepareStake(const QString &, int) { }
+void NativeWallet::prepareWithdrawal(const QString &, int) { }
+void NativeWallet::importParish(const QUrl &) { }
+void NativeWallet::signGenesisAddress(const QString &) { }
+bool NativeWallet::copyGenesisProof() { return false; }
+bool NativeWallet::saveGenesisProof(const QUrl &) { return false; }
+void NativeWallet::signManaLogin(const QString &) { }
+void NativeWallet::prepare(const QString &, const QString &, const QString &, const QString &) { }
+void NativeWallet::prepare(const QString &recipient, const QString &amount, const QString &symbol)
+{
+    prepare(recipient, amount, symbol, QString());
+}
+void NativeWallet::prepare(const QString &recipient, const QString &amount)
+{
+    prepare(recipient, amount, QString(), QString());
+}
+void NativeWallet::prepareWithVoice(const QString &, const QString &, const QString &, const QByteArray &,
+                                    const QString &, const QString &)
+{
+}
+void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
+                                    const QByteArray &data, const QString &format)
+{
+    prepareWithVoice(recipient, amount, symbol, data, format, QString());
+}
+void NativeWallet::loadContacts() { }
+void NativeWallet::saveContact(const QString &, const QString &, int) { }
+void NativeWallet::saveContact(const QString &name, const QString &address) { saveContact(name, address, -1); }
+void NativeWallet::deleteContact(int, const QString &) { }
+void NativeWallet::retryContactsStore() { }
+void NativeWallet::checkPendingPayment() { }
+void NativeWallet::copyTransactionId(const QString &) { }
+void NativeWallet::copyHistoryAddress(const QString &) { }
+void NativeWallet::checkRecipient(const QString &) { }
+void NativeWallet::registerVoice() { }
+void NativeWallet::receiveVoice(const QString &) { }
+void NativeWallet::retryVoice() { }
+void NativeWallet::prepareBatch(const QString &) { }
+void NativeWallet::prepareGenesisMigration() { }
+void NativeWallet::makeInvoice(const QString &) { }
+void NativeWallet::clearInvoice() { }
+void NativeWallet::copyInvoice() { }
+void NativeWallet::send() { }
+void NativeWallet::cancelReview() { }
+void NativeWallet::reveal(const QString &) { }
+void NativeWallet::revealPersonal(const QString &) { }
+void NativeWallet::call(const QString &, const QJsonObject &, ResultHandler, FailureHandler, ErrorHandler) { }
+void NativeWallet::start(std::function<void()>) { }
+bool NativeWallet::matchesPassword(const QString &) const { return false; }
+void NativeWallet::identity() { }
+void NativeWallet::pollSync() { }
+void NativeWallet::publicRead(const QString &, const QJsonObject &, std::function<void(QJsonObject)>) { }
+void NativeWallet::setLocalNodeEndpoint(const QString &) { }
+void NativeWallet::prepareTransfer(const QString &, const QString &, qint64, const QString &, const QString &) { }
+void NativeWallet::prepareTransfer(const QJsonArray &, qint64, QJsonObject) { }
+void NativeWallet::attachVoice(const QString &, const QString &, const QString &, qint64, const QString &,
+                               const QJsonObject &)
+{
+}
+bool NativeWallet::saveAcceptedVoice() const { return true; }
+void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
+void NativeWallet::refreshVoiceIndex() { }
+void NativeWallet::onAuthenticationRequired(QNetworkReply *, QAuthenticator *) { }
+void NativeWallet::onRouteChanged() { }

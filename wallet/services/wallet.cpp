@@ -1,0 +1,20 @@
+#include "wallet.h"
+
+Wallet::Wallet(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Wallet::~Wallet() = default;
+
+void Wallet::playReceivedVoice(const QByteArray &, const QString &)
+{
+    // Playback arrives with the attachments; until then a received clip is ignored.
+}
+
+void Wallet::clearVoice()
+{
+    recordingFlag = false;
+    playingFlag = false;
+    Q_EMIT audioChanged();
+}

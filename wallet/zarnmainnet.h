@@ -1,0 +1,31 @@
+#pragma once
+
+#include "zarnbuildconfig.h"
+
+#include <QString>
+
+// The main network's identity and the operator's endpoints. The values come
+// from the build (cmake/ZarnNetwork.cmake); this is the only place the code
+// reads them.
+namespace zarn_mainnet {
+
+inline const QString nettype = QStringLiteral(ZARN_NETTYPE);
+inline constexpr int rulesVersion = ZARN_RULES_VERSION;
+inline constexpr qint64 stakingHeight = ZARN_STAKING_HEIGHT;
+inline const QString genesis = QStringLiteral(ZARN_GENESIS_HASH);
+inline const QString genesis_transaction = QStringLiteral(ZARN_GENESIS_TRANSACTION);
+inline constexpr qint64 genesisAmount = ZARN_GENESIS_AMOUNT;
+inline const QString founder_migration = QStringLiteral(ZARN_FOUNDER_MIGRATION);
+inline const QString founder = QStringLiteral(ZARN_FOUNDER_ADDRESS);
+inline const QString altar = QStringLiteral(ZARN_ALTAR_ADDRESS);
+inline const QChar addressPrefix = QLatin1Char(ZARN_ADDRESS_PREFIX[0]);
+inline const QString gateway = QStringLiteral(ZARN_GATEWAY_URL);
+inline const QString peers = QStringLiteral(ZARN_PEERS_URL);
+// A PEM certificate trusted besides the system's; empty in a release build.
+inline const QString extraCaFile = QStringLiteral(ZARN_EXTRA_CA_FILE);
+
+// A standard main-network address: the prefix character and 94 more
+// characters of the base58 alphabet.
+bool isMainnetAddress(const QString &text);
+
+} // namespace zarn_mainnet
