@@ -1,0 +1,182 @@
+#include "tamramount.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstTamrAmount : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parseAmount_data();
+    void parseAmount();
+    void normalizeInput_data();
+    void normalizeInput();
+    void formatCanonical_data();
+    void formatCanonical();
+    void groupFraction_data();
+    void groupFraction();
+    void amountText_data();
+    void amountText();
+};
+
+void TstTamrAmount::parseAmount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("atoms");
+
+    const QString nbsp(QChar(0x00A0));
+    const QString narrow(QChar(0x202F));
+    const QString thin(QChar(0x2009));
+
+    QTest::newRow("whole coin") << u"1"_s << Q_INT64_C(100000000);
+    QTest::newRow("spaces around, comma, group space") << u" 1 234,5 "_s << Q_INT64_C(123450000000);
+    QTest::newRow("tab and line break around") << u"\t2\n"_s << Q_INT64_C(200000000);
+    QTest::newRow("leading comma") << u",25"_s << Q_INT64_C(25000000);
+    QTest::newRow("leading point") << u".5"_s << Q_INT64_C(50000000);
+    QTest::newRow("one atom") << u"0.00000001"_s << Q_INT64_C(1);
+    QTest::newRow("no-break space groups") << (u"1"_s + nbsp + u"000"_s) << Q_INT64_C(100000000000);
+    QTest::newRow("narrow no-break space groups") << (u"1"_s + narrow + u"000,5"_s) << Q_INT64_C(100050000000);
+    QTest::newRow("no-break space around") << (nbsp + u"3"_s + narrow) << Q_INT64_C(300000000);
+    QTest::newRow("thin space inside is not removed") << (u"1"_s + thin + u"000"_s) << Q_INT64_C(0);
+    QTest::newRow("tab inside is not removed") << u"1\t000"_s << Q_INT64_C(0);
+    QTest::newRow("eight decimals") << u"1.12345678"_s << Q_INT64_C(112345678);
+    QTest::newRow("nine decimals") << u"1.123456789"_s << Q_INT64_C(0);
+    QTest::newRow("separator without decimals") << u"1."_s << Q_INT64_C(0);
+    QTest::newRow("separator alone") << u"."_s << Q_INT64_C(0);
+    QTest::newRow("comma and point") << u"1,000.5"_s << Q_INT64_C(0);
+    QTest::newRow("two points") << u"1.2.3"_s << Q_INT64_C(0);
+    QTest::newRow("two commas") << u"1,2,3"_s << Q_INT64_C(0);
+    QTest::newRow("minus") << u"-1"_s << Q_INT64_C(0);
+    QTest::newRow("plus") << u"+1"_s << Q_INT64_C(0);
+    QTest::newRow("zero") << u"0"_s << Q_INT64_C(0);
+    QTest::newRow("zero with decimals") << u"0,0"_s << Q_INT64_C(0);
+    QTest::newRow("empty") << QString() << Q_INT64_C(0);
+    QTest::newRow("blank") << u"   "_s << Q_INT64_C(0);
+    QTest::newRow("letters") << u"1e5"_s << Q_INT64_C(0);
+    QTest::newRow("arabic-indic digit") << QString(QChar(0x0661)) << Q_INT64_C(0);
+    QTest::newRow("fullwidth digit") << QString(QChar(0xFF11)) << Q_INT64_C(0);
+    QTest::newRow("largest amount") << u"92233720368.54775807"_s << Q_INT64_C(9223372036854775807);
+    QTest::newRow("one atom over 64 bits") << u"92233720368.54775808"_s << Q_INT64_C(0);
+    QTest::newRow("far over 64 bits") << u"99999999999999999999"_s << Q_INT64_C(0);
+    QTest::newRow("28 characters") << (QString(27, u'0') + u'1') << Q_INT64_C(100000000);
+    QTest::newRow("29 characters") << (QString(28, u'0') + u'1') << Q_INT64_C(0);
+    QTest::newRow("28 characters with decimals") << (QString(17, u'0') + u"1.00000001"_s) << Q_INT64_C(100000001);
+}
+
+void TstTamrAmount::parseAmount()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, atoms);
+    QCOMPARE(zarn_amount::parseAmount(typed), atoms);
+}
+
+void TstTamrAmount::normalizeInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("canonical"); // empty: refused
+
+    QTest::newRow("leading zeros kept") << u"007"_s << u"007"_s;
+    QTest::newRow("comma becomes point") << u"12,50"_s << u"12.50"_s;
+    QTest::newRow("leading separator") << u",5"_s << u"0.5"_s;
+    QTest::newRow("spaces removed") << u" 1 000 000 "_s << u"1000000"_s;
+    QTest::newRow("zero is valid") << u"0"_s << u"0"_s;
+    QTest::newRow("sign refused") << u"-0"_s << QString();
+    QTest::newRow("nine decimals refused") << u"0.000000001"_s << QString();
+    QTest::newRow("trailing separator refused") << u"5,"_s << QString();
+}
+
+void TstTamrAmount::normalizeInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, canonical);
+    bool ok = canonical.isEmpty(); // the opposite of what is expected, so a flag left alone fails
+    const QString result = TamrAmount::normalizeInput(typed, &ok);
+    QCOMPARE(result, canonical);
+    QCOMPARE(ok, !canonical.isEmpty());
+}
+
+void TstTamrAmount::formatCanonical_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("withComma");
+
+    QTest::newRow("groups and fraction") << u"1234567.89000000"_s << u"1 234 567,890"_s;
+    QTest::newRow("fraction of three") << u"12.34500000"_s << u"12,345"_s;
+    QTest::newRow("one atom") << u"0.00000001"_s << u"0,000 000 01"_s;
+    QTest::newRow("zero inside last group kept") << u"0.10000000"_s << u"0,100"_s;
+    QTest::newRow("whole amount") << u"12.00000000"_s << u"12"_s;
+    QTest::newRow("leading zeros") << u"0007"_s << u"7"_s;
+    QTest::newRow("zeros only") << u"000"_s << u"0"_s;
+    QTest::newRow("minus sign") << u"-1234.5"_s << u"-1 234,5"_s;
+    QTest::newRow("plus sign kept") << u"+0.000"_s << u"+0"_s;
+    QTest::newRow("three digits") << u"999"_s << u"999"_s;
+    QTest::newRow("four digits") << u"1000"_s << u"1 000"_s;
+    QTest::newRow("six digits") << u"123456"_s << u"123 456"_s;
+    QTest::newRow("trimmed") << u" 42 "_s << u"42"_s;
+    QTest::newRow("comma is no match") << u"1,5"_s << u"1,5"_s;
+    QTest::newRow("no match keeps spaces") << u" abc "_s << u" abc "_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("letters") << u"abc"_s << u"abc"_s;
+    QTest::newRow("other script digits") << QString(QChar(0x0661)) << QString(QChar(0x0661));
+}
+
+void TstTamrAmount::formatCanonical()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, withComma);
+    QCOMPARE(TamrAmount::formatCanonical(text, true), withComma);
+
+    // The point variant differs only in the decimal separator, and only where
+    // the text was a number to begin with.
+    QString withPoint = withComma;
+    if (withComma != text)
+        withPoint.replace(u',', u'.');
+    QCOMPARE(TamrAmount::formatCanonical(text, false), withPoint);
+}
+
+void TstTamrAmount::groupFraction_data()
+{
+    QTest::addColumn<QString>("fraction");
+    QTest::addColumn<QString>("grouped");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("zeros") << u"000000"_s << QString();
+    QTest::newRow("trailing group") << u"000001"_s << u"000 001"_s;
+    QTest::newRow("short last group") << u"1234"_s << u"123 4"_s;
+    QTest::newRow("eight digits") << u"12345678"_s << u"123 456 78"_s;
+    QTest::newRow("zero last group dropped") << u"12300000"_s << u"123"_s;
+}
+
+void TstTamrAmount::groupFraction()
+{
+    QFETCH(QString, fraction);
+    QFETCH(QString, grouped);
+    QCOMPARE(TamrAmount::groupFraction(fraction), grouped);
+}
+
+void TstTamrAmount::amountText_data()
+{
+    QTest::addColumn<qint64>("atoms");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zero") << Q_INT64_C(0) << u"0"_s;
+    QTest::newRow("one atom") << Q_INT64_C(1) << u"0,000 000 01"_s;
+    QTest::newRow("one coin") << Q_INT64_C(100000000) << u"1"_s;
+    QTest::newRow("grouped") << Q_INT64_C(123456789000000) << u"1 234 567,890"_s;
+    QTest::newRow("largest") << Q_INT64_C(9223372036854775807) << u"92 233 720 368,547 758 07"_s;
+    QTest::newRow("negative") << Q_INT64_C(-1) << QString(QChar(0x2014));
+}
+
+void TstTamrAmount::amountText()
+{
+    QFETCH(qint64, atoms);
+    QFETCH(QString, text);
+    QCOMPARE(zarn_amount::amountText(atoms), text);
+    // What is shown reads back to the same atoms.
+    if (atoms > 0)
+        QCOMPARE(zarn_amount::parseAmount(text), atoms);
+}
+
+QTEST_APPLESS_MAIN(TstTamrAmount)
+#include "tst_tamramount.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The one amount rule of the program: how typed amounts are read and how
+// amounts are written for display. 100000000 atoms make one coin.
+class TamrAmount
+{
+public:
+    // The canonical text of a typed amount ("123.45"), or an empty text with
+    // *ok false when the input is refused. Spaces of the grouping kinds
+    // (U+0020, U+00A0, U+202F) are removed, a single "," counts as ".", and at
+    // most eight decimals are allowed; no sign.
+    static QString normalizeInput(const QString &input, bool *ok = nullptr);
+
+    // The display form of a decimal text: integer digits grouped by three,
+    // fraction grouped by three with trailing zero groups dropped. A text that
+    // is not a plain decimal number comes back exactly as given.
+    static QString formatCanonical(const QString &text, bool decimalComma);
+
+    // Fraction digits in groups of three, trailing all-zero groups dropped.
+    static QString groupFraction(const QString &fraction);
+};
+
+namespace zarn_amount {
+
+inline constexpr qint64 atomsPerCoin = 100000000;
+
+// Atoms of a typed amount; 0 for every refused text, so callers treat any
+// result of 0 or less as no valid amount.
+qint64 parseAmount(const QString &text);
+
+// The display text of an amount of atoms, with the decimal comma; "—" for a
+// negative count.
+QString amountText(qint64 atoms);
+
+} // namespace zarn_amount
