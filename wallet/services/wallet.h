@@ -16,6 +16,9 @@ public:
     bool recording() const { return recordingFlag; }
     bool playing() const { return playingFlag; }
 
+    // Ends a running recording; nothing happens while the recorder is idle.
+    Q_INVOKABLE void stopVoice();
+
 public Q_SLOTS:
     void playReceivedVoice(const QByteArray &data, const QString &format);
     void clearVoice();
