@@ -19,8 +19,8 @@ set(ZARN_FOUNDER_MIGRATION "7594148ce84f662d9b4751f5d3273a2063fcbc1efb7e600d1454
 set(ZARN_ADDRESS_PREFIX "Z")
 # Standard main-network addresses (95 base58 characters). The localnet
 # stand-in derives the same addresses from its fixed founder and altar seeds.
-set(ZARN_FOUNDER_ADDRESS "ZFOUNDERPLACEHOLDERxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")
-set(ZARN_ALTAR_ADDRESS "ZALTARPLACEHOLDERxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")
+set(ZARN_FOUNDER_ADDRESS "Z9UqnbAtSz71qe7jyTwSdgcPv4RHrz28MD6R5UeggZN68Q1uZodnZhDH33S2posM4zdeQnxKvzPo6XMEwFQy87yGUDdfuRK")
+set(ZARN_ALTAR_ADDRESS "ZGQ9uy8XaZ9E6GA4EQrkg12He6LHPKRcMfPjZfqdggKZBe1kniN4fQ7coTUHpQRCgPDqxRLg37Hqhhg9sF52jvGXFSF3FMQ")
 
 set(ZARN_PROFILE "release" CACHE STRING "Endpoint profile: release (placeholders) or localnet (loopback stand-ins)")
 set_property(CACHE ZARN_PROFILE PROPERTY STRINGS release localnet)

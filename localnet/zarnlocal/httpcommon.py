@@ -1,0 +1,134 @@
+"""HTTP plumbing shared by the stand-ins: a threaded server, body reading and injected faults."""
+
+import json
+import socket
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+class RpcError(Exception):
+    def __init__(self, code, message):
+        super().__init__(message)
+        self.code = code
+        self.message = message
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+    def handle_error(self, request, client_address):
+        error = sys.exc_info()[1]
+        if isinstance(error, (ConnectionError, TimeoutError, socket.timeout, OSError)):
+            return
+        super().handle_error(request, client_address)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = 120
+    body_limit = 64 << 20
+
+    def log_message(self, *args):
+        pass
+
+    def read_body(self):
+        """The request body, or None after an error reply has been sent."""
+        if self.headers.get("Transfer-Encoding"):
+            self.reply(400, b"", close=True)
+            return None
+        length = self.headers.get("Content-Length")
+        if length is None:
+            if self.command == "GET":
+                return b""
+            self.reply(411, b"", close=True)
+            return None
+        try:
+            size = int(length)
+        except ValueError:
+            size = -1
+        if size < 0 or size > self.body_limit:
+            self.reply(413, b"", close=True)
+            return None
+        return self.rfile.read(size)
+
+    def reply(self, status, body, content_type="application/json", headers=(), close=False):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
+        if close:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def drop(self):
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+def dumps(value):
+    return json.dumps(value, separators=(",", ":")).encode("utf-8")
+
+
+def outcome(rule, compute, jsonrpc, request_id=None):
+    """Run `compute` under an injected fault.
+
+    Returns None when the connection must be dropped, else (HTTP status, body bytes). For JSON-RPC the body is
+    the envelope with "result" or "error"; for a plain daemon path it is the reply object itself.
+    """
+    rule = rule or {}
+    delay = rule.get("delay_ms")
+    if isinstance(delay, (int, float)) and delay > 0:
+        time.sleep(delay / 1000.0)
+    short_circuit = not rule.get("perform") and any(k in rule for k in ("drop", "http_status", "reply", "error"))
+    result, error = None, None
+    if not short_circuit:
+        try:
+            result = compute()
+        except RpcError as failure:
+            error = {"code": failure.code, "message": failure.message}
+    if rule.get("drop"):
+        return None
+    if isinstance(rule.get("http_status"), int):
+        return rule["http_status"], dumps({"error": "injected HTTP status"})
+    injected = rule.get("error")
+    if isinstance(injected, dict):
+        error = {"code": injected.get("code", -1), "message": injected.get("message", "injected error")}
+        result = None
+    if result is not None:
+        if isinstance(rule.get("replace"), dict):
+            result = dict(rule["replace"])
+        if isinstance(rule.get("merge"), dict):
+            result = dict(result)
+            result.update(rule["merge"])
+    shape = rule.get("reply")
+    if shape == "non_json":
+        return 200, b"<html>this is not JSON</html>"
+    if shape == "empty":
+        return 200, b""
+    if not jsonrpc:
+        if error is not None:
+            return 200, dumps({"status": "Failed", "reason": error["message"], "untrusted": False})
+        if shape == "result_not_object":
+            return 200, dumps("not an object")
+        return 200, dumps(result)
+    envelope = {"id": request_id, "jsonrpc": "2.0"}
+    if shape == "result_not_object":
+        envelope["result"] = "not an object"
+    elif shape == "result_and_error":
+        envelope["result"] = result if result is not None else {}
+        envelope["error"] = error or {"code": -1, "message": "injected error beside a result"}
+    elif error is not None:
+        envelope["error"] = error
+    else:
+        envelope["result"] = result
+    return 200, dumps(envelope)

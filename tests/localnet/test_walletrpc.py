@@ -1,0 +1,279 @@
+"""The wallet RPC stand-in as the wallet core meets it: arguments, login file, Digest, session, signals."""
+
+import http.client
+import json
+import os
+import signal
+import stat
+import subprocess
+import time
+
+import support
+from support import RpcFailure
+
+PASSWORD = "correct horse 1"
+
+
+class TestArgumentsAndLogin(support.LocalnetCase):
+    def test_only_the_wallet_cores_arguments_are_accepted(self):
+        base = ["--wallet-dir", self.tmp.name, "--rpc-bind-ip", "127.0.0.1", "--rpc-bind-port", "1",
+                "--daemon-address", "127.0.0.1:2", "--rpc-ssl", "disabled", "--daemon-ssl", "disabled",
+                "--allow-mismatched-daemon-version", "--log-file", os.devnull, "--log-level", "0"]
+        cases = {
+            "extra option": base + ["--rpc-login", "a:b"],
+            "missing option": base[2:],
+            "help": ["--help"],
+            "other bind address": [("0.0.0.0" if a == "127.0.0.1" else a) for a in base],
+            "daemon elsewhere": [("10.0.0.1:2" if a == "127.0.0.1:2" else a) for a in base],
+            "ssl enabled": [("enabled" if a == "disabled" else a) for a in base],
+            "abbreviated option": [("--wallet" if a == "--wallet-dir" else a) for a in base],
+        }
+        for name, argv in cases.items():
+            with self.subTest(name):
+                done = subprocess.run([support.wallet_program()] + argv, env=self.env, capture_output=True, timeout=30)
+                self.assertEqual(done.returncode, 2, done.stderr)
+
+    def test_login_file_and_digest_authentication(self):
+        daemon = self.start_daemon()
+        wallet = self.start_wallet(daemon["rpc_port"])
+        text = wallet["login_text"]
+        self.assertEqual(text.count("\n"), 0)
+        user, password = text.split(":")
+        self.assertTrue(user)
+        self.assertGreaterEqual(len(password.encode()), 12)
+        self.assertEqual(stat.S_IMODE(os.stat(wallet["login"]).st_mode), 0o600)
+
+        client = wallet["client"]
+        status, headers, _ = client.raw(b'{"jsonrpc":"2.0","id":1,"method":"get_version"}', authorize=False)
+        self.assertEqual(status, 401)
+        offered = headers.get_all("WWW-Authenticate")
+        self.assertEqual(len(offered), 2)
+        self.assertTrue(all('qop="auth"' in c for c in offered))
+        self.assertIn("algorithm=MD5,", offered[0])
+        self.assertIn("algorithm=MD5-sess,", offered[1])
+
+        # One challenge serves several calls on the kept-alive connection.
+        for _ in range(4):
+            self.assertIn("version", client.call("get_version"))
+        first_connection = client.connection
+
+        # The same nonce on a new connection is refused.
+        stolen = support.digest.client_header(client.challenge, "POST", "/json_rpc", user, password, 99)
+        other = http.client.HTTPConnection("127.0.0.1", wallet["port"], timeout=10)
+        other.request("POST", "/json_rpc", b'{"jsonrpc":"2.0","id":1,"method":"get_version"}',
+                      {"Authorization": stolen, "Content-Type": "application/json"})
+        self.assertEqual(other.getresponse().status, 401)
+        other.close()
+
+        # A replayed nonce count and a wrong password are refused too.
+        replay = support.digest.client_header(client.challenge, "POST", "/json_rpc", user, password, client.count)
+        first_connection.request("POST", "/json_rpc", b"{}", {"Authorization": replay})
+        response = first_connection.getresponse()
+        response.read()
+        self.assertEqual(response.status, 401)
+        intruder = support.WalletClient(wallet["port"], user, password + "x")
+        self.addCleanup(intruder.close)
+        self.assertEqual(intruder.call_raw("get_version")[0], 401)
+
+        sess = support.WalletClient(wallet["port"], user, password, algorithm="MD5-sess")
+        self.addCleanup(sess.close)
+        self.assertIn("version", sess.call("get_version"))
+
+        status, data = client.call_raw("no_such_method")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(data)["error"]["code"], -32601)
+
+    def test_sigterm_ends_at_once_unless_the_scenario_ignores_it(self):
+        daemon = self.start_daemon()
+        wallet = self.start_wallet(daemon["rpc_port"])
+        self.assertLess(support.terminate(wallet["process"]), 1.0)
+        self.assertFalse(os.path.exists(wallet["login"]))
+
+        self.scenario({"wallet": {"ignore_sigterm": True}})
+        stubborn = self.start_wallet(daemon["rpc_port"], "stubborn")
+        stubborn["client"].call("get_version")
+        stubborn["process"].popen.send_signal(signal.SIGTERM)
+        with self.assertRaises(subprocess.TimeoutExpired):
+            stubborn["process"].popen.wait(timeout=0.5)
+        stubborn["process"].popen.kill()
+        self.assertEqual(stubborn["process"].popen.wait(timeout=5), -signal.SIGKILL)
+
+
+class TestSession(support.LocalnetCase):
+    def setUp(self):
+        super().setUp()
+        self.daemon = self.start_daemon()
+
+    def test_create_open_restore_close(self):
+        wallet = self.start_wallet(self.daemon["rpc_port"])
+        client = wallet["client"]
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("get_address", {"account_index": 0})
+        self.assertEqual(caught.exception.code, -13)
+
+        client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        address = client.call("get_address", {"account_index": 0})["address"]
+        self.assertEqual(len(address), 95)
+        self.assertEqual(address[0], self.network["address_prefix"])
+        words = client.call("query_key", {"key_type": "mnemonic"})["key"]
+        self.assertEqual(len(words.split()), 25)
+        view_key = client.call("query_key", {"key_type": "view_key"})["key"]
+        self.assertRegex(view_key, r"\A[0-9a-f]{64}\Z")
+
+        for name in ("zarn", "zarn.keys"):
+            path = os.path.join(wallet["dir"], name)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+            with open(path, "rb") as handle:
+                content = handle.read()
+            self.assertNotIn(PASSWORD.encode(), content)
+            self.assertNotIn(words.split()[0].encode() + b" " + words.split()[1].encode(), content)
+
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        self.assertEqual(caught.exception.code, -21)
+
+        client.call("close_wallet")
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("get_address", {"account_index": 0})
+        self.assertEqual(caught.exception.code, -13)
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("open_wallet", {"filename": "zarn", "password": PASSWORD + "!"})
+        self.assertEqual(caught.exception.code, -22)
+        client.call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        self.assertEqual(client.call("get_address", {"account_index": 0})["address"], address)
+
+        other = self.start_wallet(self.daemon["rpc_port"], "restored")["client"]
+        for bad in (" ".join(words.split()[:24]), " ".join(reversed(words.split())), words.replace(words.split()[3], "zzzz")):
+            with self.assertRaises(RpcFailure):
+                other.call("restore_deterministic_wallet", {"filename": "zarn", "password": "x" * 8, "seed": bad,
+                                                           "restore_height": 0})
+        restored = other.call("restore_deterministic_wallet", {"filename": "zarn", "password": "other password",
+                                                               "seed": words, "restore_height": 0})
+        self.assertEqual(restored["address"], address)
+        self.assertEqual(other.call("get_address", {"account_index": 0})["address"], address)
+
+    def test_change_password_and_attributes_survive_a_kill_after_store(self):
+        wallet = self.start_wallet(self.daemon["rpc_port"])
+        client = wallet["client"]
+        client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("get_attribute", {"key": "zarn.payment.receipts.v1"})
+        self.assertEqual(caught.exception.code, -45)
+        client.call("set_attribute", {"key": "zarn.payment.receipts.v1", "value": '{"a":1}'})
+        client.call("add_address_book", {"address": self.network["altar"], "description": "Oltář"})
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("change_wallet_password", {"old_password": "wrong", "new_password": "new password"})
+        self.assertEqual(caught.exception.code, -22)
+        client.call("change_wallet_password", {"old_password": PASSWORD, "new_password": "new password"})
+        client.call("set_attribute", {"key": "zarn.personal.words.v1", "value": "tajná slova"})
+        client.call("store")
+        client.call("set_attribute", {"key": "unsaved", "value": "lost"})
+        wallet["process"].popen.kill()
+        wallet["process"].popen.wait()
+
+        again = self.start_wallet(self.daemon["rpc_port"])["client"]
+        with self.assertRaises(RpcFailure):
+            again.call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        again.call("open_wallet", {"filename": "zarn", "password": "new password"})
+        self.assertEqual(again.call("get_attribute", {"key": "zarn.payment.receipts.v1"})["value"], '{"a":1}')
+        self.assertEqual(again.call("get_attribute", {"key": "zarn.personal.words.v1"})["value"], "tajná slova")
+        with self.assertRaises(RpcFailure) as caught:
+            again.call("get_attribute", {"key": "unsaved"})
+        self.assertEqual(caught.exception.code, -45)
+        book = again.call("get_address_book", {"entries": []})["entries"]
+        self.assertEqual(book, [{"index": 0, "address": self.network["altar"], "description": "Oltář",
+                                 "payment_id": "0000000000000000"}])
+
+        with open(self.env["ZARN_LOCALNET_LOG"]) as handle:
+            lines = [json.loads(line) for line in handle]
+        self.assertTrue(any(e.get("method") == "change_wallet_password" for e in lines))
+        text = json.dumps(lines)
+        for secret in (PASSWORD, "new password", "tajná slova"):
+            self.assertNotIn(secret, text)
+
+    def test_address_book(self):
+        client = self.start_wallet(self.daemon["rpc_port"])["client"]
+        client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        self.assertEqual(client.call("get_address_book", {"entries": []}), {})
+        with self.assertRaises(RpcFailure) as caught:
+            client.call("add_address_book", {"address": "Z" * 95, "description": "x"})
+        self.assertEqual(caught.exception.code, -2)
+        self.assertEqual(client.call("add_address_book", {"address": self.network["altar"], "description": "A"})["index"], 0)
+        self.assertEqual(client.call("add_address_book", {"address": self.network["founder"], "description": "B"})["index"], 1)
+        client.call("edit_address_book", {"index": 0, "address": self.network["altar"], "description": "Oltář",
+                                          "set_address": True, "set_description": True})
+        for method, params in (("edit_address_book", {"index": 2, "set_description": True, "description": "x"}),
+                               ("delete_address_book", {"index": 5})):
+            with self.assertRaises(RpcFailure) as caught:
+                client.call(method, params)
+            self.assertEqual(caught.exception.code, -12)
+        client.call("delete_address_book", {"index": 0})
+        entries = client.call("get_address_book", {"entries": []})["entries"]
+        self.assertEqual([(e["index"], e["address"], e["description"]) for e in entries],
+                         [(0, self.network["founder"], "B")])
+
+    def test_addresses_integrated_and_signatures(self):
+        client = self.start_wallet(self.daemon["rpc_port"])["client"]
+        client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        own = client.call("get_address", {"account_index": 0})["address"]
+        sub = client.call("get_address", {"account_index": 0, "address_index": [1]})["addresses"][0]["address"]
+        made = client.call("make_integrated_address", {"standard_address": own, "payment_id": "56530242ffffffff"})
+        self.assertEqual(len(made["integrated_address"]), 106)
+        self.assertEqual(made["payment_id"], "56530242ffffffff")
+        split = client.call("split_integrated_address", {"integrated_address": made["integrated_address"]})
+        self.assertEqual((split["standard_address"], split["payment_id"]), (own, "56530242ffffffff"))
+
+        cases = [(own, True, False, False), (sub, True, False, True), (made["integrated_address"], True, True, False),
+                 (own[:-1] + ("2" if own[-1] != "2" else "3"), False, False, False), ("", False, False, False)]
+        for address, valid, integrated, subaddress in cases:
+            with self.subTest(address=address):
+                reply = client.call("validate_address", {"address": address, "any_net_type": False,
+                                                         "allow_openalias": False})
+                self.assertEqual((reply["valid"], reply["integrated"], reply["subaddress"]), (valid, integrated, subaddress))
+                if valid:
+                    self.assertEqual(reply["nettype"], self.network["nettype"])
+        for method, params, code in (("make_integrated_address", {"standard_address": sub, "payment_id": "00" * 8}, -2),
+                                     ("make_integrated_address", {"standard_address": own, "payment_id": "xyz"}, -5),
+                                     ("split_integrated_address", {"integrated_address": own}, -2)):
+            with self.subTest(method=method, params=params):
+                with self.assertRaises(RpcFailure) as caught:
+                    client.call(method, params)
+                self.assertEqual(caught.exception.code, code)
+
+        message = "ZARN-GENESIS-ADDRESS-CONTROL/1|" + self.network["genesis"] + "|" + own
+        signature = client.call("sign", {"data": message, "signature_type": "spend"})["signature"]
+        self.assertTrue(signature.startswith("SigV2") and len(signature) <= 120)
+        self.assertEqual(client.call("verify", {"data": message, "address": own, "signature": signature}),
+                         {"good": True, "version": 2, "old": False, "signature_type": "spend"})
+        self.assertFalse(client.call("verify", {"data": message + "x", "address": own, "signature": signature})["good"])
+        self.assertFalse(client.call("verify", {"data": message, "address": self.network["altar"],
+                                                "signature": signature})["good"])
+
+    def test_founder_words_restore_the_founder_wallet(self):
+        client = self.start_wallet(self.daemon["rpc_port"])["client"]
+        restored = client.call("restore_deterministic_wallet", {
+            "filename": "zarn", "password": PASSWORD, "restore_height": 0, "seed": FOUNDER_WORDS})
+        self.assertEqual(restored["address"], self.network["founder"])
+        self.mine(self.daemon, 60)
+        client.call("refresh", {"start_height": 0})
+        genesis = [t for t in client.call("incoming_transfers", {"transfer_type": "all", "account_index": 0})["transfers"]
+                   if t["tx_hash"] == self.network["genesis_transaction"]]
+        self.assertEqual(len(genesis), 1)
+        self.assertEqual((genesis[0]["amount"], genesis[0]["block_height"], genesis[0]["spent"], genesis[0]["unlocked"]),
+                         (self.network["genesis_amount"], 0, False, True))
+
+        altar = self.start_wallet(self.daemon["rpc_port"], "altar")["client"]
+        self.assertEqual(altar.call("restore_deterministic_wallet", {
+            "filename": "zarn", "password": PASSWORD, "restore_height": 0, "seed": ALTAR_WORDS})["address"],
+            self.network["altar"])
+
+
+def read_words(name):
+    with open(os.path.join(support.LOCALNET, "README.md"), encoding="utf-8") as handle:
+        text = handle.read()
+    marker = f"<!-- {name} words -->"
+    return text.split(marker)[1].split("`")[1]
+
+
+FOUNDER_WORDS = read_words("founder")
+ALTAR_WORDS = read_words("altar")
