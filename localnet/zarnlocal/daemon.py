@@ -29,6 +29,7 @@ METHODS = frozenset([
     "get_transaction_pool_backlog", "get_block", "getblock", "get_height",
 ])
 MAX_BLOCKS_PER_REQUEST = 1000
+MAX_REPLY_BYTES = 6 << 20
 VERSION = 0x30010
 
 
@@ -323,8 +324,12 @@ class Chain:
 
     def blocks_from(self, start, limit):
         limit = max(1, min(int(limit), MAX_BLOCKS_PER_REQUEST))
-        out = []
+        out, size = [], 0
         for block in self.blocks[start:start + limit]:
+            # Stay well below the 16 MiB that the wallet's daemon facade takes from a reply.
+            size += len(chain.canonical(block))
+            if out and size > MAX_REPLY_BYTES:
+                break
             txs = [{"tx_hash": t["hash"], "tx": t["tx"], "output_indices": self.txs[t["hash"]]["output_indices"]}
                    for t in block["txs"]]
             out.append({"height": block["height"], "hash": block["hash"], "prev_hash": block["prev_hash"],

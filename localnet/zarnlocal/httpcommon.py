@@ -31,6 +31,12 @@ class Handler(BaseHTTPRequestHandler):
     timeout = 120
     body_limit = 64 << 20
 
+    def setup(self):
+        super().setup()
+        # Headers and body leave in two writes; without this Nagle's algorithm holds the body back until the
+        # client's delayed acknowledgement, about 40 ms per reply.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
     def log_message(self, *args):
         pass
 
@@ -89,7 +95,7 @@ def outcome(rule, compute, jsonrpc, request_id=None):
     delay = rule.get("delay_ms")
     if isinstance(delay, (int, float)) and delay > 0:
         time.sleep(delay / 1000.0)
-    short_circuit = not rule.get("perform") and any(k in rule for k in ("drop", "http_status", "reply", "error"))
+    short_circuit = not rule.get("perform") and any(k in rule for k in ("drop", "http_status", "reply", "error", "replace"))
     result, error = None, None
     if not short_circuit:
         try:
@@ -104,9 +110,9 @@ def outcome(rule, compute, jsonrpc, request_id=None):
     if isinstance(injected, dict):
         error = {"code": injected.get("code", -1), "message": injected.get("message", "injected error")}
         result = None
+    if isinstance(rule.get("replace"), dict) and error is None:
+        result = dict(rule["replace"])
     if result is not None:
-        if isinstance(rule.get("replace"), dict):
-            result = dict(rule["replace"])
         if isinstance(rule.get("merge"), dict):
             result = dict(result)
             result.update(rule["merge"])

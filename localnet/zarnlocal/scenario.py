@@ -10,9 +10,10 @@ The file is read again whenever it changes, so a test can alter it while the pro
 RULE members (all optional): "times" (apply to this many matching requests after the file was loaded, then
 stop; default: every request), "delay_ms", "drop" (close the connection without a reply), "http_status"
 (answer with that status), "reply" ("non_json", "result_not_object", "result_and_error", "empty"),
-"error" ({"code", "message"}: a JSON-RPC error), "replace" (the result, or a path's whole reply, becomes this
-object), "merge" (members merged into the result or reply), "perform" (do the real work first, then apply
-the fault: for example a relay that reached the node although the caller sees an error).
+"error" ({"code", "message"}: a JSON-RPC error), "replace" (answer this object as the result, or as a path's
+whole reply), "merge" (members merged into the real result or reply). Drop, status, reply, error and replace
+answer without doing the real work unless "perform" is true (for example a relay that reached the node
+although the caller sees an error).
 """
 
 import json

@@ -235,10 +235,13 @@ class Wallet:
                 spent += out["amount"]
                 images.append(key["k_image"])
         mine = self.match_outputs(tx)
-        amounts = {}
+        amounts, staked = {}, 0
         new_money = False
         for position, minor, amount in mine:
-            amounts[minor] = amounts.get(minor, 0) + amount
+            if tx["vout"][position].get("zarn_stake"):
+                staked += amount
+            else:
+                amounts[minor] = amounts.get(minor, 0) + amount
             if (txid, position) in self.by_position:
                 continue
             stake = (tx["vout"][position].get("zarn_stake") or {}).get("term_days")
@@ -250,7 +253,7 @@ class Wallet:
             self.by_image[record["key_image"]] = record
             self.by_position[(txid, position)] = record
             new_money = new_money or not spent
-        if not spent and not amounts:
+        if not spent and not amounts and not staked:
             return False
         _, payment_id = chain.parse_extra(tx.get("extra"))
         previous = self.state["txs"].get(txid, {})
@@ -258,6 +261,7 @@ class Wallet:
                   "payment_id": payment_id.hex() if payment_id else NO_PAYMENT_ID, "coinbase": coinbase,
                   "note": previous.get("note", "")}
         if spent:
+            # A stake deposit to the own address counts as sent: the coins leave the spendable balance.
             change = sum(amounts.values())
             record.update(kind="out", amount=max(0, spent - change - record["fee"]), change=change, key_images=images,
                           destinations=previous.get("destinations"))

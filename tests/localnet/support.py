@@ -19,6 +19,7 @@ sys.path.insert(0, LOCALNET)
 from zarnlocal import digest  # noqa: E402
 
 _GENERATED = None
+_SHARED = tempfile.TemporaryDirectory(prefix="zarn-localnet-shared-")
 
 
 def network_path():
@@ -110,7 +111,7 @@ class LocalnetCase(unittest.TestCase):
         state = os.path.join(self.tmp.name, "daemon")
         process = self.spawn([sys.executable, os.path.join(LOCALNET, "zarn-localnet"), "--rpc-port", "0",
                               "--gateway-port", "0", "--block-interval", "0", "--state-dir", state,
-                              "--tls-file", os.path.join(self.tmp.name, "tls.pem"), *extra])
+                              "--tls-file", os.path.join(_SHARED.name, "tls.pem"), *extra])
         line = process.popen.stdout.readline()
         if not line:
             self.fail("the daemon did not start: " + process.popen.stderr.read().decode(errors="replace"))
