@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import traceback
 import urllib.parse
 
 from . import chain, daemon, network as network_file, reqlog
@@ -88,8 +89,11 @@ def make_handler(service, gateway_path=None, identity=None):
                         values[name] = str(value)
             return list(values.items())
 
+        def reply(self, status, body, content_type="application/json", headers=(), close=False):
+            super().reply(status, body, content_type, list(headers) + self.headers_out(), close)
+
         def answer(self, status, body=b"", content_type="application/json"):
-            self.reply(status, body, content_type, self.headers_out())
+            self.reply(status, body, content_type)
 
         def do_GET(self):
             self.handle_request()
@@ -150,6 +154,10 @@ def make_handler(service, gateway_path=None, identity=None):
             except LookupError:
                 self.answer(404)
                 return
+            except Exception:  # a fault of the stand-in itself: report it, keep serving
+                traceback.print_exc()
+                self.answer(500)
+                return
             if result is None:
                 self.drop()
                 return
@@ -174,7 +182,12 @@ def make_handler(service, gateway_path=None, identity=None):
                     raise RpcError(-32602, "Invalid params")
                 return service.json_rpc(method, params)
 
-            result = outcome(rule, compute, jsonrpc=True, request_id=request.get("id"))
+            try:
+                result = outcome(rule, compute, jsonrpc=True, request_id=request.get("id"))
+            except Exception:  # a fault of the stand-in itself: report it, keep serving
+                traceback.print_exc()
+                self.answer(500)
+                return
             if result is None:
                 self.drop()
                 return

@@ -9,6 +9,7 @@ import secrets
 import signal
 import sys
 import threading
+import traceback
 
 from . import chain, keys, network as network_file, reqlog, storage
 from .daemonclient import DaemonClient, DaemonError
@@ -709,7 +710,8 @@ def make_handler(rpc, user, password, scenario):
 
             try:
                 result = outcome(rule, compute, jsonrpc=True, request_id=request.get("id"))
-            except (OSError, storage.SealError) as error:
+            except Exception as error:  # a fault of the stand-in or of the disk: report it, keep serving
+                traceback.print_exc()
                 result = (200, dumps({"id": request.get("id"), "jsonrpc": "2.0",
                                       "error": {"code": E_UNKNOWN, "message": f"internal error: {error}"}}))
             if result is None:
