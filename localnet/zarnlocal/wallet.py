@@ -282,18 +282,20 @@ class Wallet:
         fetched, received = 0, False
         try:
             while True:
-                reply = self.daemon.path("get_blocks.bin", {"start_height": self.state["height"], "max_count": 1000})
+                # The last scanned block comes again: when the daemon no longer has it (a new local network,
+                # possibly shorter), everything learnt from the old chain is dropped and the scan starts over.
+                start = self.state["height"] - 1
+                reply = self.daemon.path("get_blocks.bin", {"start_height": start, "max_count": 1000})
                 blocks = reply.get("blocks") or []
-                if not blocks:
-                    break
-                if blocks[0]["prev_hash"] != self.state["top_hash"]:
-                    # The daemon's chain is not the one this wallet scanned (a new local network): start over.
+                if not blocks or blocks[0]["height"] != start or blocks[0]["hash"] != self.state["top_hash"]:
+                    if start == 0:
+                        raise DaemonError("the daemon's genesis block is not this network's")
                     self.reset_chain_state()
                     continue
-                for block in blocks:
+                for block in blocks[1:]:
                     received |= self._process_block(block)
                     fetched += 1
-                if self.state["height"] >= reply.get("current_height", 0):
+                if self.state["height"] >= reply.get("current_height", 0) or len(blocks) == 1:
                     break
             self._check_pending()
         except (DaemonError, KeyError, TypeError, ValueError) as error:

@@ -293,7 +293,7 @@ class WalletRpc:
 
     def _transfer_lists(self, wallet, wanted):
         lists = {name: [] for name in wanted}
-        for txid, record in sorted(wallet.state["txs"].items(), key=lambda item: (item[1]["height"] or 1 << 62, item[0])):
+        for txid, record in sorted(wallet.state["txs"].items(), key=lambda item: (1 << 62 if item[1]["height"] is None else item[1]["height"], item[0])):
             category = record["kind"]
             if category in lists:
                 lists[category].extend(self._entries(wallet, txid, record))

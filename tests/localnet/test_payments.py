@@ -157,6 +157,18 @@ class TestPayment(PaymentCase):
         self.assertEqual(self.b.call("get_balance", {"account_index": 0}), before)
         self.assertEqual(len(self.b.call("get_transfers", {"in": True})["in"]), 2)
 
+    def test_a_new_chain_behind_the_same_port_is_scanned_afresh(self):
+        self.fund_a(12)
+        self.assertEqual(self.a.call("get_height")["height"], 13)
+        self.daemon["process"].stop()
+        fresh = self.start_daemon("--rpc-port", str(self.daemon["rpc_port"]),
+                                  "--state-dir", f"{self.tmp.name}/fresh")
+        self.mine(fresh, 3)
+        self.a.call("refresh", {"start_height": 0})
+        self.assertEqual(self.a.call("get_height")["height"], 4)
+        self.assertEqual(self.a.call("get_balance", {"account_index": 0})["balance"], 0)
+        self.assertEqual(self.a.call("get_transfers", {"in": True}), {})
+
     def test_wallet_reads_the_chain_only_through_the_facade_routes(self):
         self.fund_a()
         prepared = self.prepare(self.a, self.address_b, COIN)
