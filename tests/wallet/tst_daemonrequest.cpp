@@ -1,0 +1,384 @@
+#include "daemonrequest.h"
+
+#include <QTest>
+
+using namespace zarn_bridge;
+using Kind = RequestVerdict::Kind;
+
+namespace {
+
+// -1: more bytes needed; 0: forwarded; else the refusal status.
+constexpr int needMore = -1;
+constexpr int forwarded = 0;
+
+QByteArray request(const QByteArray &target, const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// A request whose header block (everything before the blank line) is
+// exactly `headerBytes` long, padded with an ignored header line.
+QByteArray requestWithHeaderBlock(qsizetype headerBytes, const QByteArray &body, const QByteArray &target = "/get_info")
+{
+    const QByteArray start = "POST " + target + " HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nX-Padding: ";
+    return start + QByteArray(headerBytes - start.size(), 'p') + "\r\n\r\n" + body;
+}
+
+int outcome(const RequestVerdict &verdict)
+{
+    switch (verdict.kind) {
+    case Kind::NeedMore:
+        return needMore;
+    case Kind::Forward:
+        return forwarded;
+    case Kind::Refuse:
+        return verdict.status;
+    }
+    return -2;
+}
+
+// Feeds the pieces one after another, as a connection's reads would, and
+// returns the first verdict that decides something.
+RequestVerdict feed(const QList<QByteArray> &pieces)
+{
+    QByteArray received;
+    qsizetype needed = 0;
+    for (const QByteArray &piece : pieces) {
+        received += piece;
+        if (received.size() < needed)
+            continue;
+        RequestVerdict verdict = judgeRequest(received);
+        if (verdict.kind != Kind::NeedMore)
+            return verdict;
+        needed = verdict.needed;
+    }
+    return {};
+}
+
+QByteArray allBytes(int repeat)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    return bytes.repeated(repeat);
+}
+
+} // namespace
+
+class TstDaemonRequest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void judge_data();
+    void judge();
+    void limits_data();
+    void limits();
+    void segmentation_data();
+    void segmentation();
+    void allowed_data();
+    void allowed();
+    void replyHead();
+};
+
+void TstDaemonRequest::judge_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray info = R"({"jsonrpc":"2.0","id":"0","method":"get_info"})";
+    const QByteArray binary = allBytes(4);
+
+    QTest::newRow("daemon path") << request("/get_info", "{}") << forwarded << QByteArray("get_info") << QByteArray("{}");
+    QTest::newRow("json-rpc method") << request("/json_rpc", info) << forwarded << QByteArray("json_rpc") << info;
+    QTest::newRow("binary body kept byte for byte")
+        << request("/get_blocks.bin", binary) << forwarded << QByteArray("get_blocks.bin") << binary;
+    QTest::newRow("old blocks-by-height spelling renamed")
+        << request("/getblocks_by_height.bin", "x") << forwarded << QByteArray("get_blocks_by_height.bin")
+        << QByteArray("x");
+    QTest::newRow("bytes after the body ignored")
+        << request("/get_height", "{}") + "POST /stop_daemon HTTP/1.1\r\n" << forwarded << QByteArray("get_height")
+        << QByteArray("{}");
+    QTest::newRow("header names in any case")
+        << QByteArray("POST /get_height HTTP/1.1\r\nCONTENT-LENGTH: 2\r\n\r\n{}") << forwarded
+        << QByteArray("get_height") << QByteArray("{}");
+    QTest::newRow("bare line feeds between headers")
+        << QByteArray("POST /get_height HTTP/1.1\nContent-Length: 2\r\n\r\n{}") << forwarded
+        << QByteArray("get_height") << QByteArray("{}");
+    QTest::newRow("content length zero") << request("/get_height", {}) << forwarded << QByteArray("get_height")
+                                         << QByteArray();
+
+    QTest::newRow("nothing yet") << QByteArray() << needMore << QByteArray() << QByteArray();
+    QTest::newRow("header block unfinished")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: 2\r\n") << needMore << QByteArray() << QByteArray();
+    QTest::newRow("body unfinished") << request("/get_info", "{}").chopped(1) << needMore << QByteArray()
+                                     << QByteArray();
+
+    QTest::newRow("GET") << QByteArray("GET /get_info HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 405 << QByteArray()
+                         << QByteArray();
+    QTest::newRow("method in lower case") << QByteArray("post /get_info HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 405
+                                          << QByteArray() << QByteArray();
+    QTest::newRow("two spaces after the method")
+        << QByteArray("POST  /get_info HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 405 << QByteArray() << QByteArray();
+    QTest::newRow("target without slash") << QByteArray("POST get_info HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 405
+                                          << QByteArray() << QByteArray();
+    QTest::newRow("no protocol version") << QByteArray("POST /get_info\r\nContent-Length: 0\r\n\r\n") << 405
+                                         << QByteArray() << QByteArray();
+    QTest::newRow("four parts") << QByteArray("POST /get_info HTTP/1.1 x\r\nContent-Length: 0\r\n\r\n") << 405
+                                << QByteArray() << QByteArray();
+    QTest::newRow("empty request line") << QByteArray("\r\n\r\n") << 405 << QByteArray() << QByteArray();
+
+    QTest::newRow("transfer encoding") << request("/get_info", "{}", "Transfer-Encoding: chunked\r\n") << 400
+                                       << QByteArray() << QByteArray();
+    QTest::newRow("transfer encoding before content length")
+        << QByteArray("POST /get_info HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}") << 400
+        << QByteArray() << QByteArray();
+    QTest::newRow("bad content length before transfer encoding")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: x\r\nTransfer-Encoding: chunked\r\n\r\n") << 413
+        << QByteArray() << QByteArray();
+    QTest::newRow("second content length") << request("/get_info", "{}", "Content-Length: 3\r\n") << 400
+                                           << QByteArray() << QByteArray();
+    QTest::newRow("second equal content length") << request("/get_info", "{}", "content-length: 2\r\n") << 400
+                                                 << QByteArray() << QByteArray();
+    QTest::newRow("no content length") << QByteArray("POST /get_info HTTP/1.1\r\nHost: x\r\n\r\n") << 411
+                                       << QByteArray() << QByteArray();
+    QTest::newRow("space before the colon is no content length")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length : 2\r\n\r\n{}") << 411 << QByteArray() << QByteArray();
+    QTest::newRow("folded content length is no content length")
+        << QByteArray("POST /get_info HTTP/1.1\r\n Content-Length: 2\r\n\r\n{}") << 411 << QByteArray() << QByteArray();
+
+    QTest::newRow("query stays in the path") << request("/get_info?x=1", "{}") << 404 << QByteArray() << QByteArray();
+    QTest::newRow("unknown path") << request("/stop_daemon", "{}") << 404 << QByteArray() << QByteArray();
+    QTest::newRow("path with a trailing slash") << request("/get_info/", "{}") << 404 << QByteArray() << QByteArray();
+    QTest::newRow("json-rpc without a body") << request("/json_rpc", {}) << 404 << QByteArray() << QByteArray();
+    QTest::newRow("json-rpc method not allowed")
+        << request("/json_rpc", R"({"method":"stop_daemon"})") << 404 << QByteArray() << QByteArray();
+}
+
+void TstDaemonRequest::judge()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+
+    const RequestVerdict verdict = judgeRequest(received);
+    QCOMPARE(::outcome(verdict), outcome);
+    QCOMPARE(verdict.path, path);
+    QCOMPARE(verdict.body, body);
+}
+
+void TstDaemonRequest::limits_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("outcome");
+
+    const QByteArray largest(bodyLimit, '\x01');
+    QTest::newRow("content length at the limit") << request("/get_blocks.bin", largest) << forwarded;
+    QTest::newRow("content length past the limit, announced only")
+        << QByteArray("POST /get_blocks.bin HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n") << 413;
+    QTest::newRow("content length negative") << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: -1\r\n\r\n")
+                                             << 413;
+    QTest::newRow("content length not a number")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n") << 413;
+    QTest::newRow("content length empty") << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length:\r\n\r\n") << 413;
+    QTest::newRow("content length beyond 64 bits")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\n") << 413;
+    QTest::newRow("content length hexadecimal")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: 0x10\r\n\r\n") << 413;
+
+    QTest::newRow("header block at the limit") << requestWithHeaderBlock(headerLimit, "{}") << forwarded;
+    QTest::newRow("header block past the limit") << requestWithHeaderBlock(headerLimit + 1, "{}") << 413;
+    QTest::newRow("no blank line within the limit") << QByteArray(headerLimit + 4, 'a') << 413;
+    QTest::newRow("no blank line yet, one could still come in time") << QByteArray(headerLimit + 3, 'a') << needMore;
+
+    // Header block and body fit their limits, the request as a whole does
+    // not: judged as soon as the header block is known.
+    const qsizetype room = requestLimit - headerLimit - 4;
+    QTest::newRow("request at the limit")
+        << requestWithHeaderBlock(headerLimit, QByteArray(room, 'b'), "/get_blocks.bin") << forwarded;
+    QTest::newRow("request past the limit")
+        << requestWithHeaderBlock(headerLimit, QByteArray(room + 1, 'b'), "/get_blocks.bin") << 413;
+    QTest::newRow("request past the limit, header block only")
+        << requestWithHeaderBlock(headerLimit, QByteArray(room + 1, 'b'), "/get_blocks.bin").left(headerLimit + 4)
+        << 413;
+}
+
+void TstDaemonRequest::limits()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, outcome);
+
+    QCOMPARE(::outcome(judgeRequest(received)), outcome);
+}
+
+void TstDaemonRequest::segmentation_data()
+{
+    QTest::addColumn<QByteArray>("received");
+
+    QTest::newRow("json-rpc") << request("/json_rpc", R"({"method":"get_block_count"})");
+    QTest::newRow("binary") << request("/get_outs.bin", allBytes(2));
+    QTest::newRow("refused method") << QByteArray("GET / HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("refused path with more bytes behind") << request("/stop_daemon", "{}") + "junk";
+    QTest::newRow("header block at the limit") << requestWithHeaderBlock(headerLimit, "{}");
+    QTest::newRow("header block past the limit") << requestWithHeaderBlock(headerLimit + 1, "{}");
+    QTest::newRow("header block at the limit, request past it")
+        << requestWithHeaderBlock(headerLimit, QByteArray(requestLimit - headerLimit - 3, 'b'), "/get_blocks.bin");
+    QTest::newRow("request at the limit, bytes behind it")
+        << requestWithHeaderBlock(headerLimit, QByteArray(requestLimit - headerLimit - 4, 'b'), "/get_blocks.bin")
+            + QByteArray(4096, 'x');
+}
+
+void TstDaemonRequest::segmentation()
+{
+    QFETCH(QByteArray, received);
+
+    const RequestVerdict whole = judgeRequest(received);
+    QVERIFY(whole.kind != Kind::NeedMore);
+
+    // Every split into two reads near the start, around the blank line and
+    // near the end, and one read per byte of the header block.
+    const qsizetype blank = received.indexOf("\r\n\r\n");
+    QList<qsizetype> splits;
+    for (qsizetype at = 1; at < 64; ++at)
+        splits << at;
+    for (qsizetype at = qMax<qsizetype>(1, blank - 8); at <= blank + 8; ++at)
+        splits << at;
+    for (qsizetype at = qMax<qsizetype>(1, received.size() - 8); at < received.size(); ++at)
+        splits << at;
+    for (const qsizetype at : std::as_const(splits)) {
+        if (at <= 0 || at >= received.size())
+            continue;
+        const RequestVerdict pieces = feed({received.left(at), received.mid(at)});
+        QVERIFY2(pieces.kind == whole.kind && pieces.status == whole.status && pieces.path == whole.path
+                     && pieces.body == whole.body,
+                 qPrintable(QStringLiteral("split at %1").arg(at)));
+    }
+
+    const qsizetype headerEnd = qMin<qsizetype>(received.size(), blank < 0 ? received.size() : blank + 4);
+    QList<QByteArray> bytewise;
+    for (qsizetype at = 0; at < headerEnd; ++at)
+        bytewise << received.mid(at, 1);
+    bytewise << received.mid(headerEnd);
+    const RequestVerdict single = feed(bytewise);
+    QCOMPARE(single.kind, whole.kind);
+    QCOMPARE(single.status, whole.status);
+    QCOMPARE(single.path, whole.path);
+    QCOMPARE(single.body, whole.body);
+}
+
+void TstDaemonRequest::allowed_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("passes");
+
+    const QList<QByteArray> routes{
+        "getblocks.bin",
+        "get_blocks.bin",
+        "get_blocks_by_height.bin",
+        "gethashes.bin",
+        "get_hashes.bin",
+        "get_o_indexes.bin",
+        "getouts.bin",
+        "get_outs.bin",
+        "get_output_distribution.bin",
+        "get_transaction_pool_hashes.bin",
+        "getinfo",
+        "get_info",
+        "getheight",
+        "get_height",
+        "gettransactions",
+        "get_transactions",
+        "get_transaction_pool",
+        "get_transaction_pool_stats",
+        "get_transaction_pool_hashes",
+        "is_key_image_spent",
+        "sendrawtransaction",
+        "send_raw_transaction",
+        "get_outs",
+    };
+    for (const QByteArray &route : routes)
+        QTest::newRow(route.constData()) << route << QByteArray() << true;
+
+    const QList<QByteArray> methods{
+        "get_version",
+        "get_info",
+        "get_block_count",
+        "getblockcount",
+        "get_last_block_header",
+        "get_block_header_by_height",
+        "get_block_header_by_hash",
+        "get_block_headers_range",
+        "getblockheadersrange",
+        "get_output_distribution",
+        "get_output_histogram",
+        "get_fee_estimate",
+        "hard_fork_info",
+        "get_tamr_stake",
+        "get_transaction_pool_backlog",
+        "get_txpool_backlog",
+        "get_block",
+        "getblock",
+        "get_height",
+    };
+    for (const QByteArray &method : methods)
+        QTest::newRow(("method " + method).constData())
+            << QByteArray("json_rpc") << QByteArray(R"({"jsonrpc":"2.0","id":"0","method":")" + method + R"(","params":{}})")
+            << true;
+
+    QTest::newRow("get_transactions as a method")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_transactions"})") << false;
+    QTest::newRow("json_rpc as a method") << QByteArray("json_rpc") << QByteArray(R"({"method":"json_rpc"})") << false;
+    QTest::newRow("method of another case") << QByteArray("json_rpc") << QByteArray(R"({"method":"GET_INFO"})")
+                                            << false;
+    QTest::newRow("method written with an escape")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_\u0069nfo"})") << true;
+    QTest::newRow("method not a string") << QByteArray("json_rpc") << QByteArray(R"({"method":1})") << false;
+    QTest::newRow("method inside params only")
+        << QByteArray("json_rpc") << QByteArray(R"({"params":{"method":"get_info"}})") << false;
+    QTest::newRow("batch array") << QByteArray("json_rpc") << QByteArray(R"([{"method":"get_info"}])") << false;
+    QTest::newRow("not json") << QByteArray("json_rpc") << QByteArray("method=get_info") << false;
+    QTest::newRow("trailing garbage") << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info"}x)") << false;
+    QTest::newRow("empty body") << QByteArray("json_rpc") << QByteArray() << false;
+    // Parsers disagree on which of two equal names counts.
+    QTest::newRow("method named twice, allowed last")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"stop_daemon","method":"get_info"})") << false;
+    QTest::newRow("method named twice, allowed first")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info","method":"stop_daemon"})") << false;
+    QTest::newRow("method named twice, once escaped")
+        << QByteArray("json_rpc") << QByteArray(R"({"m\u0065thod":"stop_daemon","method":"get_info"})") << false;
+    QTest::newRow("equal names nested are fine")
+        << QByteArray("json_rpc")
+        << QByteArray(R"({"params":{"a":1,"a":[{"x":"}"}]},"id":"{\"method\"","method":"get_info"})") << true;
+
+    QTest::newRow("unknown path") << QByteArray("stop_daemon") << QByteArray() << false;
+    QTest::newRow("path with a query") << QByteArray("get_info?") << QByteArray() << false;
+    QTest::newRow("path with a leading slash") << QByteArray("/get_info") << QByteArray() << false;
+    QTest::newRow("empty path") << QByteArray() << QByteArray() << false;
+}
+
+void TstDaemonRequest::allowed()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, passes);
+
+    QCOMPARE(zarn_bridge::allowed(path, body), passes);
+}
+
+void TstDaemonRequest::replyHead()
+{
+    QCOMPARE(zarn_bridge::replyHead(200, "application/octet-stream", 3),
+             QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 3\r\n"
+                        "Connection: close\r\n\r\n"));
+    QCOMPARE(zarn_bridge::replyHead(503, "application/json", 0),
+             QByteArray("HTTP/1.1 503 Error\r\nContent-Type: application/json\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\n\r\n"));
+}
+
+QTEST_APPLESS_MAIN(TstDaemonRequest)
+#include "tst_daemonrequest.moc"

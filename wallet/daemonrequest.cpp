@@ -1,0 +1,219 @@
+#include "daemonrequest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
+namespace zarn_bridge {
+
+namespace {
+
+const QSet<QByteArray> &routes()
+{
+    static const QSet<QByteArray> paths{
+        "getblocks.bin",
+        "get_blocks.bin",
+        "get_blocks_by_height.bin",
+        "gethashes.bin",
+        "get_hashes.bin",
+        "get_o_indexes.bin",
+        "getouts.bin",
+        "get_outs.bin",
+        "get_output_distribution.bin",
+        "get_transaction_pool_hashes.bin",
+        "getinfo",
+        "get_info",
+        "getheight",
+        "get_height",
+        "gettransactions",
+        "get_transactions",
+        "get_transaction_pool",
+        "get_transaction_pool_stats",
+        "get_transaction_pool_hashes",
+        "is_key_image_spent",
+        "sendrawtransaction",
+        "send_raw_transaction",
+        "get_outs",
+    };
+    return paths;
+}
+
+const QSet<QString> &methods()
+{
+    // "get_txpool_backlog" and "getblockheadersrange" are the spellings the
+    // wallet RPC program actually sends; the other two forms are kept for
+    // clients that use them.
+    static const QSet<QString> names{
+        QStringLiteral("get_version"),
+        QStringLiteral("get_info"),
+        QStringLiteral("get_block_count"),
+        QStringLiteral("getblockcount"),
+        QStringLiteral("get_last_block_header"),
+        QStringLiteral("get_block_header_by_height"),
+        QStringLiteral("get_block_header_by_hash"),
+        QStringLiteral("get_block_headers_range"),
+        QStringLiteral("getblockheadersrange"),
+        QStringLiteral("get_output_distribution"),
+        QStringLiteral("get_output_histogram"),
+        QStringLiteral("get_fee_estimate"),
+        QStringLiteral("hard_fork_info"),
+        QStringLiteral("get_tamr_stake"),
+        QStringLiteral("get_transaction_pool_backlog"),
+        QStringLiteral("get_txpool_backlog"),
+        QStringLiteral("get_block"),
+        QStringLiteral("getblock"),
+        QStringLiteral("get_height"),
+    };
+    return names;
+}
+
+RequestVerdict refuse(int status)
+{
+    RequestVerdict verdict;
+    verdict.kind = RequestVerdict::Kind::Refuse;
+    verdict.status = status;
+    return verdict;
+}
+
+// Members of the outermost object of a text that is known to be valid JSON,
+// counted as written. Qt keeps only the last of two members with the same
+// name, while a daemon may take the first; counting shows the difference.
+qsizetype writtenMembers(const QByteArray &json)
+{
+    qsizetype members = 0;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    bool expectName = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            if (depth == 1 && expectName) {
+                ++members;
+                expectName = false;
+            }
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            expectName = depth == 1;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            break;
+        case ',':
+            expectName = depth == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return members;
+}
+
+} // namespace
+
+QString jsonRpcMethod(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    const QJsonObject object = document.object();
+    if (writtenMembers(body) != object.size())
+        return {};
+    return object.value(QLatin1String("method")).toString();
+}
+
+bool allowed(const QByteArray &path, const QByteArray &body)
+{
+    if (path == "json_rpc")
+        return methods().contains(jsonRpcMethod(body));
+    return routes().contains(path);
+}
+
+RequestVerdict judgeRequest(const QByteArray &received)
+{
+    const qsizetype blank = received.indexOf("\r\n\r\n");
+    if (blank < 0) {
+        // A blank line that arrives later starts at size - 3 at the earliest;
+        // refusing only once that is past the limit keeps the verdict the
+        // same however the header block was split into reads.
+        if (received.size() - 3 > headerLimit)
+            return refuse(413);
+        return {};
+    }
+    if (blank > headerLimit)
+        return refuse(413);
+
+    const QList<QByteArray> lines = received.left(blank).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || requestLine.at(0) != "POST" || !requestLine.at(1).startsWith('/'))
+        return refuse(405);
+
+    qint64 contentLength = -1;
+    for (const QByteArray &line : lines) {
+        const QByteArray lower = line.toLower();
+        if (lower.startsWith("transfer-encoding:"))
+            return refuse(400);
+        if (!lower.startsWith("content-length:"))
+            continue;
+        if (contentLength >= 0)
+            return refuse(400);
+        bool number = false;
+        const qint64 value = line.mid(line.indexOf(':') + 1).trimmed().toLongLong(&number, 10);
+        if (!number || quint64(value) > quint64(bodyLimit))
+            return refuse(413);
+        contentLength = value;
+    }
+    if (contentLength < 0)
+        return refuse(411);
+
+    // Judged on the request's own size, not on how much has arrived: bytes
+    // after the body never count.
+    const qsizetype bodyOffset = blank + 4;
+    const qsizetype total = bodyOffset + contentLength;
+    if (total > requestLimit)
+        return refuse(413);
+    if (received.size() < total) {
+        RequestVerdict verdict;
+        verdict.needed = total;
+        return verdict;
+    }
+
+    QByteArray path = requestLine.at(1).mid(1);
+    if (path == "getblocks_by_height.bin")
+        path = QByteArrayLiteral("get_blocks_by_height.bin");
+    QByteArray body = received.mid(bodyOffset, contentLength);
+    if (!allowed(path, body))
+        return refuse(404);
+
+    RequestVerdict verdict;
+    verdict.kind = RequestVerdict::Kind::Forward;
+    verdict.path = std::move(path);
+    verdict.body = std::move(body);
+    return verdict;
+}
+
+QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK\r\n" : " Error\r\n");
+    head += "Content-Type: " + contentType;
+    head += "\r\nContent-Length: " + QByteArray::number(bodyLength);
+    head += "\r\nConnection: close\r\n\r\n";
+    return head;
+}
+
+} // namespace zarn_bridge

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The request side of the daemon facade's loopback HTTP server, as pure
+// functions of the bytes received so far: no socket, no event loop. The
+// server and the fuzz target both go through judgeRequest().
+namespace zarn_bridge {
+
+// Position of the blank line that ends the header block: at most this.
+inline constexpr qsizetype headerLimit = 16384;
+// A whole request (header block, blank line and body): at most this.
+inline constexpr qsizetype requestLimit = 2113536;
+// One byte more than a request may hold, so an oversized one is seen.
+inline constexpr qint64 socketReadBufferSize = requestLimit + 1;
+// The Content-Length value: at most this.
+inline constexpr qint64 bodyLimit = 2097152;
+// A reply taken from the daemon or the gateway for the wallet RPC child.
+inline constexpr qint64 forwardReplyLimit = 16777216;
+
+struct RequestVerdict
+{
+    enum class Kind {
+        NeedMore, // the bytes so far decide nothing yet
+        Refuse,   // answer `status` with an empty body
+        Forward   // pass `body` to the daemon path `path`
+    };
+    Kind kind = Kind::NeedMore;
+    int status = 0;
+    // NeedMore: the size the whole request will have once its head is
+    // known, else 0; the server reads until it has that many bytes.
+    qsizetype needed = 0;
+    QByteArray path;
+    QByteArray body;
+};
+
+// Judges the bytes received on one connection. The verdict depends only on
+// the bytes, never on how they were split into reads: once it is not
+// NeedMore, more bytes never change it, and bytes after the request are
+// ignored.
+RequestVerdict judgeRequest(const QByteArray &received);
+
+// Whether a daemon path, or for "json_rpc" the JSON-RPC method named in the
+// body, may pass to the daemon.
+bool allowed(const QByteArray &path, const QByteArray &body);
+
+// The "method" of a JSON-RPC request body; empty unless the body is one
+// JSON object naming each member at most once.
+QString jsonRpcMethod(const QByteArray &body);
+
+// The header block of one reply, ending with the blank line.
+QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength);
+
+} // namespace zarn_bridge
