@@ -16,6 +16,7 @@ class RpcError(Exception):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    block_on_close = False
     allow_reuse_address = True
     request_queue_size = 64
 

@@ -114,10 +114,14 @@ class WalletRpc:
             wallet.state["day_blocks"] = info["day_blocks"]
         return info
 
-    def replace_current(self, wallet):
-        """Make wallet the open one; the previous one is stored first (it stays open if a new one failed)."""
-        self.close_current()
-        self.wallet = wallet
+    def store_current(self):
+        """Store the open wallet before another one is opened, created or restored.
+
+        Stored first, so that reopening the same files reads what this process knew; the open wallet stays
+        open when the next one then fails, as in the protocol family's program.
+        """
+        if self.wallet is not None:
+            self.wallet.store()
 
     def close_current(self, store=True):
         if self.wallet is not None:
@@ -142,7 +146,8 @@ class WalletRpc:
     def m_open_wallet(self, params):
         name = self.filename(params)
         password = p_str(params, "password", "")
-        self.replace_current(Wallet.open(self.network, self.wallet_dir, name, password, self.daemon))
+        self.store_current()
+        self.wallet = Wallet.open(self.network, self.wallet_dir, name, password, self.daemon)
         return {}
 
     def m_create_wallet(self, params):
@@ -151,7 +156,8 @@ class WalletRpc:
         language = p_str(params, "language", "English")
         if language != "English":
             raise RpcError(E_UNKNOWN, "Unknown language: " + language)
-        self.replace_current(Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon))
+        self.store_current()
+        self.wallet = Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon)
         return {}
 
     def m_restore_deterministic_wallet(self, params):
@@ -164,7 +170,8 @@ class WalletRpc:
         seed = keys.words_to_seed(words)
         if seed is None:
             raise RpcError(E_UNKNOWN, "Electrum-style word list failed verification")
-        self.replace_current(Wallet.create(self.network, self.wallet_dir, name, password, seed, self.daemon))
+        self.store_current()
+        self.wallet = Wallet.create(self.network, self.wallet_dir, name, password, seed, self.daemon)
         return {"address": self.wallet.keys.address, "info": "Wallet has been restored successfully.",
                 "seed": self.wallet.keys.words(), "was_deprecated": False}
 

@@ -190,6 +190,33 @@ class TestSession(support.LocalnetCase):
         for secret in (PASSWORD, "new password", "tajná slova"):
             self.assertNotIn(secret, text)
 
+    def test_keys_file_alone_opens_elsewhere_after_a_password_change(self):
+        words_password = "tři osobní slova"
+        wallet = self.start_wallet(self.daemon["rpc_port"], "book")
+        client = wallet["client"]
+        client.call("create_wallet", {"filename": "zarn", "password": words_password, "language": "English"})
+        address = client.call("get_address", {"account_index": 0})["address"]
+        mnemonic = client.call("query_key", {"key_type": "mnemonic"})["key"]
+        client.call("close_wallet")
+        with open(os.path.join(wallet["dir"], "zarn.keys"), "rb") as handle:
+            backup = handle.read()
+        client.call("open_wallet", {"filename": "zarn", "password": words_password})
+        client.call("change_wallet_password", {"old_password": words_password, "new_password": PASSWORD})
+        client.call("set_attribute", {"key": "zarn.personal.words.v1", "value": words_password})
+        client.call("store")
+        client.call("close_wallet")
+        client.call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        self.assertEqual(client.call("get_address", {"account_index": 0})["address"], address)
+        client.call("close_wallet")
+
+        other = self.start_wallet(self.daemon["rpc_port"], "from-backup")
+        with open(os.path.join(other["dir"], "zarn.keys"), "wb") as handle:
+            handle.write(backup)
+        other["client"].call("open_wallet", {"filename": "zarn", "password": words_password})
+        self.assertEqual(other["client"].call("get_address", {"account_index": 0})["address"], address)
+        self.assertEqual(other["client"].call("query_key", {"key_type": "mnemonic"})["key"], mnemonic)
+        self.assertEqual(other["client"].call("get_height")["height"], 1)
+
     def test_address_book(self):
         client = self.start_wallet(self.daemon["rpc_port"])["client"]
         client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
