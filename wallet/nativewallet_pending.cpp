@@ -64,8 +64,6 @@ void NativeWallet::start(std::function<void()>) { }
 bool NativeWallet::matchesPassword(const QString &) const { return false; }
 void NativeWallet::identity() { }
 void NativeWallet::pollSync() { }
-void NativeWallet::publicRead(const QString &, const QJsonObject &, std::function<void(QJsonObject)>) { }
-void NativeWallet::setLocalNodeEndpoint(const QString &) { }
 void NativeWallet::prepareTransfer(const QString &, const QString &, qint64, const QString &, const QString &) { }
 void NativeWallet::prepareTransfer(const QJsonArray &, qint64, QJsonObject) { }
 void NativeWallet::attachVoice(const QString &, const QString &, const QString &, qint64, const QString &,
@@ -76,4 +74,3 @@ bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
 void NativeWallet::onAuthenticationRequired(QNetworkReply *, QAuthenticator *) { }
-void NativeWallet::onRouteChanged() { }

@@ -1,39 +1,84 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <functional>
 
-// The wallet's loopback daemon facade. The wallet RPC child uses it as its
-// daemon; every request leaves through post(), to the verified own node or to
-// the operator's gateway.
+class QNetworkReply;
+class QTcpSocket;
+
+// The wallet's daemon facade. The wallet RPC child uses its loopback HTTP
+// server as its daemon, and the wallet core reads a few daemon facts through
+// it; every such request leaves through post(), to the own node once that
+// node has proved it runs the main network, otherwise to the operator's
+// gateway, whose every reply must carry the main network's identity headers.
+//
+// Every change of route raises `routeGeneration`; replies to requests made
+// before it are dropped (an empty reply to the caller), so nothing read from
+// one route is taken for an answer of the other.
 class NodeBridge : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit NodeBridge(QObject *parent = nullptr);
+    // Aims the bridge at another gateway, trusting `extraCertificates`
+    // besides the system's. For tests only: the program uses the gateway and
+    // the certificate the build names, and nothing at run time changes them.
+    NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent = nullptr);
     ~NodeBridge() override;
 
+    // Offers the own node's endpoint, "http://127.0.0.1:<port>"; any other
+    // text, the empty one included, withdraws it.
     void setLocalEndpoint(const QString &endpoint);
+    // Forwards one daemon request. `callback` runs once, with the reply body,
+    // or with an empty array for every failure (a reply larger than `limit`
+    // bytes included).
     void post(const QString &path, const QByteArray &body, qint64 limit, std::function<void(QByteArray)> callback,
               bool viaGateway = false);
+    // The wallet core's own reads: "get_transactions" and
+    // "is_key_image_spent" only. The callback gets the reply object when its
+    // "status" is "OK", else an empty object.
     void publicRead(const QString &method, const QJsonObject &params, std::function<void(QJsonObject)> callback);
+    // The network height, or -1.
     void blockCount(std::function<void(qint64)> callback);
+    // One JSON-RPC read straight to a candidate own node: the callback gets
+    // the "result" object when its "status" is "OK", else an empty object,
+    // and never runs when the route changed meanwhile.
+    void identityRead(const QUrl &endpoint, quint64 generation, const QString &method, const QJsonObject &params,
+                      std::function<void(QJsonObject)> callback);
+
+    // The loopback server for the wallet RPC child: listens on 127.0.0.1 at
+    // a port the system picks (read it with serverPort()).
     bool start();
+    // Stops listening and aborts every open client connection.
     void stop();
+
+    // The verified own node, or an empty URL while requests go to the gateway.
+    QUrl ownNode() const { return activeEndpoint; }
 
 Q_SIGNALS:
     void routeChanged();
+    // The own node accepted a raw transaction.
     void localTransactionQueued();
 
 private:
+    QNetworkRequest peerRequest(const QUrl &base, const QString &path, bool local) const;
+    void checkIdentity(const QUrl &candidate, quint64 generation);
+    void acceptConnections();
+    void attach(QTcpSocket *socket);
+
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
     QUrl activeEndpoint;
     QUrl candidateEndpoint;
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
+    QSslConfiguration gatewayTls;
 };

@@ -1,0 +1,40 @@
+// The wallet core's side of the daemon facade: the own-node endpoint from the
+// node host, the daemon reads of the payment and migration checks, and what
+// a change of route does to the sync state.
+#include "nativewallet.h"
+
+#include <QTimer>
+
+void NativeWallet::setLocalNodeEndpoint(const QString &endpoint)
+{
+    bridge.setLocalEndpoint(endpoint);
+}
+
+void NativeWallet::publicRead(const QString &method, const QJsonObject &params,
+                              std::function<void(QJsonObject)> callback)
+{
+    const qint64 token = sessionToken;
+    bridge.publicRead(method, params, [this, token, callback = std::move(callback)](const QJsonObject &reply) {
+        if (token != sessionToken || address.isEmpty())
+            return;
+        callback(reply);
+    });
+}
+
+void NativeWallet::onRouteChanged()
+{
+    // Heights read from the other route say nothing about this one.
+    networkHeight = -1;
+    verifiedHeight = -1;
+    refreshRequested = true;
+    syncError = true;
+    syncStatus = tr("Ověřuji spojení a stav peněženky…");
+    Q_EMIT syncChanged();
+    if (!isOpen())
+        return;
+    const qint64 token = sessionToken;
+    QTimer::singleShot(0, this, [this, token] {
+        if (token == sessionToken)
+            pollSync();
+    });
+}
