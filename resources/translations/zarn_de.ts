@@ -2,6 +2,79 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
+    <name>AdsPage</name>
+    <message>
+        <source>Přijímat reklamy</source>
+        <translation>Werbung empfangen</translation>
+    </message>
+    <message>
+        <source>Zobrazovat i při zamčené peněžence</source>
+        <translation>Auch bei gesperrter Wallet anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>AltarPage</name>
+    <message>
+        <source>Požehnání</source>
+        <translation>Segen</translation>
+    </message>
+    <message>
+        <source>Ať ti pool odpoví dřív než modlitba vyprchá.</source>
+        <translation>Möge dein Pool antworten, bevor dein Gebet verhallt.</translation>
+    </message>
+    <message>
+        <source>Kázání</source>
+        <translation>Predigt</translation>
+    </message>
+    <message>
+        <source>Krátké slovo z digitální kazatelny.</source>
+        <translation>Ein kurzes Wort von der digitalen Kanzel.</translation>
+    </message>
+    <message>
+        <source>Očista</source>
+        <translation>Reinigung</translation>
+    </message>
+    <message>
+        <source>Smýt prach z neplatných podílů.</source>
+        <translation>Den Staub ungültiger Shares abwaschen.</translation>
+    </message>
+    <message>
+        <source>Vykoupení</source>
+        <translation>Erlösung</translation>
+    </message>
+    <message>
+        <source>Slavnostní návrat z říše odmítnutých podílů.</source>
+        <translation>Eine feierliche Rückkehr aus dem Reich der abgelehnten Shares.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka</source>
+        <translation>Digitale Kerze</translation>
+    </message>
+    <message>
+        <source>Zapálit malý plamen v knize.</source>
+        <translation>Eine kleine Flamme im Buch entzünden.</translation>
+    </message>
+    <message>
+        <source>Dobrovolné satirické příspěvky autorovi ZARN. Síťový poplatek uvidíš před potvrzením.</source>
+        <translation>Freiwillige satirische Gaben an den Schöpfer von ZARN. Die Netzwerkgebühr siehst du vor der Bestätigung.</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Wallet entsperren</translation>
+    </message>
+    <message>
+        <source>Zobrazit připravenou platbu</source>
+        <translation>Vorbereitete Zahlung prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>ConfessionalPage</name>
+    <message>
+        <source>Místnost</source>
+        <translation>Raum</translation>
+    </message>
+</context>
+<context>
     <name>DesktopStartup</name>
     <message>
         <source>Nastavení spuštění se systémem se nepodařilo uložit.</source>
@@ -11,8 +84,185 @@
 <context>
     <name>Main</name>
     <message>
-        <source>ZARN Peněženka</source>
-        <translation>ZARN Wallet</translation>
+        <source>Přehled</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Odeslat</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Přijmout</source>
+        <translation>Empfangen</translation>
+    </message>
+    <message>
+        <source>Historie</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Boží slova</source>
+        <translation>Gottes Worte</translation>
+    </message>
+    <message>
+        <source>Těžba</source>
+        <translation>Mining</translation>
+    </message>
+    <message>
+        <source>Bible</source>
+        <translation>Bibel</translation>
+    </message>
+    <message>
+        <source>Nastavení</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Staking</source>
+        <translation>Staking</translation>
+    </message>
+    <message>
+        <source>Zpovědnice</source>
+        <translation>Zpovědnice</translation>
+    </message>
+    <message>
+        <source>Oltář</source>
+        <translation>Altar</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Werbung</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel</source>
+        <translation>Eigener Knoten</translation>
+    </message>
+    <message>
+        <source>Zůstatek a síť</source>
+        <translation>Guthaben und Netzwerk</translation>
+    </message>
+    <message>
+        <source>Platby ZARN</source>
+        <translation>ZARN-Zahlungen</translation>
+    </message>
+    <message>
+        <source>Příjem plateb</source>
+        <translation>Zahlungen empfangen</translation>
+    </message>
+    <message>
+        <source>Pohyb mincí</source>
+        <translation>Coin-Bewegungen</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze peněženky</source>
+        <translation>Wiederherstellungsphrase der Wallet</translation>
+    </message>
+    <message>
+        <source>Těžba na CPU</source>
+        <translation>CPU-Mining</translation>
+    </message>
+    <message>
+        <source>Biblia Veradica</source>
+        <translation>Biblia Veradica</translation>
+    </message>
+    <message>
+        <source>Vklady a výběry ZARN</source>
+        <translation>ZARN-Einlagen und -Auszahlungen</translation>
+    </message>
+    <message>
+        <source>Globální chat ZARN</source>
+        <translation>Globaler ZARN-Chat</translation>
+    </message>
+    <message>
+        <source>Satirické příspěvky v ZARN</source>
+        <translation>Satirische Gaben in ZARN</translation>
+    </message>
+    <message>
+        <source>Nastavení příjmu reklam</source>
+        <translation>Werbeeinstellungen</translation>
+    </message>
+    <message>
+        <source>Vlastní synchronizovaný blockchain</source>
+        <translation>Deine eigene synchronisierte Blockchain</translation>
+    </message>
+    <message>
+        <source>ZARN Wallet · Svatá pokladnice</source>
+        <translation>ZARN Wallet · Heilige Schatzkammer</translation>
+    </message>
+    <message>
+        <source>Svatá
+pokladnice</source>
+        <translation>Heilige
+Schatzkammer</translation>
+    </message>
+    <message>
+        <source>Peněženka</source>
+        <translation>Wallet</translation>
+    </message>
+    <message>
+        <source>Zavřít knihu</source>
+        <translation>Buch schließen</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Skrýt lištu</source>
+        <translation>Leiste ausblenden</translation>
+    </message>
+    <message>
+        <source>Zobrazit lištu</source>
+        <translation>Leiste einblenden</translation>
+    </message>
+    <message>
+        <source>Kapitoly, nastavení a jazyk</source>
+        <translation>Kapitel, Einstellungen und Sprache</translation>
+    </message>
+    <message>
+        <source>Obsah</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>Otevřít peněženku</source>
+        <translation>Wallet öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>NativePage</name>
+    <message>
+        <source>Nativní ZARN · hlavní síť</source>
+        <translation>Natives ZARN · Hauptnetz</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Nativní adresa příjemce</source>
+        <translation>Native Empfängeradresse</translation>
+    </message>
+    <message>
+        <source>Částka v ZARN</source>
+        <translation>Betrag in ZARN</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol (nepovinný)</source>
+        <translation>Variables Symbol (optional)</translation>
+    </message>
+    <message>
+        <source>Nahrát zvuk k platbě</source>
+        <translation>Audio zur Zahlung aufnehmen</translation>
+    </message>
+    <message>
+        <source>Přiložit MP3</source>
+        <translation>MP3 anhängen</translation>
+    </message>
+    <message>
+        <source>Ověřit příjem zpráv a zvuku k platbám</source>
+        <translation>Empfang von Nachrichten und Audio zu Zahlungen prüfen</translation>
+    </message>
+    <message>
+        <source>Zobrazit Boží slova</source>
+        <translation>Gottes Worte anzeigen</translation>
     </message>
 </context>
 <context>
@@ -24,6 +274,150 @@
     <message>
         <source>Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.</source>
         <translation>Der lokale Wallet-Kern wurde beendet. Du kannst das Wallet erneut entsperren.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol musí obsahovat 1 až 10 číslic.</source>
+        <translation>Das variable Symbol muss 1 bis 10 Ziffern haben.</translation>
+    </message>
+    <message>
+        <source>Adresu s variabilním symbolem se nepodařilo vytvořit.</source>
+        <translation>Die Adresse mit dem variablen Symbol konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Adresa s variabilním symbolem je připravená.</source>
+        <translation>Die Adresse mit dem variablen Symbol ist bereit.</translation>
+    </message>
+    <message>
+        <source>Ověřuji spojení a stav peněženky…</source>
+        <translation>Verbindung und Wallet-Zustand werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné.</source>
+        <translation>Der lokale ZARN-Kern ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Místní spojení se nepodařilo otevřít.</source>
+        <translation>Die lokale Verbindung konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Soukromou relaci nelze vytvořit.</source>
+        <translation>Die private Sitzung kann nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN se nepodařilo spustit.</source>
+        <translation>Der lokale ZARN-Kern konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu.</source>
+        <translation>Der ZARN-Kern hat die Anfrage nicht abgeschlossen. Prüfe die Verbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Pro novou peněženku zadej heslo alespoň o osmi znacích.</source>
+        <translation>Gib für eine neue Wallet ein Passwort mit mindestens acht Zeichen ein.</translation>
+    </message>
+    <message>
+        <source>V tomto zařízení už je uložená nativní peněženka.</source>
+        <translation>Auf diesem Gerät ist bereits eine native Wallet gespeichert.</translation>
+    </message>
+    <message>
+        <source>Otevírám místní peněženku…</source>
+        <translation>Lokale Wallet wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo odemknout. Zkontroluj heslo.</source>
+        <translation>Die Wallet konnte nicht entsperrt werden. Prüfe das Passwort.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
+        <translation>Die Wallet konnte nicht erstellt werden. Prüfe bei der Wiederherstellung alle Wörter und ihre Reihenfolge.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo příjmovou adresu.</source>
+        <translation>Der Kern hat keine Empfangsadresse geliefert.</translation>
+    </message>
+    <message>
+        <source>Peněženka je odemčená.</source>
+        <translation>Die Wallet ist entsperrt.</translation>
+    </message>
+    <message>
+        <source>Záznam rozpracované platby nelze načíst.</source>
+        <translation>Der Eintrag der laufenden Zahlung kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Záznam rozpracované platby nelze ověřit.</source>
+        <translation>Der Eintrag der laufenden Zahlung kann nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>Heslo nesouhlasí. Boží slova zůstávají skrytá.</source>
+        <translation>Das Passwort stimmt nicht. Gottes Worte bleiben verborgen.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka nemá obnovovací frázi.</source>
+        <translation>Diese Wallet hat keine Wiederherstellungsphrase.</translation>
+    </message>
+    <message>
+        <source>Obnovovací frázi se nepodařilo načíst.</source>
+        <translation>Die Wiederherstellungsphrase konnte nicht geladen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>NodePage</name>
+    <message>
+        <source>Port veřejného peer spojení</source>
+        <translation>Port für öffentliche Peer-Verbindungen</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumProtection</name>
+    <message>
+        <source>Připravit nebo ověřit zálohu</source>
+        <translation>Sicherung einrichten oder prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Postkvantová ochrana</source>
+        <translation>Post-Quanten-Schutz</translation>
+    </message>
+    <message>
+        <source>Aktualizace peněženky</source>
+        <translation>Wallet-Updates</translation>
+    </message>
+    <message>
+        <source>Nainstalovaná verze %1</source>
+        <translation>Installierte Version %1</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat aktualizace</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Spustit peněženku se systémem</source>
+        <translation>Wallet bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu po startu peněženky</source>
+        <translation>Mining beim Start der Wallet beginnen</translation>
+    </message>
+    <message>
+        <source>Vlastní ZARN uzel</source>
+        <translation>Eigener ZARN-Knoten</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Werbung</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>StakingPage</name>
+    <message>
+        <source>Aktivace stakingu od bloku %1</source>
+        <translation>Staking wird ab Block %1 aktiviert</translation>
     </message>
 </context>
 </TS>

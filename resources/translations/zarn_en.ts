@@ -2,6 +2,79 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>AdsPage</name>
+    <message>
+        <source>Přijímat reklamy</source>
+        <translation>Receive ads</translation>
+    </message>
+    <message>
+        <source>Zobrazovat i při zamčené peněžence</source>
+        <translation>Show while the wallet is locked</translation>
+    </message>
+</context>
+<context>
+    <name>AltarPage</name>
+    <message>
+        <source>Požehnání</source>
+        <translation>Blessing</translation>
+    </message>
+    <message>
+        <source>Ať ti pool odpoví dřív než modlitba vyprchá.</source>
+        <translation>May your pool answer before your prayer has faded.</translation>
+    </message>
+    <message>
+        <source>Kázání</source>
+        <translation>Sermon</translation>
+    </message>
+    <message>
+        <source>Krátké slovo z digitální kazatelny.</source>
+        <translation>A few words from the digital pulpit.</translation>
+    </message>
+    <message>
+        <source>Očista</source>
+        <translation>Cleansing</translation>
+    </message>
+    <message>
+        <source>Smýt prach z neplatných podílů.</source>
+        <translation>Wash away the dust of invalid shares.</translation>
+    </message>
+    <message>
+        <source>Vykoupení</source>
+        <translation>Redemption</translation>
+    </message>
+    <message>
+        <source>Slavnostní návrat z říše odmítnutých podílů.</source>
+        <translation>A ceremonial return from the realm of rejected shares.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka</source>
+        <translation>Digital Candle</translation>
+    </message>
+    <message>
+        <source>Zapálit malý plamen v knize.</source>
+        <translation>Light a little flame in the book.</translation>
+    </message>
+    <message>
+        <source>Dobrovolné satirické příspěvky autorovi ZARN. Síťový poplatek uvidíš před potvrzením.</source>
+        <translation>Voluntary satirical offerings to the creator of ZARN. The network fee is shown before confirmation.</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Unlock wallet</translation>
+    </message>
+    <message>
+        <source>Zobrazit připravenou platbu</source>
+        <translation>Review prepared payment</translation>
+    </message>
+</context>
+<context>
+    <name>ConfessionalPage</name>
+    <message>
+        <source>Místnost</source>
+        <translation>Room</translation>
+    </message>
+</context>
+<context>
     <name>DesktopStartup</name>
     <message>
         <source>Nastavení spuštění se systémem se nepodařilo uložit.</source>
@@ -11,8 +84,185 @@
 <context>
     <name>Main</name>
     <message>
-        <source>ZARN Peněženka</source>
-        <translation>ZARN Wallet</translation>
+        <source>Přehled</source>
+        <translation>Overview</translation>
+    </message>
+    <message>
+        <source>Odeslat</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Přijmout</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Historie</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Boží slova</source>
+        <translation>God’s Words</translation>
+    </message>
+    <message>
+        <source>Těžba</source>
+        <translation>Mining</translation>
+    </message>
+    <message>
+        <source>Bible</source>
+        <translation>Bible</translation>
+    </message>
+    <message>
+        <source>Nastavení</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Staking</source>
+        <translation>Staking</translation>
+    </message>
+    <message>
+        <source>Zpovědnice</source>
+        <translation>Zpovědnice</translation>
+    </message>
+    <message>
+        <source>Oltář</source>
+        <translation>Altar</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Ads</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel</source>
+        <translation>Own node</translation>
+    </message>
+    <message>
+        <source>Zůstatek a síť</source>
+        <translation>Balance and network</translation>
+    </message>
+    <message>
+        <source>Platby ZARN</source>
+        <translation>ZARN payments</translation>
+    </message>
+    <message>
+        <source>Příjem plateb</source>
+        <translation>Receive payments</translation>
+    </message>
+    <message>
+        <source>Pohyb mincí</source>
+        <translation>Coin activity</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze peněženky</source>
+        <translation>Wallet recovery phrase</translation>
+    </message>
+    <message>
+        <source>Těžba na CPU</source>
+        <translation>CPU mining</translation>
+    </message>
+    <message>
+        <source>Biblia Veradica</source>
+        <translation>Biblia Veradica</translation>
+    </message>
+    <message>
+        <source>Vklady a výběry ZARN</source>
+        <translation>ZARN deposits and withdrawals</translation>
+    </message>
+    <message>
+        <source>Globální chat ZARN</source>
+        <translation>ZARN global chat</translation>
+    </message>
+    <message>
+        <source>Satirické příspěvky v ZARN</source>
+        <translation>Satirical offerings in ZARN</translation>
+    </message>
+    <message>
+        <source>Nastavení příjmu reklam</source>
+        <translation>Ad preferences</translation>
+    </message>
+    <message>
+        <source>Vlastní synchronizovaný blockchain</source>
+        <translation>Your own synchronized blockchain</translation>
+    </message>
+    <message>
+        <source>ZARN Wallet · Svatá pokladnice</source>
+        <translation>ZARN Wallet · Holy Treasury</translation>
+    </message>
+    <message>
+        <source>Svatá
+pokladnice</source>
+        <translation>Holy
+Treasury</translation>
+    </message>
+    <message>
+        <source>Peněženka</source>
+        <translation>Wallet</translation>
+    </message>
+    <message>
+        <source>Zavřít knihu</source>
+        <translation>Close book</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Skrýt lištu</source>
+        <translation>Hide toolbar</translation>
+    </message>
+    <message>
+        <source>Zobrazit lištu</source>
+        <translation>Show toolbar</translation>
+    </message>
+    <message>
+        <source>Kapitoly, nastavení a jazyk</source>
+        <translation>Chapters, settings and language</translation>
+    </message>
+    <message>
+        <source>Obsah</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Otevřít peněženku</source>
+        <translation>Open wallet</translation>
+    </message>
+</context>
+<context>
+    <name>NativePage</name>
+    <message>
+        <source>Nativní ZARN · hlavní síť</source>
+        <translation>Native ZARN · main network</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Nativní adresa příjemce</source>
+        <translation>Recipient’s native address</translation>
+    </message>
+    <message>
+        <source>Částka v ZARN</source>
+        <translation>Amount in ZARN</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol (nepovinný)</source>
+        <translation>Variable symbol (optional)</translation>
+    </message>
+    <message>
+        <source>Nahrát zvuk k platbě</source>
+        <translation>Record audio for the payment</translation>
+    </message>
+    <message>
+        <source>Přiložit MP3</source>
+        <translation>Attach MP3</translation>
+    </message>
+    <message>
+        <source>Ověřit příjem zpráv a zvuku k platbám</source>
+        <translation>Verify receiving messages and audio with payments</translation>
+    </message>
+    <message>
+        <source>Zobrazit Boží slova</source>
+        <translation>Show God’s Words</translation>
     </message>
 </context>
 <context>
@@ -24,6 +274,150 @@
     <message>
         <source>Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.</source>
         <translation>The local wallet engine stopped. You can unlock the wallet again.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol musí obsahovat 1 až 10 číslic.</source>
+        <translation>The variable symbol must have 1 to 10 digits.</translation>
+    </message>
+    <message>
+        <source>Adresu s variabilním symbolem se nepodařilo vytvořit.</source>
+        <translation>The address with the variable symbol could not be created.</translation>
+    </message>
+    <message>
+        <source>Adresa s variabilním symbolem je připravená.</source>
+        <translation>The address with the variable symbol is ready.</translation>
+    </message>
+    <message>
+        <source>Ověřuji spojení a stav peněženky…</source>
+        <translation>Checking the connection and the wallet state…</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné.</source>
+        <translation>The local ZARN engine is not available.</translation>
+    </message>
+    <message>
+        <source>Místní spojení se nepodařilo otevřít.</source>
+        <translation>The local connection could not be opened.</translation>
+    </message>
+    <message>
+        <source>Soukromou relaci nelze vytvořit.</source>
+        <translation>The private session cannot be created.</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN se nepodařilo spustit.</source>
+        <translation>The local ZARN engine could not be started.</translation>
+    </message>
+    <message>
+        <source>Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu.</source>
+        <translation>The ZARN engine did not complete the request. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>Pro novou peněženku zadej heslo alespoň o osmi znacích.</source>
+        <translation>Enter a password of at least eight characters for a new wallet.</translation>
+    </message>
+    <message>
+        <source>V tomto zařízení už je uložená nativní peněženka.</source>
+        <translation>A native wallet is already stored on this device.</translation>
+    </message>
+    <message>
+        <source>Otevírám místní peněženku…</source>
+        <translation>Opening the local wallet…</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo odemknout. Zkontroluj heslo.</source>
+        <translation>The wallet could not be unlocked. Check the password.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
+        <translation>The wallet could not be created. When restoring, check all the words and their order.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo příjmovou adresu.</source>
+        <translation>The engine returned no receiving address.</translation>
+    </message>
+    <message>
+        <source>Peněženka je odemčená.</source>
+        <translation>The wallet is unlocked.</translation>
+    </message>
+    <message>
+        <source>Záznam rozpracované platby nelze načíst.</source>
+        <translation>The record of the unfinished payment cannot be read.</translation>
+    </message>
+    <message>
+        <source>Záznam rozpracované platby nelze ověřit.</source>
+        <translation>The record of the unfinished payment cannot be verified.</translation>
+    </message>
+    <message>
+        <source>Heslo nesouhlasí. Boží slova zůstávají skrytá.</source>
+        <translation>The password does not match. God’s Words stay hidden.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka nemá obnovovací frázi.</source>
+        <translation>This wallet has no recovery phrase.</translation>
+    </message>
+    <message>
+        <source>Obnovovací frázi se nepodařilo načíst.</source>
+        <translation>The recovery phrase could not be loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>NodePage</name>
+    <message>
+        <source>Port veřejného peer spojení</source>
+        <translation>Public peer connection port</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumProtection</name>
+    <message>
+        <source>Připravit nebo ověřit zálohu</source>
+        <translation>Set up or verify a backup</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Postkvantová ochrana</source>
+        <translation>Post-quantum protection</translation>
+    </message>
+    <message>
+        <source>Aktualizace peněženky</source>
+        <translation>Wallet updates</translation>
+    </message>
+    <message>
+        <source>Nainstalovaná verze %1</source>
+        <translation>Installed version %1</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat aktualizace</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Spustit peněženku se systémem</source>
+        <translation>Start wallet at sign-in</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu po startu peněženky</source>
+        <translation>Start mining when the wallet opens</translation>
+    </message>
+    <message>
+        <source>Vlastní ZARN uzel</source>
+        <translation>Own ZARN node</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Advertisements</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>StakingPage</name>
+    <message>
+        <source>Aktivace stakingu od bloku %1</source>
+        <translation>Staking activates at block %1</translation>
     </message>
 </context>
 </TS>

@@ -1,44 +1,206 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
+// The book window: a closed cover that opens into the chapters. It keeps the
+// current chapter, holds the one page of that chapter, and is the only place
+// where turning pages acts on the wallet: leaving the send chapter stops the
+// voice recorder, every change of chapter hides revealed recovery words, and
+// closing the book locks the wallet.
 ApplicationWindow {
     id: window
-    objectName: "mainWindow"
-    width: 1180
-    height: 780
-    minimumWidth: 300
-    minimumHeight: 480
-    visible: true
-    title: qsTr("ZARN Peněženka")
 
     property bool bookOpened: false
+    property bool opening: false
+    property bool toolbarExpanded: false
+    readonly property bool foldableToolbar: compact || Qt.platform.os === "android"
+    readonly property bool toolbarOpen: !bookOpened || !foldableToolbar || toolbarExpanded
+    property bool compact: width < 680
     property int page: 0
+    readonly property color wine: "#68291f"
+    readonly property string displaySerif: "Georgia"
+    readonly property var chapters: [qsTr("Přehled"), qsTr("Odeslat"), qsTr("Přijmout"), qsTr("Historie"),
+        qsTr("Boží slova"), qsTr("Těžba"), qsTr("Bible"), qsTr("Nastavení"), qsTr("Staking"), qsTr("Zpovědnice"),
+        qsTr("Oltář"), qsTr("Reklamy"), qsTr("Vlastní uzel")]
+    // Chapter 7 has no button in the contents, so its hint is never shown.
+    readonly property var hints: [qsTr("Zůstatek a síť"), qsTr("Platby ZARN"), qsTr("Příjem plateb"),
+        qsTr("Pohyb mincí"), qsTr("Obnovovací fráze peněženky"), qsTr("Těžba na CPU"), qsTr("Biblia Veradica"), "",
+        qsTr("Vklady a výběry ZARN"), qsTr("Globální chat ZARN"), qsTr("Satirické příspěvky v ZARN"),
+        qsTr("Nastavení příjmu reklam"), qsTr("Vlastní synchronizovaný blockchain")]
+    readonly property Component pageComponent: page === 12 ? nodeChapter
+                                              : page === 11 ? adsChapter
+                                              : page === 7 ? settingsChapter
+                                              : page === 6 ? bibleChapter
+                                              : page === 5 ? miningChapter
+                                              : page === 9 ? confessionalChapter
+                                              : page === 10 ? altarChapter : nativeChapter
+
+    function turnTo(index) {
+        if (!Number.isInteger(index) || index < 0 || index >= chapters.length)
+            return
+        if (page === 1 && index !== 1)
+            wallet.stopVoice()
+        if (index !== page)
+            nativeWallet.hideWords()
+        page = index
+        openedBook.scrollToTop()
+    }
 
     function openBook() {
-        bookOpened = true
+        if (bookOpened || opening)
+            return
+        opening = true
+        closedBook.turnCover()
     }
 
     function closeBook() {
+        // The lock comes first, while the page still exists to see the
+        // wallet close; the page goes when bookOpened turns false.
         nativeWallet.lock()
+        wallet.stopVoice()
         bookOpened = false
+        closedBook.focusCoverButton()
     }
 
-    function turnTo(index) {
-        var chapter = Number(index)
-        if (!Number.isInteger(chapter) || chapter < 0 || chapter > 12)
-            return
-        page = chapter
+    function finishOpening() {
+        toolbarExpanded = false
+        bookOpened = true
+        opening = false
+        closedBook.resetCover()
+        if (foldableToolbar)
+            bookHeader.focusToggle()
+        else
+            openedBook.focusFirstChapter()
+    }
+
+    // The altar asks for the review later; by then the reader may have left.
+    function reviewFromAltar() {
+        if (page === 10)
+            turnTo(1)
+    }
+
+    width: 1180
+    height: 780
+    minimumWidth: 300
+    minimumHeight: 420
+    visible: true
+    color: "#191311"
+    title: qsTr("ZARN Wallet · Svatá pokladnice")
+
+    header: BookHeader {
+        id: bookHeader
+
+        compact: window.compact
+        bookOpened: window.bookOpened
+        toolbarOpen: window.toolbarOpen
+        toggleVisible: window.foldableToolbar && window.bookOpened
+        toolbarExpanded: window.toolbarExpanded
+        displaySerif: window.displaySerif
+        onSettingsRequested: {
+            window.turnTo(7)
+            window.openBook()
+        }
+        onCloseRequested: window.closeBook()
+        onToggleRequested: window.toolbarExpanded = !window.toolbarExpanded
     }
 
     Rectangle {
         anchors.fill: parent
-        color: "#3b2414"
-
-        Label {
-            anchors.centerIn: parent
-            color: "#f3e6c8"
-            font.pixelSize: 28
-            text: qsTr("ZARN Peněženka")
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#2d2019" }
+            GradientStop { position: 1; color: "#171210" }
         }
     }
+
+    ClosedBook {
+        id: closedBook
+
+        anchors.fill: parent
+        visible: !window.bookOpened
+        title: qsTr("Svatá\npokladnice")
+        displaySerif: window.displaySerif
+        onOpenRequested: window.openBook()
+        onCoverTurned: window.finishOpening()
+    }
+
+    OpenBook {
+        id: openedBook
+
+        anchors.fill: parent
+        anchors.margins: window.compact ? 10 : 26
+        visible: window.bookOpened
+        compact: window.compact
+        narrow: window.width < 350
+        panelShown: !window.compact || window.toolbarOpen
+        page: window.page
+        chapters: window.chapters
+        hints: window.hints
+        wine: window.wine
+        displaySerif: window.displaySerif
+        pageActive: window.bookOpened
+        pageComponent: window.pageComponent
+        onChosen: index => window.turnTo(index)
+        onCloseRequested: window.closeBook()
+    }
+
+    Component {
+        id: nativeChapter
+
+        NativePage {
+            page: window.page
+            onReturnToAltar: window.turnTo(10)
+            onRequestedTop: openedBook.scrollToTop()
+        }
+    }
+    Component { id: miningChapter; MiningPage {} }
+    Component {
+        id: bibleChapter
+
+        BiblePage {
+            onRequestedTop: openedBook.scrollToTop()
+        }
+    }
+    Component {
+        id: settingsChapter
+
+        SettingsPage {
+            onAdsRequested: window.turnTo(11)
+            onNodeRequested: window.turnTo(12)
+        }
+    }
+    Component { id: confessionalChapter; ConfessionalPage {} }
+    Component {
+        id: altarChapter
+
+        AltarPage {
+            onUnlockRequested: window.turnTo(0)
+            onReviewRequested: Qt.callLater(window.reviewFromAltar)
+        }
+    }
+    Component { id: adsChapter; AdsPage {} }
+    Component { id: nodeChapter; NodePage {} }
+
+    Connections {
+        target: Qt.application
+
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive && wallet.recording)
+                wallet.stopVoice()
+        }
+    }
+
+    // Android: the back key and the window's close button close the book
+    // first; with the book closed the window closes normally.
+    Shortcut {
+        sequence: "Back"
+        enabled: Qt.platform.os === "android" && window.bookOpened && !Qt.inputMethod.visible
+        onActivated: window.closeBook()
+    }
+    onClosing: close => {
+        if (Qt.platform.os === "android" && bookOpened) {
+            close.accepted = false
+            closeBook()
+        }
+    }
+
+    Component.onCompleted: closedBook.focusCoverButton()
 }

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The page of the open book: the chapter title, a rule and the chapter's
+// page, in one scrolling column.
+Rectangle {
+    id: root
+
+    required property bool compact
+    required property string title
+    required property color wine
+    required property string displaySerif
+    required property bool pageActive
+    required property Component pageComponent
+
+    function scrollToTop() {
+        scroll.cancelFlick()
+        scroll.contentY = scroll.originY
+    }
+
+    // Keeps the focused field above an on-screen keyboard (Android).
+    function revealFocusedItem() {
+        const focused = root.Window.activeFocusItem
+        let inside = false
+        for (let item = focused; item; item = item.parent)
+            inside = inside || item === body
+        if (!inside)
+            return
+        const bottom = focused.mapToItem(body, 0, focused.height).y + 12
+        if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(bottom - scroll.height, Math.max(0, scroll.contentHeight - scroll.height))
+    }
+
+    objectName: "paper"
+    color: "#f8efd9"
+    clip: true
+
+    Rectangle {
+        visible: !root.compact
+        width: 13
+        height: parent.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#cbb693" }
+            GradientStop { position: 1; color: "#00cbb693" }
+        }
+    }
+
+    Flickable {
+        id: scroll
+
+        objectName: "pageScroll"
+        anchors.fill: parent
+        anchors.margins: root.compact ? 12 : 33
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        contentWidth: width
+        contentHeight: body.implicitHeight
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+        onHeightChanged: {
+            if (Qt.platform.os === "android" && Qt.inputMethod.visible)
+                root.revealFocusedItem()
+        }
+
+        ColumnLayout {
+            id: body
+
+            objectName: "pageBody"
+            width: scroll.width - 8
+            spacing: 11
+
+            Text {
+                objectName: "pageTitle"
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                color: root.wine
+                font.family: root.displaySerif
+                font.pixelSize: root.compact ? 30 : 43
+                wrapMode: Text.Wrap
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: "#cfbc98"
+            }
+
+            Loader {
+                objectName: "pageLoader"
+                Layout.fillWidth: true
+                active: root.pageActive
+                sourceComponent: root.pageComponent
+            }
+        }
+    }
+}

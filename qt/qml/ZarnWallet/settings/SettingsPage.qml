@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import ZarnWallet
+
+// Chapter 7, the settings. It asks the window to turn to the ads or the own
+// node chapter, or to show the post-quantum protection notice. The settings
+// of other parts take effect once those parts are in place.
+ColumnLayout {
+    id: root
+
+    signal adsRequested
+    signal nodeRequested
+    signal protectionRequested
+
+    spacing: 12
+
+    BookButton {
+        objectName: "openPostQuantumProtection"
+        Layout.fillWidth: true
+        text: qsTr("Postkvantová ochrana")
+        Accessible.name: text
+        onClicked: root.protectionRequested()
+    }
+    Text {
+        text: qsTr("Aktualizace peněženky")
+        font.bold: true
+        color: "#30221b"
+    }
+    Text {
+        objectName: "installedWalletVersion"
+        text: qsTr("Nainstalovaná verze %1").arg(Qt.application.version)
+        textFormat: Text.PlainText
+        color: "#30221b"
+    }
+    Switch {
+        objectName: "automaticWalletUpdates"
+        Layout.maximumWidth: root.width
+        enabled: false
+        checked: walletUpdates.automatic
+        text: qsTr("Automaticky hledat aktualizace")
+    }
+    Switch {
+        objectName: "walletStartAtLogin"
+        Layout.maximumWidth: root.width
+        visible: desktopStartup.supported
+        checked: desktopStartup.enabled
+        text: qsTr("Spustit peněženku se systémem")
+        onToggled: desktopStartup.enabled = checked
+    }
+    Switch {
+        objectName: "mineAtWalletStart"
+        Layout.maximumWidth: root.width
+        enabled: false
+        text: qsTr("Spustit těžbu po startu peněženky")
+    }
+    BookButton {
+        objectName: "openNodeSettings"
+        Layout.fillWidth: true
+        text: qsTr("Vlastní ZARN uzel")
+        onClicked: root.nodeRequested()
+    }
+    BookButton {
+        objectName: "openAdsSettings"
+        Layout.fillWidth: true
+        text: qsTr("Reklamy")
+        onClicked: root.adsRequested()
+    }
+    Text {
+        text: qsTr("Jazyk")
+        font.bold: true
+        color: "#30221b"
+    }
+    LanguageSwitch {
+        Layout.fillWidth: true
+    }
+}
