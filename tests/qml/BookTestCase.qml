@@ -1,0 +1,70 @@
+import QtQuick
+import QtTest
+import ZarnWallet
+
+// A test case that opens the book window against the fakes. Every test
+// fails on a QML warning (a missing member of a controller, a type error, a
+// binding loop) and starts from fresh fakes in Czech.
+TestCase {
+    id: base
+
+    // Controls made inside the test's own window get pointer events only
+    // inside its size, and only when shown: TestCase hides itself.
+    width: 800
+    height: 600
+    visible: true
+    when: windowShown
+
+    Component {
+        id: bookComponent
+
+        Main {}
+    }
+
+    function init() {
+        failOnWarning(/\.qml|TypeError|ReferenceError|binding loop/i)
+        fakes.reset()
+    }
+
+    function createBook(width) {
+        const wide = width === undefined || width >= 680
+        const book = createTemporaryObject(bookComponent, base, {
+            width: width === undefined ? 1180 : width,
+            height: wide ? 780 : 720
+        })
+        verify(book, "the book window loads")
+        return book
+    }
+
+    // Depth-first through the visual tree, header included.
+    function findIn(root, name) {
+        if (root.objectName === name)
+            return root
+        for (let i = 0; i < root.children.length; ++i) {
+            const found = findIn(root.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function part(book, name) {
+        const found = findIn(book.contentItem.parent, name)
+        verify(found, name + " exists")
+        return found
+    }
+
+    function openNow(book) {
+        book.openBook()
+        tryCompare(book, "bookOpened", true)
+        compare(book.opening, false)
+    }
+
+    function pageItem(book) {
+        return part(book, "pageLoader").item
+    }
+
+    function typeOf(object) {
+        return String(object).replace(/(_QML)?_QMLTYPE_.*|\(.*/, "")
+    }
+}

@@ -1,0 +1,155 @@
+#include "fakecontrollers.h"
+
+#include <QCoreApplication>
+#include <QMetaProperty>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace zarn_qmltest {
+
+FakeController::FakeController(QString name, CallLog &log)
+    : name(std::move(name))
+    , log(log)
+{
+}
+
+void FakeController::setValue(const QString &key, const QVariant &value)
+{
+    state.insert(key, value);
+    const int index = metaObject()->indexOfProperty(key.toUtf8().constData());
+    if (index < 0)
+        return;
+    const QMetaMethod notify = metaObject()->property(index).notifySignal();
+    if (notify.isValid())
+        notify.invoke(this, Qt::DirectConnection);
+}
+
+void FakeNativeWallet::hideWords()
+{
+    record(QStringLiteral("hideWords"));
+}
+
+void FakeNativeWallet::lock()
+{
+    record(QStringLiteral("lock"));
+    setValue(QStringLiteral("open"), false);
+}
+
+void FakeWallet::stopVoice()
+{
+    record(QStringLiteral("stopVoice"));
+    if (recording())
+        setValue(QStringLiteral("recording"), false);
+}
+
+FakePreferences::FakePreferences(QString name, CallLog &log)
+    : FakeController(std::move(name), log)
+{
+}
+
+FakePreferences::~FakePreferences()
+{
+    // The set outlives the test's application object.
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(&translator);
+}
+
+void FakePreferences::setLanguage(const QString &language)
+{
+    if (language == current)
+        return;
+    if (language != QLatin1String("cs") && language != QLatin1String("en") && language != QLatin1String("de"))
+        return;
+    QCoreApplication::removeTranslator(&translator);
+    if (language != QLatin1String("cs") && translator.load(QStringLiteral(":/i18n/zarn_") + language))
+        QCoreApplication::installTranslator(&translator);
+    current = language;
+    if (engine) {
+        engine->setUiLanguage(language);
+        engine->retranslate();
+    }
+    Q_EMIT languageChanged();
+}
+
+void FakePreferences::reset()
+{
+    setLanguage(QStringLiteral("cs"));
+}
+
+FakeControl::FakeControl(FakeSet &set)
+    : fakes(set)
+{
+}
+
+void FakeControl::reset()
+{
+    for (const auto &[name, fake] : fakes.controllers())
+        fake->reset();
+    fakes.log.calls.clear();
+}
+
+void FakeControl::set(const QString &controller, const QString &member, const QVariant &value)
+{
+    if (FakeController *fake = fakes.controller(controller))
+        fake->setValue(member, value);
+    else
+        qWarning("No fake controller named %s", qPrintable(controller));
+}
+
+QStringList FakeControl::calls() const
+{
+    return fakes.log.calls;
+}
+
+void FakeControl::clearCalls()
+{
+    fakes.log.calls.clear();
+}
+
+FakeSet::FakeSet()
+    : control(std::make_unique<FakeControl>(*this))
+{
+    const auto add = [this](std::unique_ptr<FakeController> fake, const QString &name) {
+        fakes.emplace(name, std::move(fake));
+    };
+    const auto unused = [this, &add](const char *name) {
+        const QString key = QString::fromLatin1(name);
+        add(std::make_unique<FakeUnused>(key, log), key);
+    };
+    add(std::make_unique<FakeNativeWallet>(QStringLiteral("nativeWallet"), log), QStringLiteral("nativeWallet"));
+    add(std::make_unique<FakeWallet>(QStringLiteral("wallet"), log), QStringLiteral("wallet"));
+    auto ownPreferences = std::make_unique<FakePreferences>(QStringLiteral("preferences"), log);
+    preferences = ownPreferences.get();
+    add(std::move(ownPreferences), QStringLiteral("preferences"));
+    add(std::make_unique<FakeNodeHost>(QStringLiteral("zarnNodeHost"), log), QStringLiteral("zarnNodeHost"));
+    add(std::make_unique<FakeDesktopStartup>(QStringLiteral("desktopStartup"), log), QStringLiteral("desktopStartup"));
+    add(std::make_unique<FakeWalletUpdates>(QStringLiteral("walletUpdates"), log), QStringLiteral("walletUpdates"));
+    add(std::make_unique<FakeMobileTools>(QStringLiteral("mobile"), log), QStringLiteral("mobile"));
+    unused("confessional");
+    unused("walletBooks");
+    unused("pqSetup");
+    unused("bibleReader");
+    unused("mining");
+    unused("devnet");
+    unused("walletAds");
+}
+
+FakeSet::~FakeSet() = default;
+
+void FakeSet::publish(QQmlEngine *engine)
+{
+    preferences->setEngine(engine);
+    QQmlContext *context = engine->rootContext();
+    for (const auto &[name, fake] : fakes)
+        context->setContextProperty(name, fake.get());
+    context->setContextProperty(QStringLiteral("pqStatusBadge"), QVariant::fromValue<QObject *>(nullptr));
+    context->setContextProperty(QStringLiteral("fakes"), control.get());
+}
+
+FakeController *FakeSet::controller(const QString &name) const
+{
+    const auto found = fakes.find(name);
+    return found == fakes.end() ? nullptr : found->second.get();
+}
+
+} // namespace zarn_qmltest

@@ -1,0 +1,162 @@
+import QtQuick
+import QtTest
+
+// The two layouts of the window: the spread from 680 pixels on, the compact
+// book with a folding toolbar below, and the cover in between.
+BookTestCase {
+    name: "Layout"
+
+    readonly property var railOrder: [0, 1, 2, 3, 11, 4, 5, 12, 6, 8, 9, 10]
+
+    function sceneX(item) {
+        return item.mapToItem(null, 0, 0).x
+    }
+
+    // The chapter buttons in reading order: row by row, left to right.
+    function railInReadingOrder(book) {
+        const buttons = []
+        for (let index = 0; index < 13; ++index) {
+            const button = findIn(book.contentItem.parent, "chapter" + index)
+            if (button)
+                buttons.push({ index: index, at: button.mapToItem(null, 0, 0) })
+        }
+        buttons.sort((a, b) => Math.abs(a.at.y - b.at.y) > 1 ? a.at.y - b.at.y : a.at.x - b.at.x)
+        return buttons.map(button => button.index)
+    }
+
+    function columnsOf(book) {
+        const firstRowY = part(book, "chapter0").mapToItem(null, 0, 0).y
+        let columns = 0
+        for (const index of railOrder)
+            if (Math.abs(part(book, "chapter" + index).mapToItem(null, 0, 0).y - firstRowY) < 1)
+                ++columns
+        return columns
+    }
+
+    function test_spread_data() {
+        return [{ tag: "680", width: 680 }, { tag: "1180", width: 1180 }]
+    }
+
+    function test_spread(data) {
+        const book = createBook(data.width)
+        openNow(book)
+        const frame = part(book, "openBookFrame")
+        const panel = part(book, "chapterPanel")
+        const paper = part(book, "paper")
+        const scroll = part(book, "pageScroll")
+        verify(!book.compact)
+        verify(panel.visible)
+        compare(panel.width, 235)
+        verify(sceneX(paper) > sceneX(panel), "the paper lies right of the contents")
+        verify(frame.width <= book.width)
+        compare(frame.x, 26)
+        compare(scroll.width, paper.width - 66)
+        compare(part(book, "pageBody").width, scroll.width - 8)
+        verify(!part(book, "toolbarToggle").visible)
+        compare(columnsOf(book), 1)
+        tryCompare(book.header, "height", 66)
+        verify(part(book, "openSettings").visible)
+    }
+
+    function test_compact_data() {
+        return [
+            { tag: "679", width: 679, columns: 4, panelHeight: 170 },
+            { tag: "350", width: 350, columns: 4, panelHeight: 170 },
+            { tag: "349", width: 349, columns: 3, panelHeight: 220 },
+            { tag: "300", width: 300, columns: 3, panelHeight: 220 }
+        ]
+    }
+
+    function test_compact(data) {
+        const book = createBook(data.width)
+        verify(book.compact)
+        tryCompare(book.header, "height", 100, 1000, "the closed book shows the header's two rows")
+        openNow(book)
+        const panel = part(book, "chapterPanel")
+        const toggle = part(book, "toolbarToggle")
+        const frame = part(book, "openBookFrame")
+        verify(!panel.visible, "the contents start folded")
+        verify(toggle.visible)
+        compare(toggle.text, "Zobrazit lištu")
+        tryCompare(book.header, "height", 44)
+        compare(frame.x, 10)
+        verify(frame.width <= book.width)
+
+        mouseClick(toggle)
+        verify(book.toolbarExpanded)
+        verify(panel.visible)
+        compare(toggle.text, "Skrýt lištu")
+        compare(panel.height, data.panelHeight)
+        compare(panel.width, frame.width - 8)
+        tryVerify(() => part(book, "paper").mapToItem(null, 0, 0).y >= panel.mapToItem(null, 0, panel.height).y,
+                  1000, "the paper lies below the contents")
+        compare(columnsOf(book), data.columns)
+        verify(part(book, "chapter11").visible)
+        tryCompare(book.header, "height", 144)
+        const scroll = part(book, "pageScroll")
+        compare(scroll.width, part(book, "paper").width - 24)
+        compare(part(book, "pageBody").width, scroll.width - 8)
+
+        mouseClick(toggle)
+        verify(!panel.visible)
+    }
+
+    function test_crossingTheThreshold() {
+        const book = createBook(1180)
+        openNow(book)
+        const panel = part(book, "chapterPanel")
+        book.width = 679
+        tryCompare(book, "compact", true)
+        verify(!panel.visible, "a window that turns compact folds the contents")
+        verify(part(book, "toolbarToggle").visible)
+        book.width = 680
+        tryCompare(book, "compact", false)
+        verify(panel.visible, "a window that turns wide shows the contents whatever the fold state")
+        verify(!part(book, "toolbarToggle").visible)
+    }
+
+    function test_railOrder_data() {
+        return [{ tag: "spread", width: 1180 }, { tag: "compact", width: 679 }, { tag: "narrow", width: 300 }]
+    }
+
+    function test_railOrder(data) {
+        const book = createBook(data.width)
+        openNow(book)
+        if (book.compact) {
+            mouseClick(part(book, "toolbarToggle"))
+            tryCompare(book.header, "height", 144)
+            waitForRendering(book.contentItem)
+        }
+        compare(railInReadingOrder(book), railOrder)
+        compare(findIn(book.contentItem.parent, "chapter7"), null, "settings has no chapter button")
+        for (const index of railOrder)
+            compare(part(book, "chapter" + index).text, book.chapters[index])
+
+        mouseClick(part(book, "chapter11"))
+        compare(book.page, 11)
+        verify(part(book, "chapter11").selected)
+        verify(!part(book, "chapter0").selected)
+        compare(part(book, "pageTitle").text, "Reklamy")
+    }
+
+    function test_cover_data() {
+        return [
+            { tag: "wide", width: 1180, height: 780, cover: 420 },
+            { tag: "short", width: 1180, height: 500, cover: 315.2 },
+            { tag: "compact", width: 679, height: 720, cover: 420 },
+            { tag: "narrow", width: 300, height: 720, cover: 244 },
+            { tag: "smallest", width: 300, height: 420, cover: 224 }
+        ]
+    }
+
+    function test_cover(data) {
+        const book = createBook(data.width)
+        book.height = data.height
+        const closed = part(book, "closedBook")
+        tryCompare(closed, "coverWidth", data.cover)
+        const button = part(book, "openBook")
+        verify(button.height >= 44)
+        verify(button.mapToItem(null, button.width, 0).x <= book.width, "the cover button fits the window")
+        verify(closed.visible)
+    }
+}
