@@ -205,6 +205,10 @@ private:
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onChildFinished();
     void onRouteChanged();
+    void showWords(const QString &password, bool personal);
+    // Reads an interrupted payment back from the relay journal after an
+    // unlock; the failure text, or empty when there was none or it is trusted.
+    QString restoreRelayJournal();
 
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;

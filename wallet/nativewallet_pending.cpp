@@ -7,8 +7,6 @@ bool NativeWallet::syncReady() const { return false; }
 QVariantMap NativeWallet::review() const { return {}; }
 int NativeWallet::altarPrice(const QString &) { return 0; }
 void NativeWallet::prepareAltar(const QString &) { }
-void NativeWallet::access(const QString &, const QString &) { }
-void NativeWallet::access(const QString &password) { access(password, QString()); }
 void NativeWallet::refresh() { }
 void NativeWallet::repairHistory() { }
 void NativeWallet::recoverGenesisMigration() { }
@@ -52,17 +50,8 @@ void NativeWallet::receiveVoice(const QString &) { }
 void NativeWallet::retryVoice() { }
 void NativeWallet::prepareBatch(const QString &) { }
 void NativeWallet::prepareGenesisMigration() { }
-void NativeWallet::makeInvoice(const QString &) { }
-void NativeWallet::clearInvoice() { }
-void NativeWallet::copyInvoice() { }
 void NativeWallet::send() { }
 void NativeWallet::cancelReview() { }
-void NativeWallet::reveal(const QString &) { }
-void NativeWallet::revealPersonal(const QString &) { }
-void NativeWallet::call(const QString &, const QJsonObject &, ResultHandler, FailureHandler, ErrorHandler) { }
-void NativeWallet::start(std::function<void()>) { }
-bool NativeWallet::matchesPassword(const QString &) const { return false; }
-void NativeWallet::identity() { }
 void NativeWallet::pollSync() { }
 void NativeWallet::prepareTransfer(const QString &, const QString &, qint64, const QString &, const QString &) { }
 void NativeWallet::prepareTransfer(const QJsonArray &, qint64, QJsonObject) { }
@@ -73,4 +62,3 @@ void NativeWallet::attachVoice(const QString &, const QString &, const QString &
 bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
-void NativeWallet::onAuthenticationRequired(QNetworkReply *, QAuthenticator *) { }

@@ -1,0 +1,107 @@
+#pragma once
+
+// Helpers for the tests that run NativeWallet against the localnet wallet RPC
+// stand-in (build/bin/zarn-wallet-rpc, found beside the test executable).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+#include <unistd.h>
+
+namespace zarn_test {
+
+inline bool standInPresent()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/zarn-wallet-rpc")).isExecutable();
+}
+
+// The ".session-*" directories inside a book directory.
+inline QStringList sessionDirectories(const QString &book)
+{
+    return QDir(book).entryList({ QStringLiteral(".session-*") }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+inline QString linkTarget(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer - 1);
+    return size > 0 ? QFile::decodeName(QByteArray(buffer, size)) : QString();
+}
+
+// Processes (not yet reaped zombies included) whose working directory is or
+// was a session directory of the book: the wallet RPC children.
+inline QList<qint64> childProcesses(const QString &book)
+{
+    const QString prefix = QFileInfo(book).canonicalFilePath() + QStringLiteral("/.session-");
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (numeric && linkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)).startsWith(prefix))
+            found.append(pid);
+    }
+    return found;
+}
+
+inline QStringList commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    const QList<QByteArray> parts = file.readAll().split('\0');
+    for (const QByteArray &part : parts)
+        arguments.append(QString::fromLocal8Bit(part));
+    if (!arguments.isEmpty() && arguments.constLast().isEmpty())
+        arguments.removeLast();
+    return arguments;
+}
+
+inline bool processGone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Faults for the stand-in, read again whenever the file changes. The file is
+// replaced (not rewritten in place) so that the change is always seen.
+inline bool writeScenario(const QString &path, const QJsonObject &scenario)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(scenario).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+inline QJsonObject walletRule(const QString &method, const QJsonObject &rule)
+{
+    return { { QStringLiteral("wallet"),
+        QJsonObject { { QStringLiteral("methods"), QJsonObject { { method, rule } } } } } };
+}
+
+// The stand-in's request log: one JSON object per request.
+inline QList<QJsonObject> requests(const QString &logPath, const QString &method = QString())
+{
+    QList<QJsonObject> found;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (!entry.isEmpty() && (method.isEmpty() || entry.value(QStringLiteral("method")).toString() == method))
+            found.append(entry);
+    }
+    return found;
+}
+
+} // namespace zarn_test

@@ -1,0 +1,176 @@
+// The wallet RPC child: its launch inside a private session directory, its
+// login, and the JSON-RPC client through which every other part of the wallet
+// core reaches it.
+#include "nativewallet.h"
+#include "secrets.h"
+#include "walletrpc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWallet)
+
+namespace {
+
+// Polls of the login file, 100 ms apart: about 15 s for the child to come up.
+constexpr int loginPollInterval = 100;
+constexpr int loginPollLimit = 150;
+
+} // namespace
+
+void NativeWallet::start(std::function<void()> then)
+{
+    if (session && process.state() == QProcess::Running && !rpcPassword.isEmpty()) {
+        then();
+        return;
+    }
+
+    const QFileInfo program(engine());
+    if (!program.isFile() || !program.isExecutable() || !QDir().mkpath(bookDirectory.absolutePath())) {
+        fail(tr("Místní jádro ZARN není dostupné."));
+        return;
+    }
+    QFile::setPermissions(
+        bookDirectory.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    if (!bridge.start()) {
+        fail(tr("Místní spojení se nepodařilo otevřít."));
+        return;
+    }
+    // The port is found by binding it briefly; the probe stays bound until
+    // just before the child starts, so nothing else takes it meanwhile.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        fail(tr("Místní spojení se nepodařilo otevřít."));
+        return;
+    }
+    rpcPort = probe.serverPort();
+
+    session = std::make_unique<QTemporaryDir>(bookDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
+    if (!session->isValid()) {
+        session.reset();
+        fail(tr("Soukromou relaci nelze vytvořit."));
+        return;
+    }
+
+    process.setWorkingDirectory(session->path());
+    process.setProgram(engine());
+    process.setArguments(zarn_rpc::childArguments(bookDirectory.absolutePath(), rpcPort, bridge.serverPort()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString libraries = QCoreApplication::applicationDirPath() + QStringLiteral("/lib");
+    const QString previous = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.insert(
+        QStringLiteral("LD_LIBRARY_PATH"), previous.isEmpty() ? libraries : libraries + QLatin1Char(':') + previous);
+    process.setProcessEnvironment(environment);
+
+    probe.close();
+    process.start(QIODevice::ReadWrite);
+
+    auto *poll = new QTimer(this);
+    poll->setInterval(loginPollInterval);
+    const qint64 token = sessionToken;
+    connect(poll, &QTimer::timeout, this, [this, poll, token, then = std::move(then), ticks = 0]() mutable {
+        if (token != sessionToken) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
+        QByteArray bytes;
+        if (session) {
+            QFile file(QDir(session->path()).filePath(zarn_rpc::loginFileName(rpcPort)));
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.read(zarn_rpc::loginReadLimit);
+        }
+        if (std::optional<zarn_rpc::Login> login = zarn_rpc::takeLogin(bytes)) {
+            rpcUser = login->user;
+            rpcPassword = std::move(login->password); // moved, so no unwiped copy remains
+            poll->stop();
+            poll->deleteLater();
+            then();
+            return;
+        }
+        if (++ticks >= loginPollLimit || process.state() == QProcess::NotRunning) {
+            poll->stop();
+            poll->deleteLater();
+            lock();
+            fail(tr("Místní jádro ZARN se nepodařilo spustit."));
+        }
+    });
+    poll->start();
+}
+
+void NativeWallet::call(const QString &method,
+    const QJsonObject &params,
+    ResultHandler onResult,
+    FailureHandler onFailure,
+    ErrorHandler onError)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/json_rpc").arg(rpcPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(zarn_rpc::transferTimeout(method));
+    const QJsonObject envelope {
+        { QStringLiteral("id"), QStringLiteral("book") },
+        { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+        { QStringLiteral("method"), method },
+        { QStringLiteral("params"), params },
+    };
+    QNetworkReply *reply = rpcNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+
+    const qint64 token = sessionToken;
+    connect(reply,
+        &QNetworkReply::finished,
+        this,
+        [this,
+            reply,
+            token,
+            method,
+            onResult = std::move(onResult),
+            onFailure = std::move(onFailure),
+            onError = std::move(onError)]() {
+            reply->deleteLater();
+            if (token != sessionToken)
+                return;
+            // Read whole: the child is our own process on the loopback
+            // interface. Some replies carry words or keys, so the raw
+            // bytes are wiped once parsed.
+            QByteArray body = reply->readAll();
+            const zarn_rpc::Reply judged = zarn_rpc::judgeReply(reply->error() == QNetworkReply::NoError, body);
+            zarn_secrets::wipe(body);
+            if (judged.accepted) {
+                if (onResult)
+                    onResult(judged.result);
+                return;
+            }
+            qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP"
+                              << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->error()
+                              << "code" << judged.code;
+            if (onError)
+                onError(judged.code);
+            else if (onFailure)
+                onFailure();
+            else
+                fail(tr("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+        });
+}
+
+void NativeWallet::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    // The login is the child's own and goes to no other host or port.
+    const QUrl url = reply->url();
+    if (url.host() != QLatin1String("127.0.0.1") || url.port() != int(rpcPort) || rpcPassword.isEmpty())
+        return;
+    // Offered once per request: a refused login then fails the request
+    // instead of asking again forever.
+    if (reply->property("supplied").toBool())
+        return;
+    reply->setProperty("supplied", true);
+    authenticator->setUser(rpcUser);
+    authenticator->setPassword(rpcPassword);
+}

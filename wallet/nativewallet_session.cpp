@@ -1,0 +1,215 @@
+// The wallet session: opening, creating and restoring a wallet, the steps
+// after every unlock, the password tag, and the timed reveal of the words.
+#include "nativewallet.h"
+#include "secrets.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <sodium.h>
+
+namespace {
+
+// The relay journal is never larger than this; a larger file is not read.
+constexpr qint64 relayJournalLimit = 33554432;
+
+// How long revealed words stay on screen.
+constexpr int wordsVisibleMs = 30000;
+
+const QString personalWordsAttribute = QStringLiteral("zarn.personal.words.v1");
+
+// HMAC-SHA-512-256 (libsodium's crypto_auth) of the password under the key.
+// The streaming form gives the same tag for the 32-byte keys in use and stays
+// defined for a key of any other length.
+QByteArray passwordTag(const QString &password, const QByteArray &key)
+{
+    QByteArray bytes = password.toUtf8();
+    QByteArray tag(crypto_auth_hmacsha512256_BYTES, Qt::Uninitialized);
+    crypto_auth_hmacsha512256_state state;
+    crypto_auth_hmacsha512256_init(
+        &state, reinterpret_cast<const unsigned char *>(key.constData()), static_cast<size_t>(key.size()));
+    crypto_auth_hmacsha512256_update(&state,
+        reinterpret_cast<const unsigned char *>(bytes.constData()),
+        static_cast<unsigned long long>(bytes.size()));
+    crypto_auth_hmacsha512256_final(&state, reinterpret_cast<unsigned char *>(tag.data()));
+    sodium_memzero(&state, sizeof state);
+    zarn_secrets::wipe(bytes);
+    return tag;
+}
+
+// The split-payment part of the journal rule. Split payments are not built
+// yet, so no genuine journal carries "parts"; until their own check exists
+// such a journal cannot be verified and keeps the wallet locked (the file
+// stays for a later version to resume).
+bool splitJournalAccepted(const QJsonObject &)
+{
+    return false;
+}
+
+} // namespace
+
+void NativeWallet::access(const QString &password, const QString &restoreWords)
+{
+    if (busyFlag || !address.isEmpty())
+        return;
+    // Length in UTF-16 code units; an existing wallet opens with whatever
+    // password it was made with.
+    if (password.isEmpty() || (!exists() && password.size() <= 7)) {
+        fail(tr("Pro novou peněženku zadej heslo alespoň o osmi znacích."));
+        return;
+    }
+    if (exists() && !restoreWords.isEmpty()) {
+        fail(tr("V tomto zařízení už je uložená nativní peněženka."));
+        return;
+    }
+
+    busyFlag = true;
+    status = tr("Otevírám místní peněženku…");
+    Q_EMIT changed();
+
+    start([this, password, restoreWords]() {
+        const bool existed = exists();
+        QJsonObject params {
+            { QStringLiteral("filename"), QStringLiteral("zarn") },
+            { QStringLiteral("password"), password },
+        };
+        QString method;
+        if (existed) {
+            method = QStringLiteral("open_wallet");
+        } else if (!restoreWords.trimmed().isEmpty()) {
+            method = QStringLiteral("restore_deterministic_wallet");
+            params.insert(QStringLiteral("seed"), restoreWords.simplified());
+            params.insert(QStringLiteral("restore_height"), 0);
+        } else {
+            method = QStringLiteral("create_wallet");
+            params.insert(QStringLiteral("language"), QStringLiteral("English"));
+        }
+        call(
+            method,
+            params,
+            [this, password](const QJsonObject &) {
+                zarn_secrets::wipe(tagKey);
+                zarn_secrets::wipe(storedTag);
+                tagKey = QByteArray(crypto_auth_KEYBYTES, Qt::Uninitialized);
+                randombytes_buf(tagKey.data(), static_cast<size_t>(tagKey.size()));
+                storedTag = passwordTag(password, tagKey);
+                identity();
+            },
+            [this, existed]() {
+                fail(existed ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                             : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
+                                  "pořadí."));
+            });
+    });
+}
+
+void NativeWallet::access(const QString &password)
+{
+    access(password, QString());
+}
+
+void NativeWallet::identity()
+{
+    call(QStringLiteral("get_address"), { { QStringLiteral("account_index"), 0 } }, [this](const QJsonObject &result) {
+        address = result.value(QLatin1String("address")).toString();
+        if (address.isEmpty()) {
+            lock();
+            fail(tr("Jádro nevrátilo příjmovou adresu."));
+            return;
+        }
+        const QString journalError = restoreRelayJournal();
+        if (!journalError.isEmpty()) {
+            lock();
+            fail(journalError);
+            return;
+        }
+        finish(tr("Peněženka je odemčená."));
+        refresh();
+    });
+}
+
+QString NativeWallet::restoreRelayJournal()
+{
+    QFile file(bookDirectory.filePath(QStringLiteral("relay.json")));
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly) || file.size() > relayJournalLimit)
+        return tr("Záznam rozpracované platby nelze načíst.");
+    // One byte over the limit is read so that a file grown since the size
+    // check is refused too.
+    const QByteArray data = file.read(relayJournalLimit + 1);
+    if (data.size() > relayJournalLimit)
+        return tr("Záznam rozpracované platby nelze načíst.");
+
+    pendingPayment = QJsonDocument::fromJson(data).object();
+    const QJsonValue owner = pendingPayment.value(QLatin1String("owner"));
+    const QJsonValue metadata = pendingPayment.value(QLatin1String("metadata"));
+    const bool trusted = owner.isString() && owner.toString() == address && metadata.isString()
+        && !metadata.toString().isEmpty()
+        && (!pendingPayment.contains(QLatin1String("parts")) || splitJournalAccepted(pendingPayment));
+    if (!trusted)
+        return tr("Záznam rozpracované platby nelze ověřit.");
+    committed = true;
+    return {};
+}
+
+bool NativeWallet::matchesPassword(const QString &password) const
+{
+    if (address.isEmpty() || storedTag.isEmpty())
+        return false;
+    QByteArray tag = passwordTag(password, tagKey);
+    const bool equal = tag.size() == storedTag.size()
+        && sodium_memcmp(tag.constData(), storedTag.constData(), static_cast<size_t>(tag.size())) == 0;
+    zarn_secrets::wipe(tag);
+    return equal;
+}
+
+void NativeWallet::reveal(const QString &password)
+{
+    showWords(password, false);
+}
+
+void NativeWallet::revealPersonal(const QString &password)
+{
+    showWords(password, true);
+}
+
+void NativeWallet::showWords(const QString &password, bool personal)
+{
+    hideWords();
+    if (address.isEmpty() || storedTag.isEmpty())
+        return;
+    if (!matchesPassword(password)) {
+        status = tr("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
+        Q_EMIT changed();
+        return;
+    }
+
+    const qint64 generation = wordsGeneration;
+    const QString field = personal ? QStringLiteral("value") : QStringLiteral("key");
+    const QString method = personal ? QStringLiteral("get_attribute") : QStringLiteral("query_key");
+    const QJsonObject params = personal ? QJsonObject { { QStringLiteral("key"), personalWordsAttribute } }
+                                        : QJsonObject { { QStringLiteral("key_type"), QStringLiteral("mnemonic") } };
+    call(
+        method,
+        params,
+        [this, generation, field](const QJsonObject &result) {
+            if (generation != wordsGeneration || address.isEmpty())
+                return;
+            QString revealed = result.value(field).toString().simplified();
+            if (revealed.isEmpty()) {
+                status = tr("Tato peněženka nemá obnovovací frázi.");
+                Q_EMIT changed();
+                return;
+            }
+            words = std::move(revealed);
+            wordsTimer.start(wordsVisibleMs);
+            Q_EMIT wordsChanged();
+        },
+        [this, generation]() {
+            if (generation != wordsGeneration)
+                return;
+            status = tr("Obnovovací frázi se nepodařilo načíst.");
+            Q_EMIT changed();
+        });
+}
