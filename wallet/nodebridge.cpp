@@ -113,9 +113,11 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
     if (QHostAddress(gatewayUrl.host()).isLoopback() || gatewayUrl.host() == QLatin1String("localhost"))
         gatewayNetwork.setProxy(QNetworkProxy::NoProxy);
     // Naming any CA turns off the on-demand loading of the system's, so they
-    // are named too.
-    if (!extraCertificates.isEmpty())
-        gatewayTls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCertificates);
+    // are named too; reading them takes a tenth of a second, once a process.
+    if (!extraCertificates.isEmpty()) {
+        static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
+        gatewayTls.setCaCertificates(systemCertificates + extraCertificates);
+    }
 
     connect(this, &QTcpServer::newConnection, this, &NodeBridge::acceptConnections);
 }

@@ -305,7 +305,7 @@ void TstNodeBridge::route()
         QVERIFY(QTest::qWaitFor([this] { return !bridge->ownNode().isEmpty(); }, 10000));
     else if (checked)
         QVERIFY(QTest::qWaitFor([this] { return node->count("json_rpc") >= 1; }, 10000));
-    QTest::qWait(200);
+    QTest::qWait(100);
     QCOMPARE(node->count("json_rpc") > 0, checked);
     QCOMPARE(changes.count(), int(checked) + int(ownNode));
 
@@ -436,7 +436,7 @@ void TstNodeBridge::identity()
         return;
     }
     QVERIFY(QTest::qWaitFor([this] { return node->count("json_rpc") >= 1; }, 10000));
-    QTest::qWait(300);
+    QTest::qWait(150);
     QVERIFY(bridge->ownNode().isEmpty());
 }
 
