@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -170,7 +169,6 @@ void TstNativeWalletRpc::replyOutcomes()
 
     // Without either, the wallet reports the failure itself.
     results = 0;
-    QSignalSpy changed(&wallet, &NativeWallet::changed);
     wallet.call(u"get_version"_s, {}, [&](const QJsonObject &) { ++results; });
     if (accepted) {
         QTRY_COMPARE(results, 1);
