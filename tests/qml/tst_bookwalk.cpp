@@ -142,6 +142,7 @@ private:
                 for (int index = 0; index < 13; ++index) {
                     call("turnTo", index);
                     QCoreApplication::processEvents();
+                    checkNames(index);
                     auto *loader = find<QObject>(QStringLiteral("pageLoader"));
                     const bool shown = window->property("page").toInt() == index && loader
                         && loader->property("item").value<QObject *>() && text(QStringLiteral("pageTitle")) == titles.value(index);
@@ -153,6 +154,47 @@ private:
                 later(100, [] { QCoreApplication::exit(0); });
             });
         });
+    }
+
+    // The controls that the built-in layout check looks up on each chapter,
+    // by the window's object search or, where marked, in the visual tree.
+    void checkNames(int chapter)
+    {
+        static const QHash<int, QStringList> objects{
+            {1, {QStringLiteral("unlockPassword")}},
+            {4, {QStringLiteral("revealHolyWords")}},
+            {7,
+             {QStringLiteral("installedWalletVersion"), QStringLiteral("automaticWalletUpdates"),
+              QStringLiteral("mineAtWalletStart"), QStringLiteral("openPostQuantumProtection"),
+              QStringLiteral("walletStartAtLogin"), QStringLiteral("openAdsSettings")}},
+            {8, {QStringLiteral("stakingActivation")}},
+            {9, {QStringLiteral("confessionalRooms")}},
+            {11, {QStringLiteral("receiveZarnAds"), QStringLiteral("showZarnAdsWhileLocked")}},
+        };
+        static const QHash<int, QStringList> visual{
+            {1,
+             {QStringLiteral("sendRecipient"), QStringLiteral("sendAmount"), QStringLiteral("sendVariableSymbol"),
+              QStringLiteral("recordPaymentVoice"), QStringLiteral("attachPaymentMp3"),
+              QStringLiteral("receiveVariableSymbol"), QStringLiteral("registerPaymentVoice"),
+              QStringLiteral("chapter9"), QStringLiteral("chapter10"), QStringLiteral("chapter11")}},
+            {10,
+             {QStringLiteral("altar-blessing"), QStringLiteral("altar-sermon"), QStringLiteral("altar-cleansing"),
+              QStringLiteral("altar-redemption"), QStringLiteral("altar-candle")}},
+            {12, {QStringLiteral("localNodeStatus"), QStringLiteral("ownNodePeers"), QStringLiteral("ownNodePeerPort")}},
+        };
+        QStringList missing;
+        for (const QString &name : objects.value(chapter))
+            if (!find(name))
+                missing.append(name);
+        for (const QString &name : visual.value(chapter))
+            if (!findVisual(window->contentItem(), name))
+                missing.append(name);
+        if (chapter == 8 && !text(QStringLiteral("stakingActivation")).contains(QLatin1String("10000")))
+            missing.append(QStringLiteral("the activation height"));
+        if (chapter == 7 && !text(QStringLiteral("installedWalletVersion")).contains(QCoreApplication::applicationVersion()))
+            missing.append(QStringLiteral("the installed version"));
+        print(missing.isEmpty() ? QStringLiteral("chapter %1 has its controls").arg(chapter)
+                                : QStringLiteral("chapter %1 lacks %2").arg(chapter).arg(missing.join(QLatin1Char(' '))));
     }
 
     void switchLanguage()
@@ -298,8 +340,10 @@ private Q_SLOTS:
         QVERIFY2(outcome.lines.contains(QStringLiteral("opened 1")), qPrintable(all));
         if (width < 680)
             QVERIFY2(outcome.lines.contains(QStringLiteral("contents unfolded 1")), qPrintable(all));
-        for (int index = 0; index < 13; ++index)
+        for (int index = 0; index < 13; ++index) {
             QVERIFY2(outcome.lines.contains(QStringLiteral("chapter %1 shown").arg(index)), qPrintable(all));
+            QVERIFY2(outcome.lines.contains(QStringLiteral("chapter %1 has its controls").arg(index)), qPrintable(all));
+        }
         QVERIFY2(outcome.lines.contains(QStringLiteral("closed again 1")), qPrintable(all));
     }
 

@@ -213,6 +213,27 @@ BookTestCase {
         verify(part(book, "toolbarToggle").activeFocus, "the toolbar toggle has the focus when compact")
     }
 
+    function test_leavingTheApplicationStopsARecording_data() {
+        return [
+            { tag: "recording, inactive", recording: true, state: Qt.ApplicationInactive, calls: ["wallet.stopVoice"] },
+            { tag: "recording, hidden", recording: true, state: Qt.ApplicationHidden, calls: ["wallet.stopVoice"] },
+            { tag: "recording, active again", recording: true, state: Qt.ApplicationActive, calls: [] },
+            { tag: "not recording", recording: false, state: Qt.ApplicationInactive, calls: [] }
+        ]
+    }
+
+    function test_leavingTheApplicationStopsARecording(data) {
+        const book = createBook()
+        openNow(book)
+        book.turnTo(1)
+        fakes.set("wallet", "recording", data.recording)
+        fakes.clearCalls()
+        // What the platform reports when the user switches to another window.
+        Qt.application.stateChanged(data.state)
+        compare(fakes.calls(), data.calls)
+        compare(book.page, 1)
+    }
+
     function test_title() {
         const book = createBook()
         compare(book.title, "ZARN Wallet · Svatá pokladnice")

@@ -182,8 +182,8 @@ ApplicationWindow {
     Connections {
         target: Qt.application
 
-        function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive && wallet.recording)
+        function onStateChanged(state) {
+            if (state !== Qt.ApplicationActive && wallet.recording)
                 wallet.stopVoice()
         }
     }

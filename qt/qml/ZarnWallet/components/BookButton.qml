@@ -40,10 +40,9 @@ Button {
     leftPadding: 14
     rightPadding: 14
     hoverEnabled: true
-    implicitHeight: Math.max(44, label.implicitHeight + 10)
+    implicitHeight: Math.max(44, contentItem.implicitHeight + 10)
 
     contentItem: Text {
-        id: label
         text: control.text
         font: control.font
         color: control.ink
