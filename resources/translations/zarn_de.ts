@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -358,6 +358,66 @@ Schatzkammer</translation>
     <message>
         <source>Obnovovací frázi se nepodařilo načíst.</source>
         <translation>Die Wiederherstellungsphrase konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Těžební odměna</source>
+        <translation>Mining-Belohnung</translation>
+    </message>
+    <message>
+        <source>Příjem</source>
+        <translation>Eingang</translation>
+    </message>
+    <message>
+        <source>Odesláno</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Platba selhala</source>
+        <translation>Zahlung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Čeká na potvrzení</source>
+        <translation>Wartet auf Bestätigung</translation>
+    </message>
+    <message>
+        <source>Synchronizuji peněženku…</source>
+        <translation>Wallet wird synchronisiert…</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě není dostupná.</source>
+        <translation>Die Höhe des Hauptnetzes ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Synchronizace pokračuje…</source>
+        <translation>Die Synchronisierung läuft weiter…</translation>
+    </message>
+    <message>
+        <source>Výška peněženky není dostupná.</source>
+        <translation>Die Höhe der Wallet ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo výsledek synchronizace.</source>
+        <translation>Der Kern hat kein Synchronisierungsergebnis geliefert.</translation>
+    </message>
+    <message>
+        <source>Synchronizace jádra selhala.</source>
+        <translation>Die Synchronisierung des Kerns ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Ověřuji zůstatek peněženky…</source>
+        <translation>Guthaben der Wallet wird überprüft…</translation>
+    </message>
+    <message>
+        <source>Genesis už je utracený. Oprav historii peněženky.</source>
+        <translation>Genesis wurde bereits ausgegeben. Repariere den Verlauf der Wallet.</translation>
+    </message>
+    <message>
+        <source>Stav Genesis v blockchainu nelze ověřit.</source>
+        <translation>Der Zustand von Genesis in der Blockchain kann nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>Zůstatek se nepodařilo ověřit.</source>
+        <translation>Das Guthaben konnte nicht überprüft werden.</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
@@ -358,6 +358,66 @@ Treasury</translation>
     <message>
         <source>Obnovovací frázi se nepodařilo načíst.</source>
         <translation>The recovery phrase could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Těžební odměna</source>
+        <translation>Mining reward</translation>
+    </message>
+    <message>
+        <source>Příjem</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>Odesláno</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Platba selhala</source>
+        <translation>Payment failed</translation>
+    </message>
+    <message>
+        <source>Čeká na potvrzení</source>
+        <translation>Awaiting confirmation</translation>
+    </message>
+    <message>
+        <source>Synchronizuji peněženku…</source>
+        <translation>Synchronizing the wallet…</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě není dostupná.</source>
+        <translation>The main network height is not available.</translation>
+    </message>
+    <message>
+        <source>Synchronizace pokračuje…</source>
+        <translation>Synchronization continues…</translation>
+    </message>
+    <message>
+        <source>Výška peněženky není dostupná.</source>
+        <translation>The wallet height is not available.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo výsledek synchronizace.</source>
+        <translation>The engine returned no synchronization result.</translation>
+    </message>
+    <message>
+        <source>Synchronizace jádra selhala.</source>
+        <translation>The engine's synchronization failed.</translation>
+    </message>
+    <message>
+        <source>Ověřuji zůstatek peněženky…</source>
+        <translation>Verifying the wallet balance…</translation>
+    </message>
+    <message>
+        <source>Genesis už je utracený. Oprav historii peněženky.</source>
+        <translation>Genesis has already been spent. Repair the wallet history.</translation>
+    </message>
+    <message>
+        <source>Stav Genesis v blockchainu nelze ověřit.</source>
+        <translation>The state of Genesis on the blockchain cannot be verified.</translation>
+    </message>
+    <message>
+        <source>Zůstatek se nepodařilo ověřit.</source>
+        <translation>The balance could not be verified.</translation>
     </message>
 </context>
 <context>
