@@ -1,0 +1,299 @@
+#include "history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString own = u"Zown"_s + QString(91, u'1');
+const QString peer = u"Zpeer"_s + QString(90, u'3');
+const QString integrated = u"Zint"_s + QString(102, u'5');
+const QString txA = QString(64, u'a');
+const QString txB = QString(64, u'b');
+
+const QStringList rowKeys {
+    u"accountAddress"_s,
+    u"additionalLock"_s,
+    u"amount"_s,
+    u"category"_s,
+    u"confirmations"_s,
+    u"destinationSource"_s,
+    u"destinations"_s,
+    u"doubleSpendSeen"_s,
+    u"failed"_s,
+    u"fee"_s,
+    u"height"_s,
+    u"id"_s,
+    u"incoming"_s,
+    u"kind"_s,
+    u"maturityRemaining"_s,
+    u"mining"_s,
+    u"note"_s,
+    u"sourceAddress"_s,
+    u"timestamp"_s,
+    u"variableSymbol"_s,
+};
+
+QJsonObject readFixture(const QString &name)
+{
+    QFile file(QDir(QStringLiteral(ZARN_TEST_DATA)).filePath(u"history/"_s + name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject destination(const QString &address, qint64 amount)
+{
+    return { { u"address"_s, address }, { u"amount"_s, amount } };
+}
+
+QJsonObject outEntry(const QString &id, const QString &owner, const QJsonArray &destinations)
+{
+    return { { u"txid"_s, id }, { u"address"_s, owner }, { u"destinations"_s, destinations } };
+}
+
+} // namespace
+
+// The history rows built from the wallet RPC child's transfer lists, and the
+// receipts store that fills in the recipients it no longer reports.
+class TstHistory : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rows_data();
+    void rows();
+    void historyId_data();
+    void historyId();
+    void historyAddress_data();
+    void historyAddress();
+    void historyDestinations();
+    void parseReceipts_data();
+    void parseReceipts();
+    void mergeReceipts_data();
+    void mergeReceipts();
+};
+
+// Each fixture holds one "get_transfers" result, the incoming outputs and the
+// receipts store, and cases of a wallet height with the rows expected, in
+// order; an expected row names the keys that the case is about.
+void TstHistory::rows_data()
+{
+    QTest::addColumn<QJsonObject>("fixture");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QStringList files = QDir(QStringLiteral(ZARN_TEST_DATA) + u"/history"_s).entryList({ u"*.json"_s });
+    QVERIFY(!files.isEmpty());
+    for (const QString &file : files) {
+        const QJsonObject fixture = readFixture(file);
+        QVERIFY2(!fixture.isEmpty(), qPrintable(file));
+        const QJsonArray cases = fixture.value(u"cases"_s).toArray();
+        QVERIFY2(!cases.isEmpty(), qPrintable(file));
+        for (const QJsonValue &value : cases) {
+            const QJsonObject expected = value.toObject();
+            const QString name = file + u": "_s + expected.value(u"name"_s).toString();
+            QTest::newRow(qPrintable(name)) << fixture << expected;
+        }
+    }
+}
+
+void TstHistory::rows()
+{
+    QFETCH(QJsonObject, fixture);
+    QFETCH(QJsonObject, expected);
+
+    const QVariantList rows = zarn_history::transferHistory(fixture.value(u"transfers"_s).toObject(),
+        fixture.value(u"incoming"_s).toArray(),
+        expected.value(u"walletHeight"_s).toInteger(),
+        fixture.value(u"receipts"_s).toObject());
+
+    const QJsonArray wanted = expected.value(u"rows"_s).toArray();
+    QCOMPARE(rows.size(), wanted.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        QStringList keys = row.keys();
+        keys.sort();
+        QCOMPARE(keys, rowKeys);
+
+        const QJsonObject want = wanted.at(i).toObject();
+        QJsonObject got;
+        for (auto it = want.begin(); it != want.end(); ++it)
+            got.insert(it.key(), QJsonValue::fromVariant(row.value(it.key())));
+        const QByteArray where = "row " + QByteArray::number(i);
+        QVERIFY2(compact(got) == compact(want),
+            (where + "\n got: " + compact(got) + "\nwant: " + compact(want)).constData());
+    }
+}
+
+void TstHistory::historyId_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("64 lowercase") << u"0123456789abcdef"_s.repeated(4) << true;
+    QTest::newRow("63 digits") << QString(63, u'a') << false;
+    QTest::newRow("65 digits") << QString(65, u'a') << false;
+    QTest::newRow("upper case digit") << QString(63, u'a') + u"A"_s << false;
+    QTest::newRow("not hexadecimal") << QString(63, u'a') + u"g"_s << false;
+    QTest::newRow("trailing line break") << QString(63, u'a') + u"\n"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TstHistory::historyId()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(zarn_history::historyId(text), valid);
+}
+
+void TstHistory::historyAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("95 characters") << own << true;
+    QTest::newRow("106 characters, integrated") << integrated << true;
+    QTest::newRow("whole alphabet") << u"123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"_s.leftJustified(
+        95, u'z') << true;
+    QTest::newRow("94 characters") << own.left(94) << false;
+    QTest::newRow("96 characters") << own + u"1"_s << false;
+    QTest::newRow("105 characters") << integrated.left(105) << false;
+    QTest::newRow("107 characters") << integrated + u"1"_s << false;
+    QTest::newRow("zero") << u"0"_s + own.mid(1) << false;
+    QTest::newRow("capital O") << u"O"_s + own.mid(1) << false;
+    QTest::newRow("capital I") << u"I"_s + own.mid(1) << false;
+    QTest::newRow("small l") << u"l"_s + own.mid(1) << false;
+    QTest::newRow("space inside") << own.left(50) + u" "_s + own.mid(51) << false;
+    QTest::newRow("other prefix") << u"4"_s + own.mid(1) << true; // syntax only
+}
+
+void TstHistory::historyAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(zarn_history::historyAddress(text), valid);
+}
+
+void TstHistory::historyDestinations()
+{
+    const QJsonArray reported {
+        destination(peer, 5),
+        destination(own + u"1"_s, 5),
+        destination(own, -1),
+        QJsonObject { { u"address"_s, own }, { u"amount"_s, 2.5 } },
+        QJsonObject { { u"address"_s, own }, { u"amount"_s, u"5"_s } },
+        QJsonObject { { u"amount"_s, 5 } },
+        u"junk"_s,
+        destination(integrated, 0),
+        destination(peer, 5),
+    };
+    const QJsonArray kept { destination(peer, 5), destination(integrated, 0), destination(peer, 5) };
+    QCOMPARE(zarn_history::historyDestinations(reported), kept);
+    QCOMPARE(zarn_history::historyDestinations({}), QJsonArray());
+}
+
+void TstHistory::parseReceipts_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<int>("count");
+
+    const QString one = QString::fromUtf8(compact({ { txA, QJsonObject { { u"owner"_s, own } } } }));
+    QTest::newRow("empty text") << QString() << true << 0;
+    QTest::newRow("one receipt") << one << true << 1;
+    QTest::newRow("array") << u"[1,2]"_s << false << 0;
+    QTest::newRow("unparsable") << u"{\"a\":"_s << false << 0;
+    QTest::newRow("trailing garbage") << one + u"x"_s << false << 0;
+
+    // Exactly at the limit and one byte over, padded with a long key.
+    const QString skeleton = u"{\"p\":\"\"}"_s;
+    const QString padded = u"{\"p\":\""_s + QString(zarn_history::receiptsLimit - skeleton.size(), u'x') + u"\"}"_s;
+    QTest::newRow("4 MiB") << padded << true << 1;
+    QTest::newRow("4 MiB and one byte") << u"{\"p\":\"x"_s + padded.mid(6) << false << 0;
+    // The limit counts UTF-8 bytes, not characters.
+    const QString wide
+        = u"{\"p\":\""_s + QString((zarn_history::receiptsLimit - skeleton.size()) / 2 + 1, u'é') + u"\"}"_s;
+    QTest::newRow("over the limit in bytes") << wide << false << 0;
+}
+
+void TstHistory::parseReceipts()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, used);
+    QFETCH(int, count);
+    const std::optional<QJsonObject> receipts = zarn_history::parseReceipts(value);
+    QCOMPARE(receipts.has_value(), used);
+    if (receipts)
+        QCOMPARE(receipts->size(), count);
+}
+
+void TstHistory::mergeReceipts_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<QJsonObject>("transfers");
+    QTest::addColumn<QJsonObject>("merged");
+
+    const QJsonObject toPeer { { u"owner"_s, own }, { u"destinations"_s, QJsonArray { destination(peer, 7) } } };
+    const QJsonObject toIntegrated {
+        { u"owner"_s, own },
+        { u"destinations"_s, QJsonArray { destination(integrated, 9) } },
+    };
+
+    QTest::newRow("new out entry") << QJsonObject()
+                                   << QJsonObject { { u"out"_s,
+                                          QJsonArray { outEntry(txA, own, { destination(peer, 7) }) } } }
+                                   << QJsonObject { { txA, toPeer } };
+    QTest::newRow("stored receipt never changed")
+        << QJsonObject { { txA, toPeer } }
+        << QJsonObject { { u"out"_s, QJsonArray { outEntry(txA, own, { destination(integrated, 9) }) } } }
+        << QJsonObject { { txA, toPeer } };
+    QTest::newRow("out wins over pending with the same id")
+        << QJsonObject()
+        << QJsonObject {
+               { u"pending"_s, QJsonArray { outEntry(txA, own, { destination(integrated, 9) }) } },
+               { u"out"_s, QJsonArray { outEntry(txA, own, { destination(peer, 7) }) } },
+           }
+        << QJsonObject { { txA, toPeer } };
+    QTest::newRow("pending entry") << QJsonObject()
+                                   << QJsonObject { { u"pending"_s,
+                                          QJsonArray { outEntry(txB, own, { destination(integrated, 9) }) } } }
+                                   << QJsonObject { { txB, toIntegrated } };
+    QTest::newRow("invalid recipients dropped, none left")
+        << QJsonObject()
+        << QJsonObject { { u"out"_s, QJsonArray { outEntry(txA, own, { destination(own + u"1"_s, 7) }) } } }
+        << QJsonObject();
+    QTest::newRow("no valid owner")
+        << QJsonObject()
+        << QJsonObject { { u"out"_s, QJsonArray { outEntry(txA, u"Z0"_s + own.mid(2), { destination(peer, 7) }) } } }
+        << QJsonObject();
+    QTest::newRow("no valid id") << QJsonObject()
+                                 << QJsonObject { { u"out"_s,
+                                        QJsonArray { outEntry(txA.toUpper(), own, { destination(peer, 7) }) } } }
+                                 << QJsonObject();
+    QTest::newRow("incoming, pool and failed are not receipts")
+        << QJsonObject()
+        << QJsonObject {
+               { u"in"_s, QJsonArray { outEntry(txA, own, { destination(peer, 7) }) } },
+               { u"pool"_s, QJsonArray { outEntry(txA, own, { destination(peer, 7) }) } },
+               { u"failed"_s, QJsonArray { outEntry(txA, own, { destination(peer, 7) }) } },
+           }
+        << QJsonObject();
+}
+
+void TstHistory::mergeReceipts()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QJsonObject, transfers);
+    QFETCH(QJsonObject, merged);
+    QCOMPARE(zarn_history::mergeReceipts(stored, transfers), merged);
+}
+
+QTEST_APPLESS_MAIN(TstHistory)
+#include "tst_history.moc"

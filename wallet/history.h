@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The history rows that the wallet pages, the payment notifier and the
+// attachment code read, built from what the wallet RPC child reports, and
+// the receipts store that keeps the recipients of sent payments in the
+// wallet file. Pure functions: no wallet state, no event loop.
+namespace zarn_history {
+
+// The wallet attribute that holds the receipts store.
+inline const QString receiptAttribute = QStringLiteral("zarn.payment.receipts.v1");
+// The compact JSON text of the receipts store never exceeds this many bytes.
+inline constexpr qsizetype receiptsLimit = 4194304;
+
+// Blocks until a transfer's normal unlock.
+inline constexpr qint64 miningMaturity = 60;
+inline constexpr qint64 transferMaturity = 10;
+
+// Exactly 64 lowercase hexadecimal digits.
+bool historyId(const QString &text);
+// 95 base58 characters, or 106 (an integrated address). Syntax only: neither
+// the check bytes nor the network prefix are looked at.
+bool historyAddress(const QString &text);
+// The reported recipients that can be shown: {"address", "amount"} with a
+// valid address and an amount of 0 or more atoms, in their order; every other
+// element is dropped.
+QJsonArray historyDestinations(const QJsonArray &reported);
+
+// The history rows, newest first, the genesis row (when the wallet owns the
+// genesis output) last. `transfers` is the "get_transfers" result,
+// `incoming` the "transfers" array of "incoming_transfers" (empty when that
+// read failed), `walletHeight` the child's height (a block count, -1 when
+// unknown) and `receipts` the receipts store. Malformed input never fails:
+// missing fields take their defaults and invalid addresses are dropped.
+QVariantList transferHistory(
+    const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts);
+
+// The receipts store from the attribute's text: an empty text is an empty
+// store; a text over the limit, unparsable or not a JSON object gives none.
+std::optional<QJsonObject> parseReceipts(const QString &value);
+// `receipts` with the recipients of the outgoing ("out", then "pending")
+// transfers that it does not hold yet. Stored receipts are never changed.
+QJsonObject mergeReceipts(const QJsonObject &receipts, const QJsonObject &transfers);
+
+} // namespace zarn_history
