@@ -118,6 +118,19 @@ private:
 
     void later(int milliseconds, std::function<void()> step) { QTimer::singleShot(milliseconds, window, step); }
 
+    // Opens the book and goes on once the cover has turned; a loaded machine
+    // may take longer than the animation's 225 ms.
+    void openThen(std::function<void()> step, int attempts = 100)
+    {
+        if (attempts == 100)
+            call("openBook");
+        if (window->property("bookOpened").toBool() || attempts == 0) {
+            step();
+            return;
+        }
+        later(50, [this, step, attempts] { openThen(step, attempts - 1); });
+    }
+
     void resize(int width)
     {
         if (width > 0)
@@ -130,8 +143,7 @@ private:
         later(200, [this] {
             QQuickItem *cover = find(QStringLiteral("closedBook"));
             print(QStringLiteral("closed %1").arg(cover && cover->isVisible()));
-            call("openBook");
-            later(325, [this] {
+            openThen([this] {
                 print(QStringLiteral("opened %1").arg(window->property("bookOpened").toBool()));
                 if (window->property("compact").toBool()) {
                     click(QStringLiteral("toolbarToggle"));
@@ -200,8 +212,7 @@ private:
     void switchLanguage()
     {
         later(100, [this] {
-            call("openBook");
-            later(325, [this] {
+            openThen([this] {
                 call("turnTo", 1);
                 click(QStringLiteral("headerLanguage_de"));
                 print(QStringLiteral("title ") + text(QStringLiteral("pageTitle")));
@@ -214,8 +225,7 @@ private:
     {
         later(100, [this] {
             print(QStringLiteral("cover ") + text(QStringLiteral("openBook")));
-            call("openBook");
-            later(325, [this] {
+            openThen([this] {
                 call("turnTo", 1);
                 print(QStringLiteral("title ") + text(QStringLiteral("pageTitle")));
                 QCoreApplication::exit(0);
@@ -238,8 +248,7 @@ private:
         resize(width);
         later(400, [this, prefix] {
             save(prefix + QStringLiteral("-closed.png"));
-            call("openBook");
-            later(500, [this, prefix] {
+            openThen([this, prefix] {
                 call("turnTo", 0);
                 later(200, [this, prefix] {
                     save(prefix + QStringLiteral("-open.png"));

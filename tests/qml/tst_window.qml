@@ -81,7 +81,6 @@ BookTestCase {
         const book = createBook()
         book.openBook()
         verify(book.opening)
-        wait(60)
         book.openBook()
         verify(book.opening)
         compare(book.bookOpened, false)
