@@ -830,7 +830,7 @@ void TstNodeBridge::refusals_data()
     QTest::newRow("content length not a number")
         << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length: two\r\n\r\n") << 413;
     QTest::newRow("header block past the limit") << requestWithHeaderBlock(16385, "{}") << 413;
-    QTest::newRow("no header block end in sight") << QByteArray(20000, 'a') << 413;
+    QTest::newRow("no header block end in sight") << QByteArray(16400, 'a') << 413;
 }
 
 void TstNodeBridge::refusals()
