@@ -139,6 +139,49 @@ BookTestCase {
         compare(part(book, "pageTitle").text, "Reklamy")
     }
 
+    function findVisibleText(item, text) {
+        if (item.visible && item.text === text)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findVisibleText(item.children[i], text)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The header's buttons stay whole inside the window however narrow it
+    // gets; the product word and the version give way first.
+    function test_headerButtonsFit_data() {
+        return [
+            { tag: "German 300", language: "de", width: 300, close: "Buch schließen", settings: "Einstellungen" },
+            { tag: "German 420", language: "de", width: 420, close: "Buch schließen", settings: "Einstellungen" },
+            { tag: "Czech 300", language: "cs", width: 300, close: "Zavřít knihu", settings: "Nastavení" },
+            { tag: "English 679", language: "en", width: 679, close: "Close book", settings: "Settings", roomy: true }
+        ]
+    }
+
+    function test_headerButtonsFit(data) {
+        preferences.language = data.language
+        const book = createBook(data.width)
+        openNow(book)
+        mouseClick(part(book, "toolbarToggle"))
+        tryCompare(book.header, "height", 144)
+        waitForRendering(book.contentItem)
+        const header = book.header
+        for (const text of [data.settings, data.close]) {
+            const button = findVisibleText(header, text)
+            verify(button, text + " is shown")
+            const left = button.mapToItem(null, 0, 0).x
+            verify(left >= 0 && left + button.width <= book.width, text + " lies inside the window")
+            verify(button.width >= 44, text + " keeps a touch target")
+            verify(button.height <= 50, text + " fits the row")
+        }
+        const word = findVisibleText(header, "ZARN")
+        if (data.roomy)
+            verify(word.width >= word.implicitWidth, "with room to spare nothing is shortened")
+    }
+
     function test_cover_data() {
         return [
             { tag: "wide", width: 1180, height: 780, cover: 420 },

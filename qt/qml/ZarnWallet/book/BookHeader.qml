@@ -23,6 +23,17 @@ Rectangle {
         toggle.forceActiveFocus()
     }
 
+    // The narrowest a header button may get: its longest word and padding.
+    // A narrow window wraps the buttons' texts and shortens the product word
+    // and the version rather than pushing a button out of the row; the row
+    // shrinks only items that fill the width, each capped at its own size
+    // (rounded up: the row snaps sizes to whole pixels, and a text a fraction
+    // narrower than its own width elides or wraps).
+    function narrowest(button) {
+        const words = button.text.split(/\s+/).map(word => buttonMetrics.advanceWidth(word))
+        return Math.ceil(Math.max(0, ...words)) + button.leftPadding + button.rightPadding
+    }
+
     height: (toolbarOpen ? details.height : 0) + (toggle.visible ? 44 : 0)
     Behavior on height {
         NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
@@ -58,7 +69,12 @@ Rectangle {
                 Accessible.ignored: true
             }
             Text {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Layout.preferredWidth
                 text: "ZARN"
+                elide: Text.ElideRight
                 color: "#efd3a0"
                 font.family: root.displaySerif
                 font.bold: true
@@ -75,8 +91,13 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Text {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Layout.preferredWidth
                 text: "v" + Qt.application.version
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: "#e1be8f"
                 font.pixelSize: 12
             }
@@ -87,13 +108,25 @@ Rectangle {
                 implicitHeight: languages.implicitHeight
             }
             BookButton {
+                id: settingsButton
+
                 objectName: "openSettings"
+                Layout.fillWidth: true
+                Layout.minimumWidth: root.narrowest(settingsButton)
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Layout.preferredWidth
                 coverAction: true
                 text: qsTranslate("Main", "Nastavení")
                 Accessible.name: text
                 onClicked: root.settingsRequested()
             }
             BookButton {
+                id: closeButton
+
+                Layout.fillWidth: true
+                Layout.minimumWidth: root.narrowest(closeButton)
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Layout.preferredWidth
                 visible: root.compact && root.bookOpened
                 coverAction: true
                 text: qsTranslate("Main", "Zavřít knihu")
@@ -128,6 +161,12 @@ Rectangle {
             anchors.fill: parent
             inHeader: true
         }
+    }
+
+    FontMetrics {
+        id: buttonMetrics
+
+        font: settingsButton.font
     }
 
     BookButton {
