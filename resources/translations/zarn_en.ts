@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
@@ -401,7 +401,7 @@ Treasury</translation>
     </message>
     <message>
         <source>Synchronizace jádra selhala.</source>
-        <translation>The engine's synchronization failed.</translation>
+        <translation>The engine&apos;s synchronization failed.</translation>
     </message>
     <message>
         <source>Ověřuji zůstatek peněženky…</source>
