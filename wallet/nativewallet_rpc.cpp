@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QTcpServer>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWallet)
 
@@ -122,6 +123,11 @@ void NativeWallet::call(const QString &method,
         { QStringLiteral("params"), params },
     };
     QNetworkReply *reply = rpcNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    // The transfer time-out alone cannot end a request that the child keeps
+    // dropping: Qt resends it, each resend meets a fresh Digest challenge
+    // (the child binds its nonces to one connection) and counts as progress.
+    // A single-answer call that outlives its time-out has failed either way.
+    QTimer::singleShot(zarn_rpc::transferTimeout(method), reply, [reply] { reply->abort(); });
 
     const qint64 token = sessionToken;
     connect(reply,

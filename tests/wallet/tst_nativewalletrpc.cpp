@@ -2,6 +2,7 @@
 #include "nativewallet.h"
 #include "walletrpc.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void replyOutcomes_data();
     void replyOutcomes();
     void transportFailure();
+    void droppedEveryTimeEndsAtTheTimeOut();
     void lateReplyAfterLockIsDropped();
     void lockOnClosedWallet();
     void childEndingBeforeLogin();
@@ -200,6 +202,24 @@ void TstNativeWalletRpc::transportFailure()
     QCOMPARE(failures, 0);
     wallet.call(u"get_version"_s, {}, [&](const QJsonObject &) { ++results; });
     QTRY_COMPARE(status(wallet), u"Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."_s);
+    QCOMPARE(results, 0);
+}
+
+void TstNativeWalletRpc::droppedEveryTimeEndsAtTheTimeOut()
+{
+    NativeWallet wallet(book);
+    QVERIFY(startChild(wallet));
+    // The child closes every connection without an answer. Qt resends the
+    // request each time; the call must still end, as a transport failure.
+    QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_version"_s, {{u"drop"_s, true}})));
+    int results = 0, code = 12345;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    wallet.call(
+        u"get_version"_s, {}, [&](const QJsonObject &) { ++results; }, {}, [&](int value) { code = value; });
+    const int timeout = zarn_rpc::transferTimeout(u"get_version"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(code, 0, timeout + 15000);
+    QVERIFY(elapsed.elapsed() >= timeout - 1000);
     QCOMPARE(results, 0);
 }
 
