@@ -71,9 +71,10 @@ public:
             });
             return;
         }
-        // Leaves before the layout self-test's first tick (180 ms) and after the
-        // start-up single shots of a normal start (0 ms).
-        QTimer::singleShot(50, [] { QCoreApplication::exit(7); });
+        // Leaves right after the start-up single shots of a normal start, which
+        // were queued before this one, and long before the layout self-test's
+        // first tick (180 ms), however slow the machine.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
     }
 
     static void print(const QString &line)
