@@ -20,6 +20,10 @@
 #include <functional>
 #include <memory>
 
+namespace zarn_sync {
+struct State;
+} // namespace zarn_sync
+
 // One wallet book bound to one directory. The keys live in a wallet RPC child
 // process started per unlocked wallet; everything this object knows about the
 // wallet comes back through that child's JSON-RPC replies.
@@ -209,6 +213,27 @@ private:
     // Reads an interrupted payment back from the relay journal after an
     // unlock; the failure text, or empty when there was none or it is trusted.
     QString restoreRelayJournal();
+
+    // Sync loop (nativewallet_sync.cpp): the steps of one pass, in order.
+    zarn_sync::State syncState() const;
+    void syncAtCount(qint64 count);
+    void syncAtHeight(qint64 height);
+    void readSyncedHeight();
+    void balances();
+    void manaBalances(const QJsonObject &transfers);
+    void storeAfterBalances();
+    void finishSync(bool ok);
+    void syncFailed(const QString &message);
+    // On the next turn of the event loop after a pass that ends in step.
+    void afterSyncPass();
+    // Re-checks a committed payment after a finished pass.
+    void maybeRecoverPayment();
+    // The daemon's key-image status of the founder's genesis output: 0
+    // unspent, 1 spent in a block, 2 in the pool, -1 unknown.
+    void checkGenesisInput(const QString &keyImage, std::function<void(int)> done);
+    // Receipts store (nativewallet_history.cpp).
+    void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
+    void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);
 
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;

@@ -3,11 +3,9 @@
 // written; until then it does nothing.
 #include "nativewallet.h"
 
-bool NativeWallet::syncReady() const { return false; }
 QVariantMap NativeWallet::review() const { return {}; }
 int NativeWallet::altarPrice(const QString &) { return 0; }
 void NativeWallet::prepareAltar(const QString &) { }
-void NativeWallet::refresh() { }
 void NativeWallet::repairHistory() { }
 void NativeWallet::recoverGenesisMigration() { }
 void NativeWallet::loadStakes() { }
@@ -42,8 +40,6 @@ void NativeWallet::saveContact(const QString &name, const QString &address) { sa
 void NativeWallet::deleteContact(int, const QString &) { }
 void NativeWallet::retryContactsStore() { }
 void NativeWallet::checkPendingPayment() { }
-void NativeWallet::copyTransactionId(const QString &) { }
-void NativeWallet::copyHistoryAddress(const QString &) { }
 void NativeWallet::checkRecipient(const QString &) { }
 void NativeWallet::registerVoice() { }
 void NativeWallet::receiveVoice(const QString &) { }
@@ -52,7 +48,6 @@ void NativeWallet::prepareBatch(const QString &) { }
 void NativeWallet::prepareGenesisMigration() { }
 void NativeWallet::send() { }
 void NativeWallet::cancelReview() { }
-void NativeWallet::pollSync() { }
 void NativeWallet::prepareTransfer(const QString &, const QString &, qint64, const QString &, const QString &) { }
 void NativeWallet::prepareTransfer(const QJsonArray &, qint64, QJsonObject) { }
 void NativeWallet::attachVoice(const QString &, const QString &, const QString &, qint64, const QString &,
@@ -62,3 +57,4 @@ void NativeWallet::attachVoice(const QString &, const QString &, const QString &
 bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
+void NativeWallet::maybeRecoverPayment() { }

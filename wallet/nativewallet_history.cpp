@@ -1,0 +1,88 @@
+// The transfer history's side of the wallet core: the copy operations of the
+// history page and the receipts store that keeps the recipients of sent
+// payments in the wallet file.
+#include "history.h"
+#include "nativewallet.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+
+namespace {
+
+// The wallet RPC program's code for an attribute the wallet does not have.
+constexpr int attributeMissing = -45;
+
+} // namespace
+
+void NativeWallet::copyHistoryAddress(const QString &address)
+{
+    if (!isOpen() || !zarn_history::historyAddress(address))
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(address, QClipboard::Clipboard);
+}
+
+void NativeWallet::copyTransactionId(const QString &id)
+{
+    if (!isOpen() || !zarn_history::historyId(id))
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(id, QClipboard::Clipboard);
+}
+
+void NativeWallet::readHistoryReceipts(std::function<void()> then, std::function<void()> fallback)
+{
+    // No on-failure continuation: a transport failure reaches on-error with 0.
+    call(
+        QStringLiteral("get_attribute"),
+        { { QStringLiteral("key"), zarn_history::receiptAttribute } },
+        [this, then, fallback](const QJsonObject &result) {
+            const std::optional<QJsonObject> stored
+                = zarn_history::parseReceipts(result.value(QLatin1String("value")).toString());
+            if (!stored) {
+                fallback();
+                return;
+            }
+            receipts = *stored;
+            then();
+        },
+        {},
+        [this, then, fallback](int code) {
+            if (code != attributeMissing) {
+                fallback();
+                return;
+            }
+            receipts = QJsonObject();
+            then();
+        });
+}
+
+void NativeWallet::mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done)
+{
+    readHistoryReceipts(
+        [this, transfers, done]() {
+            const QJsonObject updated = zarn_history::mergeReceipts(receipts, transfers);
+            if (updated == receipts) {
+                done();
+                return;
+            }
+            const QByteArray text = QJsonDocument(updated).toJson(QJsonDocument::Compact);
+            // Over the limit nothing is written; the same entries are tried
+            // again on the next pass.
+            if (text.size() > zarn_history::receiptsLimit) {
+                done();
+                return;
+            }
+            call(
+                QStringLiteral("set_attribute"),
+                { { QStringLiteral("key"), zarn_history::receiptAttribute },
+                    { QStringLiteral("value"), QString::fromUtf8(text) } },
+                [this, updated, done](const QJsonObject &) {
+                    receipts = updated;
+                    done();
+                },
+                done);
+        },
+        done);
+}

@@ -1,0 +1,316 @@
+// The sync loop: one timer-driven pass at a time compares the network's block
+// count with the wallet RPC child's height and then scans, verifies the
+// balance and rebuilds the history, or does nothing when the wallet is in
+// step. Every reply is handled as it comes; a lock in between drops it
+// (`call` and the height read both check `sessionToken`).
+#include "history.h"
+#include "nativewallet.h"
+#include "syncpass.h"
+#include "tamramount.h"
+
+#include <QTimer>
+
+using zarn_sync::catchUpInterval;
+using zarn_sync::inStepInterval;
+
+zarn_sync::State NativeWallet::syncState() const
+{
+    return { walletHeight, networkHeight, verifiedHeight, refreshRequested, syncError };
+}
+
+bool NativeWallet::syncReady() const
+{
+    return zarn_sync::ready(syncState(), isOpen(), syncStatus.isEmpty(), passInProgress);
+}
+
+void NativeWallet::refresh()
+{
+    if (!isOpen())
+        return;
+    refreshRequested = true;
+    syncError = true;
+    syncStatus = tr("Synchronizuji peněženku…");
+    Q_EMIT syncChanged();
+    if (!pollTimer.isActive())
+        pollTimer.start(catchUpInterval);
+    pollSync();
+}
+
+void NativeWallet::pollSync()
+{
+    if (!isOpen() || busyFlag || genesisSigning || pollInFlight)
+        return;
+    pollInFlight = true;
+    const qint64 token = sessionToken;
+    bridge.blockCount([this, token](qint64 count) {
+        if (token != sessionToken)
+            return;
+        syncAtCount(count);
+    });
+}
+
+void NativeWallet::syncAtCount(qint64 count)
+{
+    networkHeight = count;
+    if (count < 1) {
+        syncFailed(tr("Výška hlavní sítě není dostupná."));
+        return;
+    }
+    // Another operation started while the count was on its way; it keeps the
+    // wallet until it ends.
+    if (busyFlag || genesisSigning) {
+        pollInFlight = false;
+        if (count != walletHeight)
+            syncStatus = tr("Synchronizace pokračuje…");
+        Q_EMIT syncChanged();
+        pollTimer.start(catchUpInterval);
+        return;
+    }
+    if (count != walletHeight || syncError || refreshRequested || count != verifiedHeight)
+        syncStatus = tr("Synchronizuji peněženku…");
+    Q_EMIT syncChanged();
+
+    call(
+        QStringLiteral("get_height"),
+        {},
+        [this](const QJsonObject &result) { syncAtHeight(result.value(QLatin1String("height")).toInteger(-1)); },
+        [this]() {
+            walletHeight = -1;
+            syncFailed(tr("Výška peněženky není dostupná."));
+        });
+}
+
+void NativeWallet::syncAtHeight(qint64 height)
+{
+    walletHeight = height;
+    if (walletHeight < 1) {
+        syncFailed(tr("Výška peněženky není dostupná."));
+        return;
+    }
+    if (busyFlag || genesisSigning) {
+        pollInFlight = false;
+        Q_EMIT syncChanged();
+        pollTimer.start(catchUpInterval);
+        return;
+    }
+
+    switch (zarn_sync::nextStep(syncState())) {
+    case zarn_sync::Step::Scan:
+        syncError = false;
+        passInProgress = true;
+        busyFlag = true;
+        refreshRequested = true;
+        syncStatus = tr("Synchronizuji peněženku…");
+        Q_EMIT syncChanged();
+        Q_EMIT changed();
+        call(
+            QStringLiteral("refresh"),
+            { { QStringLiteral("start_height"), 0 } },
+            [this](const QJsonObject &result) {
+                if (result.value(QLatin1String("blocks_fetched")).toInteger(-1) < 0) {
+                    syncFailed(tr("Jádro nevrátilo výsledek synchronizace."));
+                    return;
+                }
+                readSyncedHeight();
+            },
+            {},
+            [this](int code) {
+                QString message = tr("Synchronizace jádra selhala.");
+                if (code != 0)
+                    message += QStringLiteral(" (RPC %1)").arg(code);
+                syncFailed(message);
+            });
+        return;
+    case zarn_sync::Step::Balance:
+        busyFlag = true;
+        passInProgress = true;
+        refreshRequested = false;
+        syncStatus = tr("Ověřuji zůstatek peněženky…");
+        Q_EMIT syncChanged();
+        Q_EMIT changed();
+        balances();
+        return;
+    case zarn_sync::Step::InStep:
+        pollInFlight = false;
+        syncStatus.clear();
+        Q_EMIT syncChanged();
+        pollTimer.start(inStepInterval);
+        afterSyncPass();
+        return;
+    }
+}
+
+void NativeWallet::readSyncedHeight()
+{
+    call(
+        QStringLiteral("get_height"),
+        {},
+        [this](const QJsonObject &result) {
+            walletHeight = result.value(QLatin1String("height")).toInteger(-1);
+            if (walletHeight < 1) {
+                syncFailed(tr("Výška peněženky není dostupná."));
+                return;
+            }
+            if (walletHeight == networkHeight) {
+                refreshRequested = false;
+                syncStatus = tr("Ověřuji zůstatek peněženky…");
+                Q_EMIT syncChanged();
+                balances();
+                return;
+            }
+            // The network moved on during the scan. refreshRequested stays
+            // set, so the pass that finds the heights equal verifies the
+            // balance.
+            pollInFlight = false;
+            busyFlag = false;
+            passInProgress = false;
+            syncStatus = tr("Synchronizace pokračuje…");
+            Q_EMIT syncChanged();
+            Q_EMIT changed();
+            pollTimer.start(catchUpInterval);
+        },
+        [this]() {
+            walletHeight = -1;
+            syncFailed(tr("Výška peněženky není dostupná."));
+        });
+}
+
+void NativeWallet::balances()
+{
+    call(
+        QStringLiteral("get_balance"),
+        { { QStringLiteral("account_index"), 0 } },
+        [this](const QJsonObject &result) {
+            const std::optional<zarn_sync::Balance> parsed = zarn_sync::parseBalance(result);
+            if (!parsed) {
+                finishSync(false);
+                return;
+            }
+            // Published with the rest of the pass by finishSync.
+            balance = zarn_amount::amountText(parsed->total);
+            unlocked = zarn_amount::amountText(parsed->unlocked);
+            call(
+                QStringLiteral("get_transfers"),
+                {
+                    { QStringLiteral("in"), true },
+                    { QStringLiteral("out"), true },
+                    { QStringLiteral("pending"), true },
+                    { QStringLiteral("pool"), true },
+                    { QStringLiteral("failed"), true },
+                    { QStringLiteral("account_index"), 0 },
+                },
+                [this](const QJsonObject &transfers) {
+                    mergeHistoryReceipts(transfers, [this, transfers]() { manaBalances(transfers); });
+                },
+                [this]() { finishSync(false); });
+        },
+        [this]() { finishSync(false); });
+}
+
+void NativeWallet::manaBalances(const QJsonObject &transfers)
+{
+    call(
+        QStringLiteral("incoming_transfers"),
+        { { QStringLiteral("transfer_type"), QStringLiteral("all") }, { QStringLiteral("account_index"), 0 } },
+        [this, transfers](const QJsonObject &result) {
+            const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
+            history = zarn_history::transferHistory(transfers, outputs, walletHeight, receipts);
+            Q_EMIT historyLoaded();
+
+            const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
+            manaAvailable = mana ? zarn_amount::amountText(mana->available) : QString();
+            manaConfirmed = mana ? zarn_amount::amountText(mana->waiting) : QString();
+
+            if (genesisFounder()) {
+                if (const std::optional<QString> keyImage = zarn_sync::unspentGenesisKeyImage(outputs)) {
+                    // The wallet is stored only once the daemon confirms that
+                    // the genesis output is still unspent.
+                    checkGenesisInput(*keyImage, [this](int state) {
+                        if (state == 0) {
+                            storeAfterBalances();
+                        } else if (state == 1) {
+                            syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+                            pollTimer.start(inStepInterval);
+                        } else {
+                            syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+                        }
+                    });
+                    return;
+                }
+            }
+            storeAfterBalances();
+        },
+        [this, transfers]() {
+            history = zarn_history::transferHistory(transfers, QJsonArray(), walletHeight, receipts);
+            manaAvailable.clear();
+            manaConfirmed.clear();
+            finishSync(false);
+        });
+}
+
+void NativeWallet::storeAfterBalances()
+{
+    call(
+        QStringLiteral("store"),
+        {},
+        [this](const QJsonObject &) { finishSync(true); },
+        [this]() { finishSync(false); });
+}
+
+void NativeWallet::finishSync(bool ok)
+{
+    if (!ok || walletHeight <= 0 || walletHeight != networkHeight) {
+        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+        return;
+    }
+    verifiedHeight = walletHeight;
+    pollInFlight = false;
+    busyFlag = false;
+    passInProgress = false;
+    // A refresh asked for during the pass: say so and come back soon.
+    syncStatus = syncError ? tr("Synchronizace pokračuje…") : QString();
+    Q_EMIT syncChanged();
+    Q_EMIT changed();
+    pollTimer.start(syncError ? catchUpInterval : inStepInterval);
+    afterSyncPass();
+}
+
+void NativeWallet::syncFailed(const QString &message)
+{
+    pollInFlight = false;
+    refreshRequested = true;
+    syncError = true;
+    verifiedHeight = -1;
+    syncStatus = message;
+    // A failure outside a pass leaves the busy flag of whatever holds it.
+    if (passInProgress) {
+        passInProgress = false;
+        busyFlag = false;
+    }
+    Q_EMIT syncChanged();
+    Q_EMIT changed();
+    if (isOpen())
+        pollTimer.start(catchUpInterval);
+}
+
+void NativeWallet::afterSyncPass()
+{
+    const qint64 token = sessionToken;
+    QTimer::singleShot(0, this, [this, token]() {
+        if (token != sessionToken)
+            return;
+        maybeRecoverPayment();
+        refreshVoiceIndex();
+    });
+}
+
+void NativeWallet::checkGenesisInput(const QString &keyImage, std::function<void(int)> done)
+{
+    if (!zarn_sync::keyImageText(keyImage)) {
+        done(-1);
+        return;
+    }
+    publicRead(QStringLiteral("is_key_image_spent"),
+        { { QStringLiteral("key_images"), QJsonArray { keyImage } } },
+        [done](const QJsonObject &reply) { done(zarn_sync::keyImageStatus(reply)); });
+}
