@@ -14,3 +14,9 @@ WalletBooks::~WalletBooks() = default;
 void WalletBooks::add(const QString &, const QString &, const QString &, const QUrl &)
 {
 }
+
+// Without a books index there is no other book to switch to; the index and
+// the switch come with the books themselves.
+void WalletBooks::select(const QString &)
+{
+}
