@@ -264,6 +264,110 @@ Schatzkammer</translation>
         <source>Zobrazit Boží slova</source>
         <translation>Gottes Worte anzeigen</translation>
     </message>
+    <message>
+        <source>Odemkni svou peněženku heslem.</source>
+        <translation>Entsperre deine Wallet mit ihrem Passwort.</translation>
+    </message>
+    <message>
+        <source>Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.</source>
+        <translation>Schreibe Gottes Worte in derselben Reihenfolge ab und wähle ein Passwort für dieses Gerät.</translation>
+    </message>
+    <message>
+        <source>Založ si peněženku nebo ji obnov ze svých Božích slov.</source>
+        <translation>Lege eine Wallet an oder stelle sie aus deinen Gottes Worten wieder her.</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze v původním pořadí</source>
+        <translation>Wiederherstellungsphrase in der ursprünglichen Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo</source>
+        <translation>Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Wallet entsperren</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku</source>
+        <translation>Wallet wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Vytvořit peněženku</source>
+        <translation>Wallet erstellen</translation>
+    </message>
+    <message>
+        <source>Založit novou peněženku</source>
+        <translation>Neue Wallet anlegen</translation>
+    </message>
+    <message>
+        <source>Obnovit z Božích slov</source>
+        <translation>Aus Gottes Worten wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Moje peněženky</source>
+        <translation>Meine Wallets</translation>
+    </message>
+    <message>
+        <source>Zamknout peněženku</source>
+        <translation>Wallet sperren</translation>
+    </message>
+    <message>
+        <source>QR kód adresy</source>
+        <translation>Adress-QR-Code</translation>
+    </message>
+    <message>
+        <source>Zkopírovat adresu</source>
+        <translation>Adresse kopieren</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě</source>
+        <translation>Nachricht zur Zahlung</translation>
+    </message>
+    <message>
+        <source>Zpráva příjemci</source>
+        <translation>Nachricht an den Empfänger</translation>
+    </message>
+    <message>
+        <source>Vybraná peněženka</source>
+        <translation>Ausgewählte Wallet</translation>
+    </message>
+    <message>
+        <source>Otevřít peněženku</source>
+        <translation>Wallet öffnen</translation>
+    </message>
+    <message>
+        <source>Přidat nebo obnovit peněženku</source>
+        <translation>Wallet hinzufügen oder wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Tato peněženka používá tvá vlastní slova a šifrovaný soubor .zarnkeys. Pro obnovu potřebuješ obojí.</source>
+        <translation>Diese Wallet verwendet deine eigenen Wörter und eine verschlüsselte .zarnkeys-Datei. Zur Wiederherstellung benötigst du beides.</translation>
+    </message>
+    <message>
+        <source>Boží slova jsou obnovovací fráze tvé peněženky. Kdo je zná, může utratit její mince. Opiš si je v uvedeném pořadí.</source>
+        <translation>Gottes Worte sind die Wiederherstellungsphrase deiner Wallet. Wer sie kennt, kann deine Coins ausgeben. Schreibe sie in der angezeigten Reihenfolge auf.</translation>
+    </message>
+    <message>
+        <source>Ani farář je po tobě chtít nebude.</source>
+        <translation>Nicht einmal der Pfarrer wird dich danach fragen.</translation>
+    </message>
+    <message>
+        <source>Pro zobrazení znovu zadej heslo</source>
+        <translation>Zum Anzeigen das Passwort erneut eingeben</translation>
+    </message>
+    <message>
+        <source>Zobrazit nativních 25 slov</source>
+        <translation>Ursprüngliche 25 Wörter anzeigen</translation>
+    </message>
+    <message>
+        <source>Skrýt Boží slova</source>
+        <translation>Gottes Worte ausblenden</translation>
+    </message>
+    <message>
+        <source>Slova se sama skryjí po 30 sekundách.</source>
+        <translation>Die Worte werden nach 30 Sekunden ausgeblendet.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -432,6 +536,17 @@ Schatzkammer</translation>
     <message>
         <source>Připravit nebo ověřit zálohu</source>
         <translation>Sicherung einrichten oder prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>Runtime</name>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Zadej obnovovací frázi.</source>
+        <translation>Gib die Wiederherstellungsphrase ein.</translation>
     </message>
 </context>
 <context>

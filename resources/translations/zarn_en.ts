@@ -264,6 +264,110 @@ Treasury</translation>
         <source>Zobrazit Boží slova</source>
         <translation>Show God’s Words</translation>
     </message>
+    <message>
+        <source>Odemkni svou peněženku heslem.</source>
+        <translation>Unlock your wallet with its password.</translation>
+    </message>
+    <message>
+        <source>Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.</source>
+        <translation>Copy God’s Words in the same order and choose a password for this device.</translation>
+    </message>
+    <message>
+        <source>Založ si peněženku nebo ji obnov ze svých Božích slov.</source>
+        <translation>Create a wallet or restore it from your God’s Words.</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze v původním pořadí</source>
+        <translation>Recovery phrase in its original order</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo</source>
+        <translation>Repeat the password</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Unlock wallet</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku</source>
+        <translation>Restore wallet</translation>
+    </message>
+    <message>
+        <source>Vytvořit peněženku</source>
+        <translation>Create wallet</translation>
+    </message>
+    <message>
+        <source>Založit novou peněženku</source>
+        <translation>Create a new wallet</translation>
+    </message>
+    <message>
+        <source>Obnovit z Božích slov</source>
+        <translation>Restore from God’s Words</translation>
+    </message>
+    <message>
+        <source>Moje peněženky</source>
+        <translation>My wallets</translation>
+    </message>
+    <message>
+        <source>Zamknout peněženku</source>
+        <translation>Lock wallet</translation>
+    </message>
+    <message>
+        <source>QR kód adresy</source>
+        <translation>Address QR code</translation>
+    </message>
+    <message>
+        <source>Zkopírovat adresu</source>
+        <translation>Copy address</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě</source>
+        <translation>Payment message</translation>
+    </message>
+    <message>
+        <source>Zpráva příjemci</source>
+        <translation>Message to the recipient</translation>
+    </message>
+    <message>
+        <source>Vybraná peněženka</source>
+        <translation>Selected wallet</translation>
+    </message>
+    <message>
+        <source>Otevřít peněženku</source>
+        <translation>Open wallet</translation>
+    </message>
+    <message>
+        <source>Přidat nebo obnovit peněženku</source>
+        <translation>Add or restore a wallet</translation>
+    </message>
+    <message>
+        <source>Tato peněženka používá tvá vlastní slova a šifrovaný soubor .zarnkeys. Pro obnovu potřebuješ obojí.</source>
+        <translation>This wallet uses your own words and an encrypted .zarnkeys file. You need both to restore it.</translation>
+    </message>
+    <message>
+        <source>Boží slova jsou obnovovací fráze tvé peněženky. Kdo je zná, může utratit její mince. Opiš si je v uvedeném pořadí.</source>
+        <translation>God’s Words are your wallet’s recovery phrase. Anyone who knows them can spend its coins. Write them down in the order shown.</translation>
+    </message>
+    <message>
+        <source>Ani farář je po tobě chtít nebude.</source>
+        <translation>Even the priest won’t ask you for them.</translation>
+    </message>
+    <message>
+        <source>Pro zobrazení znovu zadej heslo</source>
+        <translation>Re-enter your password to reveal the words</translation>
+    </message>
+    <message>
+        <source>Zobrazit nativních 25 slov</source>
+        <translation>Show native 25 words</translation>
+    </message>
+    <message>
+        <source>Skrýt Boží slova</source>
+        <translation>Hide God’s Words</translation>
+    </message>
+    <message>
+        <source>Slova se sama skryjí po 30 sekundách.</source>
+        <translation>The words disappear after 30 seconds.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -432,6 +536,17 @@ Treasury</translation>
     <message>
         <source>Připravit nebo ověřit zálohu</source>
         <translation>Set up or verify a backup</translation>
+    </message>
+</context>
+<context>
+    <name>Runtime</name>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <source>Zadej obnovovací frázi.</source>
+        <translation>Enter the recovery phrase.</translation>
     </message>
 </context>
 <context>

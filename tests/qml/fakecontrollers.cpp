@@ -24,9 +24,46 @@ void FakeController::setValue(const QString &key, const QVariant &value)
         notify.invoke(this, Qt::DirectConnection);
 }
 
+void FakeNativeWallet::access(const QString &password, const QString &restoreWords)
+{
+    record(QStringLiteral("access"), {password, restoreWords});
+}
+
+void FakeNativeWallet::reveal(const QString &password)
+{
+    record(QStringLiteral("reveal"), {password});
+}
+
+void FakeNativeWallet::revealPersonal(const QString &password)
+{
+    record(QStringLiteral("revealPersonal"), {password});
+}
+
 void FakeNativeWallet::hideWords()
 {
     record(QStringLiteral("hideWords"));
+    if (!words().isEmpty())
+        setValue(QStringLiteral("words"), QString());
+}
+
+void FakeNativeWallet::loadContacts()
+{
+    record(QStringLiteral("loadContacts"));
+}
+
+void FakeNativeWallet::clearInvoice()
+{
+    record(QStringLiteral("clearInvoice"));
+}
+
+void FakeNativeWallet::signGenesisAddress(const QString &password)
+{
+    record(QStringLiteral("signGenesisAddress"), {password});
+}
+
+void FakeNativeWallet::copyHistoryAddress(const QString &address)
+{
+    record(QStringLiteral("copyHistoryAddress"), {address});
 }
 
 void FakeNativeWallet::lock()
@@ -40,6 +77,16 @@ void FakeWallet::stopVoice()
     record(QStringLiteral("stopVoice"));
     if (recording())
         setValue(QStringLiteral("recording"), false);
+}
+
+void FakeWallet::clearVoice()
+{
+    record(QStringLiteral("clearVoice"));
+}
+
+void FakeWalletBooks::select(const QString &id)
+{
+    record(QStringLiteral("select"), {id});
 }
 
 FakePreferences::FakePreferences(QString name, CallLog &log)
@@ -86,6 +133,7 @@ void FakeControl::reset()
     for (const auto &[name, fake] : fakes.controllers())
         fake->reset();
     fakes.log.calls.clear();
+    fakes.log.arguments.clear();
 }
 
 void FakeControl::set(const QString &controller, const QString &member, const QVariant &value)
@@ -101,9 +149,16 @@ QStringList FakeControl::calls() const
     return fakes.log.calls;
 }
 
+QVariantList FakeControl::argumentsOf(const QString &call) const
+{
+    const qsizetype index = fakes.log.calls.lastIndexOf(call);
+    return index < 0 ? QVariantList() : fakes.log.arguments.at(index);
+}
+
 void FakeControl::clearCalls()
 {
     fakes.log.calls.clear();
+    fakes.log.arguments.clear();
 }
 
 FakeSet::FakeSet()
@@ -126,7 +181,7 @@ FakeSet::FakeSet()
     add(std::make_unique<FakeWalletUpdates>(QStringLiteral("walletUpdates"), log), QStringLiteral("walletUpdates"));
     add(std::make_unique<FakeMobileTools>(QStringLiteral("mobile"), log), QStringLiteral("mobile"));
     unused("confessional");
-    unused("walletBooks");
+    add(std::make_unique<FakeWalletBooks>(QStringLiteral("walletBooks"), log), QStringLiteral("walletBooks"));
     unused("pqSetup");
     unused("bibleReader");
     unused("mining");

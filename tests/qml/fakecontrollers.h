@@ -14,10 +14,12 @@ namespace zarn_qmltest {
 
 class FakeSet;
 
-// The calls that the fakes received, in order, as "context name.method".
+// The calls that the fakes received, in order, as "context name.method",
+// and beside each the arguments it was given.
 struct CallLog
 {
     QStringList calls;
+    QList<QVariantList> arguments;
 };
 
 // State of a fake, kept in a map so that the tests can set what the real
@@ -35,7 +37,11 @@ public:
 
 protected:
     QVariant value(const QString &key, const QVariant &fallback = {}) const { return state.value(key, fallback); }
-    void record(const QString &method) { log.calls.append(name + QLatin1Char('.') + method); }
+    void record(const QString &method, const QVariantList &arguments = {})
+    {
+        log.calls.append(name + QLatin1Char('.') + method);
+        log.arguments.append(arguments);
+    }
 
 private:
     QString name;
@@ -46,18 +52,43 @@ private:
 class FakeNativeWallet : public FakeController
 {
     Q_OBJECT
+    Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(bool open READ open NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString address READ address NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString words READ words NOTIFY wordsChanged)
+    Q_PROPERTY(QString transferId READ transferId NOTIFY changed)
     Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
+    Q_PROPERTY(QString genesisProof READ genesisProof NOTIFY changed)
     Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
 public:
     using FakeController::FakeController;
+    bool exists() const { return value(QStringLiteral("exists")).toBool(); }
     bool open() const { return value(QStringLiteral("open")).toBool(); }
+    bool busy() const { return value(QStringLiteral("busy")).toBool(); }
+    QString address() const { return value(QStringLiteral("address")).toString(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    QString words() const { return value(QStringLiteral("words")).toString(); }
+    QString transferId() const { return value(QStringLiteral("transferId")).toString(); }
     QVariantMap review() const { return value(QStringLiteral("review")).toMap(); }
+    QString genesisProof() const { return value(QStringLiteral("genesisProof")).toString(); }
     int stakingHeight() const { return 10000; }
+    Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
+    Q_INVOKABLE void reveal(const QString &password);
+    Q_INVOKABLE void revealPersonal(const QString &password);
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
+    Q_INVOKABLE void loadContacts();
+    Q_INVOKABLE void clearInvoice();
+    Q_INVOKABLE void signGenesisAddress(const QString &password);
+    Q_INVOKABLE void copyHistoryAddress(const QString &address);
 Q_SIGNALS:
     void changed();
+    void wordsChanged();
+    void contactSaved();
+    void paymentMessageReceived(const QString &id, const QString &text);
+    void closed();
 };
 
 class FakeWallet : public FakeController
@@ -68,6 +99,7 @@ public:
     using FakeController::FakeController;
     bool recording() const { return value(QStringLiteral("recording")).toBool(); }
     Q_INVOKABLE void stopVoice();
+    Q_INVOKABLE void clearVoice();
 Q_SIGNALS:
     void audioChanged();
 };
@@ -136,9 +168,33 @@ class FakeMobileTools : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool android() const { return false; }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+Q_SIGNALS:
+    void changed();
+    void scanned(const QString &address);
+};
+
+class FakeWalletBooks : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(QString activeId READ activeId NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    QVariantList entries() const { return value(QStringLiteral("entries")).toList(); }
+    QString activeId() const { return value(QStringLiteral("activeId"), QStringLiteral("original")).toString(); }
+    bool busy() const { return value(QStringLiteral("busy")).toBool(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    Q_INVOKABLE void select(const QString &id);
+Q_SIGNALS:
+    void changed();
+    void switching();
 };
 
 // A controller that the pages do not use yet: any member a page reads from
@@ -159,6 +215,9 @@ public:
     Q_INVOKABLE void reset();
     Q_INVOKABLE void set(const QString &controller, const QString &member, const QVariant &value);
     Q_INVOKABLE QStringList calls() const;
+    // The arguments of the last call of this name ("nativeWallet.access");
+    // an empty list when there was none.
+    Q_INVOKABLE QVariantList argumentsOf(const QString &call) const;
     Q_INVOKABLE void clearCalls();
 
 private:

@@ -1,45 +1,319 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import ZarnWallet
 
 // The wallet chapters 0 to 4 and 8 share this one page: the window keeps the
-// instance while it turns among them. The chapters' sections are still to
-// come; until then the page holds the controls that the window's layout
-// check looks up, inert, where the sections will put them.
+// instance while it turns among them, so typed text, open panels and dialogs
+// go along from chapter to chapter. Every chapter is a section of one column
+// that shows or hides by the chapter and the wallet's state; the controls
+// exist for as long as the page does, also while the wallet is locked.
+//
+// The frame decides what survives: typed secrets go on every change of
+// chapter, of wallet book and of the application's state; the send form goes
+// when a payment has left or the wallet locks.
 ColumnLayout {
     id: sheet
 
     required property int page
     readonly property bool stakingReview: nativeWallet.review.kind === "stake" || nativeWallet.review.kind === "unstake"
+    readonly property bool paymentPending: (nativeWallet.review.id || "") !== ""
+    property bool showGenesis: false
+    property bool showPool: false
+    property bool showChallenge: false
+    property int exportResult: 0
+    readonly property bool hasProof: nativeWallet.genesisProof !== ""
+    property bool batchMode: false
+    property bool showContacts: false
+    property bool contactsNeedLoad: false
+    property bool editContact: false
+    property int contactIndex: -1
+    property string messageTxId: ""
+    property string receivedMessage: ""
+    // The last relayed payment this page has handled. It starts from the
+    // wallet's current one (Component.onCompleted): a page made anew after a
+    // visit to a feature chapter would otherwise take a payment sent long ago
+    // for a new one and wipe the form typed since.
+    property string lastSeenTransfer: ""
+    property int historyLimit: 30
+    property bool restoring: false
+    property bool showBooks: false
+    property bool showBookActions: false
+    readonly property bool personalBook: walletBooks.entries.some(
+                                             entry => entry.id === walletBooks.activeId && entry.personal === true)
+    // The page's own check, as its Czech source text; shown before the
+    // wallet's status.
+    property string validation: ""
+    property bool showingWords: nativeWallet.words !== ""
+    property bool initialized: false
 
     signal requestedTop
     signal returnToAltar
 
+    function openGenesis() {
+        genesisPassword.clear()
+        showChallenge = false
+        exportResult = 0
+        showPool = false
+        showGenesis = true
+        requestedTop()
+    }
+
+    function signProof() {
+        nativeWallet.signGenesisAddress(genesisPassword.text)
+        genesisPassword.clear()
+        Qt.inputMethod.hide()
+    }
+
+    function loadVisibleContacts() {
+        if (!showContacts || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
+            return
+        contactsNeedLoad = false
+        nativeWallet.loadContacts()
+    }
+
+    function chooseContact(address) {
+        recipient.text = address
+        showContacts = false
+        Qt.inputMethod.hide()
+        requestedTop()
+    }
+
+    function showAddressQr(address) {
+        if (!nativeWallet.open || address === "")
+            return
+        // TODO: on Android the device shows the code itself; that waits for
+        // the device services' QR members, as does the dialog's image.
+        addressQrDialog.address = address
+        addressQrDialog.open()
+    }
+
+    function clearPaymentFields() {
+        recipient.clear()
+        amount.clear()
+        sendSymbol.clear()
+        sendMessage.clear()
+        batchInput.clear()
+        batchMode = false
+        receiveSymbol.clear()
+        nativeWallet.clearInvoice()
+        wallet.clearVoice()
+    }
+
+    function clearSecrets() {
+        lockedForm.clearSecrets()
+        genesisPassword.clear()
+        if (manager)
+            manager.clearSecrets()
+        wordsChapter.clearSecrets()
+        nativeWallet.hideWords()
+    }
+
     spacing: 10
 
-    Text {
-        Layout.fillWidth: true
+    onShowContactsChanged: {
+        contactsNeedLoad = showContacts
+        editContact = false
+        contactSearch.clear()
+        if (showContacts)
+            loadVisibleContacts()
+    }
+
+    onShowBooksChanged: {
+        if (!showBooks)
+            showBookActions = false
+    }
+
+    onHasProofChanged: {
+        if (hasProof && showGenesis && page === 2)
+            Qt.callLater(sheet.requestedTop)
+    }
+
+    onPageChanged: {
+        if (!initialized)
+            return
+        if (page !== 1)
+            showContacts = false
+        if (page !== 2) {
+            receiveSymbol.clear()
+            nativeWallet.clearInvoice()
+        }
+        clearSecrets()
+        manager.reset()
+        validation = ""
+        restoring = false
+        showBooks = false
+        showGenesis = page === 2 && hasProof && !mobile.android
+        showPool = false
+        showChallenge = false
+        exportResult = 0
+    }
+
+    Component.onCompleted: {
+        lastSeenTransfer = nativeWallet.transferId
+        showGenesis = page === 2 && hasProof && !mobile.android
+        initialized = true
+    }
+
+    Component.onDestruction: nativeWallet.hideWords()
+
+    Connections {
+        target: nativeWallet
+
+        function onChanged() {
+            if (sheet.contactsNeedLoad && !nativeWallet.busy)
+                Qt.callLater(sheet.loadVisibleContacts)
+            const id = nativeWallet.transferId
+            // A lock empties the form; so does a payment that has just left,
+            // once, unless another one waits for confirmation.
+            if (!nativeWallet.open || (id !== "" && id !== sheet.lastSeenTransfer && !sheet.paymentPending)) {
+                recipient.clear()
+                amount.clear()
+                sendSymbol.clear()
+                sendMessage.clear()
+                wallet.clearVoice()
+                batchInput.clear()
+                if (!nativeWallet.open)
+                    sheet.batchMode = false
+            }
+            sheet.lastSeenTransfer = id
+        }
+
+        function onContactSaved() {
+            contactName.clear()
+            contactAddress.clear()
+            sheet.contactIndex = -1
+            sheet.editContact = false
+        }
+
+        function onPaymentMessageReceived(id, text) {
+            sheet.messageTxId = id
+            sheet.receivedMessage = text
+            paymentMessageDialog.open()
+        }
+
+        function onClosed() {
+            paymentMessageDialog.close()
+            sheet.messageTxId = ""
+            sheet.receivedMessage = ""
+            addressQrDialog.close()
+            addressQrDialog.address = ""
+            historySearch.clear()
+            historyFilter.currentIndex = 0
+            sheet.historyLimit = 30
+            removeContact.close()
+            repairDialog.close()
+            contactName.clear()
+            contactAddress.clear()
+            contactSearch.clear()
+            sheet.showContacts = false
+            sheet.editContact = false
+            sheet.contactIndex = -1
+        }
+    }
+
+    Connections {
+        target: walletBooks
+
+        function onSwitching() {
+            sheet.clearSecrets()
+            sheet.clearPaymentFields()
+            sheet.showBooks = false
+        }
+    }
+
+    Connections {
+        target: mobile
+
+        // An address read from a QR code; it counts only where it can go.
+        function onScanned(address) {
+            if (sheet.page === 1 && nativeWallet.open && !sheet.batchMode && !sheet.paymentPending)
+                recipient.text = address
+        }
+    }
+
+    Connections {
+        target: Qt.application
+
+        function onStateChanged(state) {
+            if (state !== Qt.ApplicationActive)
+                sheet.clearSecrets()
+        }
+    }
+
+    Paragraph {
         text: qsTr("Nativní ZARN · hlavní síť")
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.bold: true
-        font.pixelSize: 15
         color: "#68291f"
     }
 
-    BookField {
-        objectName: "unlockPassword"
+    LockedForm {
+        id: lockedForm
+
         Layout.fillWidth: true
         visible: !nativeWallet.open
-        enabled: false
-        echoMode: TextInput.Password
-        placeholderText: qsTr("Heslo peněženky")
-        Accessible.name: placeholderText
+        restoring: sheet.restoring
+        onRefused: reason => sheet.validation = reason
+        onSubmitted: (password, words) => {
+            sheet.validation = ""
+            nativeWallet.access(password, words)
+            sheet.clearSecrets()
+        }
+        onModeSwitchRequested: {
+            sheet.clearSecrets()
+            sheet.restoring = !sheet.restoring
+            sheet.validation = ""
+        }
+    }
+
+    BookButton {
+        objectName: "walletSwitcher"
+        Layout.fillWidth: true
+        visible: (sheet.page === 0 || sheet.page === 2) && (nativeWallet.exists || walletBooks.entries.length > 0)
+        text: qsTr("Moje peněženky")
+        onClicked: {
+            sheet.showBooks = !sheet.showBooks
+            manager.reset()
+            sheet.requestedTop()
+        }
+    }
+
+    WalletList {
+        Layout.fillWidth: true
+        visible: (sheet.page === 0 || sheet.page === 2) && sheet.showBooks
+        onChosen: id => {
+            sheet.clearSecrets()
+            walletBooks.select(id)
+        }
+        onAddRequested: {
+            manager.reset()
+            sheet.showBookActions = !sheet.showBookActions
+        }
+    }
+
+    BooksPage {
+        id: manager
+
+        Layout.fillWidth: true
+        visible: (sheet.showBooks && sheet.showBookActions && nativeWallet.open)
+                 || (sheet.page === 4 && nativeWallet.open)
+                 || (!nativeWallet.exists && !nativeWallet.open && (sheet.page === 0 || sheet.page === 4))
+        onFinished: {
+            sheet.validation = ""
+            sheet.showBookActions = false
+        }
     }
 
     PostQuantumBadge {
         Layout.fillWidth: true
         visible: sheet.page === 0
+    }
+
+    // Placeholder for the overview chapter (chapter 0, a wallet open); until
+    // it comes it holds the repair dialog that the frame closes on a lock.
+    Dialog {
+        id: repairDialog
     }
 
     StakingPage {
@@ -48,11 +322,17 @@ ColumnLayout {
         hasStakingReview: sheet.stakingReview
     }
 
+    // Placeholder for the send chapter (chapter 1, a wallet open, no staking
+    // payment waiting; the note about a waiting staking payment comes with
+    // the staking chapter): the fields that the frame clears and fills, inert
+    // until the chapter is built.
     ColumnLayout {
         Layout.fillWidth: true
         visible: sheet.page === 1 && nativeWallet.open && !sheet.stakingReview
 
         BookField {
+            id: recipient
+
             objectName: "sendRecipient"
             Layout.fillWidth: true
             enabled: false
@@ -60,6 +340,8 @@ ColumnLayout {
             Accessible.name: placeholderText
         }
         BookField {
+            id: amount
+
             objectName: "sendAmount"
             Layout.fillWidth: true
             enabled: false
@@ -67,11 +349,25 @@ ColumnLayout {
             Accessible.name: placeholderText
         }
         BookField {
+            id: sendSymbol
+
             objectName: "sendVariableSymbol"
             Layout.fillWidth: true
             enabled: false
             placeholderText: qsTr("Variabilní symbol (nepovinný)")
             Accessible.name: placeholderText
+        }
+        BookField {
+            id: batchInput
+
+            objectName: "batchRecipients"
+            visible: false
+        }
+        BookField {
+            id: sendMessage
+
+            objectName: "sendPaymentMessage"
+            visible: false
         }
         BookButton {
             objectName: "recordPaymentVoice"
@@ -85,13 +381,34 @@ ColumnLayout {
             enabled: false
             text: qsTr("Přiložit MP3")
         }
+        BookField {
+            id: contactSearch
+
+            visible: false
+        }
+        BookField {
+            id: contactName
+
+            visible: false
+        }
+        BookField {
+            id: contactAddress
+
+            visible: false
+        }
+        Dialog {
+            id: removeContact
+        }
     }
 
+    // Placeholder for the receive chapter (chapter 2, a wallet open).
     ColumnLayout {
         Layout.fillWidth: true
         visible: sheet.page === 2 && nativeWallet.open
 
         BookField {
+            id: receiveSymbol
+
             objectName: "receiveVariableSymbol"
             Layout.fillWidth: true
             enabled: false
@@ -104,14 +421,136 @@ ColumnLayout {
             enabled: false
             text: qsTr("Ověřit příjem zpráv a zvuku k platbám")
         }
+        SecretField {
+            id: genesisPassword
+
+            visible: false
+        }
+    }
+
+    // Placeholder for the history chapter (chapter 3, a wallet open), with
+    // the search and the filter that the frame resets on a lock; the rows
+    // and their filter come with the chapter.
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: sheet.page === 3 && nativeWallet.open
+
+        BookField {
+            id: historySearch
+
+            objectName: "historySearch"
+            visible: false
+        }
+        ComboBox {
+            id: historyFilter
+
+            objectName: "historyFilter"
+            visible: false
+        }
+    }
+
+    WordsChapter {
+        id: wordsChapter
+
+        Layout.fillWidth: true
+        visible: sheet.page === 4 && nativeWallet.open
+        personalBook: sheet.personalBook
+        showingWords: sheet.showingWords
+    }
+
+    Paragraph {
+        id: statusLine
+
+        readonly property string message: sheet.validation !== "" ? sheet.validation : nativeWallet.status
+
+        visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
+        text: qsTranslate("Runtime", message)
     }
 
     BookButton {
-        objectName: "revealHolyWords"
         Layout.fillWidth: true
-        visible: sheet.page === 4 && nativeWallet.open
-        enabled: false
-        primary: true
-        text: qsTr("Zobrazit Boží slova")
+        visible: sheet.page === 0 && nativeWallet.open
+        text: qsTr("Zamknout peněženku")
+        onClicked: {
+            sheet.clearSecrets()
+            nativeWallet.lock()
+        }
+    }
+
+    Dialog {
+        id: addressQrDialog
+
+        property string address: ""
+
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: parent ? Math.min(parent.width - 24, 450) : 320
+        title: qsTr("QR kód adresy")
+        standardButtons: Dialog.Close
+        onClosed: address = ""
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 10
+
+            Paragraph {
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 13
+                text: addressQrDialog.address
+            }
+            BookButton {
+                Layout.fillWidth: true
+                text: qsTr("Zkopírovat adresu")
+                onClicked: nativeWallet.copyHistoryAddress(addressQrDialog.address)
+            }
+        }
+    }
+
+    Dialog {
+        id: paymentMessageDialog
+
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        margins: 12
+        width: parent ? Math.min(600, parent.width - 24) : 320
+        height: parent ? Math.min(implicitHeight, parent.height - 24) : 500
+        title: qsTr("Zpráva k platbě")
+        standardButtons: Dialog.Close
+        onClosed: {
+            sheet.receivedMessage = ""
+            sheet.messageTxId = ""
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+
+            Paragraph {
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 12
+                text: sheet.messageTxId
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 40
+                Layout.preferredHeight: Math.min(300, messageBody.implicitHeight + 20)
+
+                TextArea {
+                    id: messageBody
+
+                    readOnly: true
+                    text: sheet.receivedMessage
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    color: "#30221b"
+                    Accessible.name: qsTr("Zpráva příjemci")
+                }
+            }
+        }
     }
 }

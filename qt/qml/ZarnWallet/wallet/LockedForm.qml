@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import ZarnWallet
+
+// The way into a wallet while none is open: unlock the wallet of the active
+// book, or, while the book holds none, create one or restore one from its
+// recovery words. The form checks only what it can see itself (the repeated
+// password, a phrase at all); the wallet core judges the rest and answers on
+// the page's status line.
+ColumnLayout {
+    id: root
+
+    // The page's restore mode; it counts only while no wallet exists.
+    required property bool restoring
+    readonly property bool restoreMode: restoring && !nativeWallet.exists
+
+    // A check of the form failed; the reason as its Czech source text, to be
+    // translated where it is shown.
+    signal refused(string reason)
+    // The checks passed: open, create or restore with these.
+    signal submitted(string password, string words)
+    signal modeSwitchRequested
+
+    function clearSecrets() {
+        password.clear()
+        repeated.clear()
+        seedInput.clear()
+    }
+
+    function submit() {
+        if (!nativeWallet.exists && password.text !== repeated.text) {
+            refused(QT_TRANSLATE_NOOP("Runtime", "Zadaná hesla se neshodují."))
+            return
+        }
+        if (restoreMode && seedInput.text.trim() === "") {
+            refused(QT_TRANSLATE_NOOP("Runtime", "Zadej obnovovací frázi."))
+            return
+        }
+        // The wallet core normalises the words itself.
+        submitted(password.text, restoreMode ? seedInput.text : "")
+    }
+
+    spacing: 8
+
+    Paragraph {
+        text: nativeWallet.exists ? qsTranslate("NativePage", "Odemkni svou peněženku heslem.")
+                                  : root.restoreMode
+                                    ? qsTranslate("NativePage", "Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.")
+                                    : qsTranslate("NativePage", "Založ si peněženku nebo ji obnov ze svých Božích slov.")
+    }
+
+    TextArea {
+        id: seedInput
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: 96
+        // A long phrase in a narrow window grows the field rather than
+        // running out of it.
+        Layout.minimumHeight: implicitHeight
+        visible: root.restoreMode
+        wrapMode: TextEdit.Wrap
+        color: "#30221b"
+        placeholderTextColor: "#6b5a4b"
+        font.pixelSize: 15
+        placeholderText: qsTranslate("NativePage", "Obnovovací fráze v původním pořadí")
+        Accessible.name: placeholderText
+        selectByMouse: false
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        background: Rectangle {
+            radius: 4
+            color: "#fffaee"
+            border.width: seedInput.activeFocus ? 2 : 1
+            border.color: seedInput.activeFocus ? "#965728" : "#cabb9d"
+        }
+    }
+
+    // TODO: the biometric unlock button (Android, enrolled device) waits for
+    // the device services to offer the enrolment state and the unlock call.
+
+    Paragraph {
+        visible: mobile.android && mobile.status !== ""
+        text: mobile.status
+    }
+
+    SecretField {
+        id: password
+
+        objectName: "unlockPassword"
+        placeholderText: qsTranslate("NativePage", "Heslo peněženky")
+    }
+
+    SecretField {
+        id: repeated
+
+        visible: !nativeWallet.exists
+        placeholderText: qsTranslate("NativePage", "Zopakuj heslo")
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        primary: true
+        enabled: !nativeWallet.busy
+        text: nativeWallet.exists ? qsTranslate("NativePage", "Odemknout peněženku")
+                                  : root.restoreMode ? qsTranslate("NativePage", "Obnovit peněženku")
+                                                     : qsTranslate("NativePage", "Vytvořit peněženku")
+        onClicked: root.submit()
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        visible: !nativeWallet.exists
+        enabled: !nativeWallet.busy
+        text: root.restoreMode ? qsTranslate("NativePage", "Založit novou peněženku")
+                               : qsTranslate("NativePage", "Obnovit z Božích slov")
+        onClicked: root.modeSwitchRequested()
+    }
+}

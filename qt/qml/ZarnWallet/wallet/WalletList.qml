@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import ZarnWallet
+
+// The wallet books to choose from, the way to add another, and what the
+// books controller last reported.
+ColumnLayout {
+    id: root
+
+    // Without a books index the open wallet is the only book there is.
+    readonly property var shownEntries: walletBooks.entries.length > 0 ? walletBooks.entries
+                                        : nativeWallet.open ? [{ id: walletBooks.activeId, address: nativeWallet.address }]
+                                                            : []
+
+    signal chosen(string id)
+    signal addRequested
+
+    function shortAddress(address) {
+        return address.slice(0, 10) + "\u2026" + address.slice(-8)
+    }
+
+    spacing: 8
+
+    Repeater {
+        model: root.shownEntries
+
+        BookButton {
+            required property var modelData
+            readonly property bool active: modelData.id === walletBooks.activeId
+
+            Layout.fillWidth: true
+            selected: active
+            enabled: !active && !walletBooks.busy && !nativeWallet.busy
+            text: (active ? qsTranslate("NativePage", "Vybraná peněženka") : qsTranslate("NativePage", "Otevřít peněženku"))
+                  + " · " + root.shortAddress(modelData.address)
+            Accessible.description: modelData.address
+            onClicked: root.chosen(modelData.id)
+        }
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        visible: nativeWallet.open
+        text: qsTranslate("NativePage", "Přidat nebo obnovit peněženku")
+        onClicked: root.addRequested()
+    }
+
+    Paragraph {
+        visible: walletBooks.status !== ""
+        text: qsTranslate("Runtime", walletBooks.status)
+    }
+}
