@@ -43,15 +43,51 @@ struct Kinds
     QString waiting = QCoreApplication::translate("NativeWallet", "Čeká na potvrzení");
 };
 
-QVariantList destinationRows(const QJsonArray &destinations)
+struct Recipient
+{
+    QString address;
+    qint64 atoms;
+};
+
+// The reported recipients that pass the destination filter.
+QList<Recipient> recipients(const QJsonArray &reported)
+{
+    QList<Recipient> kept;
+    for (const QJsonValue &value : reported) {
+        const QJsonObject destination = value.toObject();
+        Recipient recipient { text(destination, QLatin1String("address")),
+            integer(destination, QLatin1String("amount"), -1) };
+        if (historyAddress(recipient.address) && recipient.atoms >= 0)
+            kept.append(std::move(recipient));
+    }
+    return kept;
+}
+
+// The amount texts of one build. A received transfer's amount is also its
+// recipient's and fees repeat, so many texts are asked for more than once.
+class AmountTexts
+{
+public:
+    QString operator()(qint64 atoms)
+    {
+        const auto known = texts.constFind(atoms);
+        if (known != texts.cend())
+            return *known;
+        return *texts.insert(atoms, zarn_amount::amountText(atoms));
+    }
+
+private:
+    QHash<qint64, QString> texts;
+};
+
+QVariantList destinationRows(const QList<Recipient> &destinations, AmountTexts &amountText)
 {
     QVariantList rows;
     rows.reserve(destinations.size());
-    for (const QJsonValue &value : destinations) {
-        const QJsonObject destination = value.toObject();
+    for (const Recipient &destination : destinations) {
         rows.append(QVariantMap {
-            { QStringLiteral("address"), text(destination, QLatin1String("address")) },
-            { QStringLiteral("amount"), zarn_amount::amountText(integer(destination, QLatin1String("amount"), -1)) },
+            { QStringLiteral("address"), destination.address },
+            { QStringLiteral("amount"), amountText(destination.atoms) },
         });
     }
     return rows;
@@ -109,12 +145,11 @@ bool historyAddress(const QString &text)
 QJsonArray historyDestinations(const QJsonArray &reported)
 {
     QJsonArray kept;
-    for (const QJsonValue &value : reported) {
-        const QJsonObject destination = value.toObject();
-        const QString address = text(destination, QLatin1String("address"));
-        const qint64 amount = integer(destination, QLatin1String("amount"), -1);
-        if (historyAddress(address) && amount >= 0)
-            kept.append(QJsonObject { { QStringLiteral("address"), address }, { QStringLiteral("amount"), amount } });
+    for (const Recipient &recipient : recipients(reported)) {
+        kept.append(QJsonObject {
+            { QStringLiteral("address"), recipient.address },
+            { QStringLiteral("amount"), recipient.atoms },
+        });
     }
     return kept;
 }
@@ -123,6 +158,7 @@ QVariantList transferHistory(
     const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts)
 {
     const Kinds kinds;
+    AmountTexts amountText;
 
     // An incoming transfer that the wallet also sent came from one of its own
     // addresses: the owner of the outgoing entry.
@@ -181,25 +217,22 @@ QVariantList transferHistory(
             if (!historyAddress(account))
                 account.clear();
 
-            QJsonArray destinations = historyDestinations(entry.value(QLatin1String("destinations")).toArray());
+            QList<Recipient> destinations;
             QString source = QStringLiteral("native");
-            const QJsonObject receipt = receipts.value(id).toObject();
             if (incomingList) {
                 // What the child reports as recipients of an incoming
                 // transfer is not ours to show; the row lists the own
                 // receiving address alone.
-                destinations = QJsonArray();
                 if (!account.isEmpty() && atoms >= 0)
-                    destinations.append(QJsonObject {
-                        { QStringLiteral("address"), account },
-                        { QStringLiteral("amount"), atoms },
-                    });
+                    destinations.append({ account, atoms });
             } else {
+                destinations = recipients(entry.value(QLatin1String("destinations")).toArray());
+                const QJsonObject receipt = receipts.value(id).toObject();
                 const QString owner = text(receipt, QLatin1String("owner"));
                 if (account.isEmpty() && historyAddress(owner))
                     account = owner;
                 if (destinations.isEmpty()) {
-                    destinations = historyDestinations(receipt.value(QLatin1String("destinations")).toArray());
+                    destinations = recipients(receipt.value(QLatin1String("destinations")).toArray());
                     source = QStringLiteral("local");
                 }
             }
@@ -228,16 +261,16 @@ QVariantList transferHistory(
                     { QStringLiteral("height"), height },
                     { QStringLiteral("id"), id },
                     { QStringLiteral("timestamp"), timestamp },
-                    { QStringLiteral("amount"), zarn_amount::amountText(atoms) },
+                    { QStringLiteral("amount"), amountText(atoms) },
                     { QStringLiteral("variableSymbol"), zarn_vs::decode(text(entry, QLatin1String("payment_id"))) },
                     { QStringLiteral("incoming"), incomingList },
                     { QStringLiteral("failed"), failedList },
                     { QStringLiteral("mining"), mining },
                     { QStringLiteral("sourceAddress"), sourceAddress },
                     { QStringLiteral("accountAddress"), account },
-                    { QStringLiteral("destinations"), destinationRows(destinations) },
+                    { QStringLiteral("destinations"), destinationRows(destinations, amountText) },
                     { QStringLiteral("destinationSource"), source },
-                    { QStringLiteral("fee"), fee >= 0 ? zarn_amount::amountText(fee) : QString() },
+                    { QStringLiteral("fee"), fee >= 0 ? amountText(fee) : QString() },
                     { QStringLiteral("note"), text(entry, QLatin1String("note")) },
                     { QStringLiteral("doubleSpendSeen"),
                         entry.value(QLatin1String("double_spend_seen")).toBool(false) },
