@@ -1,0 +1,494 @@
+// The real program, with its real controllers and the wallet RPC stand-in,
+// against the local network's daemon and gateway: a wallet is created
+// through the wallet page, its words revealed and hidden, the wallet locked
+// and unlocked with a wrong and then the right password, and a second
+// wallet restored from the first one's words in a fresh home shows the same
+// address. The driver below starts the local network and this executable
+// once per run; the run clicks and types as a user would and writes a
+// picture of every step (in Czech) into the folder it is given.
+#include "application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString password = QStringLiteral("modlitba-za-mince");
+
+void print(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool fromQml(const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    return category == QLatin1String("qml") || category == QLatin1String("js")
+        || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))
+        || message.contains(QLatin1String(".qml")) || message.contains(QLatin1String("qrc:/"));
+}
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const QString text = QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    print((fromQml(context, message) ? QStringLiteral("qml warning: ") : QStringLiteral("log: ")) + text);
+}
+
+// One step of a run: an action, then a condition that must come true
+// within the time limit.
+struct Step
+{
+    QString name;
+    std::function<void()> act;
+    std::function<bool()> done;
+    int limitMs = 5000;
+};
+
+class Walker : public zarn_app::ApplicationObserver
+{
+public:
+    Walker(QString scenario, QString pictures, QString wordsFile)
+        : scenario(std::move(scenario))
+        , pictures(std::move(pictures))
+        , wordsFile(std::move(wordsFile))
+    {
+    }
+
+    void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
+    void published(const QString &) override { }
+
+    void loaded(QQmlApplicationEngine &engine) override
+    {
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        wallet = objects.value(QStringLiteral("nativeWallet"));
+        if (!window || !wallet) {
+            print(QStringLiteral("no window"));
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return;
+        }
+        objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
+        window->resize(1180, 780);
+        if (scenario == QLatin1String("create"))
+            steps = createSteps();
+        else if (scenario == QLatin1String("restore"))
+            steps = restoreSteps();
+        QTimer::singleShot(300, window, [this] { runStep(0); });
+    }
+
+private:
+    void runStep(size_t index)
+    {
+        if (index == steps.size()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        const Step &step = steps[index];
+        step.act();
+        waitFor(index, step.limitMs / 50);
+    }
+
+    void waitFor(size_t index, int attempts)
+    {
+        const Step &step = steps[index];
+        if (step.done()) {
+            print(QStringLiteral("step %1 done").arg(step.name));
+            // A moment for the scene to settle before the next step acts on it.
+            QTimer::singleShot(150, window, [this, index] { runStep(index + 1); });
+            return;
+        }
+        if (attempts <= 0) {
+            print(QStringLiteral("step %1 timed out; status '%2'").arg(step.name, statusText()));
+            save(QStringLiteral("failed-") + step.name);
+            QCoreApplication::exit(1);
+            return;
+        }
+        QTimer::singleShot(50, window, [this, index, attempts] { waitFor(index, attempts - 1); });
+    }
+
+    // Depth-first through the visual tree.
+    static QQuickItem *findVisual(QQuickItem *item, const std::function<bool(QQuickItem *)> &test)
+    {
+        if (test(item))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findVisual(child, test))
+                return found;
+        return nullptr;
+    }
+
+    QQuickItem *page() const
+    {
+        QQuickItem *loader = findVisual(window->contentItem(), [](QQuickItem *item) {
+            return item->objectName() == QLatin1String("pageLoader");
+        });
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
+    {
+        QQuickItem *root = page();
+        return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); })
+                    : nullptr;
+    }
+
+    QQuickItem *button(const QString &text) const
+    {
+        return shown([&text](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    QQuickItem *field(const QString &placeholder) const
+    {
+        return shown([&placeholder](QQuickItem *item) {
+            return item->property("placeholderText").toString() == placeholder;
+        });
+    }
+
+    QQuickItem *named(const QString &name) const
+    {
+        return shown([&name](QQuickItem *item) { return item->objectName() == name; });
+    }
+
+    QQuickItem *paragraph(const QString &text) const
+    {
+        return shown([&text](QQuickItem *item) {
+            return !item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    QString statusText() const
+    {
+        return wallet->property("status").toString();
+    }
+
+    // Scrolls the page so that the item is in view, then clicks its middle.
+    bool click(QQuickItem *item)
+    {
+        if (!item) {
+            print(QStringLiteral("nothing to click"));
+            return false;
+        }
+        auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
+        if (scroll) {
+            const QPointF top = item->mapToItem(scroll, QPointF(0, 0));
+            if (top.y() < 0 || top.y() + item->height() > scroll->height())
+                scroll->setProperty("contentY", scroll->property("contentY").toReal() + top.y() - 20);
+        }
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    void type(QQuickItem *item, const QString &text)
+    {
+        if (!click(item))
+            return;
+        // Letters, digits, hyphens and blanks: what the passwords and the
+        // words are made of.
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+    }
+
+    void turnTo(int chapter)
+    {
+        QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter)));
+    }
+
+    bool isOpen() const { return wallet->property("open").toBool(); }
+
+    void save(const QString &name)
+    {
+        const QString path = QDir(pictures).filePath(name + QStringLiteral(".png"));
+        print(QStringLiteral("%1 %2").arg(window->grabWindow().save(path) ? QStringLiteral("wrote")
+                                                                          : QStringLiteral("could not write"),
+                                          path));
+    }
+
+    // A step that only takes the picture of what the last step left.
+    Step picture(const QString &name)
+    {
+        return {QStringLiteral("picture ") + name, [this, name] { save(name); }, [] { return true; }};
+    }
+
+    Step openBook()
+    {
+        return {QStringLiteral("open the book"), [this] { QMetaObject::invokeMethod(window, "openBook"); },
+                [this] { return window->property("bookOpened").toBool() && page(); }};
+    }
+
+    // The selected entry of the wallet list names the open wallet.
+    Step showAddress(const QString &label)
+    {
+        return {QStringLiteral("list the wallet"), [this] { click(named(QStringLiteral("walletSwitcher"))); },
+                [this, label] {
+                    const QString address = wallet->property("address").toString();
+                    const QString entry = QStringLiteral("Vybraná peněženka · ") + address.left(10) + QChar(0x2026)
+                        + address.right(8);
+                    if (address.isEmpty() || !button(entry))
+                        return false;
+                    print(label + QStringLiteral(" ") + address);
+                    return true;
+                }};
+    }
+
+    std::vector<Step> createSteps()
+    {
+        return {
+            openBook(),
+            picture(QStringLiteral("01-new-wallet-form")),
+            {QStringLiteral("mismatched passwords"),
+             [this] {
+                 type(named(QStringLiteral("unlockPassword")), password);
+                 type(field(QStringLiteral("Zopakuj heslo")), password + QStringLiteral("x"));
+                 click(button(QStringLiteral("Vytvořit peněženku")));
+             },
+             [this] { return paragraph(QStringLiteral("Zadaná hesla se neshodují.")) != nullptr; }},
+            picture(QStringLiteral("02-passwords-differ")),
+            {QStringLiteral("create the wallet"),
+             [this] {
+                 QQuickItem *repeated = field(QStringLiteral("Zopakuj heslo"));
+                 repeated->setProperty("text", QString());
+                 type(repeated, password);
+                 click(button(QStringLiteral("Vytvořit peněženku")));
+             },
+             [this] { return isOpen(); }, 60000},
+            showAddress(QStringLiteral("created")),
+            picture(QStringLiteral("03-created-wallet-list")),
+            {QStringLiteral("wrong password for the words"),
+             [this] {
+                 turnTo(4);
+                 type(field(QStringLiteral("Pro zobrazení znovu zadej heslo")), QStringLiteral("jine-heslo"));
+                 click(named(QStringLiteral("revealHolyWords")));
+             },
+             [this] { return paragraph(QStringLiteral("Heslo nesouhlasí. Boží slova zůstávají skrytá.")) != nullptr; }},
+            {QStringLiteral("reveal the words"),
+             [this] {
+                 type(field(QStringLiteral("Pro zobrazení znovu zadej heslo")), password);
+                 click(named(QStringLiteral("revealHolyWords")));
+             },
+             [this] {
+                 const QStringList words = wallet->property("words").toString().split(QLatin1Char(' '));
+                 QQuickItem *text = named(QStringLiteral("holyWordsText"));
+                 return words.size() == 25 && text
+                     && text->property("text").toString().startsWith(QStringLiteral("1. ") + words.first());
+             },
+             15000},
+            picture(QStringLiteral("04-words-revealed")),
+            // For the second run, which restores the wallet from them.
+            {QStringLiteral("copy the words"),
+             [this] {
+                 QFile file(wordsFile);
+                 if (file.open(QIODevice::WriteOnly))
+                     file.write(wallet->property("words").toString().toUtf8());
+             },
+             [this] { return QFileInfo(wordsFile).size() > 0; }},
+            {QStringLiteral("hide the words"), [this] { click(button(QStringLiteral("Skrýt Boží slova"))); },
+             [this] {
+                 return wallet->property("words").toString().isEmpty() && named(QStringLiteral("revealHolyWords"))
+                     && !named(QStringLiteral("holyWordsText"));
+             }},
+            picture(QStringLiteral("05-words-hidden")),
+            {QStringLiteral("lock"),
+             [this] {
+                 turnTo(0);
+                 click(button(QStringLiteral("Zamknout peněženku")));
+             },
+             [this] { return !isOpen() && button(QStringLiteral("Odemknout peněženku")); }},
+            picture(QStringLiteral("06-locked")),
+            {QStringLiteral("unlock with a wrong password"),
+             [this] {
+                 type(named(QStringLiteral("unlockPassword")), QStringLiteral("spatne-heslo"));
+                 click(button(QStringLiteral("Odemknout peněženku")));
+             },
+             [this] {
+                 QQuickItem *field = named(QStringLiteral("unlockPassword"));
+                 return !isOpen() && field && field->property("text").toString().isEmpty()
+                     && paragraph(QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo."));
+             },
+             30000},
+            picture(QStringLiteral("07-wrong-password")),
+            {QStringLiteral("unlock"),
+             [this] {
+                 type(named(QStringLiteral("unlockPassword")), password);
+                 click(button(QStringLiteral("Odemknout peněženku")));
+             },
+             [this] { return isOpen(); }, 30000},
+            showAddress(QStringLiteral("unlocked")),
+            picture(QStringLiteral("08-unlocked")),
+        };
+    }
+
+    std::vector<Step> restoreSteps()
+    {
+        return {
+            openBook(),
+            {QStringLiteral("restore mode"), [this] { click(button(QStringLiteral("Obnovit z Božích slov"))); },
+             [this] { return field(QStringLiteral("Obnovovací fráze v původním pořadí")) != nullptr; }},
+            {QStringLiteral("type the words"),
+             [this] {
+                 QFile file(wordsFile);
+                 const QString words = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+                 type(field(QStringLiteral("Obnovovací fráze v původním pořadí")), words);
+                 type(named(QStringLiteral("unlockPassword")), password);
+                 type(field(QStringLiteral("Zopakuj heslo")), password);
+             },
+             [this] { return button(QStringLiteral("Obnovit peněženku")) != nullptr; }},
+            picture(QStringLiteral("09-restore-form")),
+            {QStringLiteral("restore the wallet"), [this] { click(button(QStringLiteral("Obnovit peněženku"))); },
+             [this] { return isOpen(); }, 60000},
+            showAddress(QStringLiteral("restored")),
+            picture(QStringLiteral("10-restored-wallet-list")),
+        };
+    }
+
+    QString scenario;
+    QString pictures;
+    QString wordsFile;
+    QHash<QString, QObject *> objects;
+    QQuickWindow *window = nullptr;
+    QObject *wallet = nullptr;
+    std::vector<Step> steps;
+};
+
+int runScenario(char **argv)
+{
+    // argv: program --scenario NAME PICTURES WORDS_FILE
+    qInstallMessageHandler(recordMessage);
+    Walker walker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(QStringLiteral("exit %1").arg(code));
+    return code;
+}
+
+} // namespace
+
+class TstWalletWalk : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Outcome
+    {
+        QStringList lines;
+        QString all;
+    };
+
+    Outcome run(const QString &scenario, const QString &home)
+    {
+        QDir().mkpath(home + QStringLiteral("/.run"));
+        QFile::setPermissions(home + QStringLiteral("/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.run"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--scenario"), scenario, QStringLiteral(ZARN_WALK_PICTURES),
+                       scratch.filePath(QStringLiteral("words"))});
+        if (!process.waitForFinished(240000))
+            process.kill();
+        const QString all = QString::fromUtf8(process.readAll());
+        return {all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all};
+    }
+
+    static QString valueAfter(const QStringList &lines, const QString &label)
+    {
+        for (const QString &line : lines)
+            if (line.startsWith(label + QLatin1Char(' ')))
+                return line.mid(label.size() + 1);
+        return {};
+    }
+
+    static void checkRun(const Outcome &outcome)
+    {
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
+        const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));
+    }
+
+    QTemporaryDir scratch;
+    QProcess network;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(scratch.isValid());
+        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        // The daemon on a free port, the gateway on the fixed port that the
+        // program's build points at; blocks are mined on request only.
+        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
+        network.setArguments({QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
+                              QStringLiteral("0"), QStringLiteral("--blocks"), QStringLiteral("3"),
+                              QStringLiteral("--state-dir"), scratch.filePath(QStringLiteral("chain"))});
+        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        network.start(QIODevice::ReadOnly);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
+        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
+        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
+                 "the local network serves the gateway where the program looks for it");
+    }
+
+    void cleanupTestCase()
+    {
+        network.terminate();
+        if (!network.waitForFinished(5000))
+            network.kill();
+    }
+
+    void createLockUnlockAndRestore()
+    {
+        const Outcome created = run(QStringLiteral("create"), scratch.filePath(QStringLiteral("home-1")));
+        checkRun(created);
+        const QString address = valueAfter(created.lines, QStringLiteral("created"));
+        QCOMPARE(address.size(), 95);
+        QCOMPARE(valueAfter(created.lines, QStringLiteral("unlocked")), address);
+        for (const char *step : {"mismatched passwords", "wrong password for the words", "reveal the words",
+                                 "hide the words", "lock", "unlock with a wrong password", "unlock"})
+            QVERIFY2(created.lines.contains(QStringLiteral("step %1 done").arg(QLatin1String(step))),
+                     qPrintable(created.all));
+
+        const Outcome restored = run(QStringLiteral("restore"), scratch.filePath(QStringLiteral("home-2")));
+        checkRun(restored);
+        QCOMPARE(valueAfter(restored.lines, QStringLiteral("restored")), address);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 5 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argv);
+    QCoreApplication application(argc, argv);
+    TstWalletWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_walletwalk.moc"
