@@ -100,6 +100,8 @@ private Q_SLOTS:
     void faults();
     void lockDuringPass_data();
     void lockDuringPass();
+    void busyOperationDefers_data();
+    void busyOperationDefers();
     void founder_data();
     void founder();
     void paymentInHistory();
@@ -466,6 +468,54 @@ void TstNativeWalletSync::lockDuringPass()
     for (const QString &status : std::as_const(seen->statuses))
         QVERIFY2(status.isEmpty() || status == syncing || status == verifying, qPrintable(status));
     QCOMPARE(wallet.historyRows().size(), fundedBlocks);
+}
+
+void TstNativeWalletSync::busyOperationDefers_data()
+{
+    QTest::addColumn<int>("mined");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("heights agree") << 0 << QString();
+    QTest::newRow("network moved on") << 1 << continuing;
+}
+
+// A count that arrives while another operation holds the wallet starts
+// nothing; the loop comes back 5 s later.
+void TstNativeWalletSync::busyOperationDefers()
+{
+    QFETCH(int, mined);
+    QFETCH(QString, status);
+
+    NativeWallet wallet(book(u"altar"_s));
+    QVERIFY(openWallet(wallet, altarWords));
+    if (mined > 0)
+        QCOMPARE(net->mine(mined), 120 + mined);
+
+    // The count is on its way when the invoice takes the wallet.
+    QVERIFY(scenario(
+        { { u"daemon"_s,
+              QJsonObject { { u"paths"_s,
+                  QJsonObject { { u"get_height"_s, QJsonObject { { u"delay_ms"_s, 1000 }, { u"times"_s, 1 } } } } } } },
+            { u"wallet"_s,
+                QJsonObject { { u"methods"_s,
+                    QJsonObject { { u"make_integrated_address"_s, QJsonObject { { u"delay_ms"_s, 2500 } } } } } } } }));
+    const int counts = daemonRequests(u"get_height"_s);
+    const int heights = requests(u"get_height"_s);
+    wallet.pollSync();
+    QTRY_VERIFY(daemonRequests(u"get_height"_s) > counts);
+    QSignalSpy sync(&wallet, &NativeWallet::syncChanged);
+    wallet.makeInvoice(u"12345"_s);
+    QVERIFY(wallet.isBusy());
+    QVERIFY(sync.wait(5000)); // the count has arrived
+    QCOMPARE(number(wallet, "networkBlocks"), 120 + mined);
+    QCOMPARE(text(wallet, "syncStatus"), status);
+    QVERIFY(wallet.isBusy());
+    QCOMPARE(requests(u"get_height"_s), heights);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), 10000);
+    QVERIFY(!text(wallet, "invoiceAddress").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(requests(u"get_height"_s) > heights, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.syncReady(), 30000);
+    QCOMPARE(number(wallet, "scannedBlocks"), 120 + mined);
 }
 
 void TstNativeWalletSync::founder_data()
