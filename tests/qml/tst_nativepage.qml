@@ -231,6 +231,29 @@ BookTestCase {
         compareSecretsEmpty(page)
     }
 
+    // An emptied phrase cannot be brought back with the text area's undo.
+    function test_phraseLeavesNoUndo_data() {
+        return [
+            { tag: "submit", act: page => mouseClick(button(page, "Obnovit peněženku")) },
+            { tag: "mode switch", act: page => mouseClick(button(page, "Založit novou peněženku")) },
+            { tag: "application inactive", act: () => Qt.application.stateChanged(Qt.ApplicationInactive) }
+        ]
+    }
+
+    function test_phraseLeavesNoUndo(data) {
+        const { page } = pageOn(0)
+        page.restoring = true
+        const phrase = field(page, "Obnovovací fráze v původním pořadí")
+        phrase.forceActiveFocus()
+        for (const key of [Qt.Key_V, Qt.Key_U, Qt.Key_S, Qt.Key_E])
+            keyClick(key)
+        compare(phrase.text, "vuse")
+        data.act(page)
+        compare(phrase.text, "")
+        phrase.undo()
+        compare(phrase.text, "")
+    }
+
     function test_modeSwitch() {
         const { page } = pageOn(0)
         const fields = fillSecrets(page)

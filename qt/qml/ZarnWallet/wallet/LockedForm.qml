@@ -25,7 +25,9 @@ ColumnLayout {
     function clearSecrets() {
         password.clear()
         repeated.clear()
-        seedInput.clear()
+        // Assigned rather than cleared: clear() keeps the phrase in the text
+        // area's undo history, where Ctrl+Z would bring it back.
+        seedInput.text = ""
     }
 
     function submit() {
