@@ -523,6 +523,130 @@ Schatzkammer</translation>
         <source>Zůstatek se nepodařilo ověřit.</source>
         <translation>Das Guthaben konnte nicht überprüft werden.</translation>
     </message>
+    <message>
+        <source>Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Gib eine native Empfängeradresse und einen positiven Betrag mit höchstens acht Nachkommastellen ein.</translation>
+    </message>
+    <message>
+        <source>Zadej adresu příjemce a kladnou částku.</source>
+        <translation>Gib die Adresse des Empfängers und einen positiven Betrag ein.</translation>
+    </message>
+    <message>
+        <source>Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber.</source>
+        <translation>Die Aufnahme konnte nicht angehängt werden. Nimm sie erneut auf oder entferne sie.</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči synchronizaci peněženky.</source>
+        <translation>Schließe zuerst die Synchronisierung der Wallet ab.</translation>
+    </message>
+    <message>
+        <source>Připravuji platbu a počítám síťový poplatek…</source>
+        <translation>Zahlung wird vorbereitet und die Netzwerkgebühr berechnet…</translation>
+    </message>
+    <message>
+        <source>Neplatná adresa ZARN.</source>
+        <translation>Ungültige ZARN-Adresse.</translation>
+    </message>
+    <message>
+        <source>Oltář potřebuje hlavní příjmovou adresu ZARN.</source>
+        <translation>Der Altar braucht eine ZARN-Hauptempfangsadresse.</translation>
+    </message>
+    <message>
+        <source>Pro zprávu nebo zvuk použij hlavní příjmovou adresu ZARN.</source>
+        <translation>Verwende für Nachrichten oder Audio die ZARN-Hauptempfangsadresse.</translation>
+    </message>
+    <message>
+        <source>Pro platbu s variabilním symbolem použij hlavní adresu příjemce.</source>
+        <translation>Verwende für eine Zahlung mit variablem Symbol die Hauptadresse des Empfängers.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol nesouhlasí s adresou příjemce.</source>
+        <translation>Das variable Symbol passt nicht zur Empfangsadresse.</translation>
+    </message>
+    <message>
+        <source>Údaje připravené platby se neshodují.</source>
+        <translation>Die Angaben der vorbereiteten Zahlung stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Částky jednotlivých plateb vrácené jádrem se neshodují.</source>
+        <translation>Die vom Wallet-Kern zurückgegebenen Einzelbeträge stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Zkontroluj všechny příjemce, částky a poplatek jedné transakce.</source>
+        <translation>Prüfe alle Empfänger, Beträge und die Gebühr einer Transaktion.</translation>
+    </message>
+    <message>
+        <source>Před odesláním ověř příjemce, částku a poplatek.</source>
+        <translation>Prüfe vor dem Senden Empfänger, Betrag und Gebühr.</translation>
+    </message>
+    <message>
+        <source>Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis.</source>
+        <translation>Genesis braucht zuerst eine Übertragung auf deine eigene Adresse. Verwende „Genesis-Übertragung vorbereiten“.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo zkrať seznam.</source>
+        <translation>Die Sammelzahlung lässt sich nicht als eine Transaktion erstellen. Prüfe das verfügbare Guthaben oder kürze die Liste.</translation>
+    </message>
+    <message>
+        <source>Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.</source>
+        <translation>Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr.</translation>
+    </message>
+    <message>
+        <source>Připravuji části velké platby a počítám celkový poplatek…</source>
+        <translation>Teile der großen Zahlung werden vorbereitet und die Gesamtgebühr berechnet…</translation>
+    </message>
+    <message>
+        <source>Platba je pro místní záznam příliš velká. Zkus menší částku.</source>
+        <translation>Die Zahlung ist für die lokale Speicherung zu groß. Versuche einen kleineren Betrag.</translation>
+    </message>
+    <message>
+        <source>Velkou platbu se nepodařilo připravit.</source>
+        <translation>Die große Zahlung konnte nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby.</source>
+        <translation>Der Dienst unterstützt noch keine Nachrichten zu Zahlungen. Die Zahlung wurde nicht vorbereitet; versuche es nach einer Aktualisierung des Dienstes erneut.</translation>
+    </message>
+    <message>
+        <source>Platbu se nepodařilo bezpečně uložit.</source>
+        <translation>Die Zahlung konnte nicht sicher gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Předávám podepsanou platbu uzlu…</source>
+        <translation>Die signierte Zahlung wird an den Knoten übergeben…</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen. Das Speichern der Wallet ist noch nicht bestätigt; die Prüfung wird automatisch wiederholt.</translation>
+    </message>
+    <message>
+        <source>Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává zachovaný.</source>
+        <translation>Die Zahlung wurde übergeben. Das Speichern der Nachricht oder des Audios wird automatisch abgeschlossen; der ursprüngliche Eintrag bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Platba byla předána. Záznam o předání se nepodařilo uzavřít.</source>
+        <translation>Die Zahlung wurde übergeben. Der Übergabeeintrag konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Transakce předána uzlu. Čeká na potvrzení v bloku.</source>
+        <translation>Die Transaktion wurde an den Knoten übergeben und wartet auf die Bestätigung in einem Block.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu předá automaticky.</source>
+        <translation>Der Knoten kennt die Zahlung noch nicht. Die Wallet übergibt dieselbe signierte Transaktion automatisch erneut.</translation>
+    </message>
+    <message>
+        <source>Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola pokračuje automaticky.</source>
+        <translation>Der Status der Zahlung lässt sich noch nicht prüfen. Der Eintrag bleibt gespeichert und die Prüfung läuft automatisch weiter.</translation>
+    </message>
+    <message>
+        <source>Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje automaticky.</source>
+        <translation>Das Netzwerk kennt die Transaktion. Die Wallet prüft den lokalen Eintrag und die ausgegebenen Coins; die Prüfung läuft automatisch weiter.</translation>
+    </message>
+    <message>
+        <source>Ověřuji stav původní transakce v síti…</source>
+        <translation>Der Status der ursprünglichen Transaktion im Netzwerk wird geprüft…</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

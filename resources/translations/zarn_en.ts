@@ -523,6 +523,130 @@ Treasury</translation>
         <source>Zůstatek se nepodařilo ověřit.</source>
         <translation>The balance could not be verified.</translation>
     </message>
+    <message>
+        <source>Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Enter a native recipient address and a positive amount with up to eight decimal places.</translation>
+    </message>
+    <message>
+        <source>Zadej adresu příjemce a kladnou částku.</source>
+        <translation>Enter the recipient&apos;s address and a positive amount.</translation>
+    </message>
+    <message>
+        <source>Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber.</source>
+        <translation>Could not attach the recording. Record it again or remove it.</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči synchronizaci peněženky.</source>
+        <translation>Complete wallet synchronization first.</translation>
+    </message>
+    <message>
+        <source>Připravuji platbu a počítám síťový poplatek…</source>
+        <translation>Preparing the payment and calculating the network fee…</translation>
+    </message>
+    <message>
+        <source>Neplatná adresa ZARN.</source>
+        <translation>Invalid ZARN address.</translation>
+    </message>
+    <message>
+        <source>Oltář potřebuje hlavní příjmovou adresu ZARN.</source>
+        <translation>The Altar needs a primary ZARN receiving address.</translation>
+    </message>
+    <message>
+        <source>Pro zprávu nebo zvuk použij hlavní příjmovou adresu ZARN.</source>
+        <translation>Use the primary ZARN receiving address for messages or audio.</translation>
+    </message>
+    <message>
+        <source>Pro platbu s variabilním symbolem použij hlavní adresu příjemce.</source>
+        <translation>For a payment with a variable symbol, use the recipient’s primary address.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol nesouhlasí s adresou příjemce.</source>
+        <translation>The variable symbol does not match the receiving address.</translation>
+    </message>
+    <message>
+        <source>Údaje připravené platby se neshodují.</source>
+        <translation>The prepared payment details do not match.</translation>
+    </message>
+    <message>
+        <source>Částky jednotlivých plateb vrácené jádrem se neshodují.</source>
+        <translation>The individual amounts returned by the wallet core do not match.</translation>
+    </message>
+    <message>
+        <source>Zkontroluj všechny příjemce, částky a poplatek jedné transakce.</source>
+        <translation>Review all recipients, amounts and the fee for one transaction.</translation>
+    </message>
+    <message>
+        <source>Před odesláním ověř příjemce, částku a poplatek.</source>
+        <translation>Check the recipient, amount and fee before sending.</translation>
+    </message>
+    <message>
+        <source>Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis.</source>
+        <translation>Genesis first needs a conversion to your own address. Use Prepare genesis conversion.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo zkrať seznam.</source>
+        <translation>Could not build the batch payment as one transaction. Check the available balance or shorten the list.</translation>
+    </message>
+    <message>
+        <source>Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.</source>
+        <translation>Payment could not be prepared. Check the address, connection and available balance including the fee.</translation>
+    </message>
+    <message>
+        <source>Připravuji části velké platby a počítám celkový poplatek…</source>
+        <translation>Preparing the payment parts and calculating the total fee…</translation>
+    </message>
+    <message>
+        <source>Platba je pro místní záznam příliš velká. Zkus menší částku.</source>
+        <translation>The payment is too large to save locally. Try a smaller amount.</translation>
+    </message>
+    <message>
+        <source>Velkou platbu se nepodařilo připravit.</source>
+        <translation>Could not prepare the large payment.</translation>
+    </message>
+    <message>
+        <source>Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby.</source>
+        <translation>The service does not support payment messages yet. The payment was not prepared; try again after the service is updated.</translation>
+    </message>
+    <message>
+        <source>Platbu se nepodařilo bezpečně uložit.</source>
+        <translation>Could not save the payment securely.</translation>
+    </message>
+    <message>
+        <source>Předávám podepsanou platbu uzlu…</source>
+        <translation>Submitting the signed payment to the node…</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky.</source>
+        <translation>The node accepted the payment. Saving the wallet is not yet confirmed; verification will be repeated automatically.</translation>
+    </message>
+    <message>
+        <source>Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává zachovaný.</source>
+        <translation>The payment was relayed. Saving the message or audio will finish automatically; the original record is preserved.</translation>
+    </message>
+    <message>
+        <source>Platba byla předána. Záznam o předání se nepodařilo uzavřít.</source>
+        <translation>Payment submitted. Could not finalize the submission record.</translation>
+    </message>
+    <message>
+        <source>Transakce předána uzlu. Čeká na potvrzení v bloku.</source>
+        <translation>The transaction was submitted to the node and is waiting for block confirmation.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu předá automaticky.</source>
+        <translation>The node has not recorded the payment yet. The wallet will automatically relay the same signed transaction again.</translation>
+    </message>
+    <message>
+        <source>Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola pokračuje automaticky.</source>
+        <translation>The payment status cannot be verified yet. The record remains saved and verification continues automatically.</translation>
+    </message>
+    <message>
+        <source>Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje automaticky.</source>
+        <translation>The network has recorded the transaction. The wallet is checking the local record and spent coins; verification continues automatically.</translation>
+    </message>
+    <message>
+        <source>Ověřuji stav původní transakce v síti…</source>
+        <translation>Checking the original transaction&apos;s status on the network…</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
