@@ -647,6 +647,62 @@ Schatzkammer</translation>
         <source>Ověřuji stav původní transakce v síti…</source>
         <translation>Der Status der ursprünglichen Transaktion im Netzwerk wird geprüft…</translation>
     </message>
+    <message>
+        <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
+        <translation>Eine Änderung im Adressbuch wartet auf das Speichern. Verwende „Speichern des Adressbuchs wiederholen“.</translation>
+    </message>
+    <message>
+        <source>Adresář se nepodařilo ověřit. Zkus ho znovu načíst.</source>
+        <translation>Das Adressbuch konnte nicht geprüft werden. Versuche es erneut zu laden.</translation>
+    </message>
+    <message>
+        <source>Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.</source>
+        <translation>Das Adressbuch konnte nicht geladen werden. Die gespeicherten Kontakte bleiben in der Wallet.</translation>
+    </message>
+    <message>
+        <source>Nejprve zopakuj uložení předchozí změny adresáře.</source>
+        <translation>Wiederhole zuerst das Speichern der vorherigen Adressbuchänderung.</translation>
+    </message>
+    <message>
+        <source>Zadej jméno do 80 znaků a celou adresu ZARN.</source>
+        <translation>Gib einen Namen mit höchstens 80 Zeichen und eine vollständige ZARN-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>Tato adresa už je v adresáři. Uprav existující kontakt.</source>
+        <translation>Diese Adresse ist bereits im Adressbuch. Bearbeite den vorhandenen Kontakt.</translation>
+    </message>
+    <message>
+        <source>Kontakt se změnil. Znovu načti adresář.</source>
+        <translation>Der Kontakt hat sich geändert. Lade das Adressbuch neu.</translation>
+    </message>
+    <message>
+        <source>Ověřuji adresu příjemce…</source>
+        <translation>Die Adresse des Empfängers wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.</source>
+        <translation>Der Kontakt konnte nicht gespeichert werden. Prüfe die Adresse und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Kontakt je uložený.</source>
+        <translation>Kontakt gespeichert.</translation>
+    </message>
+    <message>
+        <source>Kontakt je odstraněný.</source>
+        <translation>Kontakt entfernt.</translation>
+    </message>
+    <message>
+        <source>Kontakt se nepodařilo odstranit.</source>
+        <translation>Der Kontakt konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Ukládám změnu adresáře…</source>
+        <translation>Die Adressbuchänderung wird gespeichert…</translation>
+    </message>
+    <message>
+        <source>Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře.</source>
+        <translation>Die Änderung ist auf dem Datenträger noch nicht bestätigt. Schließe die Wallet nicht und verwende „Speichern des Adressbuchs wiederholen“.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

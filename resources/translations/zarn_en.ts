@@ -647,6 +647,62 @@ Treasury</translation>
         <source>Ověřuji stav původní transakce v síti…</source>
         <translation>Checking the original transaction&apos;s status on the network…</translation>
     </message>
+    <message>
+        <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
+        <translation>An address book change is waiting to be saved. Use Retry saving the address book.</translation>
+    </message>
+    <message>
+        <source>Adresář se nepodařilo ověřit. Zkus ho znovu načíst.</source>
+        <translation>Could not verify the address book. Try loading it again.</translation>
+    </message>
+    <message>
+        <source>Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.</source>
+        <translation>Could not load the address book. Saved contacts remain in the wallet.</translation>
+    </message>
+    <message>
+        <source>Nejprve zopakuj uložení předchozí změny adresáře.</source>
+        <translation>First retry saving the previous address book change.</translation>
+    </message>
+    <message>
+        <source>Zadej jméno do 80 znaků a celou adresu ZARN.</source>
+        <translation>Enter a name of up to 80 characters and a complete ZARN address.</translation>
+    </message>
+    <message>
+        <source>Tato adresa už je v adresáři. Uprav existující kontakt.</source>
+        <translation>This address is already in the address book. Edit the existing contact.</translation>
+    </message>
+    <message>
+        <source>Kontakt se změnil. Znovu načti adresář.</source>
+        <translation>The contact has changed. Reload the address book.</translation>
+    </message>
+    <message>
+        <source>Ověřuji adresu příjemce…</source>
+        <translation>Verifying the recipient&apos;s address…</translation>
+    </message>
+    <message>
+        <source>Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.</source>
+        <translation>Could not save the contact. Check the address and try again.</translation>
+    </message>
+    <message>
+        <source>Kontakt je uložený.</source>
+        <translation>Contact saved.</translation>
+    </message>
+    <message>
+        <source>Kontakt je odstraněný.</source>
+        <translation>Contact removed.</translation>
+    </message>
+    <message>
+        <source>Kontakt se nepodařilo odstranit.</source>
+        <translation>Could not remove the contact.</translation>
+    </message>
+    <message>
+        <source>Ukládám změnu adresáře…</source>
+        <translation>Saving the address book change…</translation>
+    </message>
+    <message>
+        <source>Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře.</source>
+        <translation>The change is not yet confirmed on disk. Keep the wallet open and use Retry saving the address book.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
