@@ -1,0 +1,117 @@
+#include "payment.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace zarn_payment {
+
+bool recordingAccepted(
+    const QByteArray &data, const QString &format, const std::function<bool(const QByteArray &)> &mp3Frames)
+{
+    const bool mp3 = format == QLatin1String("mp3");
+    if (data.size() <= 128 || data.size() > (mp3 ? 512000 : 256000))
+        return false;
+    if (format == QLatin1String("ogg"))
+        return data.startsWith("OggS");
+    if (format == QLatin1String("m4a"))
+        return data.mid(4, 4) == "ftyp";
+    return mp3 && mp3Frames && mp3Frames(data);
+}
+
+bool mainnetAddress(const QJsonObject &validation)
+{
+    return validation.value(QLatin1String("valid")).toBool()
+        && validation.value(QLatin1String("nettype")).toString() == QLatin1String("mainnet");
+}
+
+Route route(const QJsonObject &validation, bool altar, bool attachment, bool symbol)
+{
+    if (!mainnetAddress(validation))
+        return Route::Invalid;
+    const bool integrated = validation.value(QLatin1String("integrated")).toBool();
+    const bool subaddress = validation.value(QLatin1String("subaddress")).toBool();
+    if (altar && (integrated || subaddress))
+        return Route::AltarNeedsPrimary;
+    if (attachment && subaddress)
+        return Route::AttachmentNeedsPrimary;
+    if (integrated)
+        return Route::Integrated;
+    if (symbol)
+        return subaddress ? Route::SymbolNeedsPrimary : Route::WithSymbol;
+    return Route::Direct;
+}
+
+bool integratedAddressMade(const QJsonObject &reply, const QString &paymentId)
+{
+    return !reply.value(QLatin1String("integrated_address")).toString().isEmpty()
+        && reply.value(QLatin1String("payment_id")).toString() == paymentId;
+}
+
+std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms)
+{
+    Prepared prepared;
+    prepared.id = reply.value(QLatin1String("tx_hash")).toString();
+    prepared.metadata = reply.value(QLatin1String("tx_metadata")).toString();
+    prepared.fee = reply.value(QLatin1String("fee")).toInteger(-1);
+    const qint64 amount = reply.value(QLatin1String("amount")).toInteger(-1);
+    if (prepared.id.size() != 64 || prepared.metadata.isEmpty() || amount != atoms || prepared.fee < 0)
+        return std::nullopt;
+    return prepared;
+}
+
+bool batchAmountsMatch(const QJsonObject &reply, const QJsonArray &destinations)
+{
+    QList<qint64> reported;
+    const QJsonArray amounts
+        = reply.value(QLatin1String("amounts_by_dest")).toObject().value(QLatin1String("amounts")).toArray();
+    for (const QJsonValue &amount : amounts)
+        reported.append(amount.toInteger(-1));
+    QList<qint64> asked;
+    for (const QJsonValue &destination : destinations)
+        asked.append(destination.toObject().value(QLatin1String("amount")).toInteger(0));
+    std::sort(reported.begin(), reported.end());
+    std::sort(asked.begin(), asked.end());
+    return reported == asked;
+}
+
+TransferError transferError(int code, const QJsonArray &destinations, const QJsonObject &meta, bool founder)
+{
+    const bool batch = meta.value(QLatin1String("kind")).toString() == QLatin1String("batch");
+    // The code for a transaction that would be too large (-18 in the wallet
+    // RPC protocol). A payment with an attachment or to the altar must stay
+    // one transaction.
+    if (code == -18 && !batch && destinations.size() == 1 && !meta.contains(QLatin1String("altarOffering"))
+        && !meta.contains(QLatin1String("voice")))
+        return TransferError::Split;
+    // Not enough outputs to mix with (-19): the founder wallet must first
+    // convert its genesis output.
+    if (code == -19 && founder)
+        return TransferError::GenesisHint;
+    return TransferError::Failed;
+}
+
+QVariantMap reviewMap(const QJsonObject &record, bool committed)
+{
+    const auto text = [&record](const char *key) { return record.value(QLatin1String(key)).toString(); };
+    const bool hasVoice = record.contains(QLatin1String("hasAudio")) ? record.value(QLatin1String("hasAudio")).toBool()
+                                                                     : record.value(QLatin1String("voice")).isObject();
+    return {
+        { QStringLiteral("recipient"), text("recipient") },
+        { QStringLiteral("amount"), text("amount") },
+        { QStringLiteral("fee"), text("fee") },
+        { QStringLiteral("id"), text("id") },
+        { QStringLiteral("committed"), committed },
+        { QStringLiteral("partCount"), qint64(record.value(QLatin1String("parts")).toArray().size()) },
+        { QStringLiteral("partNumber"), record.value(QLatin1String("partIndex")).toInt(0) + 1 },
+        { QStringLiteral("variableSymbol"), text("variableSymbol") },
+        { QStringLiteral("kind"), text("kind") },
+        { QStringLiteral("days"), record.value(QLatin1String("days")).toInt(0) },
+        { QStringLiteral("recipients"), record.value(QLatin1String("recipients")).toArray().toVariantList() },
+        { QStringLiteral("altarOffering"), text("altarOffering") },
+        { QStringLiteral("hasVoice"), hasVoice },
+        { QStringLiteral("hasMessage"), record.value(QLatin1String("hasMessage")).toBool() },
+    };
+}
+
+} // namespace zarn_payment
