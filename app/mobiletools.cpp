@@ -10,3 +10,13 @@ MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
 }
 
 MobileTools::~MobileTools() = default;
+
+void MobileTools::scan()
+{
+}
+
+void MobileTools::scanFile(const QUrl &)
+{
+    // TODO: the image decoder comes with the device services; until then a
+    // chosen image is not read.
+}

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class NativeWallet;
 class WalletBooks;
@@ -20,6 +21,12 @@ public:
 
     bool android() const { return false; }
     bool locked() const { return lockedFlag; }
+
+    // The camera scan exists only on Android; the desktop build does nothing.
+    Q_INVOKABLE void scan();
+    // Decodes the QR code in a chosen image and reports the address by
+    // scanned(); the decoder arrives with the device services.
+    Q_INVOKABLE void scanFile(const QUrl &file);
 
 Q_SIGNALS:
     void changed();
