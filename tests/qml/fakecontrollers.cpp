@@ -66,6 +66,68 @@ void FakeNativeWallet::copyHistoryAddress(const QString &address)
     record(QStringLiteral("copyHistoryAddress"), {address});
 }
 
+void FakeNativeWallet::prepare(const QString &recipient, const QString &amount, const QString &symbol,
+                               const QString &message)
+{
+    record(QStringLiteral("prepare"), {recipient, amount, symbol, message});
+}
+
+void FakeNativeWallet::prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
+                                        const QByteArray &data, const QString &format, const QString &message)
+{
+    record(QStringLiteral("prepareWithVoice"), {recipient, amount, symbol, data, format, message});
+}
+
+void FakeNativeWallet::prepareBatch(const QString &input)
+{
+    record(QStringLiteral("prepareBatch"), {input});
+}
+
+void FakeNativeWallet::prepareGenesisMigration()
+{
+    record(QStringLiteral("prepareGenesisMigration"));
+}
+
+void FakeNativeWallet::checkRecipient(const QString &address)
+{
+    record(QStringLiteral("checkRecipient"), {address});
+}
+
+void FakeNativeWallet::saveContact(const QString &name, const QString &address, int index)
+{
+    record(QStringLiteral("saveContact"), {name, address, index});
+}
+
+void FakeNativeWallet::deleteContact(int index, const QString &expectedAddress)
+{
+    record(QStringLiteral("deleteContact"), {index, expectedAddress});
+}
+
+void FakeNativeWallet::retryContactsStore()
+{
+    record(QStringLiteral("retryContactsStore"));
+}
+
+void FakeNativeWallet::checkPendingPayment()
+{
+    record(QStringLiteral("checkPendingPayment"));
+}
+
+void FakeNativeWallet::copyTransactionId(const QString &id)
+{
+    record(QStringLiteral("copyTransactionId"), {id});
+}
+
+void FakeNativeWallet::send()
+{
+    record(QStringLiteral("send"));
+}
+
+void FakeNativeWallet::cancelReview()
+{
+    record(QStringLiteral("cancelReview"));
+}
+
 void FakeNativeWallet::lock()
 {
     record(QStringLiteral("lock"));
@@ -82,6 +144,33 @@ void FakeWallet::stopVoice()
 void FakeWallet::clearVoice()
 {
     record(QStringLiteral("clearVoice"));
+    if (audioReady())
+        setValue(QStringLiteral("audioReady"), false);
+}
+
+void FakeWallet::startVoice()
+{
+    record(QStringLiteral("startVoice"));
+}
+
+void FakeWallet::playVoice()
+{
+    record(QStringLiteral("playVoice"));
+}
+
+void FakeWallet::importMp3(const QUrl &source)
+{
+    record(QStringLiteral("importMp3"), {source});
+}
+
+void FakeMobileTools::scan()
+{
+    record(QStringLiteral("scan"));
+}
+
+void FakeMobileTools::scanFile(const QUrl &file)
+{
+    record(QStringLiteral("scanFile"), {file});
 }
 
 void FakeWalletBooks::select(const QString &id)

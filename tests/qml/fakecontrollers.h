@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QUrl>
 #include <QTranslator>
 #include <QVariantMap>
 
@@ -62,6 +63,14 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
     Q_PROPERTY(QString genesisProof READ genesisProof NOTIFY changed)
     Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
+    Q_PROPERTY(QString unlocked READ unlocked NOTIFY changed)
+    Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
+    Q_PROPERTY(QVariantMap recipientValidation READ recipientValidation NOTIFY changed)
+    Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
+    Q_PROPERTY(QString altarReceipt READ altarReceipt NOTIFY changed)
+    Q_PROPERTY(QVariantList contacts READ contacts NOTIFY contactsChanged)
+    Q_PROPERTY(QString contactsStatus READ contactsStatus NOTIFY contactsChanged)
+    Q_PROPERTY(bool contactsSavePending READ contactsSavePending NOTIFY contactsChanged)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -74,6 +83,14 @@ public:
     QVariantMap review() const { return value(QStringLiteral("review")).toMap(); }
     QString genesisProof() const { return value(QStringLiteral("genesisProof")).toString(); }
     int stakingHeight() const { return 10000; }
+    QString unlocked() const { return value(QStringLiteral("unlocked")).toString(); }
+    bool syncReady() const { return value(QStringLiteral("syncReady")).toBool(); }
+    QVariantMap recipientValidation() const { return value(QStringLiteral("recipientValidation")).toMap(); }
+    bool genesisFounder() const { return value(QStringLiteral("genesisFounder")).toBool(); }
+    QString altarReceipt() const { return value(QStringLiteral("altarReceipt")).toString(); }
+    QVariantList contacts() const { return value(QStringLiteral("contacts")).toList(); }
+    QString contactsStatus() const { return value(QStringLiteral("contactsStatus")).toString(); }
+    bool contactsSavePending() const { return value(QStringLiteral("contactsSavePending")).toBool(); }
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
@@ -83,8 +100,24 @@ public:
     Q_INVOKABLE void clearInvoice();
     Q_INVOKABLE void signGenesisAddress(const QString &password);
     Q_INVOKABLE void copyHistoryAddress(const QString &address);
+    Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol,
+                             const QString &message);
+    Q_INVOKABLE void prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
+                                      const QByteArray &data, const QString &format, const QString &message);
+    Q_INVOKABLE void prepareBatch(const QString &input);
+    Q_INVOKABLE void prepareGenesisMigration();
+    Q_INVOKABLE void checkRecipient(const QString &address);
+    Q_INVOKABLE void saveContact(const QString &name, const QString &address, int index);
+    Q_INVOKABLE void deleteContact(int index, const QString &expectedAddress);
+    Q_INVOKABLE void retryContactsStore();
+    Q_INVOKABLE void checkPendingPayment();
+    Q_INVOKABLE void copyTransactionId(const QString &id);
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void cancelReview();
 Q_SIGNALS:
     void changed();
+    void syncChanged();
+    void contactsChanged();
     void wordsChanged();
     void contactSaved();
     void paymentMessageReceived(const QString &id, const QString &text);
@@ -95,11 +128,21 @@ class FakeWallet : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool recording READ recording NOTIFY audioChanged)
+    Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
+    Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
 public:
     using FakeController::FakeController;
     bool recording() const { return value(QStringLiteral("recording")).toBool(); }
+    bool audioReady() const { return value(QStringLiteral("audioReady")).toBool(); }
+    QString audioError() const { return value(QStringLiteral("audioError")).toString(); }
+    Q_INVOKABLE void startVoice();
     Q_INVOKABLE void stopVoice();
+    Q_INVOKABLE void playVoice();
     Q_INVOKABLE void clearVoice();
+    Q_INVOKABLE void importMp3(const QUrl &source);
+    // The clip as set by the test under "voiceData" and "voiceFormat".
+    Q_INVOKABLE QByteArray voiceData() const { return value(QStringLiteral("voiceData")).toByteArray(); }
+    Q_INVOKABLE QString voiceFormat() const { return value(QStringLiteral("voiceFormat")).toString(); }
 Q_SIGNALS:
     void audioChanged();
 };
@@ -173,6 +216,8 @@ public:
     using FakeController::FakeController;
     bool android() const { return false; }
     QString status() const { return value(QStringLiteral("status")).toString(); }
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void scanFile(const QUrl &file);
 Q_SIGNALS:
     void changed();
     void scanned(const QString &address);

@@ -46,6 +46,16 @@ ColumnLayout {
     // wallet's status.
     property string validation: ""
     property bool showingWords: nativeWallet.words !== ""
+    // The send chapter's fields that the page clears and fills.
+    readonly property alias recipient: sendChapter.recipient
+    readonly property alias amount: sendChapter.amount
+    readonly property alias sendSymbol: sendChapter.sendSymbol
+    readonly property alias batchInput: sendChapter.batchInput
+    readonly property alias sendMessage: sendChapter.sendMessage
+    readonly property alias contactSearch: sendChapter.contactSearch
+    readonly property alias contactName: sendChapter.contactName
+    readonly property alias contactAddress: sendChapter.contactAddress
+    readonly property alias removeContact: sendChapter.removeContact
     property bool initialized: false
 
     signal requestedTop
@@ -322,83 +332,15 @@ ColumnLayout {
         hasStakingReview: sheet.stakingReview
     }
 
-    // Placeholder for the send chapter (chapter 1, a wallet open, no staking
-    // payment waiting; the note about a waiting staking payment comes with
-    // the staking chapter): the fields that the frame clears and fills, inert
-    // until the chapter is built.
-    ColumnLayout {
+    // The send chapter (chapter 1, a wallet open, no staking payment
+    // waiting; the note about a waiting staking payment comes with the
+    // staking chapter).
+    SendChapter {
+        id: sendChapter
+
         Layout.fillWidth: true
         visible: sheet.page === 1 && nativeWallet.open && !sheet.stakingReview
-
-        BookField {
-            id: recipient
-
-            objectName: "sendRecipient"
-            Layout.fillWidth: true
-            enabled: false
-            placeholderText: qsTr("Nativní adresa příjemce")
-            Accessible.name: placeholderText
-        }
-        BookField {
-            id: amount
-
-            objectName: "sendAmount"
-            Layout.fillWidth: true
-            enabled: false
-            placeholderText: qsTr("Částka v ZARN")
-            Accessible.name: placeholderText
-        }
-        BookField {
-            id: sendSymbol
-
-            objectName: "sendVariableSymbol"
-            Layout.fillWidth: true
-            enabled: false
-            placeholderText: qsTr("Variabilní symbol (nepovinný)")
-            Accessible.name: placeholderText
-        }
-        BookField {
-            id: batchInput
-
-            objectName: "batchRecipients"
-            visible: false
-        }
-        BookField {
-            id: sendMessage
-
-            objectName: "sendPaymentMessage"
-            visible: false
-        }
-        BookButton {
-            objectName: "recordPaymentVoice"
-            Layout.fillWidth: true
-            enabled: false
-            text: qsTr("Nahrát zvuk k platbě")
-        }
-        BookButton {
-            objectName: "attachPaymentMp3"
-            Layout.fillWidth: true
-            enabled: false
-            text: qsTr("Přiložit MP3")
-        }
-        BookField {
-            id: contactSearch
-
-            visible: false
-        }
-        BookField {
-            id: contactName
-
-            visible: false
-        }
-        BookField {
-            id: contactAddress
-
-            visible: false
-        }
-        Dialog {
-            id: removeContact
-        }
+        frame: sheet
     }
 
     // Placeholder for the receive chapter (chapter 2, a wallet open).

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import ZarnWallet
+
+// The optional message and voice clip of a single payment. The recorder
+// holds the clip and checks it; the wallet core seals both for the
+// recipient and enforces their limits.
+ColumnLayout {
+    id: root
+
+    readonly property alias message: sendMessage
+
+    spacing: 10
+
+    Paragraph {
+        text: qsTranslate("NativePage", "Zpráva pro příjemce (nepovinná)")
+    }
+
+    TextArea {
+        id: sendMessage
+
+        objectName: "sendPaymentMessage"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 96
+        placeholderText: qsTranslate("NativePage", "Zpráva se příjemci doručí šifrovaně k této platbě.")
+        Accessible.name: qsTranslate("NativePage", "Zpráva pro příjemce")
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        color: "#30221b"
+        selectByMouse: true
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+        background: Rectangle {
+            radius: 4
+            color: "#fffaee"
+            border.color: "#cabb9d"
+        }
+    }
+
+    Paragraph {
+        font.pixelSize: 12
+        text: qsTranslate("NativePage", "Nejvýše 4096 bajtů v UTF-8. Příjemce potřebuje peněženku s podporou zpráv.")
+    }
+
+    BookButton {
+        objectName: "recordPaymentVoice"
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: wallet.recording ? qsTranslate("NativePage", "Ukončit nahrávání")
+                               : qsTranslate("NativePage", "Nahrát zvuk k platbě")
+        onClicked: {
+            if (wallet.recording)
+                wallet.stopVoice()
+            else
+                wallet.startVoice()
+        }
+    }
+
+    Paragraph {
+        text: qsTranslate("NativePage", "Zvuk: nejvýše 30 sekund. Mikrofon 256 kB, MP3 512 kB.")
+    }
+
+    BookButton {
+        objectName: "attachPaymentMp3"
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy && !wallet.recording
+        text: qsTranslate("NativePage", "Přiložit MP3")
+        onClicked: paymentMp3.open()
+    }
+
+    FileDialog {
+        id: paymentMp3
+
+        title: qsTranslate("NativePage", "Vyber MP3 k platbě")
+        nameFilters: ["MP3 (*.mp3 *.MP3)"]
+        onAccepted: wallet.importMp3(selectedFile)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        visible: wallet.audioReady
+
+        BookButton {
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Přehrát nahrávku")
+            onClicked: wallet.playVoice()
+        }
+        BookButton {
+            text: qsTranslate("NativePage", "Odebrat")
+            onClicked: wallet.clearVoice()
+        }
+    }
+
+    Paragraph {
+        objectName: "audioError"
+        visible: wallet.audioError !== ""
+        text: wallet.audioError
+    }
+}

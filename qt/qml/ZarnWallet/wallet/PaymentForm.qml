@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import ZarnWallet
+
+// One payment's recipient, amount and variable symbol, with the QR reading,
+// the address check and the address book. Every check of what is typed is
+// the wallet core's; the form only passes the texts on as typed.
+ColumnLayout {
+    id: root
+
+    required property Item frame
+
+    readonly property alias recipient: recipientField
+    readonly property alias amount: amountField
+    readonly property alias sendSymbol: symbolField
+    readonly property alias contactSearch: contacts.search
+    readonly property alias contactName: contacts.name
+    readonly property alias contactAddress: contacts.address
+    readonly property alias removeContact: contacts.removeDialog
+
+    readonly property string trimmedRecipient: recipientField.text.trim()
+    readonly property string checkState: nativeWallet.recipientValidation.address === trimmedRecipient
+                                         ? (nativeWallet.recipientValidation.state || "") : ""
+
+    spacing: 10
+
+    Paragraph {
+        text: qsTranslate("NativePage", "Nativní adresa příjemce")
+    }
+
+    BookButton {
+        objectName: "scanRecipientQr"
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: mobile.android ? qsTranslate("NativePage", "Načíst adresu z QR kódu")
+                             : qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
+        onClicked: {
+            if (mobile.android)
+                mobile.scan()
+            else
+                scanQrFile.open()
+        }
+    }
+
+    FileDialog {
+        id: scanQrFile
+
+        title: qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
+        nameFilters: [qsTranslate("NativePage", "Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)")]
+        // A choice made after the wallet closed or the chapter changed is dropped.
+        onAccepted: {
+            if (nativeWallet.open && root.frame.page === 1)
+                mobile.scanFile(selectedFile)
+        }
+    }
+
+    BookField {
+        id: recipientField
+
+        objectName: "sendRecipient"
+        Layout.fillWidth: true
+        placeholderText: qsTranslate("NativePage", "Nativní adresa příjemce")
+        Accessible.name: placeholderText
+    }
+
+    Paragraph {
+        objectName: "scanStatus"
+        visible: mobile.status !== ""
+        text: mobile.status
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        BookButton {
+            objectName: "checkRecipient"
+            Layout.fillWidth: true
+            enabled: !nativeWallet.busy && root.trimmedRecipient !== ""
+            text: qsTranslate("NativePage", "Ověřit adresu (checksum)")
+            onClicked: nativeWallet.checkRecipient(recipientField.text)
+        }
+    }
+
+    Paragraph {
+        objectName: "recipientCheck"
+        visible: root.checkState !== ""
+        text: {
+            switch (root.checkState) {
+            case "valid":
+                return qsTranslate("NativePage", "Adresa ZARN je platná. Ověř, že patří správnému příjemci.")
+            case "checking":
+                return qsTranslate("NativePage", "Ověřuji adresu…")
+            case "unavailable":
+                return qsTranslate("NativePage", "Adresu se nepodařilo ověřit.")
+            default:
+                return qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")
+            }
+        }
+    }
+
+    BookButton {
+        objectName: "recipientQr"
+        Layout.fillWidth: true
+        visible: root.checkState === "valid"
+        text: qsTranslate("NativePage", "QR kód příjemce")
+        onClicked: root.frame.showAddressQr(root.trimmedRecipient)
+    }
+
+    BookButton {
+        objectName: "openRecipientContacts"
+        Layout.fillWidth: true
+        text: qsTranslate("NativePage", "Adresář příjemců")
+        onClicked: root.frame.showContacts = !root.frame.showContacts
+    }
+
+    ContactsPicker {
+        id: contacts
+
+        Layout.fillWidth: true
+        visible: root.frame.showContacts
+        frame: root.frame
+        recipientText: recipientField.text
+    }
+
+    Paragraph {
+        text: qsTranslate("NativePage", "Částka v ZARN")
+    }
+
+    BookField {
+        id: amountField
+
+        objectName: "sendAmount"
+        Layout.fillWidth: true
+        placeholderText: qsTranslate("NativePage", "Částka v ZARN")
+        Accessible.name: placeholderText
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
+    }
+
+    Paragraph {
+        text: qsTranslate("NativePage", "Variabilní symbol (nepovinný)")
+    }
+
+    BookField {
+        id: symbolField
+
+        objectName: "sendVariableSymbol"
+        Layout.fillWidth: true
+        placeholderText: qsTranslate("NativePage", "Variabilní symbol (nepovinný)")
+        Accessible.name: placeholderText
+        inputMethodHints: Qt.ImhDigitsOnly
+        validator: RegularExpressionValidator {
+            regularExpression: /[0-9]{0,10}/
+        }
+    }
+}

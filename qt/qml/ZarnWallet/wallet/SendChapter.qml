@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import ZarnWallet
+
+// The send chapter: the balance, the switch between one payment and a batch,
+// the payment form with its address book and attachment, and the review of
+// a prepared payment. The page keeps the state that outlives the chapter
+// (batch mode, the open address book, the contact being edited) and clears
+// the fields published here.
+ColumnLayout {
+    id: root
+
+    // The wallet page: its state and its functions chooseContact,
+    // showAddressQr and returnToAltar.
+    required property Item frame
+
+    readonly property bool reviewing: (nativeWallet.review.id || "") !== ""
+    readonly property bool singleMode: !frame.batchMode && !reviewing
+    readonly property bool batchShown: frame.batchMode && !reviewing
+
+    readonly property alias recipient: form.recipient
+    readonly property alias amount: form.amount
+    readonly property alias sendSymbol: form.sendSymbol
+    readonly property alias batchInput: batch.input
+    readonly property alias sendMessage: attachment.message
+    readonly property alias contactSearch: form.contactSearch
+    readonly property alias contactName: form.contactName
+    readonly property alias contactAddress: form.contactAddress
+    readonly property alias removeContact: form.removeContact
+
+    spacing: 10
+
+    Paragraph {
+        objectName: "sendBalance"
+        text: qsTranslate("NativePage", "K odeslání · %1 ZARN")
+              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+    }
+
+    BookButton {
+        objectName: "sendModeSwitch"
+        Layout.fillWidth: true
+        visible: !root.reviewing
+        enabled: !nativeWallet.busy
+        text: root.frame.batchMode ? qsTranslate("NativePage", "Jedna platba")
+                                   : qsTranslate("NativePage", "Hromadná platba")
+        onClicked: {
+            root.frame.batchMode = !root.frame.batchMode
+            wallet.clearVoice()
+        }
+    }
+
+    BatchInput {
+        id: batch
+
+        Layout.fillWidth: true
+        visible: root.batchShown
+    }
+
+    PaymentForm {
+        id: form
+
+        Layout.fillWidth: true
+        visible: root.singleMode
+        frame: root.frame
+    }
+
+    AttachmentControls {
+        id: attachment
+
+        Layout.fillWidth: true
+        visible: root.singleMode
+    }
+
+    BookButton {
+        objectName: "preparePayment"
+        Layout.fillWidth: true
+        visible: root.singleMode
+        primary: true
+        enabled: !nativeWallet.busy && !wallet.recording && nativeWallet.syncReady
+        text: qsTranslate("NativePage", "Zkontrolovat platbu")
+        onClicked: {
+            if (wallet.audioReady)
+                nativeWallet.prepareWithVoice(form.recipient.text, form.amount.text, form.sendSymbol.text,
+                                              wallet.voiceData(), wallet.voiceFormat(), attachment.message.text)
+            else
+                nativeWallet.prepare(form.recipient.text, form.amount.text, form.sendSymbol.text,
+                                     attachment.message.text)
+        }
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        visible: nativeWallet.genesisFounder && !root.reviewing
+        enabled: !nativeWallet.busy && !wallet.recording && nativeWallet.syncReady
+        text: qsTranslate("NativePage", "Připravit převod Genesis")
+        onClicked: nativeWallet.prepareGenesisMigration()
+    }
+
+    ReviewPanel {
+        Layout.fillWidth: true
+        visible: root.reviewing
+        review: nativeWallet.review
+        onQrRequested: address => root.frame.showAddressQr(address)
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        visible: nativeWallet.altarReceipt !== "" && !root.reviewing
+        text: qsTranslate("NativePage", "Zpět k Oltáři")
+        onClicked: root.frame.returnToAltar()
+    }
+
+    Paragraph {
+        objectName: "lastTransfer"
+        visible: nativeWallet.transferId !== "" && !root.reviewing
+        wrapMode: Text.WrapAnywhere
+        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
+    }
+}
