@@ -238,7 +238,7 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Nativní adresa příjemce</source>
-        <translation>Native Empfängeradresse</translation>
+        <translation>Native Empfangsadresse</translation>
     </message>
     <message>
         <source>Částka v ZARN</source>
@@ -250,7 +250,7 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Nahrát zvuk k platbě</source>
-        <translation>Audio zur Zahlung aufnehmen</translation>
+        <translation>Ton zur Zahlung aufnehmen</translation>
     </message>
     <message>
         <source>Přiložit MP3</source>
@@ -367,6 +367,266 @@ Schatzkammer</translation>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
         <translation>Die Worte werden nach 30 Sekunden ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>Zpráva pro příjemce (nepovinná)</source>
+        <translation>Nachricht an den Empfänger (optional)</translation>
+    </message>
+    <message>
+        <source>Zpráva se příjemci doručí šifrovaně k této platbě.</source>
+        <translation>Die Nachricht wird dem Empfänger verschlüsselt zu dieser Zahlung zugestellt.</translation>
+    </message>
+    <message>
+        <source>Zpráva pro příjemce</source>
+        <translation>Nachricht für den Empfänger</translation>
+    </message>
+    <message>
+        <source>Nejvýše 4096 bajtů v UTF-8. Příjemce potřebuje peněženku s podporou zpráv.</source>
+        <translation>Höchstens 4096 Bytes in UTF-8. Der Empfänger benötigt eine Wallet mit Nachrichtenunterstützung.</translation>
+    </message>
+    <message>
+        <source>Ukončit nahrávání</source>
+        <translation>Aufnahme beenden</translation>
+    </message>
+    <message>
+        <source>Zvuk: nejvýše 30 sekund. Mikrofon 256 kB, MP3 512 kB.</source>
+        <translation>Ton: maximal 30 Sekunden. Mikrofon 256 kB, MP3 512 kB.</translation>
+    </message>
+    <message>
+        <source>Vyber MP3 k platbě</source>
+        <translation>MP3 zur Zahlung auswählen</translation>
+    </message>
+    <message>
+        <source>Přehrát nahrávku</source>
+        <translation>Aufnahme abspielen</translation>
+    </message>
+    <message>
+        <source>Odebrat</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Na každý řádek vlož adresu;částku nebo CSV adresa,částka. Použij 2 až 100 různých adres bez VS.</source>
+        <translation>Füge je Zeile Adresse;Betrag oder CSV Adresse,Betrag ein. Verwende 2 bis 100 verschiedene Adressen ohne Verwendungszweck.</translation>
+    </message>
+    <message>
+        <source>Adresa1;1,5
+Adresa2;2,75</source>
+        <translation>Adresse1;1,5
+Adresse2;2,75</translation>
+    </message>
+    <message>
+        <source>Adresy a částky hromadné platby</source>
+        <translation>Adressen und Beträge der Sammelzahlung</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat hromadnou platbu</source>
+        <translation>Sammelzahlung prüfen</translation>
+    </message>
+    <message>
+        <source>Možnosti kontaktu %1</source>
+        <translation>Optionen für %1</translation>
+    </message>
+    <message>
+        <source>Upravit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Smazat</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Najít jméno nebo adresu</source>
+        <translation>Name oder Adresse suchen</translation>
+    </message>
+    <message>
+        <source>Kontakty jsou uložené v této peněžence.</source>
+        <translation>Kontakte werden in dieser Wallet gespeichert.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení adresáře</source>
+        <translation>Adressbuch erneut speichern</translation>
+    </message>
+    <message>
+        <source>Žádný odpovídající kontakt.</source>
+        <translation>Kein passender Kontakt.</translation>
+    </message>
+    <message>
+        <source>Odstranit kontakt z adresáře?</source>
+        <translation>Diesen Kontakt aus dem Adressbuch entfernen?</translation>
+    </message>
+    <message>
+        <source>Přidat známou adresu</source>
+        <translation>Bekannte Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Jméno příjemce</source>
+        <translation>Name des Empfängers</translation>
+    </message>
+    <message>
+        <source>Celá adresa ZARN</source>
+        <translation>Vollständige ZARN-Adresse</translation>
+    </message>
+    <message>
+        <source>Uložit kontakt</source>
+        <translation>Kontakt speichern</translation>
+    </message>
+    <message>
+        <source>Zavřít úpravu kontaktu</source>
+        <translation>Kontaktbearbeitung schließen</translation>
+    </message>
+    <message>
+        <source>Načíst adresu z QR kódu</source>
+        <translation>Adresse aus QR-Code lesen</translation>
+    </message>
+    <message>
+        <source>Načíst adresu z obrázku QR kódu</source>
+        <translation>Adresse aus einem QR-Bild lesen</translation>
+    </message>
+    <message>
+        <source>Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg *.bmp *.webp)</translation>
+    </message>
+    <message>
+        <source>Ověřit adresu (checksum)</source>
+        <translation>Adresse prüfen (Prüfsumme)</translation>
+    </message>
+    <message>
+        <source>Adresa ZARN je platná. Ověř, že patří správnému příjemci.</source>
+        <translation>Die ZARN-Adresse ist gültig. Prüfe, ob sie dem richtigen Empfänger gehört.</translation>
+    </message>
+    <message>
+        <source>Ověřuji adresu…</source>
+        <translation>Adresse wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Adresu se nepodařilo ověřit.</source>
+        <translation>Die Adresse konnte nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Neplatná adresa nebo nesprávná síť.</source>
+        <translation>Ungültige Adresse oder falsches Netzwerk.</translation>
+    </message>
+    <message>
+        <source>QR kód příjemce</source>
+        <translation>Empfänger-QR-Code</translation>
+    </message>
+    <message>
+        <source>Adresář příjemců</source>
+        <translation>Empfängeradressbuch</translation>
+    </message>
+    <message>
+        <source>Genesis: převod na vlastní adresu, nikoliv příjemci původní platby. Po potvrzení a odemčení nových výstupů znovu připrav původní platbu.</source>
+        <translation>Genesis: Umwandlung an die eigene Adresse, nicht an den ursprünglichen Empfänger. Nach Bestätigung und Freigabe der neuen Ausgänge die ursprüngliche Zahlung erneut vorbereiten.</translation>
+    </message>
+    <message>
+        <source>%1 příjemců · 1 transakce
+Celkem · %2 ZARN
+Síťový poplatek · %3 ZARN</source>
+        <translation>%1 Empfänger · 1 Transaktion
+Gesamt · %2 ZARN
+Netzwerkgebühr · %3 ZARN</translation>
+    </message>
+    <message>
+        <source>%1 ZARN
+%2</source>
+        <translation>%1 ZARN
+%2</translation>
+    </message>
+    <message>
+        <source>Příjemce
+%1
+
+Částka · %2 ZARN
+Síťový poplatek · %3 ZARN</source>
+        <translation>Empfänger
+%1
+
+Betrag · %2 ZARN
+Netzwerkgebühr · %3 ZARN</translation>
+    </message>
+    <message>
+        <source>Odesílám část %1 z %2.</source>
+        <translation>Teil %1 von %2 wird gesendet.</translation>
+    </message>
+    <message>
+        <source>Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
+        <translation>Die Zahlung wird in %1 Transaktionen gesendet. Betrag und Gebühr oben umfassen alle Teile.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol · %1</source>
+        <translation>Variables Symbol · %1</translation>
+    </message>
+    <message>
+        <source>Součástí platby je šifrovaná zvuková příloha.</source>
+        <translation>Die Zahlung enthält einen verschlüsselten Audioanhang.</translation>
+    </message>
+    <message>
+        <source>Součástí platby je šifrovaná zpráva pro příjemce.</source>
+        <translation>Diese Zahlung enthält eine verschlüsselte Nachricht für den Empfänger.</translation>
+    </message>
+    <message>
+        <source>ID rozpracované transakce
+%1</source>
+        <translation>ID der ausstehenden Transaktion
+%1</translation>
+    </message>
+    <message>
+        <source>Zkopírovat ID transakce</source>
+        <translation>Transaktions-ID kopieren</translation>
+    </message>
+    <message>
+        <source>Ověřit stav platby</source>
+        <translation>Zahlungsstatus prüfen</translation>
+    </message>
+    <message>
+        <source>Ověřit převod Genesis v síti</source>
+        <translation>Genesis-Umwandlung im Netzwerk prüfen</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání této platby</source>
+        <translation>Diese Zahlung erneut übermitteln</translation>
+    </message>
+    <message>
+        <source>Potvrdit převod Genesis na vlastní adresu</source>
+        <translation>Genesis-Umwandlung an eigene Adresse bestätigen</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Bestätigen und senden</translation>
+    </message>
+    <message>
+        <source>Upravit platbu</source>
+        <translation>Zahlung bearbeiten</translation>
+    </message>
+    <message>
+        <source>K odeslání · %1 ZARN</source>
+        <translation>Zum Senden verfügbar · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Jedna platba</source>
+        <translation>Einzelzahlung</translation>
+    </message>
+    <message>
+        <source>Hromadná platba</source>
+        <translation>Sammelzahlung</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat platbu</source>
+        <translation>Zahlung prüfen</translation>
+    </message>
+    <message>
+        <source>Připravit převod Genesis</source>
+        <translation>Genesis-Umwandlung vorbereiten</translation>
+    </message>
+    <message>
+        <source>Zpět k Oltáři</source>
+        <translation>Zurück zum Altar</translation>
+    </message>
+    <message>
+        <source>ID poslední odeslané transakce
+%1</source>
+        <translation>ID der zuletzt gesendeten Transaktion
+%1</translation>
     </message>
 </context>
 <context>

@@ -250,7 +250,7 @@ Treasury</translation>
     </message>
     <message>
         <source>Nahrát zvuk k platbě</source>
-        <translation>Record audio for the payment</translation>
+        <translation>Record payment audio</translation>
     </message>
     <message>
         <source>Přiložit MP3</source>
@@ -367,6 +367,266 @@ Treasury</translation>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
         <translation>The words disappear after 30 seconds.</translation>
+    </message>
+    <message>
+        <source>Zpráva pro příjemce (nepovinná)</source>
+        <translation>Message to recipient (optional)</translation>
+    </message>
+    <message>
+        <source>Zpráva se příjemci doručí šifrovaně k této platbě.</source>
+        <translation>The message will be delivered to the recipient encrypted and linked to this payment.</translation>
+    </message>
+    <message>
+        <source>Zpráva pro příjemce</source>
+        <translation>Message for the recipient</translation>
+    </message>
+    <message>
+        <source>Nejvýše 4096 bajtů v UTF-8. Příjemce potřebuje peněženku s podporou zpráv.</source>
+        <translation>Up to 4096 bytes in UTF-8. The recipient needs a wallet that supports messages.</translation>
+    </message>
+    <message>
+        <source>Ukončit nahrávání</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Zvuk: nejvýše 30 sekund. Mikrofon 256 kB, MP3 512 kB.</source>
+        <translation>Audio: at most 30 seconds. Microphone 256 kB, MP3 512 kB.</translation>
+    </message>
+    <message>
+        <source>Vyber MP3 k platbě</source>
+        <translation>Choose an MP3 for payment</translation>
+    </message>
+    <message>
+        <source>Přehrát nahrávku</source>
+        <translation>Play recording</translation>
+    </message>
+    <message>
+        <source>Odebrat</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Na každý řádek vlož adresu;částku nebo CSV adresa,částka. Použij 2 až 100 různých adres bez VS.</source>
+        <translation>Paste address;amount or CSV address,amount on each line. Use 2 to 100 distinct addresses without variable symbols.</translation>
+    </message>
+    <message>
+        <source>Adresa1;1,5
+Adresa2;2,75</source>
+        <translation>Address1;1.5
+Address2;2.75</translation>
+    </message>
+    <message>
+        <source>Adresy a částky hromadné platby</source>
+        <translation>Batch payment addresses and amounts</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat hromadnou platbu</source>
+        <translation>Review batch payment</translation>
+    </message>
+    <message>
+        <source>Možnosti kontaktu %1</source>
+        <translation>Options for %1</translation>
+    </message>
+    <message>
+        <source>Upravit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Smazat</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Najít jméno nebo adresu</source>
+        <translation>Find a name or address</translation>
+    </message>
+    <message>
+        <source>Kontakty jsou uložené v této peněžence.</source>
+        <translation>Contacts are stored in this wallet.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení adresáře</source>
+        <translation>Retry saving the address book</translation>
+    </message>
+    <message>
+        <source>Žádný odpovídající kontakt.</source>
+        <translation>No matching contact.</translation>
+    </message>
+    <message>
+        <source>Odstranit kontakt z adresáře?</source>
+        <translation>Remove this contact from the address book?</translation>
+    </message>
+    <message>
+        <source>Přidat známou adresu</source>
+        <translation>Add a known address</translation>
+    </message>
+    <message>
+        <source>Jméno příjemce</source>
+        <translation>Recipient name</translation>
+    </message>
+    <message>
+        <source>Celá adresa ZARN</source>
+        <translation>Complete ZARN address</translation>
+    </message>
+    <message>
+        <source>Uložit kontakt</source>
+        <translation>Save contact</translation>
+    </message>
+    <message>
+        <source>Zavřít úpravu kontaktu</source>
+        <translation>Close contact editor</translation>
+    </message>
+    <message>
+        <source>Načíst adresu z QR kódu</source>
+        <translation>Scan address from QR code</translation>
+    </message>
+    <message>
+        <source>Načíst adresu z obrázku QR kódu</source>
+        <translation>Read address from a QR image</translation>
+    </message>
+    <message>
+        <source>Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.bmp *.webp)</translation>
+    </message>
+    <message>
+        <source>Ověřit adresu (checksum)</source>
+        <translation>Verify address (checksum)</translation>
+    </message>
+    <message>
+        <source>Adresa ZARN je platná. Ověř, že patří správnému příjemci.</source>
+        <translation>The ZARN address is valid. Check that it belongs to the intended recipient.</translation>
+    </message>
+    <message>
+        <source>Ověřuji adresu…</source>
+        <translation>Verifying address…</translation>
+    </message>
+    <message>
+        <source>Adresu se nepodařilo ověřit.</source>
+        <translation>Unable to verify the address.</translation>
+    </message>
+    <message>
+        <source>Neplatná adresa nebo nesprávná síť.</source>
+        <translation>Invalid address or wrong network.</translation>
+    </message>
+    <message>
+        <source>QR kód příjemce</source>
+        <translation>Recipient QR code</translation>
+    </message>
+    <message>
+        <source>Adresář příjemců</source>
+        <translation>Recipient address book</translation>
+    </message>
+    <message>
+        <source>Genesis: převod na vlastní adresu, nikoliv příjemci původní platby. Po potvrzení a odemčení nových výstupů znovu připrav původní platbu.</source>
+        <translation>Genesis: conversion to your own address, not the original recipient. After confirmation and unlocking of the new outputs, prepare the original payment again.</translation>
+    </message>
+    <message>
+        <source>%1 příjemců · 1 transakce
+Celkem · %2 ZARN
+Síťový poplatek · %3 ZARN</source>
+        <translation>%1 recipients · 1 transaction
+Total · %2 ZARN
+Network fee · %3 ZARN</translation>
+    </message>
+    <message>
+        <source>%1 ZARN
+%2</source>
+        <translation>%1 ZARN
+%2</translation>
+    </message>
+    <message>
+        <source>Příjemce
+%1
+
+Částka · %2 ZARN
+Síťový poplatek · %3 ZARN</source>
+        <translation>Recipient
+%1
+
+Amount · %2 ZARN
+Network fee · %3 ZARN</translation>
+    </message>
+    <message>
+        <source>Odesílám část %1 z %2.</source>
+        <translation>Sending part %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
+        <translation>The payment will be sent in %1 transactions. The amount and fee above cover all parts.</translation>
+    </message>
+    <message>
+        <source>Variabilní symbol · %1</source>
+        <translation>Variable symbol · %1</translation>
+    </message>
+    <message>
+        <source>Součástí platby je šifrovaná zvuková příloha.</source>
+        <translation>The payment includes an encrypted audio attachment.</translation>
+    </message>
+    <message>
+        <source>Součástí platby je šifrovaná zpráva pro příjemce.</source>
+        <translation>This payment includes an encrypted message for the recipient.</translation>
+    </message>
+    <message>
+        <source>ID rozpracované transakce
+%1</source>
+        <translation>Pending transaction ID
+%1</translation>
+    </message>
+    <message>
+        <source>Zkopírovat ID transakce</source>
+        <translation>Copy transaction ID</translation>
+    </message>
+    <message>
+        <source>Ověřit stav platby</source>
+        <translation>Check payment status</translation>
+    </message>
+    <message>
+        <source>Ověřit převod Genesis v síti</source>
+        <translation>Check genesis conversion on the network</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání této platby</source>
+        <translation>Resubmit this payment</translation>
+    </message>
+    <message>
+        <source>Potvrdit převod Genesis na vlastní adresu</source>
+        <translation>Confirm genesis conversion to own address</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Confirm and send</translation>
+    </message>
+    <message>
+        <source>Upravit platbu</source>
+        <translation>Edit payment</translation>
+    </message>
+    <message>
+        <source>K odeslání · %1 ZARN</source>
+        <translation>Available to send · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Jedna platba</source>
+        <translation>Single payment</translation>
+    </message>
+    <message>
+        <source>Hromadná platba</source>
+        <translation>Batch payment</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat platbu</source>
+        <translation>Review payment</translation>
+    </message>
+    <message>
+        <source>Připravit převod Genesis</source>
+        <translation>Prepare genesis conversion</translation>
+    </message>
+    <message>
+        <source>Zpět k Oltáři</source>
+        <translation>Back to the Altar</translation>
+    </message>
+    <message>
+        <source>ID poslední odeslané transakce
+%1</source>
+        <translation>Last sent transaction ID
+%1</translation>
     </message>
 </context>
 <context>
