@@ -231,6 +231,15 @@ private:
     // The daemon's key-image status of the founder's genesis output: 0
     // unspent, 1 spent in a block, 2 in the pool, -1 unknown.
     void checkGenesisInput(const QString &keyImage, std::function<void(int)> done);
+    // Address book (nativewallet_contacts.cpp). A chain starts with
+    // startContacts() and ends with endContacts(); readContacts closes every
+    // chain, storeContacts follows every change.
+    bool contactsMayStart() const;
+    void startContacts();
+    void endContacts();
+    void setContactsStatus(const QString &text);
+    void readContacts(const QString &shown);
+    void storeContacts(const QString &message);
     // Receipts store (nativewallet_history.cpp).
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);

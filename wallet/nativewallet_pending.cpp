@@ -34,11 +34,6 @@ void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amo
 {
     prepareWithVoice(recipient, amount, symbol, data, format, QString());
 }
-void NativeWallet::loadContacts() { }
-void NativeWallet::saveContact(const QString &, const QString &, int) { }
-void NativeWallet::saveContact(const QString &name, const QString &address) { saveContact(name, address, -1); }
-void NativeWallet::deleteContact(int, const QString &) { }
-void NativeWallet::retryContactsStore() { }
 void NativeWallet::checkPendingPayment() { }
 void NativeWallet::checkRecipient(const QString &) { }
 void NativeWallet::registerVoice() { }
