@@ -284,6 +284,55 @@ BookTestCase {
         verify(shownButton(page, "Načíst adresu z obrázku QR kódu").enabled)
     }
 
+    // The file dialogs of the chapter, by title; both live in the page's
+    // resources of the form's parts.
+    function fileDialog(page, title) {
+        const holders = all(page, item => item.resources !== undefined)
+        for (const holder of holders)
+            for (let i = 0; i < holder.resources.length; ++i)
+                if (holder.resources[i].title === title && holder.resources[i].nameFilters !== undefined)
+                    return holder.resources[i]
+        fail("a file dialog '" + title + "'")
+    }
+
+    function test_qrImageCountsOnlyWhereItCanGo_data() {
+        return [
+            { tag: "send chapter", chapter: 1, lock: false, scanned: true },
+            { tag: "turned to receive", chapter: 2, lock: false, scanned: false },
+            { tag: "wallet locked", chapter: 1, lock: true, scanned: false }
+        ]
+    }
+
+    function test_qrImageCountsOnlyWhereItCanGo(data) {
+        const page = sendPage()
+        const dialog = fileDialog(page, "Načíst adresu z obrázku QR kódu")
+        compare(dialog.nameFilters, ["Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)"])
+        // The dialog takes only a file that exists; what it holds is the
+        // reader's business.
+        const image = Qt.resolvedUrl("BookTestCase.qml")
+        dialog.selectedFile = image
+        if (data.chapter !== 1)
+            page.page = data.chapter
+        if (data.lock)
+            fakes.set("nativeWallet", "open", false)
+        fakes.clearCalls()
+        dialog.accepted()
+        compare(fakes.calls().includes("mobile.scanFile"), data.scanned)
+        if (data.scanned)
+            compare(String(fakes.argumentsOf("mobile.scanFile")[0]), String(image))
+    }
+
+    function test_mp3GoesToTheRecorder() {
+        const page = sendPage()
+        const dialog = fileDialog(page, "Vyber MP3 k platbě")
+        compare(dialog.nameFilters, ["MP3 (*.mp3 *.MP3)"])
+        const clip = Qt.resolvedUrl("tst_sendchapter.qml")
+        dialog.selectedFile = clip
+        dialog.accepted()
+        compare(fakes.calls(), ["wallet.importMp3"])
+        compare(String(fakes.argumentsOf("wallet.importMp3")[0]), String(clip))
+    }
+
     function test_reviewFields_data() {
         const id = "ab".repeat(32)
         return [
