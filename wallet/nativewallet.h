@@ -172,6 +172,15 @@ public:
     void prepareTransfer(const QString &address, const QString &recipient, qint64 atoms, const QString &variableSymbol,
                          const QString &altarOffering);
     void prepareTransfer(const QJsonArray &destinations, qint64 atoms, QJsonObject meta);
+    // The state of one transaction id in a daemon "get_transactions" reply:
+    // 2 mined, 1 in the pool, 0 reported missed, -1 not to be told from it.
+    static int verifiedPendingState(const QString &id, const QJsonObject &reply);
+    // Whether a "get_transfer_by_txid" result lists the id as sent ("out"; or
+    // "pending" as well unless outOnly).
+    static bool hasOutgoingTransfer(const QString &id, const QJsonObject &reply, bool outOnly);
+    // The clock of the payment re-checks and relay back-off, in Unix seconds;
+    // the system clock unless a test sets another.
+    void setClock(std::function<qint64()> clock);
 
     // Implemented with the payment attachments.
     void attachVoice(const QString &destination, const QString &recipient, const QString &inboxAddress, qint64 atoms,
@@ -243,6 +252,24 @@ private:
     // Receipts store (nativewallet_history.cpp).
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);
+    // Records the recipients of the payment just accepted; runs done exactly
+    // once in every case.
+    void saveAcceptedHistory(std::function<void()> done);
+    // Payment preparation (nativewallet_payment.cpp): the chain shared by the
+    // typed payment and the altar once the amount is known, and the split
+    // payment that takes over a transfer too large for one transaction.
+    void preparePayment(const QString &recipient, qint64 atoms, const QString &symbol, const QString &altarOffering,
+                        const QJsonObject &attachment);
+    void prepareSplitPayment(const QJsonArray &destinations, qint64 atoms, QJsonObject meta);
+    // Sending under the relay journal (nativewallet_send.cpp).
+    bool writeRelayJournal(const QJsonObject &record);
+    void relayPendingPayment();
+    void accepted();
+    void finishAccepted();
+    // Verification of a committed payment (nativewallet_verify.cpp).
+    void recoverRelay(int code, bool allowRelay);
+    void verifyListedTransfer(const QString &id, int state);
+    qint64 now() const;
 
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;
@@ -310,4 +337,5 @@ private:
     bool committed = false;
     qint64 sessionToken = 0;
     qint64 wordsGeneration = 0;
+    std::function<qint64()> clock;
 };

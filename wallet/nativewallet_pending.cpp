@@ -3,7 +3,6 @@
 // written; until then it does nothing.
 #include "nativewallet.h"
 
-QVariantMap NativeWallet::review() const { return {}; }
 int NativeWallet::altarPrice(const QString &) { return 0; }
 void NativeWallet::prepareAltar(const QString &) { }
 void NativeWallet::repairHistory() { }
@@ -16,40 +15,26 @@ void NativeWallet::signGenesisAddress(const QString &) { }
 bool NativeWallet::copyGenesisProof() { return false; }
 bool NativeWallet::saveGenesisProof(const QUrl &) { return false; }
 void NativeWallet::signManaLogin(const QString &) { }
-void NativeWallet::prepare(const QString &, const QString &, const QString &, const QString &) { }
-void NativeWallet::prepare(const QString &recipient, const QString &amount, const QString &symbol)
-{
-    prepare(recipient, amount, symbol, QString());
-}
-void NativeWallet::prepare(const QString &recipient, const QString &amount)
-{
-    prepare(recipient, amount, QString(), QString());
-}
-void NativeWallet::prepareWithVoice(const QString &, const QString &, const QString &, const QByteArray &,
-                                    const QString &, const QString &)
-{
-}
-void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amount, const QString &symbol,
-                                    const QByteArray &data, const QString &format)
-{
-    prepareWithVoice(recipient, amount, symbol, data, format, QString());
-}
-void NativeWallet::checkPendingPayment() { }
-void NativeWallet::checkRecipient(const QString &) { }
 void NativeWallet::registerVoice() { }
 void NativeWallet::receiveVoice(const QString &) { }
 void NativeWallet::retryVoice() { }
 void NativeWallet::prepareBatch(const QString &) { }
 void NativeWallet::prepareGenesisMigration() { }
-void NativeWallet::send() { }
-void NativeWallet::cancelReview() { }
-void NativeWallet::prepareTransfer(const QString &, const QString &, qint64, const QString &, const QString &) { }
-void NativeWallet::prepareTransfer(const QJsonArray &, qint64, QJsonObject) { }
+// Until the attachment code exists, a payment with a message or recording
+// ends its preparation here, with the text for a service that does not take
+// attachments yet, rather than leaving the wallet busy.
 void NativeWallet::attachVoice(const QString &, const QString &, const QString &, qint64, const QString &,
                                const QJsonObject &)
 {
+    fail(tr("Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby."));
 }
 bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
-void NativeWallet::maybeRecoverPayment() { }
+// TODO: the receipts of an accepted payment are recorded once the receipts
+// store can be written from here; until then the history shows the
+// recipients that the wallet RPC child reports.
+void NativeWallet::saveAcceptedHistory(std::function<void()> done)
+{
+    done();
+}

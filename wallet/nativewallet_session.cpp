@@ -1,17 +1,12 @@
 // The wallet session: opening, creating and restoring a wallet, the steps
 // after every unlock, the password tag, and the timed reveal of the words.
 #include "nativewallet.h"
+#include "relayjournal.h"
 #include "secrets.h"
-
-#include <QFile>
-#include <QJsonDocument>
 
 #include <sodium.h>
 
 namespace {
-
-// The relay journal is never larger than this; a larger file is not read.
-constexpr qint64 relayJournalLimit = 33554432;
 
 // How long revealed words stay on screen.
 constexpr int wordsVisibleMs = 30000;
@@ -35,15 +30,6 @@ QByteArray passwordTag(const QString &password, const QByteArray &key)
     sodium_memzero(&state, sizeof state);
     zarn_secrets::wipe(bytes);
     return tag;
-}
-
-// The split-payment part of the journal rule. Split payments are not built
-// yet, so no genuine journal carries "parts"; until their own check exists
-// such a journal cannot be verified and keeps the wallet locked (the file
-// stays for a later version to resume).
-bool splitJournalAccepted(const QJsonObject &)
-{
-    return false;
 }
 
 } // namespace
@@ -130,25 +116,21 @@ void NativeWallet::identity()
 
 QString NativeWallet::restoreRelayJournal()
 {
-    QFile file(bookDirectory.filePath(QStringLiteral("relay.json")));
-    if (!file.exists())
+    // The file is never changed here: a journal that is refused keeps the
+    // wallet locked until it can be resumed.
+    const zarn_journal::Journal journal = zarn_journal::read(bookDirectory.filePath(zarn_journal::fileName));
+    switch (journal.outcome) {
+    case zarn_journal::Outcome::Absent:
         return {};
-    if (!file.open(QIODevice::ReadOnly) || file.size() > relayJournalLimit)
+    case zarn_journal::Outcome::Unreadable:
         return tr("Záznam rozpracované platby nelze načíst.");
-    // One byte over the limit is read so that a file grown since the size
-    // check is refused too.
-    const QByteArray data = file.read(relayJournalLimit + 1);
-    if (data.size() > relayJournalLimit)
-        return tr("Záznam rozpracované platby nelze načíst.");
-
-    pendingPayment = QJsonDocument::fromJson(data).object();
-    const QJsonValue owner = pendingPayment.value(QLatin1String("owner"));
-    const QJsonValue metadata = pendingPayment.value(QLatin1String("metadata"));
-    const bool trusted = owner.isString() && owner.toString() == address && metadata.isString()
-        && !metadata.toString().isEmpty()
-        && (!pendingPayment.contains(QLatin1String("parts")) || splitJournalAccepted(pendingPayment));
-    if (!trusted)
+    case zarn_journal::Outcome::Read:
+        break;
+    }
+    pendingPayment = journal.record;
+    if (!zarn_journal::trusted(pendingPayment, address))
         return tr("Záznam rozpracované platby nelze ověřit.");
+    // The first finished sync pass verifies the payment (nextCheckTime is 0).
     committed = true;
     return {};
 }
