@@ -1,0 +1,557 @@
+// The real program pays through the send chapter against the local network:
+// wallet B is created in one home, wallet A in another is funded by mined
+// blocks and pays B 1.5 coins through the payment form and its review; A's
+// history then shows the outgoing payment, and B, unlocked again, reports
+// the incoming one after the next block. Pictures of the form, the review
+// and the result go into the folder the build names.
+#include "application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString password = QStringLiteral("platba-za-svici");
+
+void print(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool fromQml(const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    return category == QLatin1String("qml") || category == QLatin1String("js")
+        || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))
+        || message.contains(QLatin1String(".qml")) || message.contains(QLatin1String("qrc:/"));
+}
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const QString text = QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    print((fromQml(context, message) ? QStringLiteral("qml warning: ") : QStringLiteral("log: ")) + text);
+}
+
+struct Step
+{
+    QString name;
+    std::function<void()> act;
+    std::function<bool()> done;
+    int limitMs = 5000;
+};
+
+// What the scenarios share with the driver: files in one scratch folder.
+struct Scratch
+{
+    QString folder;
+    QString file(const QString &name) const { return QDir(folder).filePath(name); }
+    QString read(const QString &name) const
+    {
+        QFile in(file(name));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QString();
+    }
+    void write(const QString &name, const QString &text) const
+    {
+        QFile out(file(name));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text.toUtf8());
+    }
+};
+
+class Walker : public zarn_app::ApplicationObserver
+{
+public:
+    Walker(QString scenario, QString pictures, Scratch scratch, int daemonPort)
+        : scenario(std::move(scenario))
+        , pictures(std::move(pictures))
+        , scratch(std::move(scratch))
+        , daemonPort(daemonPort)
+    { }
+
+    void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
+    void published(const QString &) override { }
+
+    void loaded(QQmlApplicationEngine &engine) override
+    {
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        wallet = objects.value(QStringLiteral("nativeWallet"));
+        if (!window || !wallet) {
+            print(QStringLiteral("no window"));
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return;
+        }
+        objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
+        window->resize(1180, 780);
+        if (scenario == QLatin1String("receiver"))
+            steps = receiverSteps();
+        else if (scenario == QLatin1String("payer"))
+            steps = payerSteps();
+        else if (scenario == QLatin1String("received"))
+            steps = receivedSteps();
+        QTimer::singleShot(300, window, [this] { runStep(0); });
+    }
+
+private:
+    void runStep(size_t index)
+    {
+        if (index == steps.size()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        steps[index].act();
+        waitFor(index, steps[index].limitMs / 50);
+    }
+
+    void waitFor(size_t index, int attempts)
+    {
+        const Step &step = steps[index];
+        if (step.done()) {
+            print(QStringLiteral("step %1 done").arg(step.name));
+            QTimer::singleShot(150, window, [this, index] { runStep(index + 1); });
+            return;
+        }
+        if (attempts <= 0) {
+            print(
+                QStringLiteral("step %1 timed out; status '%2'").arg(step.name, wallet->property("status").toString()));
+            save(QStringLiteral("failed-") + step.name);
+            QCoreApplication::exit(1);
+            return;
+        }
+        QTimer::singleShot(50, window, [this, index, attempts] { waitFor(index, attempts - 1); });
+    }
+
+    static QQuickItem *findVisual(QQuickItem *item, const std::function<bool(QQuickItem *)> &test)
+    {
+        if (test(item))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findVisual(child, test))
+                return found;
+        return nullptr;
+    }
+
+    // Visible together with every ancestor.
+    static bool onScreen(QQuickItem *item)
+    {
+        for (QQuickItem *at = item; at; at = at->parentItem())
+            if (!at->isVisible())
+                return false;
+        return true;
+    }
+
+    QQuickItem *page() const
+    {
+        QQuickItem *loader = findVisual(
+            window->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("pageLoader"); });
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
+    {
+        QQuickItem *root = page();
+        return root ? findVisual(root, [&test](QQuickItem *item) { return onScreen(item) && test(item); }) : nullptr;
+    }
+
+    QQuickItem *button(const QString &text) const
+    {
+        return shown([&text](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    QQuickItem *field(const QString &placeholder) const
+    {
+        return shown(
+            [&placeholder](QQuickItem *item) { return item->property("placeholderText").toString() == placeholder; });
+    }
+
+    QQuickItem *named(const QString &name) const
+    {
+        return shown([&name](QQuickItem *item) { return item->objectName() == name; });
+    }
+
+    // Scrolls the page so that the item is in view.
+    void scrollTo(QQuickItem *item)
+    {
+        auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
+        if (item && scroll) {
+            const QPointF top = item->mapToItem(scroll, QPointF(0, 0));
+            if (top.y() < 0 || top.y() + item->height() > scroll->height())
+                scroll->setProperty("contentY", scroll->property("contentY").toReal() + top.y() - 20);
+        }
+    }
+
+    bool click(QQuickItem *item)
+    {
+        if (!item) {
+            print(QStringLiteral("nothing to click"));
+            return false;
+        }
+        scrollTo(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    void type(QQuickItem *item, const QString &text)
+    {
+        if (!click(item))
+            return;
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+    }
+
+    void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }
+
+    bool isOpen() const { return wallet->property("open").toBool(); }
+    QVariantMap review() const { return wallet->property("review").toMap(); }
+
+    // The history row of a transaction, empty when the wallet has none.
+    QVariantMap historyRow(const QString &id, bool incoming) const
+    {
+        for (const QVariant &row : wallet->property("history").toList()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("id")).toString() == id
+                && map.value(QStringLiteral("incoming")).toBool() == incoming)
+                return map;
+        }
+        return {};
+    }
+
+    void save(const QString &name)
+    {
+        const QString path = QDir(pictures).filePath(name + QStringLiteral(".png"));
+        print(QStringLiteral("%1 %2").arg(
+            window->grabWindow().save(path) ? QStringLiteral("wrote") : QStringLiteral("could not write"), path));
+    }
+
+    Step picture(const QString &name)
+    {
+        return { QStringLiteral("picture ") + name, [this, name] { save(name); }, [] { return true; } };
+    }
+
+    // Mines blocks on the local daemon's test control, to an address or burnt.
+    Step mine(int blocks, std::function<QString()> address)
+    {
+        return { QStringLiteral("mine %1").arg(blocks),
+            [this, blocks, address] {
+                mined = false;
+                QJsonObject body { { QStringLiteral("blocks"), blocks } };
+                if (const QString to = address(); !to.isEmpty())
+                    body.insert(QStringLiteral("address"), to);
+                QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/localnet/mine").arg(daemonPort)));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+                    mined = reply->error() == QNetworkReply::NoError;
+                    reply->deleteLater();
+                });
+            },
+            [this] { return mined; },
+            30000 };
+    }
+
+    Step openBook()
+    {
+        return { QStringLiteral("open the book"),
+            [this] { QMetaObject::invokeMethod(window, "openBook"); },
+            [this] { return window->property("bookOpened").toBool() && page(); } };
+    }
+
+    Step createWallet()
+    {
+        return { QStringLiteral("create the wallet"),
+            [this] {
+                type(named(QStringLiteral("unlockPassword")), password);
+                type(field(QStringLiteral("Zopakuj heslo")), password);
+                click(button(QStringLiteral("Vytvořit peněženku")));
+            },
+            [this] { return isOpen() && !wallet->property("address").toString().isEmpty(); },
+            60000 };
+    }
+
+    std::vector<Step> receiverSteps()
+    {
+        return {
+            openBook(),
+            createWallet(),
+            { QStringLiteral("note the address"),
+                [this] { scratch.write(QStringLiteral("receiver"), wallet->property("address").toString()); },
+                [this] { return !scratch.read(QStringLiteral("receiver")).isEmpty(); } },
+        };
+    }
+
+    std::vector<Step> payerSteps()
+    {
+        return {
+            openBook(),
+            createWallet(),
+            // Mined outputs are spendable 60 blocks later: seventy blocks
+            // leave ten of them mature.
+            mine(70, [this] { return wallet->property("address").toString(); }),
+            { QStringLiteral("wait for the balance"),
+                [this] {
+                    turnTo(1);
+                    QMetaObject::invokeMethod(wallet, "refresh");
+                },
+                [this] {
+                    return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool()
+                        && wallet->property("unlocked").toString() != QLatin1String("0")
+                        && !wallet->property("unlocked").toString().isEmpty();
+                },
+                120000 },
+            { QStringLiteral("fill the form"),
+                [this] {
+                    type(named(QStringLiteral("sendRecipient")), scratch.read(QStringLiteral("receiver")));
+                    type(named(QStringLiteral("sendAmount")), QStringLiteral("1,5"));
+                },
+                [this] {
+                    QQuickItem *amount = named(QStringLiteral("sendAmount"));
+                    return amount && amount->property("text").toString() == QLatin1String("1,5");
+                } },
+            picture(QStringLiteral("01-payment-form")),
+            { QStringLiteral("prepare"),
+                [this] { click(button(QStringLiteral("Zkontrolovat platbu"))); },
+                [this] {
+                    return !review().value(QStringLiteral("id")).toString().isEmpty()
+                        && button(QStringLiteral("Potvrdit a odeslat"));
+                },
+                60000 },
+            picture(QStringLiteral("02-payment-review")),
+            { QStringLiteral("confirm"),
+                [this] { click(button(QStringLiteral("Potvrdit a odeslat"))); },
+                [this] {
+                    const QString id = wallet->property("transferId").toString();
+                    if (id.isEmpty() || !review().isEmpty() || !named(QStringLiteral("lastTransfer")))
+                        return false;
+                    scratch.write(QStringLiteral("transfer"), id);
+                    print(QStringLiteral("sent ") + id);
+                    return true;
+                },
+                60000 },
+            mine(1, [] { return QString(); }),
+            { QStringLiteral("outgoing in the history"),
+                [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                [this] {
+                    const QVariantMap row = historyRow(scratch.read(QStringLiteral("transfer")), false);
+                    if (row.isEmpty())
+                        return false;
+                    print(QStringLiteral("outgoing ") + row.value(QStringLiteral("amount")).toString());
+                    return true;
+                },
+                120000 },
+            { QStringLiteral("show the last payment"),
+                [this] { scrollTo(named(QStringLiteral("lastTransfer"))); },
+                [] { return true; } },
+            picture(QStringLiteral("03-payment-sent")),
+        };
+    }
+
+    std::vector<Step> receivedSteps()
+    {
+        return {
+            openBook(),
+            { QStringLiteral("unlock"),
+                [this] {
+                    type(named(QStringLiteral("unlockPassword")), password);
+                    click(button(QStringLiteral("Odemknout peněženku")));
+                },
+                [this] { return isOpen(); },
+                60000 },
+            mine(1, [] { return QString(); }),
+            { QStringLiteral("incoming in the history"),
+                [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                [this] {
+                    const QVariantMap row = historyRow(scratch.read(QStringLiteral("transfer")), true);
+                    if (row.isEmpty())
+                        return false;
+                    print(QStringLiteral("incoming ") + row.value(QStringLiteral("amount")).toString());
+                    return true;
+                },
+                120000 },
+        };
+    }
+
+    QString scenario;
+    QString pictures;
+    Scratch scratch;
+    int daemonPort;
+    QHash<QString, QObject *> objects;
+    QQuickWindow *window = nullptr;
+    QObject *wallet = nullptr;
+    QNetworkAccessManager network;
+    bool mined = false;
+    std::vector<Step> steps;
+};
+
+int runScenario(char **argv)
+{
+    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
+    qInstallMessageHandler(recordMessage);
+    Walker walker(QString::fromLocal8Bit(argv[2]),
+        QString::fromLocal8Bit(argv[3]),
+        Scratch { QString::fromLocal8Bit(argv[4]) },
+        QByteArray(argv[5]).toInt());
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(QStringLiteral("exit %1").arg(code));
+    return code;
+}
+
+} // namespace
+
+class TstPaymentWalk : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Outcome
+    {
+        QStringList lines;
+        QString all;
+    };
+
+    Outcome run(const QString &scenario, const QString &home)
+    {
+        QDir().mkpath(home + QStringLiteral("/.run"));
+        QFile::setPermissions(
+            home + QStringLiteral("/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.run"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--scenario"),
+                scenario,
+                QStringLiteral(ZARN_WALK_PICTURES),
+                scratch.path(),
+                QString::number(daemonPort) });
+        if (!process.waitForFinished(400000))
+            process.kill();
+        const QString all = QString::fromUtf8(process.readAll());
+        return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
+    }
+
+    static QString valueAfter(const QStringList &lines, const QString &label)
+    {
+        for (const QString &line : lines)
+            if (line.startsWith(label + QLatin1Char(' ')))
+                return line.mid(label.size() + 1);
+        return {};
+    }
+
+    // The wallet core's amount text ("1,500") as a number.
+    static double coins(const QString &text)
+    {
+        bool ok = false;
+        const double value
+            = QString(text).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok ? value : -1;
+    }
+
+    static void checkRun(const Outcome &outcome)
+    {
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
+        const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));
+    }
+
+    QTemporaryDir scratch;
+    QProcess network;
+    int daemonPort = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(scratch.isValid());
+        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
+        network.setArguments({ QStringLiteral("--rpc-port"),
+            QStringLiteral("0"),
+            QStringLiteral("--block-interval"),
+            QStringLiteral("0"),
+            QStringLiteral("--blocks"),
+            QStringLiteral("3"),
+            QStringLiteral("--state-dir"),
+            scratch.filePath(QStringLiteral("chain")) });
+        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        network.start(QIODevice::ReadOnly);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
+        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
+        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
+            "the local network serves the gateway where the program looks for it");
+        daemonPort = endpoints.value(QStringLiteral("rpc_port")).toInt();
+        QVERIFY(daemonPort > 0);
+    }
+
+    void cleanupTestCase()
+    {
+        network.terminate();
+        if (!network.waitForFinished(5000))
+            network.kill();
+    }
+
+    void payOneAndAHalfCoins()
+    {
+        const QString receiverHome = scratch.filePath(QStringLiteral("home-b"));
+        const Outcome receiver = run(QStringLiteral("receiver"), receiverHome);
+        checkRun(receiver);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QFile(scratch.filePath(QStringLiteral("receiver"))).size(), 95);
+
+        const Outcome payer = run(QStringLiteral("payer"), scratch.filePath(QStringLiteral("home-a")));
+        checkRun(payer);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAfter(payer.lines, QStringLiteral("sent")).size(), 64);
+        QCOMPARE(coins(valueAfter(payer.lines, QStringLiteral("outgoing"))), 1.5);
+
+        const Outcome received = run(QStringLiteral("received"), receiverHome);
+        checkRun(received);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(coins(valueAfter(received.lines, QStringLiteral("incoming"))), 1.5);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argv);
+    QCoreApplication application(argc, argv);
+    TstPaymentWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_paymentwalk.moc"
