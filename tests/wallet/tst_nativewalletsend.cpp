@@ -25,6 +25,8 @@ const QString notSavedSecurely = u"Platbu se nepodařilo bezpečně uložit."_s;
 const QString storeUnconfirmed
     = u"Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."_s;
 const QString checking = u"Ověřuji stav původní transakce v síti…"_s;
+const QString networkHasIt
+    = u"Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje automaticky."_s;
 const QString cannotLoad = u"Záznam rozpracované platby nelze načíst."_s;
 const QString cannotVerify = u"Záznam rozpracované platby nelze ověřit."_s;
 
@@ -81,11 +83,13 @@ private Q_SLOTS:
     void relayFaults_data();
     void relayFaults();
     void backOff();
+    void verifiedAfterScan();
     void storeFails();
     void lockWhileCommitted();
     void restoreRefused_data();
     void restoreRefused();
     void splitPayment();
+    void migrationHandedOver();
 
 private:
     // Prepares a payment of `amount` to the payee and waits for its review.
@@ -392,6 +396,38 @@ void TstNativeWalletSend::backOff()
     QCOMPARE(zarn_test::incomingRows(*payee), 1);
 }
 
+// The node has the transaction but the wallet does not list it: while it
+// waits in the pool the check leaves it for later; once it is mined the
+// wallet imports it ("scan_tx") and the payment is closed.
+void TstNativeWalletSend::verifiedAfterScan()
+{
+    QVERIFY(prepare());
+    const QString id = payer->pendingRecord().value(u"id"_s).toString();
+    const QJsonObject notListed { { u"error"_s, rpcError(-8) }, { u"times"_s, 1 } };
+    const QJsonObject anotherId { { u"merge"_s, QJsonObject { { u"tx_hash"_s, QString(64, u'e') } } } };
+    const QJsonObject faults { { u"wallet"_s,
+        QJsonObject { { u"methods"_s,
+            QJsonObject { { u"relay_tx"_s, anotherId }, { u"get_transfer_by_txid"_s, notListed } } } } } };
+    QVERIFY(net.scenario(faults));
+    payer->send();
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
+    QCOMPARE(status(*payer), networkHasIt);
+    QVERIFY(payer->isCommitted());
+    QCOMPARE(net.walletCalls(u"get_transfer_by_txid"_s), 1);
+    QCOMPARE(net.walletCalls(u"scan_tx"_s), 0);
+
+    QVERIFY(net.mine(1) > 0);
+    // Written anew, so that the child counts the rule again.
+    QVERIFY(net.scenario(zarn_test::walletRule(u"get_transfer_by_txid"_s, notListed)));
+    clock.skip(31);
+    payer->pollSync();
+    QVERIFY(finished());
+    QCOMPARE(net.walletCalls(u"scan_tx"_s), 1);
+    QCOMPARE(net.walletCalls(u"get_transfer_by_txid"_s), 3);
+    QCOMPARE(net.walletCalls(u"relay_tx"_s), 1);
+    QCOMPARE(payer->property("transferId").toString(), id);
+}
+
 // The node took the payment but the wallet file was not stored: the payment
 // stays committed and the next check closes it, without relaying again.
 void TstNativeWalletSend::storeFails()
@@ -570,6 +606,36 @@ void TstNativeWalletSend::splitPayment()
     QCOMPARE(zarn_test::incomingRows(*payee), 3);
     for (const QJsonValue &part : parts)
         QCOMPARE(zarn_test::rowsOf(*payee, part.toObject().value(u"id"_s).toString()).size(), 1);
+}
+
+// A committed founder migration is resumed by the migration recovery, not
+// by the payment checks.
+void TstNativeWalletSend::migrationHandedOver()
+{
+    const QJsonObject record {
+        { u"kind"_s, u"genesis-migration"_s },
+        { u"recipient"_s, payer->property("address").toString() },
+        { u"id"_s, QString(64, u'a') },
+        { u"metadata"_s, u"00ff"_s },
+        { u"owner"_s, payer->property("address").toString() },
+        { u"amount"_s, u"2"_s },
+        { u"fee"_s, u"0,000 4"_s },
+    };
+    payer->lock();
+    QVERIFY(zarn_journal::write(journalPath(), record));
+    net.mark();
+    QVERIFY(zarn_test::PaymentNetwork::unlock(*payer));
+    QVERIFY(payer->isCommitted());
+    QCOMPARE(review(*payer).value(u"kind"_s).toString(), u"genesis-migration"_s);
+    payer->checkPendingPayment();
+    payer->send();
+    clock.skip(31);
+    payer->pollSync();
+    QTest::qWait(1000);
+    QVERIFY(!payer->isBusy());
+    QCOMPARE(net.daemonCalls(u"get_transactions"_s), 0);
+    QCOMPARE(net.walletCalls(u"relay_tx"_s), 0);
+    QCOMPARE(zarn_journal::read(journalPath()).record, record);
 }
 
 QTEST_MAIN(TstNativeWalletSend)
