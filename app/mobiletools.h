@@ -24,9 +24,11 @@ public:
 
     // The camera scan exists only on Android; the desktop build does nothing.
     Q_INVOKABLE void scan();
-    // Decodes the QR code in a chosen image and reports the address by
-    // scanned(); the decoder arrives with the device services.
+    // Reads the address from the QR code in a chosen image and hands it on by
+    // scanned(); nothing happens while no wallet is open.
     Q_INVOKABLE void scanFile(const QUrl &file);
+    // The address as a QR code in a PNG data URL, or the empty text.
+    Q_INVOKABLE QString qrImage(const QString &address);
 
 Q_SIGNALS:
     void changed();
@@ -35,6 +37,9 @@ Q_SIGNALS:
     void paymentNotice(const QString &message);
 
 private:
+    // Sets the status and emits changed(), even when the text is the same.
+    void report(const QString &text);
+
     NativeWallet &wallet;
     WalletBooks &books;
     bool lockedFlag = false;
