@@ -261,6 +261,10 @@ private:
     void preparePayment(const QString &recipient, qint64 atoms, const QString &symbol, const QString &altarOffering,
                         const QJsonObject &attachment);
     void prepareSplitPayment(const QJsonArray &destinations, qint64 atoms, QJsonObject meta);
+    // Batch payment (nativewallet_batch.cpp): confirms the address of
+    // destination `index` with the child, then the next one; after the last
+    // it prepares the one transaction.
+    void validateBatch(const QJsonArray &destinations, const QJsonArray &recipients, qint64 total, qint64 index);
     // Sending under the relay journal (nativewallet_send.cpp).
     bool writeRelayJournal(const QJsonObject &record);
     void relayPendingPayment();
