@@ -253,8 +253,16 @@ private:
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);
     // Records the recipients of the payment just accepted; runs done exactly
-    // once in every case.
+    // once in every case (nativewallet_receipts.cpp).
     void saveAcceptedHistory(std::function<void()> done);
+    // History repair (nativewallet_receipts.cpp): startHistoryRepair begins
+    // one under busyFlag, startSoftHistoryRepair runs the store, rescan and
+    // store chain, historyRepairFailed ends a failed one.
+    void startHistoryRepair();
+    void startSoftHistoryRepair();
+    void historyRepairFailed(const QString &text);
+    // The founder wallet's own repair path.
+    void repairFounderHistory();
     // Payment preparation (nativewallet_payment.cpp): the chain shared by the
     // typed payment and the altar once the amount is known, and the split
     // payment that takes over a transfer too large for one transaction.

@@ -5,7 +5,6 @@
 
 int NativeWallet::altarPrice(const QString &) { return 0; }
 void NativeWallet::prepareAltar(const QString &) { }
-void NativeWallet::repairHistory() { }
 void NativeWallet::recoverGenesisMigration() { }
 void NativeWallet::loadStakes() { }
 void NativeWallet::prepareStake(const QString &, int) { }
@@ -30,10 +29,9 @@ void NativeWallet::attachVoice(const QString &, const QString &, const QString &
 bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
-// TODO: the receipts of an accepted payment are recorded once the receipts
-// store can be written from here; until then the history shows the
-// recipients that the wallet RPC child reports.
-void NativeWallet::saveAcceptedHistory(std::function<void()> done)
+// Until the founder's own repair exists, the founder wallet is repaired
+// like any other: store, rescan and store, so the repair always ends.
+void NativeWallet::repairFounderHistory()
 {
-    done();
+    startSoftHistoryRepair();
 }
