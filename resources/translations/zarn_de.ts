@@ -227,6 +227,13 @@ Schatzkammer</translation>
     </message>
 </context>
 <context>
+    <name>MobileTools</name>
+    <message>
+        <source>Obrázek neobsahuje jediný čitelný QR kód adresy ZARN.</source>
+        <translation>Das Bild enthält nicht genau einen lesbaren QR-Code einer ZARN-Adresse.</translation>
+    </message>
+</context>
+<context>
     <name>NativePage</name>
     <message>
         <source>Nativní ZARN · hlavní síť</source>
@@ -962,6 +969,66 @@ Netzwerkgebühr · %3 ZARN</translation>
     <message>
         <source>Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře.</source>
         <translation>Die Änderung ist auf dem Datenträger noch nicht bestätigt. Schließe die Wallet nicht und verwende „Speichern des Adressbuchs wiederholen“.</translation>
+    </message>
+    <message>
+        <source>Seznam hromadné platby je příliš dlouhý.</source>
+        <translation>Die Liste der Sammelzahlung ist zu lang.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: zadej adresu ZARN bez VS a kladnou částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Zeile %1: Gib eine ZARN-Adresse ohne variables Symbol und einen positiven Betrag mit höchstens acht Nachkommastellen ein.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: příjemce už je v seznamu.</source>
+        <translation>Zeile %1: Der Empfänger steht bereits in der Liste.</translation>
+    </message>
+    <message>
+        <source>Celková částka je příliš vysoká.</source>
+        <translation>Der Gesamtbetrag ist zu hoch.</translation>
+    </message>
+    <message>
+        <source>Hromadná platba potřebuje 2 až 100 příjemců.</source>
+        <translation>Eine Sammelzahlung braucht 2 bis 100 Empfänger.</translation>
+    </message>
+    <message>
+        <source>Ověřuji příjemce a počítám síťový poplatek…</source>
+        <translation>Empfänger werden geprüft und die Netzwerkgebühr wird berechnet…</translation>
+    </message>
+    <message>
+        <source>Adresy příjemců se nepodařilo ověřit.</source>
+        <translation>Die Empfängeradressen konnten nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Příjemce %1 nemá platnou adresu ZARN bez VS.</source>
+        <translation>Empfänger %1 braucht eine gültige ZARN-Adresse ohne variables Symbol.</translation>
+    </message>
+    <message>
+        <source>Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.</source>
+        <translation>Der Sicherungseintrag des Empfängers konnte nicht gespeichert werden. Der Verlauf nutzt die Daten des nativen Kerns.</translation>
+    </message>
+    <message>
+        <source>Nejprve vyřeš rozpracovanou platbu.</source>
+        <translation>Schließe zuerst die offene Zahlung ab.</translation>
+    </message>
+    <message>
+        <source>Opravuji historii peněženky…</source>
+        <translation>Wallet-Verlauf wird repariert…</translation>
+    </message>
+    <message>
+        <source>Historie byla znovu načtena. Ověřuji zůstatek.</source>
+        <translation>Der Verlauf wurde neu geladen. Guthaben wird geprüft.</translation>
+    </message>
+    <message>
+        <source>Opravenou historii nelze uložit.</source>
+        <translation>Der reparierte Verlauf kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Oprava historie selhala.</source>
+        <translation>Die Reparatur des Verlaufs ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Před opravou se nepodařilo uložit peněženku.</source>
+        <translation>Das Wallet konnte vor der Reparatur nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>

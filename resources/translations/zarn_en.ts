@@ -227,6 +227,13 @@ Treasury</translation>
     </message>
 </context>
 <context>
+    <name>MobileTools</name>
+    <message>
+        <source>Obrázek neobsahuje jediný čitelný QR kód adresy ZARN.</source>
+        <translation>The image does not contain exactly one readable ZARN address QR code.</translation>
+    </message>
+</context>
+<context>
     <name>NativePage</name>
     <message>
         <source>Nativní ZARN · hlavní síť</source>
@@ -962,6 +969,66 @@ Network fee · %3 ZARN</translation>
     <message>
         <source>Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře.</source>
         <translation>The change is not yet confirmed on disk. Keep the wallet open and use Retry saving the address book.</translation>
+    </message>
+    <message>
+        <source>Seznam hromadné platby je příliš dlouhý.</source>
+        <translation>The batch payment list is too long.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: zadej adresu ZARN bez VS a kladnou částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Line %1: enter a ZARN address without a variable symbol and a positive amount with up to eight decimal places.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: příjemce už je v seznamu.</source>
+        <translation>Line %1: the recipient is already on the list.</translation>
+    </message>
+    <message>
+        <source>Celková částka je příliš vysoká.</source>
+        <translation>The total amount is too high.</translation>
+    </message>
+    <message>
+        <source>Hromadná platba potřebuje 2 až 100 příjemců.</source>
+        <translation>A batch payment requires 2 to 100 recipients.</translation>
+    </message>
+    <message>
+        <source>Ověřuji příjemce a počítám síťový poplatek…</source>
+        <translation>Checking recipients and calculating the network fee…</translation>
+    </message>
+    <message>
+        <source>Adresy příjemců se nepodařilo ověřit.</source>
+        <translation>Could not verify the recipient addresses.</translation>
+    </message>
+    <message>
+        <source>Příjemce %1 nemá platnou adresu ZARN bez VS.</source>
+        <translation>Recipient %1 needs a valid ZARN address without a variable symbol.</translation>
+    </message>
+    <message>
+        <source>Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.</source>
+        <translation>The backup recipient record could not be saved. History uses native wallet data.</translation>
+    </message>
+    <message>
+        <source>Nejprve vyřeš rozpracovanou platbu.</source>
+        <translation>Resolve the pending payment first.</translation>
+    </message>
+    <message>
+        <source>Opravuji historii peněženky…</source>
+        <translation>Repairing wallet history…</translation>
+    </message>
+    <message>
+        <source>Historie byla znovu načtena. Ověřuji zůstatek.</source>
+        <translation>History was reloaded. Verifying balance.</translation>
+    </message>
+    <message>
+        <source>Opravenou historii nelze uložit.</source>
+        <translation>The repaired history could not be saved.</translation>
+    </message>
+    <message>
+        <source>Oprava historie selhala.</source>
+        <translation>History repair failed.</translation>
+    </message>
+    <message>
+        <source>Před opravou se nepodařilo uložit peněženku.</source>
+        <translation>The wallet could not be saved before repair.</translation>
     </message>
 </context>
 <context>
