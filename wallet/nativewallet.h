@@ -252,6 +252,9 @@ private:
     // Receipts store (nativewallet_history.cpp).
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);
+    // Writes the whole receipts store into the wallet attribute; refused()
+    // runs when it would exceed its limit or the child does not take it.
+    void writeReceipts(const QJsonObject &updated, std::function<void()> stored, std::function<void()> refused);
     // Records the recipients of the payment just accepted; runs done exactly
     // once in every case (nativewallet_receipts.cpp).
     void saveAcceptedHistory(std::function<void()> done);

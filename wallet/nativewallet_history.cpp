@@ -67,22 +67,27 @@ void NativeWallet::mergeHistoryReceipts(const QJsonObject &transfers, std::funct
                 done();
                 return;
             }
-            const QByteArray text = QJsonDocument(updated).toJson(QJsonDocument::Compact);
-            // Over the limit nothing is written; the same entries are tried
-            // again on the next pass.
-            if (text.size() > zarn_history::receiptsLimit) {
-                done();
-                return;
-            }
-            call(
-                QStringLiteral("set_attribute"),
-                { { QStringLiteral("key"), zarn_history::receiptAttribute },
-                    { QStringLiteral("value"), QString::fromUtf8(text) } },
-                [this, updated, done](const QJsonObject &) {
-                    receipts = updated;
-                    done();
-                },
-                done);
+            // A store that cannot be written is tried again on the next pass.
+            writeReceipts(updated, done, done);
         },
         done);
+}
+
+void NativeWallet::writeReceipts(const QJsonObject &updated, std::function<void()> stored,
+                                 std::function<void()> refused)
+{
+    const QByteArray text = QJsonDocument(updated).toJson(QJsonDocument::Compact);
+    if (text.size() > zarn_history::receiptsLimit) {
+        refused();
+        return;
+    }
+    call(
+        QStringLiteral("set_attribute"),
+        { { QStringLiteral("key"), zarn_history::receiptAttribute },
+            { QStringLiteral("value"), QString::fromUtf8(text) } },
+        [this, updated, stored](const QJsonObject &) {
+            receipts = updated;
+            stored();
+        },
+        refused);
 }

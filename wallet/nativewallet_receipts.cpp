@@ -30,20 +30,7 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> done)
             }
             QJsonObject updated = receipts;
             updated.insert(id, record);
-            const QByteArray text = QJsonDocument(updated).toJson(QJsonDocument::Compact);
-            if (text.size() > zarn_history::receiptsLimit) {
-                warn();
-                return;
-            }
-            call(
-                QStringLiteral("set_attribute"),
-                { { QStringLiteral("key"), zarn_history::receiptAttribute },
-                    { QStringLiteral("value"), QString::fromUtf8(text) } },
-                [this, updated, done](const QJsonObject &) {
-                    receipts = updated;
-                    done();
-                },
-                warn);
+            writeReceipts(updated, done, warn);
         },
         warn);
 }
