@@ -5,6 +5,8 @@
 // pictures that scripts/screenshots asks for.
 #include "application.h"
 
+#include "walkdriver.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -19,29 +21,8 @@
 
 namespace {
 
-void print(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// Messages from QML (bindings, type errors, missing members, imports) and
-// from the Qt Quick scene; the wallet's own log lines are other tests' topic.
-bool fromQml(const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    return category == QLatin1String("qml") || category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml"))
-        || category.startsWith(QLatin1String("qt.quick")) || message.contains(QLatin1String(".qml"))
-        || message.contains(QLatin1String("qrc:/"));
-}
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    const QString text = QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message;
-    print((fromQml(context, message) ? QStringLiteral("qml warning: ") : QStringLiteral("log: ")) + text);
-}
+using zarn_walk::print;
+using zarn_walk::recordMessage;
 
 class Walker : public zarn_app::ApplicationObserver
 {

@@ -8,6 +8,8 @@
 // picture of every step (in Czech) into the folder it is given.
 #include "application.h"
 
+#include "walkdriver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,37 +33,9 @@ namespace {
 
 const QString password = QStringLiteral("modlitba-za-mince");
 
-void print(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-bool fromQml(const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    return category == QLatin1String("qml") || category == QLatin1String("js")
-        || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))
-        || message.contains(QLatin1String(".qml")) || message.contains(QLatin1String("qrc:/"));
-}
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    const QString text = QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message;
-    print((fromQml(context, message) ? QStringLiteral("qml warning: ") : QStringLiteral("log: ")) + text);
-}
-
-// One step of a run: an action, then a condition that must come true
-// within the time limit.
-struct Step
-{
-    QString name;
-    std::function<void()> act;
-    std::function<bool()> done;
-    int limitMs = 5000;
-};
+using zarn_walk::print;
+using zarn_walk::recordMessage;
+using zarn_walk::Step;
 
 class Walker : public zarn_app::ApplicationObserver
 {
