@@ -569,6 +569,9 @@ void TstNativeWalletSession::refusedSymbol()
     QVERIFY(unlock(wallet, password));
     wallet.makeInvoice(u"1"_s);
     QTRY_VERIFY(!wallet.property("invoiceAddress").toString().isEmpty());
+    // A sync pass may hold the wallet busy meanwhile; a busy wallet ignores
+    // the request altogether.
+    QTRY_VERIFY(!wallet.isBusy());
 
     // A refused symbol also takes away the invoice shown before.
     wallet.makeInvoice(symbol);
