@@ -56,10 +56,17 @@ private Q_SLOTS:
 
     void interrupted_data();
     void interrupted();
+    void splitInterrupted_data();
+    void splitInterrupted();
 
 private:
     // The book's one running wallet RPC child.
     qint64 child() const;
+    // What relay_tx carried since the mark, in order.
+    QStringList relayedHexes() const;
+    // Kills the child under the live wallet and waits until the wallet
+    // noticed.
+    bool killChild();
     // Leaves the payer behind: none of its own continuations run again and
     // its child ends as at the end of a session; a new wallet object takes
     // the book over.
@@ -118,6 +125,24 @@ qint64 TstNativeWalletRecovery::child() const
             return pid;
     }
     return -1;
+}
+
+QStringList TstNativeWalletRecovery::relayedHexes() const
+{
+    QStringList hexes;
+    for (const QJsonObject &entry : net.since()) {
+        if (entry.value(u"method"_s).toString() == u"relay_tx"_s)
+            hexes.append(entry.value(u"params"_s).toObject().value(u"hex"_s).toString());
+    }
+    return hexes;
+}
+
+bool TstNativeWalletRecovery::killChild()
+{
+    const qint64 pid = child();
+    if (pid < 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    return QTest::qWaitFor([this] { return status(*payer) == engineStopped && !payer->isOpen(); }, 10000);
 }
 
 bool TstNativeWalletRecovery::abandonPayer()
@@ -192,15 +217,10 @@ void TstNativeWalletRecovery::interrupted()
     QCOMPARE(zarn_test::requests(net.logPath, u"relay_tx"_s).constLast().value(u"params"_s).toObject(),
         QJsonObject({ { u"hex"_s, record.value(u"metadata"_s) } }));
 
-    if (abandon) {
+    if (abandon)
         QVERIFY(abandonPayer());
-    } else {
-        const qint64 pid = child();
-        QVERIFY(pid > 0);
-        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(status(*payer), engineStopped, 10000);
-        QVERIFY(!payer->isOpen());
-    }
+    else
+        QVERIFY(killChild());
     QVERIFY(net.scenario({}));
     QCOMPARE(zarn_journal::read(journal).record, record);
 
@@ -245,6 +265,107 @@ void TstNativeWalletRecovery::interrupted()
     QVERIFY(!own.isEmpty());
     for (const QVariantMap &row : own)
         QCOMPARE(row.value(u"failed"_s).toBool(), false);
+}
+
+// A split payment of three parts whose child is killed after the second
+// part reached the node: the next unlock finishes the payment with the
+// third part, which reaches the payee once, and never relays the first two
+// again.
+void TstNativeWalletRecovery::splitInterrupted_data()
+{
+    QTest::addColumn<bool>("secondStored"); // else the child dies while storing the wallet after part two
+    QTest::addColumn<QString>("journalId"); // the part the journal names at the kill: "second" or "third"
+
+    // The second part is in the node's pool but the new child never heard
+    // of it: a mined block and the next automatic check accept it, then the
+    // third part goes out.
+    QTest::newRow("part two relayed, not stored") << false << u"second"_s;
+    // The journal already moved on to the third part, whose relay never
+    // reached the node: the first check after the unlock relays it.
+    QTest::newRow("part two stored, part three lost") << true << u"third"_s;
+}
+
+void TstNativeWalletRecovery::splitInterrupted()
+{
+    QFETCH(bool, secondStored);
+    QFETCH(QString, journalId);
+
+    const QString payee = this->payee->property("address").toString();
+    QVERIFY(net.scenario({ { u"wallet"_s,
+        QJsonObject { { u"too_large"_s, QJsonObject { { u"amount"_s, 100000000 } } }, { u"split_parts"_s, 3 } } } }));
+    payer->prepare(payee, u"3"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
+    QCOMPARE(status(*payer), reviewText);
+    const QJsonArray parts = payer->pendingRecord().value(u"parts"_s).toArray();
+    QCOMPARE(parts.size(), 3);
+    const auto metadata = [&parts](int index) { return parts.at(index).toObject().value(u"metadata"_s); };
+    const QString journal = payerBook + u"/relay.json"_s;
+
+    // Every relay is held a little, so that the second one can be caught
+    // on its way and the fault for what follows it set in time.
+    QVERIFY(net.scenario(zarn_test::walletRule(u"relay_tx"_s, { { u"delay_ms"_s, 3000 } })));
+    net.mark();
+    payer->send();
+    QTRY_COMPARE_WITH_TIMEOUT(net.walletCalls(u"relay_tx"_s), 2, 30000);
+    if (secondStored) {
+        QVERIFY(net.scenario(zarn_test::walletRule(u"relay_tx"_s, held({ { u"drop"_s, true }, { u"times"_s, 1 } }))));
+        QTRY_COMPARE_WITH_TIMEOUT(net.walletCalls(u"relay_tx"_s), 3, 30000);
+    } else {
+        QVERIFY(net.scenario(zarn_test::walletRule(u"store"_s, held({ { u"drop"_s, true } }))));
+        QTRY_COMPARE_WITH_TIMEOUT(net.walletCalls(u"store"_s), 2, 30000);
+    }
+    const QStringList before = relayedHexes();
+    for (int index = 0; index < before.size(); ++index)
+        QCOMPARE(before.at(index), metadata(index).toString());
+    QVERIFY(killChild());
+    QVERIFY(net.scenario({}));
+    const int current = journalId == u"third"_s ? 2 : 1;
+    const QJsonObject journaled = zarn_journal::read(journal).record;
+    QCOMPARE(journaled.value(u"partIndex"_s).toInt(-1), current);
+    QCOMPARE(journaled.value(u"metadata"_s), metadata(current));
+
+    const auto statuses = std::make_shared<QStringList>();
+    connect(payer.get(), &NativeWallet::changed, payer.get(), [statuses, wallet = payer.get()]() {
+        if (statuses->isEmpty() || statuses->constLast() != status(*wallet))
+            statuses->append(status(*wallet));
+    });
+    net.mark();
+    payer->access(zarn_test::walletPassword);
+    if (!secondStored) {
+        QTRY_COMPARE_WITH_TIMEOUT(status(*payer), networkHasIt, 60000);
+        QVERIFY(payer->isCommitted());
+        QVERIFY(net.mine(1) > 0);
+        clock.skip(31);
+        payer->pollSync();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy() && status(*payer) == sent, 60000);
+    QVERIFY(!payer->isCommitted());
+    QVERIFY(!QFileInfo::exists(journal));
+    QCOMPARE(payer->property("transferId").toString(), parts.at(2).toObject().value(u"id"_s).toString());
+    // After the kill only the third part went out, exactly once.
+    QCOMPARE(relayedHexes(), QStringList { metadata(2).toString() });
+    QCOMPARE(net.walletCalls(u"transfer"_s), 0);
+    QCOMPARE(net.walletCalls(u"transfer_split"_s), 0);
+    for (const QString &text : std::as_const(*statuses))
+        QVERIFY2(recoveryTexts.contains(text), qPrintable(text));
+
+    // The payee has each part once; none of the payer's rows failed.
+    const qint64 height = net.mine(1);
+    QVERIFY(height > 0);
+    this->payee->pollSync();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        this->payee->property("scannedBlocks").toLongLong() == height && this->payee->syncReady(), 60000);
+    QCOMPARE(zarn_test::incomingRows(*this->payee), 3);
+    payer->pollSync();
+    QTRY_VERIFY_WITH_TIMEOUT(payer->property("scannedBlocks").toLongLong() == height && payer->syncReady(), 60000);
+    for (const QJsonValue &part : parts) {
+        const QString id = part.toObject().value(u"id"_s).toString();
+        QCOMPARE(zarn_test::rowsOf(*this->payee, id).size(), 1);
+        const QList<QVariantMap> own = zarn_test::rowsOf(*payer, id);
+        QVERIFY2(!own.isEmpty(), qPrintable(id));
+        for (const QVariantMap &row : own)
+            QCOMPARE(row.value(u"failed"_s).toBool(), false);
+    }
 }
 
 QTEST_MAIN(TstNativeWalletRecovery)
