@@ -158,10 +158,7 @@ def make_handler(service, gateway_path=None, identity=None):
                 traceback.print_exc()
                 self.answer(500)
                 return
-            if result is None:
-                self.drop()
-                return
-            self.answer(result[0], result[1], content_type)
+            self.send_outcome(result, content_type)
 
         def handle_json_rpc(self, request):
             if not isinstance(request, dict):
@@ -188,10 +185,7 @@ def make_handler(service, gateway_path=None, identity=None):
                 traceback.print_exc()
                 self.answer(500)
                 return
-            if result is None:
-                self.drop()
-                return
-            self.answer(result[0], result[1])
+            self.send_outcome(result)
 
     return DaemonHandler
 

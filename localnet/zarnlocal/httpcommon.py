@@ -74,12 +74,33 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
         self.wfile.flush()
 
+    def send_outcome(self, result, content_type="application/json"):
+        """Answer what `outcome` decided: a reply, a dropped connection or a reply cut short."""
+        if result is None:
+            self.drop()
+        elif result is CUT_SHORT:
+            # The status line and headers promise more body than arrives before the connection closes: a
+            # transport failure that a client cannot take for a lost request and send again.
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", "64")
+            self.end_headers()
+            self.wfile.write(b'{"id":')
+            self.wfile.flush()
+            self.drop()
+        else:
+            self.reply(result[0], result[1], content_type)
+
     def drop(self):
         self.close_connection = True
         try:
             self.connection.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
+
+
+# What `outcome` returns for the reply shape "cut_short".
+CUT_SHORT = ("cut_short",)
 
 
 def dumps(value):
@@ -89,7 +110,8 @@ def dumps(value):
 def outcome(rule, compute, jsonrpc, request_id=None):
     """Run `compute` under an injected fault.
 
-    Returns None when the connection must be dropped, else (HTTP status, body bytes). For JSON-RPC the body is
+    Returns None when the connection must be dropped, CUT_SHORT for a reply that ends early, else (HTTP status,
+    body bytes). For JSON-RPC the body is
     the envelope with "result" or "error"; for a plain daemon path it is the reply object itself.
     """
     rule = rule or {}
@@ -118,6 +140,8 @@ def outcome(rule, compute, jsonrpc, request_id=None):
             result = dict(result)
             result.update(rule["merge"])
     shape = rule.get("reply")
+    if shape == "cut_short":
+        return CUT_SHORT
     if shape == "non_json":
         return 200, b"<html>this is not JSON</html>"
     if shape == "empty":

@@ -721,10 +721,7 @@ def make_handler(rpc, user, password, scenario):
                 traceback.print_exc()
                 result = (200, dumps({"id": request.get("id"), "jsonrpc": "2.0",
                                       "error": {"code": E_UNKNOWN, "message": f"internal error: {error}"}}))
-            if result is None:
-                self.drop()
-                return
-            self.reply(result[0], result[1])
+            self.send_outcome(result)
 
     return WalletHandler
 

@@ -231,6 +231,7 @@ class TestFaults(PaymentCase):
     def test_dropped_connection_and_malformed_replies(self):
         cases = [
             ("drop", {"drop": True}, None),
+            ("cut short", {"reply": "cut_short"}, None),
             ("non-JSON", {"reply": "non_json"}, lambda status, body: self.assertRaises(ValueError, json.loads, body)),
             ("result not an object", {"reply": "result_not_object"},
              lambda status, body: self.assertIsInstance(json.loads(body)["result"], str)),
