@@ -21,6 +21,9 @@ const QString firstStoreFailed = u"Před opravou se nepodařilo uložit peněže
 const QString rescanFailed = u"Oprava historie selhala."_s;
 const QString secondStoreFailed = u"Opravenou historii nelze uložit."_s;
 const QString paymentFirst = u"Nejprve vyřeš rozpracovanou platbu."_s;
+const QString storeUnconfirmed
+    = u"Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."_s;
+constexpr qsizetype storeLimitBytes = 4194304;
 const QJsonObject attributeKey { { u"key"_s, u"zarn.payment.receipts.v1"_s } };
 
 QString status(const NativeWallet &wallet)
@@ -32,6 +35,9 @@ QJsonObject rpcError(int code)
 {
     return { { u"error"_s, QJsonObject { { u"code"_s, code }, { u"message"_s, u"injected"_s } } } };
 }
+
+// The connection closes in the middle of the reply: no RPC error code.
+const QJsonObject cutShort { { u"reply"_s, u"cut_short"_s } };
 
 // The receipts store as the wallet file holds it; none when unreadable.
 std::optional<QJsonObject> storedReceipts(NativeWallet &wallet)
@@ -67,6 +73,9 @@ private Q_SLOTS:
     void receiptsSurviveRescan();
     void receiptWarning_data();
     void receiptWarning();
+    void acceptedTwiceWritesOnce();
+    void storeLimit_data();
+    void storeLimit();
     void repairFaults_data();
     void repairFaults();
     void repairStoreAfterRescanFails();
@@ -222,9 +231,11 @@ void TstNativeWalletReceipts::receiptWarning_data()
     QTest::addColumn<QJsonObject>("fault");
 
     QTest::newRow("read refused") << zarn_test::walletRule(u"get_attribute"_s, rpcError(-1));
-    QTest::newRow("stored text not an object") << zarn_test::walletRule(
-        u"get_attribute"_s, { { u"replace"_s, QJsonObject { { u"value"_s, u"[]"_s } } } });
+    QTest::newRow("read cut short") << zarn_test::walletRule(u"get_attribute"_s, cutShort);
+    QTest::newRow("stored text not an object")
+        << zarn_test::walletRule(u"get_attribute"_s, { { u"replace"_s, QJsonObject { { u"value"_s, u"[]"_s } } } });
     QTest::newRow("write refused") << zarn_test::walletRule(u"set_attribute"_s, rpcError(-1));
+    QTest::newRow("write cut short") << zarn_test::walletRule(u"set_attribute"_s, cutShort);
 }
 
 void TstNativeWalletReceipts::receiptWarning()
@@ -246,6 +257,76 @@ void TstNativeWalletReceipts::receiptWarning()
     QCOMPARE(payer->property("historyReceiptWarning").toString(), QString());
 }
 
+// A payment accepted a second time (its store failed and the next check
+// finds it at the node) finds its receipt already written.
+void TstNativeWalletReceipts::acceptedTwiceWritesOnce()
+{
+    QVERIFY(prepare());
+    QVERIFY(net.scenario(
+        zarn_test::walletRule(u"store"_s, { { u"times"_s, 1 }, { u"error"_s, rpcError(-1).value(u"error"_s) } })));
+    payer->send();
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy() && status(*payer) == storeUnconfirmed, 60000);
+    QVERIFY(payer->isCommitted());
+    QCOMPARE(net.walletCalls(u"set_attribute"_s), 1);
+
+    payer->checkPendingPayment();
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy() && status(*payer) == sent, 60000);
+    QVERIFY(!payer->isCommitted());
+    QCOMPARE(net.walletCalls(u"set_attribute"_s), 1);
+    QCOMPARE(net.walletCalls(u"store"_s), 2);
+    QCOMPARE(payer->property("historyReceiptWarning").toString(), QString());
+}
+
+// The store's compact text may hold 4 MiB: a receipt that fills it exactly
+// is written, one byte more is not, and a stored text over the limit is not
+// used at all.
+void TstNativeWalletReceipts::storeLimit_data()
+{
+    QTest::addColumn<qsizetype>("storedBytes"); // 0: sized so that the receipt lands on the limit
+    QTest::addColumn<qsizetype>("over"); // bytes the store would have over the limit with the receipt
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("receipt fills the store exactly") << qsizetype(0) << qsizetype(0) << true;
+    QTest::newRow("receipt one byte too many") << qsizetype(0) << qsizetype(1) << false;
+    QTest::newRow("stored text at the limit") << storeLimitBytes << qsizetype(0) << false;
+    QTest::newRow("stored text over the limit") << storeLimitBytes + 1 << qsizetype(0) << false;
+}
+
+void TstNativeWalletReceipts::storeLimit()
+{
+    QFETCH(qsizetype, storedBytes);
+    QFETCH(qsizetype, over);
+    QFETCH(bool, written);
+
+    QVERIFY(prepare());
+    const QString id = payer->pendingRecord().value(u"id"_s).toString();
+    const QJsonObject receipt {
+        { u"owner"_s, payer->property("address").toString() },
+        { u"destinations"_s,
+            QJsonArray { QJsonObject { { u"address"_s, payeeAddress() }, { u"amount"_s, 125000000 } } } },
+    };
+    // {"pad":"xx…"} takes 10 bytes besides the padding; the receipt adds a
+    // comma, its quoted id, a colon and its own compact text.
+    const qsizetype added = 1 + 66 + 1 + QJsonDocument(receipt).toJson(QJsonDocument::Compact).size();
+    const qsizetype filler = storedBytes > 0 ? storedBytes : storeLimitBytes + over - added;
+    const QByteArray stored
+        = QJsonDocument(QJsonObject { { u"pad"_s, QString(filler - 10, u'x') } }).toJson(QJsonDocument::Compact);
+    QCOMPARE(stored.size(), filler);
+    QVERIFY(zarn_test::rpc(*payer,
+        u"set_attribute"_s,
+        QJsonObject { { u"key"_s, attributeKey.value(u"key"_s) }, { u"value"_s, QString::fromUtf8(stored) } }));
+
+    net.mark();
+    QVERIFY(pay());
+    QCOMPARE(net.walletCalls(u"set_attribute"_s), written ? 1 : 0);
+    QCOMPARE(payer->property("historyReceiptWarning").toString(), written ? QString() : warningText);
+    const std::optional<QJsonObject> now = storedReceipts(*payer);
+    QVERIFY(now);
+    QCOMPARE(now->value(id).toObject(), written ? receipt : QJsonObject());
+    if (written)
+        QCOMPARE(QJsonDocument(*now).toJson(QJsonDocument::Compact).size(), storeLimitBytes);
+}
+
 // Each step of the repair that fails ends the chain with its own text.
 void TstNativeWalletReceipts::repairFaults_data()
 {
@@ -253,10 +334,14 @@ void TstNativeWalletReceipts::repairFaults_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rescanned");
 
-    QTest::newRow("first store refused")
-        << zarn_test::walletRule(u"store"_s, rpcError(-1)) << firstStoreFailed << false;
+    QTest::newRow("first store refused") << zarn_test::walletRule(u"store"_s, rpcError(-1)) << firstStoreFailed
+                                         << false;
+    QTest::newRow("first store cut short") << zarn_test::walletRule(u"store"_s, cutShort) << firstStoreFailed << false;
     QTest::newRow("rescan refused") << zarn_test::walletRule(u"rescan_blockchain"_s, rpcError(-13))
                                     << rescanFailed + u" (RPC -13)"_s << true;
+    // A transport failure has no code of its own: 0 is shown.
+    QTest::newRow("rescan cut short") << zarn_test::walletRule(u"rescan_blockchain"_s, cutShort)
+                                      << rescanFailed + u" (RPC 0)"_s << true;
 }
 
 void TstNativeWalletReceipts::repairFaults()
