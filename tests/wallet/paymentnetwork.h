@@ -1,9 +1,10 @@
 #pragma once
 
-// What the payment tests share: one simulated chain for a whole test case,
-// a funded payer (the localnet's altar wallet) and fresh payees, reached like
-// the sync tests reach them, plus the request log read as "what was sent
-// since this mark" and a clock that a test can move forward.
+// What the localnet-backed wallet tests share: one simulated chain (for a
+// test case, or for one test), a funded payer (the localnet's altar wallet)
+// and fresh payees reached through the daemon facade's own-node route, the
+// scenario file, the request log read as "what was sent since this mark",
+// and a clock that a test can move forward.
 
 #include "localchild.h"
 #include "localnetwork.h"
@@ -65,6 +66,33 @@ public:
 
     bool open(NativeWallet &wallet, const QString &words = QString()) { return route(wallet) && unlock(wallet, words); }
 
+    // A fresh copy of the funded wallet `payerWords` (its relay clock
+    // `clock` when given) and a fresh payee, each in a new book, both open
+    // and in step.
+    bool openPair(const QString &payerWords,
+        QString &payerBook,
+        std::unique_ptr<NativeWallet> &payer,
+        std::unique_ptr<NativeWallet> &payee,
+        const std::function<qint64()> &clock = {})
+    {
+        ++pairs;
+        payerBook = book(QStringLiteral("payer-%1").arg(pairs));
+        payer = std::make_unique<NativeWallet>(payerBook);
+        if (clock)
+            payer->setClock(clock);
+        payee = std::make_unique<NativeWallet>(book(QStringLiteral("payee-%1").arg(pairs)));
+        return open(*payer, payerWords) && open(*payee);
+    }
+
+    // Ends both wallets and mines whatever went out, so the next copy of the
+    // payer does not pick coins that wait in the pool.
+    bool closePair(std::unique_ptr<NativeWallet> &payer, std::unique_ptr<NativeWallet> &payee)
+    {
+        payer.reset();
+        payee.reset();
+        return mine(1) > 0;
+    }
+
     // Requests logged from now on are the ones that count().
     void mark() { logMark = requests(logPath).size(); }
 
@@ -95,6 +123,7 @@ public:
     QString scenarioPath;
     QString logPath;
     qsizetype logMark = 0;
+    int pairs = 0;
 };
 
 // The result of one JSON-RPC call to a wallet's child; none when refused.

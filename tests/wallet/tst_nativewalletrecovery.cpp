@@ -62,6 +62,9 @@ private Q_SLOTS:
 private:
     // The book's one running wallet RPC child.
     qint64 child() const;
+    // A block later the payee has each of the transactions `ids` once and
+    // no other incoming payment; the payer lists them as sent, not failed.
+    void paidOnce(const QStringList &ids);
     // What relay_tx carried since the mark, in order.
     QStringList relayedHexes() const;
     // Kills the child under the live wallet and waits until the wallet
@@ -79,7 +82,6 @@ private:
     std::unique_ptr<NativeWallet> payer;
     std::unique_ptr<NativeWallet> payee;
     std::unique_ptr<NativeWallet> abandoned;
-    int books = 0;
 };
 
 void TstNativeWalletRecovery::initTestCase()
@@ -94,13 +96,7 @@ void TstNativeWalletRecovery::init()
 {
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
-    ++books;
-    payerBook = net.book(u"payer-%1"_s.arg(books));
-    payer = std::make_unique<NativeWallet>(payerBook);
-    payer->setClock(clock.source());
-    payee = std::make_unique<NativeWallet>(net.book(u"payee-%1"_s.arg(books)));
-    QVERIFY(net.open(*payer, altarWords));
-    QVERIFY(net.open(*payee));
+    QVERIFY(net.openPair(altarWords, payerBook, payer, payee, clock.source()));
 }
 
 void TstNativeWalletRecovery::cleanup()
@@ -111,9 +107,7 @@ void TstNativeWalletRecovery::cleanup()
         abandoned->moveToThread(QThread::currentThread());
         abandoned.reset();
     }
-    payer.reset();
-    payee.reset();
-    QVERIFY(net.mine(1) > 0);
+    QVERIFY(net.closePair(payer, payee));
 }
 
 qint64 TstNativeWalletRecovery::child() const
@@ -125,6 +119,25 @@ qint64 TstNativeWalletRecovery::child() const
             return pid;
     }
     return -1;
+}
+
+void TstNativeWalletRecovery::paidOnce(const QStringList &ids)
+{
+    const qint64 height = net.mine(1);
+    QVERIFY(height > 0);
+    for (NativeWallet *wallet : { payee.get(), payer.get() }) {
+        wallet->pollSync();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            wallet->property("scannedBlocks").toLongLong() == height && wallet->syncReady(), 60000);
+    }
+    QCOMPARE(zarn_test::incomingRows(*payee), ids.size());
+    for (const QString &id : ids) {
+        QCOMPARE(zarn_test::rowsOf(*payee, id).size(), 1);
+        const QList<QVariantMap> own = zarn_test::rowsOf(*payer, id);
+        QVERIFY2(!own.isEmpty(), qPrintable(id));
+        for (const QVariantMap &row : own)
+            QCOMPARE(row.value(u"failed"_s).toBool(), false);
+    }
 }
 
 QStringList TstNativeWalletRecovery::relayedHexes() const
@@ -251,20 +264,7 @@ void TstNativeWalletRecovery::interrupted()
     for (const QString &text : std::as_const(*statuses))
         QVERIFY2(recoveryTexts.contains(text), qPrintable(text));
 
-    // The payee gets it once; the payer lists it as sent, not as failed.
-    const qint64 height = net.mine(1);
-    QVERIFY(height > 0);
-    this->payee->pollSync();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        this->payee->property("scannedBlocks").toLongLong() == height && this->payee->syncReady(), 60000);
-    QCOMPARE(zarn_test::incomingRows(*this->payee), 1);
-    QCOMPARE(zarn_test::rowsOf(*this->payee, id).size(), 1);
-    payer->pollSync();
-    QTRY_VERIFY_WITH_TIMEOUT(payer->property("scannedBlocks").toLongLong() == height && payer->syncReady(), 60000);
-    const QList<QVariantMap> own = zarn_test::rowsOf(*payer, id);
-    QVERIFY(!own.isEmpty());
-    for (const QVariantMap &row : own)
-        QCOMPARE(row.value(u"failed"_s).toBool(), false);
+    paidOnce({ id });
 }
 
 // A split payment of three parts whose child is killed after the second
@@ -349,23 +349,10 @@ void TstNativeWalletRecovery::splitInterrupted()
     for (const QString &text : std::as_const(*statuses))
         QVERIFY2(recoveryTexts.contains(text), qPrintable(text));
 
-    // The payee has each part once; none of the payer's rows failed.
-    const qint64 height = net.mine(1);
-    QVERIFY(height > 0);
-    this->payee->pollSync();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        this->payee->property("scannedBlocks").toLongLong() == height && this->payee->syncReady(), 60000);
-    QCOMPARE(zarn_test::incomingRows(*this->payee), 3);
-    payer->pollSync();
-    QTRY_VERIFY_WITH_TIMEOUT(payer->property("scannedBlocks").toLongLong() == height && payer->syncReady(), 60000);
-    for (const QJsonValue &part : parts) {
-        const QString id = part.toObject().value(u"id"_s).toString();
-        QCOMPARE(zarn_test::rowsOf(*this->payee, id).size(), 1);
-        const QList<QVariantMap> own = zarn_test::rowsOf(*payer, id);
-        QVERIFY2(!own.isEmpty(), qPrintable(id));
-        for (const QVariantMap &row : own)
-            QCOMPARE(row.value(u"failed"_s).toBool(), false);
-    }
+    QStringList ids;
+    for (const QJsonValue &part : parts)
+        ids.append(part.toObject().value(u"id"_s).toString());
+    paidOnce(ids);
 }
 
 QTEST_MAIN(TstNativeWalletRecovery)

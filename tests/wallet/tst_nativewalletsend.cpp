@@ -110,7 +110,6 @@ private:
     QString payerBook;
     std::unique_ptr<NativeWallet> payer;
     std::unique_ptr<NativeWallet> payee;
-    int books = 0;
     QString refusedBook;
 };
 
@@ -126,24 +125,14 @@ void TstNativeWalletSend::init()
 {
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
-    ++books;
-    payerBook = net.book(u"payer-%1"_s.arg(books));
-    payer = std::make_unique<NativeWallet>(payerBook);
-    payer->setClock(clock.source());
-    payee = std::make_unique<NativeWallet>(net.book(u"payee-%1"_s.arg(books)));
-    QVERIFY(net.open(*payer, altarWords));
-    QVERIFY(net.open(*payee));
+    QVERIFY(net.openPair(altarWords, payerBook, payer, payee, clock.source()));
     net.mark();
 }
 
 void TstNativeWalletSend::cleanup()
 {
     QVERIFY(net.scenario({}));
-    payer.reset();
-    payee.reset();
-    // Whatever went out is mined, so the next copy of the payer does not
-    // pick coins that wait in the pool.
-    QVERIFY(net.mine(1) > 0);
+    QVERIFY(net.closePair(payer, payee));
 }
 
 bool TstNativeWalletSend::prepare(const QString &amount)

@@ -1,13 +1,10 @@
-#include "localchild.h"
-#include "localnetwork.h"
-#include "nativewallet.h"
+#include "paymentnetwork.h"
 #include "variablesymbol.h"
 #include "zarnmainnet.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -16,15 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString password = u"12345678"_s;
 const QString syncing = u"Synchronizuji peněženku…"_s;
 const QString verifying = u"Ověřuji zůstatek peněženky…"_s;
 const QString continuing = u"Synchronizace pokračuje…"_s;
 const QString unverified = u"Zůstatek se nepodařilo ověřit."_s;
 constexpr qint64 coin = 100000000;
-// Blocks mined to the altar wallet at the start of every test: the chain
-// then counts 120 blocks, the genesis block included.
-constexpr int fundedBlocks = 119;
 
 // Everything a test wants to know about the states a wallet went through.
 struct Watch
@@ -110,9 +103,7 @@ private Q_SLOTS:
     void closedWallet();
 
 private:
-    // Points the wallet's daemon facade at the test's chain and waits until
-    // it has checked the node.
-    bool route(NativeWallet &wallet);
+    bool route(NativeWallet &wallet) { return net->route(wallet); }
     // Unlocks (restoring `words` when given) and waits for the first pass to
     // end in step.
     bool unlock(NativeWallet &wallet, const QString &words = QString());
@@ -120,68 +111,25 @@ private:
     {
         return route(wallet) && unlock(wallet, words);
     }
-    bool scenario(const QJsonObject &faults) { return zarn_test::writeScenario(scenarioPath, faults); }
-    int requests(const QString &method) const { return zarn_test::requests(logPath, method).size(); }
-    // The daemon paths and JSON-RPC methods logged by the daemon stand-in.
-    int daemonRequests(const QString &path) const;
-    QString book(const QString &name) const { return scratch->filePath(name); }
-    // The result of one JSON-RPC call to the wallet's child; none when refused.
-    std::optional<QJsonObject> call(NativeWallet &wallet, const QString &method, const QJsonObject &params);
+    bool scenario(const QJsonObject &faults) { return net->scenario(faults); }
+    int requests(const QString &method) const { return net->walletCalls(method); }
+    int daemonRequests(const QString &path) const { return net->daemonCalls(path); }
+    QString book(const QString &name) const { return net->book(name); }
+    std::optional<QJsonObject> call(NativeWallet &wallet, const QString &method, const QJsonObject &params)
+    {
+        return zarn_test::rpc(wallet, method, params);
+    }
 
-    std::unique_ptr<QTemporaryDir> scratch;
-    std::unique_ptr<zarn_test::LocalNetwork> net;
-    QString scenarioPath;
-    QString logPath;
+    // A new chain for every test.
+    std::unique_ptr<zarn_test::PaymentNetwork> net;
     QString altarWords;
     QString founderWords;
 };
 
-bool TstNativeWalletSync::route(NativeWallet &wallet)
-{
-    QSignalSpy routed(&wallet, &NativeWallet::syncChanged);
-    wallet.setLocalNodeEndpoint(net->endpoint());
-    // One change when the node is offered, one when it passed its check.
-    return QTest::qWaitFor([&] { return routed.count() >= 2; }, 20000);
-}
-
 bool TstNativeWalletSync::unlock(NativeWallet &wallet, const QString &words)
 {
-    wallet.access(password, words);
+    wallet.access(zarn_test::walletPassword, words);
     return QTest::qWaitFor([&] { return wallet.syncReady(); }, 60000);
-}
-
-int TstNativeWalletSync::daemonRequests(const QString &path) const
-{
-    int count = 0;
-    const QList<QJsonObject> entries = zarn_test::requests(logPath);
-    for (const QJsonObject &entry : entries) {
-        if (entry.value(u"program"_s).toString() == u"daemon"_s && entry.value(u"path"_s).toString() == path)
-            ++count;
-    }
-    return count;
-}
-
-std::optional<QJsonObject> TstNativeWalletSync::call(
-    NativeWallet &wallet, const QString &method, const QJsonObject &params)
-{
-    // Shared with the continuations, which may outlive a timed-out wait.
-    struct Outcome
-    {
-        std::optional<QJsonObject> result;
-        bool done = false;
-    };
-    const auto outcome = std::make_shared<Outcome>();
-    wallet.call(
-        method,
-        params,
-        [outcome](const QJsonObject &reply) {
-            outcome->result = reply;
-            outcome->done = true;
-        },
-        [outcome]() { outcome->done = true; });
-    if (!QTest::qWaitFor([&] { return outcome->done; }, 30000))
-        return std::nullopt;
-    return outcome->result;
 }
 
 void TstNativeWalletSync::initTestCase()
@@ -196,21 +144,13 @@ void TstNativeWalletSync::initTestCase()
 
 void TstNativeWalletSync::init()
 {
-    scratch = std::make_unique<QTemporaryDir>();
-    QVERIFY(scratch->isValid());
-    scenarioPath = scratch->filePath(u"scenario.json"_s);
-    logPath = scratch->filePath(u"requests.log"_s);
-    qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioPath));
-    qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(logPath));
-    QVERIFY(scenario({}));
-    net = std::make_unique<zarn_test::LocalNetwork>();
-    QVERIFY(net->start(scratch->filePath(u"chain"_s), fundedBlocks, zarn_mainnet::altar));
+    net = std::make_unique<zarn_test::PaymentNetwork>();
+    QVERIFY(net->start());
 }
 
 void TstNativeWalletSync::cleanup()
 {
     net.reset();
-    scratch.reset();
 }
 
 // A wallet at 120 blocks follows the network to 125 and on, also when the
@@ -231,7 +171,7 @@ void TstNativeWalletSync::followsTheChain()
     QCOMPARE(text(wallet, "unlocked"), u"600"_s);
     QCOMPARE(text(wallet, "manaAvailable"), u"600"_s);
     QCOMPARE(text(wallet, "manaConfirmed"), u"590"_s);
-    QCOMPARE(wallet.historyRows().size(), fundedBlocks);
+    QCOMPARE(wallet.historyRows().size(), zarn_test::fundedBlocks);
     QCOMPARE(seen->historyLoads, 1);
     QVariantMap newest;
     for (const QVariant &row : wallet.historyRows()) {
@@ -403,7 +343,7 @@ void TstNativeWalletSync::faults()
     QCOMPARE(text(wallet, "balance"), u"1 190"_s);
     QCOMPARE(text(wallet, "unlocked"), u"600"_s);
     QCOMPARE(text(wallet, "manaAvailable"), mana);
-    QCOMPARE(wallet.historyRows().size(), fundedBlocks);
+    QCOMPARE(wallet.historyRows().size(), zarn_test::fundedBlocks);
 
     // Five seconds after a failure the loop tries again by itself.
     QVERIFY(scenario({}));
@@ -467,7 +407,7 @@ void TstNativeWalletSync::lockDuringPass()
     QVERIFY(unlock(wallet));
     for (const QString &status : std::as_const(seen->statuses))
         QVERIFY2(status.isEmpty() || status == syncing || status == verifying, qPrintable(status));
-    QCOMPARE(wallet.historyRows().size(), fundedBlocks);
+    QCOMPARE(wallet.historyRows().size(), zarn_test::fundedBlocks);
 }
 
 void TstNativeWalletSync::busyOperationDefers_data()
