@@ -9,6 +9,9 @@ namespace {
 const QString languageKey = QStringLiteral("interface/language");
 const QString protectionReminderKey = QStringLiteral("security/showPostQuantumReminder");
 
+// The controllers whose stored texts the pages show through "Runtime".
+constexpr const char *runtimeSources[] = { "NativeWallet", "WalletBooks", "DevWallet", "ZarnNodeHost", "ZarnPeer" };
+
 bool supportedLanguage(const QString &language)
 {
     return language == QLatin1String("cs") || language == QLatin1String("en") || language == QLatin1String("de");
@@ -20,8 +23,21 @@ bool validAmountVisibility(const QString &choice)
 }
 } // namespace
 
-Preferences::Preferences(QQmlApplicationEngine &engine)
-    : engine(engine)
+QString InterfaceTranslator::translate(
+    const char *context, const char *sourceText, const char *disambiguation, int n) const
+{
+    QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+    if (!text.isEmpty() || qstrcmp(context, "Runtime") != 0)
+        return text;
+    for (const char *source : runtimeSources) {
+        text = QTranslator::translate(source, sourceText, disambiguation, n);
+        if (!text.isEmpty())
+            return text;
+    }
+    return text;
+}
+
+Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
 {
     setLanguage(initialLanguage(settings.value(languageKey), QLocale::system().name()));
 }
@@ -79,8 +95,7 @@ void Preferences::setShowProtectionReminder(bool show)
 QString Preferences::amountVisibilityKey(const QString &walletAddress)
 {
     return QStringLiteral("security/amountVisibility/v1/")
-        + QString::fromLatin1(
-               QCryptographicHash::hash(walletAddress.toUtf8(), QCryptographicHash::Sha256).toHex());
+        + QString::fromLatin1(QCryptographicHash::hash(walletAddress.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QString Preferences::readAmountVisibility(const QString &walletAddress)

@@ -6,6 +6,18 @@
 
 class QQmlApplicationEngine;
 
+// The interface's translator. Pages show the status texts that controllers
+// stored (translated when stored, in the controller's own context) once more
+// through the context "Runtime", so that a text stored in Czech follows a
+// later change of language. That context finds such a text under the
+// controller's context, so every text has one entry in the translation files.
+class InterfaceTranslator : public QTranslator
+{
+public:
+    QString translate(
+        const char *context, const char *sourceText, const char *disambiguation = nullptr, int n = -1) const override;
+};
+
 // Interface preferences without a controller of their own: the language (with
 // its translator, default locale and the engine's UI language), the
 // protection reminder and the per-wallet amount visibility.
@@ -15,7 +27,7 @@ class Preferences : public QObject
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(bool screenshots READ screenshots WRITE setScreenshots NOTIFY screenshotsChanged)
     Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder WRITE setShowProtectionReminder NOTIFY
-                   protectionReminderChanged)
+            protectionReminderChanged)
 public:
     // The engine must outlive this object.
     explicit Preferences(QQmlApplicationEngine &engine);
@@ -46,7 +58,7 @@ Q_SIGNALS:
 private:
     QQmlApplicationEngine &engine;
     QSettings settings;
-    QTranslator translator;
+    InterfaceTranslator translator;
     QString currentLanguage;
     bool screenshotsFlag = false;
 };

@@ -78,7 +78,21 @@ private Q_SLOTS:
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
 
         preferences.setLanguage(QStringLiteral("de"));
-        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+        QCOMPARE(
+            QCoreApplication::translate("NativeWallet", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+
+        // A status text stored in Czech follows the language on the page; one
+        // stored in another language, or unknown, stays as it is.
+        QCOMPARE(QCoreApplication::translate("Runtime", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+        QCOMPARE(QCoreApplication::translate("Runtime", "Book closed. Wallet locked."),
+            QStringLiteral("Book closed. Wallet locked."));
+        QCOMPARE(QCoreApplication::translate("Runtime", "Oprava historie selhala. (RPC 0)"),
+            QStringLiteral("Oprava historie selhala. (RPC 0)"));
+        // The page's own checks have entries of their own.
+        QCOMPARE(QCoreApplication::translate("Runtime", "Zadej obnovovací frázi."),
+            QStringLiteral("Gib die Wiederherstellungsphrase ein."));
+        // Other contexts do not borrow.
+        QCOMPARE(QCoreApplication::translate("NativePage", text), QString::fromUtf8(text));
 
         // Czech is the source language: no translator stays installed.
         preferences.setLanguage(QStringLiteral("cs"));
