@@ -266,6 +266,9 @@ private:
     void historyRepairFailed(const QString &text);
     // The founder wallet's own repair path.
     void repairFounderHistory();
+    // Founder migration (nativewallet_founder.cpp): signs, without relaying,
+    // the sweep of the genesis output whose key image was checked.
+    void sweepGenesis(const QString &keyImage);
     // Payment preparation (nativewallet_payment.cpp): the chain shared by the
     // typed payment and the altar once the amount is known, and the split
     // payment that takes over a transfer too large for one transaction.

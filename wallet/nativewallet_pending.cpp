@@ -17,7 +17,6 @@ void NativeWallet::signManaLogin(const QString &) { }
 void NativeWallet::registerVoice() { }
 void NativeWallet::receiveVoice(const QString &) { }
 void NativeWallet::retryVoice() { }
-void NativeWallet::prepareGenesisMigration() { }
 // Until the attachment code exists, a payment with a message or recording
 // ends its preparation here, with the text for a service that does not take
 // attachments yet, rather than leaving the wallet busy.
