@@ -16,6 +16,8 @@ set(ZARN_GENESIS_HASH "8be49acfc71d48d1f84753eea058954fc8eb654879b00b50e4157df64
 set(ZARN_GENESIS_TRANSACTION "63e9d1df701d74239807bc32416ad16323094b6341c1d8d6b00e2372ff5a5509")
 set(ZARN_GENESIS_AMOUNT 50000000000000)
 set(ZARN_FOUNDER_MIGRATION "7594148ce84f662d9b4751f5d3273a2063fcbc1efb7e600d145435fcc6d5ef1d")
+# The height of the block that holds the founder migration transaction.
+set(ZARN_MIGRATION_HEIGHT 130)
 set(ZARN_ADDRESS_PREFIX "Z")
 # Standard main-network addresses (95 base58 characters). The localnet
 # stand-in derives the same addresses from its fixed founder and altar seeds.

@@ -16,6 +16,7 @@ inline const QString genesis = QStringLiteral(ZARN_GENESIS_HASH);
 inline const QString genesis_transaction = QStringLiteral(ZARN_GENESIS_TRANSACTION);
 inline constexpr qint64 genesisAmount = ZARN_GENESIS_AMOUNT;
 inline const QString founder_migration = QStringLiteral(ZARN_FOUNDER_MIGRATION);
+inline constexpr qint64 migrationHeight = ZARN_MIGRATION_HEIGHT;
 inline const QString founder = QStringLiteral(ZARN_FOUNDER_ADDRESS);
 inline const QString altar = QStringLiteral(ZARN_ALTAR_ADDRESS);
 inline const QChar addressPrefix = QLatin1Char(ZARN_ADDRESS_PREFIX[0]);
