@@ -288,6 +288,11 @@ private:
     void recoverRelay(int code, bool allowRelay);
     void verifyListedTransfer(const QString &id, int state);
     qint64 now() const;
+    // Staking (nativewallet_staking.cpp): whether the wallet is in step past
+    // the activation height, and the child's build of a deposit or
+    // withdrawal that completes the pending record.
+    bool stakingSynchronized() const;
+    void prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject record);
 
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;

@@ -6,9 +6,6 @@
 int NativeWallet::altarPrice(const QString &) { return 0; }
 void NativeWallet::prepareAltar(const QString &) { }
 void NativeWallet::recoverGenesisMigration() { }
-void NativeWallet::loadStakes() { }
-void NativeWallet::prepareStake(const QString &, int) { }
-void NativeWallet::prepareWithdrawal(const QString &, int) { }
 void NativeWallet::importParish(const QUrl &) { }
 void NativeWallet::signGenesisAddress(const QString &) { }
 bool NativeWallet::copyGenesisProof() { return false; }

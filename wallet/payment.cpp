@@ -48,16 +48,22 @@ bool integratedAddressMade(const QJsonObject &reply, const QString &paymentId)
         && reply.value(QLatin1String("payment_id")).toString() == paymentId;
 }
 
-std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms)
+std::optional<Prepared> signedTransaction(const QJsonObject &reply)
 {
     Prepared prepared;
     prepared.id = reply.value(QLatin1String("tx_hash")).toString();
     prepared.metadata = reply.value(QLatin1String("tx_metadata")).toString();
     prepared.fee = reply.value(QLatin1String("fee")).toInteger(-1);
-    const qint64 amount = reply.value(QLatin1String("amount")).toInteger(-1);
-    if (prepared.id.size() != 64 || prepared.metadata.isEmpty() || amount != atoms || prepared.fee < 0)
+    if (prepared.id.size() != 64 || prepared.metadata.isEmpty() || prepared.fee < 0)
         return std::nullopt;
     return prepared;
+}
+
+std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms)
+{
+    if (reply.value(QLatin1String("amount")).toInteger(-1) != atoms)
+        return std::nullopt;
+    return signedTransaction(reply);
 }
 
 bool batchAmountsMatch(const QJsonObject &reply, const QJsonArray &destinations)

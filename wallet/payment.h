@@ -51,6 +51,10 @@ struct Prepared
     qint64 fee = 0;
 };
 
+// A signed transaction in a result: a 64-character "tx_hash", non-empty
+// "tx_metadata" and a fee of zero or more. None otherwise.
+std::optional<Prepared> signedTransaction(const QJsonObject &reply);
+
 // A "transfer" result signed for exactly `atoms`: a 64-character "tx_hash",
 // non-empty "tx_metadata" and a fee of zero or more. None otherwise.
 std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms);

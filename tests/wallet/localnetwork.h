@@ -41,7 +41,9 @@ public:
 
     // Starts the daemon with `blocks` blocks mined to `fund` (burnt when
     // empty) after the genesis block; its state lives in `stateDirectory`.
-    bool start(const QString &stateDirectory, int blocks = 0, const QString &fund = QString())
+    // `options` go on the daemon's command line as well.
+    bool start(
+        const QString &stateDirectory, int blocks = 0, const QString &fund = QString(), const QStringList &options = {})
     {
         process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
@@ -57,6 +59,7 @@ public:
             QString::number(blocks) };
         if (!fund.isEmpty())
             arguments << QStringLiteral("--fund") << fund;
+        arguments << options;
         process->setArguments(arguments);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QIODevice::ReadOnly);

@@ -29,10 +29,10 @@ inline constexpr int fundedBlocks = 119;
 class PaymentNetwork
 {
 public:
-    // Starts the chain; the scenario file and the request log live in the
-    // scratch folder and are handed to every stand-in through the
-    // environment.
-    bool start()
+    // Starts the chain (`options` for its daemon); the scenario file and the
+    // request log live in the scratch folder and are handed to every
+    // stand-in through the environment.
+    bool start(const QStringList &options = {})
     {
         if (!scratch.isValid())
             return false;
@@ -40,7 +40,8 @@ public:
         logPath = scratch.filePath(QStringLiteral("requests.log"));
         qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioPath));
         qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(logPath));
-        return scenario({}) && net.start(scratch.filePath(QStringLiteral("chain")), fundedBlocks, zarn_mainnet::altar);
+        return scenario({})
+            && net.start(scratch.filePath(QStringLiteral("chain")), fundedBlocks, zarn_mainnet::altar, options);
     }
 
     QString book(const QString &name) const { return scratch.filePath(name); }
