@@ -153,15 +153,18 @@ class FakePreferences : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder NOTIFY protectionReminderChanged)
 public:
     FakePreferences(QString name, CallLog &log);
     ~FakePreferences() override;
     QString language() const { return current; }
+    bool showProtectionReminder() const { return value(QStringLiteral("showProtectionReminder"), true).toBool(); }
     void setLanguage(const QString &language);
     void setEngine(QQmlEngine *engine) { this->engine = engine; }
     void reset() override;
 Q_SIGNALS:
     void languageChanged();
+    void protectionReminderChanged();
 
 private:
     QPointer<QQmlEngine> engine;
@@ -211,10 +214,12 @@ class FakeMobileTools : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool android() const { return false; }
+    bool locked() const { return value(QStringLiteral("locked")).toBool(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
     Q_INVOKABLE void scan();
     Q_INVOKABLE void scanFile(const QUrl &file);

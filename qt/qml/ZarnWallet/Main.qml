@@ -165,6 +165,7 @@ ApplicationWindow {
         SettingsPage {
             onAdsRequested: window.turnTo(11)
             onNodeRequested: window.turnTo(12)
+            onProtectionRequested: protection.openFromSettings()
         }
     }
     Component { id: confessionalChapter; ConfessionalPage {} }
@@ -178,6 +179,14 @@ ApplicationWindow {
     }
     Component { id: adsChapter; AdsPage {} }
     Component { id: nodeChapter; NodePage {} }
+
+    // The one post-quantum protection notice; the settings chapter opens it.
+    PostQuantumProtection {
+        id: protection
+
+        eligible: window.bookOpened && nativeWallet.open && !mobile.locked
+        reminderEnabled: preferences.showProtectionReminder
+    }
 
     Connections {
         target: Qt.application
