@@ -65,6 +65,12 @@ int run(int argc, char **argv, ApplicationObserver *observer)
             observer->constructed(object, name);
     };
 
+    // Qt 6.4's GStreamer media backend crashes while constructing a media
+    // player when the GStreamer base plugins are missing; the FFmpeg backend
+    // comes with Qt Multimedia itself. It is read when the first media object
+    // is made, so it is chosen before anything else exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ZARN Wallet"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.23"));

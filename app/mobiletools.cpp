@@ -2,35 +2,119 @@
 
 #include "addressqr.h"
 #include "nativewallet.h"
+#include "paymentnotifier.h"
+#include "secrets.h"
 #include "walletbooks.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QBuffer>
 #include <QByteArray>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+
+namespace {
+
+const QString alertsKey = QStringLiteral("desktop/alerts");
+const QString soundKey = QStringLiteral("desktop/sound");
+const QString soundFileKey = QStringLiteral("desktop/soundFile");
+
+const QUrl builtInSound(QStringLiteral("qrc:/zarn-sounds/zarn_payment.wav"));
+
+constexpr qint64 maxSoundFileBytes = 20971520;
+
+// A chosen sound is stored only when it names a local regular file of an
+// audio type the player handles; the content is the player's to judge.
+bool acceptedSoundFile(const QUrl &file)
+{
+    static const QStringList suffixes { QStringLiteral("wav"),
+        QStringLiteral("mp3"),
+        QStringLiteral("ogg"),
+        QStringLiteral("flac"),
+        QStringLiteral("m4a") };
+    const QFileInfo info(file.isLocalFile() ? file.toLocalFile() : QString());
+    return info.isFile() && info.size() >= 1 && info.size() <= maxSoundFileBytes
+        && suffixes.contains(info.suffix().toLower());
+}
+
+} // namespace
 
 MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
-    : wallet(wallet)
-    , books(books)
+    : wallet(wallet), books(books), player(new QMediaPlayer(this)), output(new QAudioOutput(this))
 {
+    player->setAudioOutput(output);
+    output->setVolume(0.65f);
+
+    connect(player, &QMediaPlayer::errorOccurred, this, &MobileTools::reportSoundFailure);
+    connect(&wallet, &NativeWallet::closed, this, [this] {
+        player->stop();
+        report(QString());
+    });
+    connect(&wallet, &NativeWallet::historyLoaded, this, &MobileTools::history);
 }
 
-MobileTools::~MobileTools() = default;
-
-void MobileTools::scan()
+MobileTools::~MobileTools()
 {
+    clearRestore();
+    cancelBioSetup();
 }
 
-void MobileTools::scanFile(const QUrl &file)
+bool MobileTools::alerts() const
 {
-    if (wallet.property("address").toString().isEmpty())
-        return;
-    const QString address = zarn_qr::decodeFile(file);
-    if (address.isEmpty()) {
-        report(tr("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));
-        return;
-    }
+    return settings.value(alertsKey, true).toBool();
+}
+
+void MobileTools::setAlerts(bool on)
+{
+    settings.setValue(alertsKey, on);
+    Q_EMIT changed();
+}
+
+bool MobileTools::sound() const
+{
+    return settings.value(soundKey, true).toBool();
+}
+
+void MobileTools::setSound(bool on)
+{
+    settings.setValue(soundKey, on);
+    if (!on)
+        player->stop();
+    Q_EMIT changed();
+}
+
+bool MobileTools::customSound() const
+{
+    return !settings.value(soundFileKey).toUrl().isEmpty();
+}
+
+void MobileTools::chooseSound()
+{ }
+
+void MobileTools::useBuiltInSound(bool)
+{
+    settings.remove(soundFileKey);
     report(QString());
-    Q_EMIT scanned(address);
+}
+
+void MobileTools::testNotification()
+{
+    desktopNotice(tr("ZARN: zkušební oznámení platby"));
+}
+
+void MobileTools::notificationSettings()
+{ }
+
+void MobileTools::openBioSettings()
+{ }
+
+void MobileTools::cancelBioSetup()
+{
+    zarn_secrets::wipe(bioPassword);
+    zarn_secrets::wipe(pendingBioData);
 }
 
 QString MobileTools::qrImage(const QString &address)
@@ -45,8 +129,158 @@ QString MobileTools::qrImage(const QString &address)
     return QLatin1String("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+void MobileTools::showQr(const QString &)
+{ }
+
+void MobileTools::scan()
+{ }
+
+void MobileTools::scanFile(const QUrl &file)
+{
+    if (!wallet.isOpen())
+        return;
+    const QString address = zarn_qr::decodeFile(file);
+    if (address.isEmpty()) {
+        report(tr("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));
+        return;
+    }
+    report(QString());
+    Q_EMIT scanned(address);
+}
+
+void MobileTools::setDesktopSound(const QUrl &file)
+{
+    if (!acceptedSoundFile(file)) {
+        report(tr("Zvol podporovaný místní zvukový soubor do 20 MB."));
+        return;
+    }
+    settings.setValue(soundFileKey, file);
+    report(QString());
+}
+
+void MobileTools::enableBio(const QString &)
+{ }
+
+void MobileTools::disableBio(const QString &)
+{ }
+
+void MobileTools::unlock()
+{ }
+
+void MobileTools::passwordUnlock(const QString &password)
+{
+    if (lockedFlag && wallet.matchesPassword(password)) {
+        lockedFlag = false;
+        report(QString());
+        return;
+    }
+    report(tr("Heslo peněženky nesouhlasí."));
+}
+
+void MobileTools::writeCard(const QString &, const QString &)
+{ }
+
+void MobileTools::readCard(const QString &, const QString &)
+{ }
+
 void MobileTools::report(const QString &text)
 {
     status = text;
     Q_EMIT changed();
+}
+
+void MobileTools::reportSoundFailure()
+{
+    report(tr("Vybraný zvuk oznámení se nepodařilo přehrát."));
+}
+
+void MobileTools::clearRestore()
+{
+    zarn_secrets::wipe(restorePassword);
+}
+
+void MobileTools::desktopNotice(const QString &text)
+{
+    if (!alerts())
+        return;
+    Q_EMIT paymentNotice(text);
+    if (!sound())
+        return;
+    // Qt 6.4's FFmpeg backend crashes when it plays without an output device;
+    // the device is looked up anew so a sound server started later is used.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        reportSoundFailure();
+        return;
+    }
+    // A chosen file that has gone since falls back to the built-in sound.
+    const QUrl chosen = settings.value(soundFileKey).toUrl();
+    const bool present = chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isFile();
+    player->stop();
+    output->setDevice(device);
+    player->setSource(present ? chosen : builtInSound);
+    player->play();
+}
+
+void MobileTools::history()
+{
+    const QString address = wallet.property("address").toString();
+    if (address.isEmpty())
+        return;
+    const QString group = zarn_notice::receiptGroup(address, android());
+    const QString fromKey = group + QStringLiteral("from");
+    const QString watermarkKey = group + QStringLiteral("watermark");
+    const QString idsKey = group + QStringLiteral("ids");
+
+    zarn_notice::Memory memory;
+    memory.from = settings.value(fromKey, -1).toLongLong();
+    if (settings.contains(watermarkKey))
+        memory.watermark = settings.value(watermarkKey).toLongLong();
+    memory.ids = settings.value(idsKey).toStringList();
+
+    const zarn_notice::Outcome outcome
+        = zarn_notice::notice(memory, wallet.historyRows(), QDateTime::currentSecsSinceEpoch(), alerts());
+    settings.setValue(idsKey, outcome.ids);
+    if (outcome.from)
+        settings.setValue(fromKey, *outcome.from);
+    settings.setValue(watermarkKey, outcome.watermark);
+    if (outcome.announce > 0)
+        desktopNotice(tr("ZARN: nová příchozí platba"));
+}
+
+void MobileTools::receive(const QString &kind, const QString &book, QString value)
+{
+    if (!book.isEmpty() && book != books.activeId()) {
+        zarn_secrets::wipe(value);
+        return;
+    }
+    if (kind == QLatin1String("settings")) {
+        report(QString());
+    } else if (kind == QLatin1String("bioEnabled")) {
+        report(tr("Biometrické odemykání je zapnuté."));
+    } else if (kind == QLatin1String("scan")) {
+        Q_EMIT scanned(value);
+    } else if (kind == QLatin1String("unlock")) {
+        if (wallet.isOpen())
+            passwordUnlock(value);
+        else if (wallet.exists() && !wallet.busyFlagSet() && !wallet.genesisSigningSet())
+            wallet.access(value, QString());
+        zarn_secrets::wipe(value);
+    } else if (kind == QLatin1String("restore")) {
+        if (!restorePassword.isEmpty() && !lockedFlag)
+            books.add(QStringLiteral("seed"), restorePassword, value, QUrl());
+        clearRestore();
+        zarn_secrets::wipe(value);
+        report(books.status());
+    } else if (kind == QLatin1String("end")) {
+        clearRestore();
+    } else if (kind == QLatin1String("written")) {
+        report(tr("Zálohu jsem z karty znovu načetla a ověřila."));
+    } else if (kind == QLatin1String("updateReady")) {
+        Q_EMIT downloadFinished(true, value);
+    } else if (kind == QLatin1String("updateFailed")) {
+        Q_EMIT downloadFinished(false, value);
+    } else if (kind == QLatin1String("status")) {
+        report(value);
+    }
 }

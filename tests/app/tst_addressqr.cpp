@@ -126,6 +126,9 @@ private:
 void TstAddressQr::initTestCase()
 {
     QVERIFY(scratch.isValid());
+    // As the program does: Qt 6.4's GStreamer backend crashes without its
+    // base plugins, and MobileTools owns a media player.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QCOMPARE(address95.size(), 95);
     QCOMPARE(address106.size(), 106);
 }
