@@ -3,10 +3,7 @@
 // written; until then it does nothing.
 #include "nativewallet.h"
 
-int NativeWallet::altarPrice(const QString &) { return 0; }
-void NativeWallet::prepareAltar(const QString &) { }
 void NativeWallet::recoverGenesisMigration() { }
-void NativeWallet::importParish(const QUrl &) { }
 void NativeWallet::signGenesisAddress(const QString &) { }
 bool NativeWallet::copyGenesisProof() { return false; }
 bool NativeWallet::saveGenesisProof(const QUrl &) { return false; }
