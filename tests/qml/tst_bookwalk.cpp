@@ -4,6 +4,7 @@
 // warning on the way fails the walk. The "capture" scenario writes the
 // pictures that scripts/screenshots asks for.
 #include "application.h"
+#include "layoutselftest.h"
 
 #include "walkdriver.h"
 
@@ -77,21 +78,16 @@ private:
             QMetaObject::invokeMethod(window, function);
     }
 
-    // Depth-first through the visual tree: the buttons that a Repeater makes
-    // are not children of the window's object tree.
-    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
+    // Through the visual tree, as the layout check looks: the buttons that a
+    // Repeater makes are not children of the window's object tree.
+    QQuickItem *findVisual(const QString &name) const
     {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        return nullptr;
+        return zarn_app::findVisualItem(window->contentItem(), name);
     }
 
     void click(const QString &name)
     {
-        if (QObject *button = findVisual(window->contentItem(), name))
+        if (QObject *button = findVisual(name))
             QMetaObject::invokeMethod(button, "clicked");
         else
             print(QStringLiteral("missing ") + name);
@@ -180,7 +176,7 @@ private:
             if (!find(name))
                 missing.append(name);
         for (const QString &name : visual.value(chapter))
-            if (!findVisual(window->contentItem(), name))
+            if (!findVisual(name))
                 missing.append(name);
         if (chapter == 8 && !text(QStringLiteral("stakingActivation")).contains(QLatin1String("10000")))
             missing.append(QStringLiteral("the activation height"));
