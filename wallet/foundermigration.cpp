@@ -4,7 +4,13 @@
 #include "tamramount.h"
 #include "zarnmainnet.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarn_founder {
 
@@ -16,9 +22,23 @@ bool hexadecimal(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 } // namespace
 
-GenesisChoice chooseGenesisOutput(const QJsonArray &transfers)
+GenesisChoice chooseGenesisOutput(const QJsonArray &transfers, GenesisRule rule)
 {
     GenesisChoice choice;
     for (const QJsonValue &value : transfers) {
@@ -29,10 +49,14 @@ GenesisChoice chooseGenesisOutput(const QJsonArray &transfers)
         if (choice.outcome == GenesisChoice::Outcome::Found)
             return { GenesisChoice::Outcome::Unsafe, {} };
         const QString keyImage = output.value(QLatin1String("key_image")).toString();
+        const bool keyImageValid = rule == GenesisRule::Spendable ? keyImage.size() == 64 && hexadecimal(keyImage)
+                                                                  : zarn_history::historyId(keyImage);
+        const bool spendable = !output.value(QLatin1String("spent")).toBool(true)
+            && !output.value(QLatin1String("frozen")).toBool(true)
+            && output.value(QLatin1String("unlocked")).toBool(false);
         const bool genuine = output.value(QLatin1String("amount")).toInteger(-1) == zarn_mainnet::genesisAmount
-            && output.value(QLatin1String("block_height")).toInteger(-1) == 0
-            && !output.value(QLatin1String("spent")).toBool(true) && !output.value(QLatin1String("frozen")).toBool(true)
-            && output.value(QLatin1String("unlocked")).toBool(false) && keyImage.size() == 64 && hexadecimal(keyImage);
+            && output.value(QLatin1String("block_height")).toInteger(-1) == 0 && keyImageValid
+            && (rule == GenesisRule::Recorded || spendable);
         if (!genuine)
             return { GenesisChoice::Outcome::Unsafe, {} };
         choice = { GenesisChoice::Outcome::Found, keyImage };
@@ -66,6 +90,63 @@ Sweep checkSweep(const QJsonObject &result, const QString &keyImage)
         && sweep.amount >= 1 && sweep.amount <= total && sweep.fee >= 0 && sweep.fee == total - sweep.amount;
     sweep.outcome = accepted ? Sweep::Outcome::Accepted : Sweep::Outcome::Mismatch;
     return sweep;
+}
+
+MigrationLookup lookUpMigration(const QJsonObject &reply, const QString &id)
+{
+    if (reply.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+        return MigrationLookup::Unverifiable;
+    const QJsonArray txs = reply.value(QLatin1String("txs")).toArray();
+    if (txs.size() == 1 && txs.at(0).toObject().value(QLatin1String("tx_hash")).toString() == id) {
+        const QJsonObject tx = txs.at(0).toObject();
+        const bool settled = !tx.value(QLatin1String("in_pool")).toBool(true)
+            && tx.value(QLatin1String("confirmations")).toInteger(0) >= 1
+            && !tx.value(QLatin1String("double_spend_seen")).toBool(true);
+        return settled ? MigrationLookup::Confirmed : MigrationLookup::Waiting;
+    }
+    if (txs.isEmpty() && reply.value(QLatin1String("missed_tx")).toArray() == QJsonArray { id })
+        return MigrationLookup::Missing;
+    return MigrationLookup::Unverifiable;
+}
+
+bool backupWalletFile(const QString &source, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info
+    {
+    };
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool copied = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !writeAll(out, buffer, got))) {
+            copied = false;
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    copied = copied && ::fsync(out) == 0;
+    copied = ::close(out) == 0 && copied;
+    ::close(in);
+    if (!copied)
+        ::unlink(to.constData());
+    return copied;
 }
 
 QJsonObject migrationRecord(const Sweep &sweep, const QString &ownAddress)

@@ -20,11 +20,34 @@ struct GenesisChoice
     QString keyImage;
 };
 
+enum class GenesisRule {
+    // To sweep it: also unspent, not frozen and unlocked; a key image of 64
+    // hexadecimal digits in either case.
+    Spendable,
+    // To check what became of it: spent or not; a key image of 64 lowercase
+    // hexadecimal digits.
+    Recorded,
+};
+
 // Picks the genesis output among the "transfers" of an "incoming_transfers"
-// reply (available outputs). It qualifies only with the genesis amount at
-// height 0, unspent, not frozen, unlocked and a key image of 64 hexadecimal
-// digits (either case).
-GenesisChoice chooseGenesisOutput(const QJsonArray &transfers);
+// reply: the one entry of the genesis transaction, with the genesis amount
+// at height 0 and what `rule` asks.
+GenesisChoice chooseGenesisOutput(const QJsonArray &transfers, GenesisRule rule);
+
+enum class MigrationLookup {
+    Confirmed, // mined, confirmed, no double spend seen
+    Waiting, // known, but in the pool, unconfirmed or double-spent
+    Missing, // the daemon reports the id as its one missed transaction
+    Unverifiable, // anything else
+};
+
+// What a daemon "get_transactions" reply says of the migration `id`.
+MigrationLookup lookUpMigration(const QJsonObject &reply, const QString &id);
+
+// Copies the wallet file `source` to the new file `target`, owner-only. The
+// source must be a regular file, not a symbolic link; an existing target is
+// never replaced. A failed copy leaves no target behind.
+bool backupWalletFile(const QString &source, const QString &target);
 
 struct Sweep
 {

@@ -178,6 +178,13 @@ public:
     // Whether a "get_transfer_by_txid" result lists the id as sent ("out"; or
     // "pending" as well unless outOnly).
     static bool hasOutgoingTransfer(const QString &id, const QJsonObject &reply, bool outOnly);
+    // Whether a daemon "get_transactions" entry (decoded as JSON) is the
+    // founder migration as the network mined it, spending the genesis output
+    // `keyImage` alone; on success `amount` is the genesis amount less its fee.
+    static bool matchesFounderMigration(const QJsonObject &tx, const QString &keyImage, qint64 &amount);
+    // Whether the "incoming_transfers" list shows the genesis output spent and
+    // the migration's outputs owned in full, `expected` atoms in all.
+    static bool verifiedFounderOutputs(const QJsonArray &transfers, const QString &keyImage, qint64 expected);
     // The clock of the payment re-checks and relay back-off, in Unix seconds;
     // the system clock unless a test sets another.
     void setClock(std::function<qint64()> clock);
@@ -267,8 +274,13 @@ private:
     // The founder wallet's own repair path.
     void repairFounderHistory();
     // Founder migration (nativewallet_founder.cpp): signs, without relaying,
-    // the sweep of the genesis output whose key image was checked.
+    // the sweep of the genesis output whose key image was checked; closes a
+    // committed migration that the chain shows done, archiving its journal;
+    // scans the mined migration transaction in the founder's history repair.
     void sweepGenesis(const QString &keyImage);
+    void finishRecoveredGenesis(bool confirmed);
+    void scanFounderMigration(const QString &keyImage);
+    void verifyScannedMigration(const QString &id, const QString &keyImage, qint64 amount);
     // Payment preparation (nativewallet_payment.cpp): the chain shared by the
     // typed payment and the altar once the amount is known, and the split
     // payment that takes over a transfer too large for one transaction.

@@ -3,7 +3,6 @@
 // written; until then it does nothing.
 #include "nativewallet.h"
 
-void NativeWallet::recoverGenesisMigration() { }
 void NativeWallet::signGenesisAddress(const QString &) { }
 bool NativeWallet::copyGenesisProof() { return false; }
 bool NativeWallet::saveGenesisProof(const QUrl &) { return false; }
@@ -22,9 +21,3 @@ void NativeWallet::attachVoice(const QString &, const QString &, const QString &
 bool NativeWallet::saveAcceptedVoice() const { return true; }
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &) { }
 void NativeWallet::refreshVoiceIndex() { }
-// Until the founder's own repair exists, the founder wallet is repaired
-// like any other: store, rescan and store, so the repair always ends.
-void NativeWallet::repairFounderHistory()
-{
-    startSoftHistoryRepair();
-}

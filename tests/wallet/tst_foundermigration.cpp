@@ -1,13 +1,22 @@
 #include "foundermigration.h"
+#include "nativewallet.h"
 #include "tamramount.h"
 #include "zarnmainnet.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 using Choice = zarn_founder::GenesisChoice::Outcome;
+using Rule = zarn_founder::GenesisRule;
 using Verdict = zarn_founder::Sweep::Outcome;
+using Lookup = zarn_founder::MigrationLookup;
 
 namespace {
 
@@ -54,6 +63,58 @@ QJsonObject sweepResult(qint64 amount, qint64 fee)
     };
 }
 
+// The mined founder migration as the daemon lists it, decoded as JSON.
+QJsonObject minedMigration(qint64 fee = 80000)
+{
+    const QJsonObject input { { u"key"_s,
+        QJsonObject {
+            { u"amount"_s, genesis }, { u"k_image"_s, keyImage }, { u"key_offsets"_s, QJsonArray { 0 } } } } };
+    const QJsonObject decoded {
+        { u"version"_s, 2 },
+        { u"vin"_s, QJsonArray { input } },
+        { u"vout"_s, QJsonArray { QJsonObject(), QJsonObject() } },
+        { u"rct_signatures"_s, QJsonObject { { u"type"_s, 6 }, { u"txnFee"_s, fee } } },
+    };
+    return {
+        { u"tx_hash"_s, zarn_mainnet::founder_migration },
+        { u"in_pool"_s, false },
+        { u"double_spend_seen"_s, false },
+        { u"confirmations"_s, 10 },
+        { u"block_height"_s, zarn_mainnet::migrationHeight },
+        { u"as_json"_s, QString::fromUtf8(QJsonDocument(decoded).toJson(QJsonDocument::Compact)) },
+    };
+}
+
+// The same with one member of its decoded form changed by `change`.
+template <typename Change> QJsonObject decodedChanged(Change change)
+{
+    QJsonObject tx = minedMigration();
+    QJsonObject decoded = QJsonDocument::fromJson(tx.value(u"as_json"_s).toString().toUtf8()).object();
+    change(decoded);
+    tx.insert(u"as_json"_s, QString::fromUtf8(QJsonDocument(decoded).toJson(QJsonDocument::Compact)));
+    return tx;
+}
+
+QJsonObject changedKey(const QString &member, const QJsonValue &value)
+{
+    return decodedChanged([&](QJsonObject &decoded) {
+        QJsonObject input = decoded.value(u"vin"_s).toArray().at(0).toObject();
+        QJsonObject key = input.value(u"key"_s).toObject();
+        key.insert(member, value);
+        input.insert(u"key"_s, key);
+        decoded.insert(u"vin"_s, QJsonArray { input });
+    });
+}
+
+QJsonObject founderOutput(const QString &hash, qint64 amount, qint64 height, bool spent = false)
+{
+    return { { u"tx_hash"_s, hash },
+        { u"key_image"_s, hash == zarn_mainnet::genesis_transaction ? keyImage : QString(64, u'f') },
+        { u"amount"_s, amount },
+        { u"block_height"_s, height },
+        { u"spent"_s, spent } };
+}
+
 } // namespace
 
 // The founder migration's choice of the genesis output and its check of
@@ -67,48 +128,64 @@ private Q_SLOTS:
     void sweep_data();
     void sweep();
     void record();
+    void lookUp_data();
+    void lookUp();
+    void backup();
+    void migration_data();
+    void migration();
+    void founderOutputs_data();
+    void founderOutputs();
 };
 
 void TstFounderMigration::choose_data()
 {
     QTest::addColumn<QJsonArray>("transfers");
+    QTest::addColumn<Rule>("rule");
     QTest::addColumn<Choice>("outcome");
     QTest::addColumn<QString>("image");
 
     const QJsonObject good = genesisOutput();
-    QTest::newRow("the genesis output among others")
-        << QJsonArray { ordinaryOutput(), good, ordinaryOutput() } << Choice::Found << keyImage;
-    QTest::newRow("upper-case key image is taken")
-        << QJsonArray { genesisOutput(keyImage.toUpper()) } << Choice::Found << keyImage.toUpper();
-    QTest::newRow("nothing available") << QJsonArray() << Choice::None << QString();
-    QTest::newRow("only other outputs") << QJsonArray { ordinaryOutput() } << Choice::None << QString();
-    QTest::newRow("two genesis entries, both valid") << QJsonArray { good, good } << Choice::Unsafe << QString();
-    QTest::newRow("frozen") << QJsonArray { with(good, u"frozen"_s, true) } << Choice::Unsafe << QString();
-    QTest::newRow("still locked") << QJsonArray { with(good, u"unlocked"_s, false) } << Choice::Unsafe << QString();
-    QTest::newRow("reported spent") << QJsonArray { with(good, u"spent"_s, true) } << Choice::Unsafe << QString();
-    QTest::newRow("spent flag missing") << QJsonArray { with(good, u"spent"_s, QJsonValue::Undefined) }
-                                        << Choice::Unsafe << QString();
-    QTest::newRow("height 1") << QJsonArray { with(good, u"block_height"_s, 1) } << Choice::Unsafe << QString();
-    QTest::newRow("another amount") << QJsonArray { with(good, u"amount"_s, genesis - 1) } << Choice::Unsafe
-                                    << QString();
-    QTest::newRow("amount as text") << QJsonArray { with(good, u"amount"_s, QString::number(genesis)) }
-                                    << Choice::Unsafe << QString();
-    QTest::newRow("key image 63 digits") << QJsonArray { genesisOutput(QString(63, u'c')) } << Choice::Unsafe
-                                         << QString();
-    QTest::newRow("key image not hexadecimal")
-        << QJsonArray { genesisOutput(QString(64, u'g')) } << Choice::Unsafe << QString();
-    QTest::newRow("transaction id in upper case is another transaction")
-        << QJsonArray { with(good, u"tx_hash"_s, zarn_mainnet::genesis_transaction.toUpper()) } << Choice::None
-        << QString();
+    const QJsonObject upper = genesisOutput(keyImage.toUpper());
+    const QJsonObject spentOutput = with(with(good, u"spent"_s, true), u"unlocked"_s, false);
+    const auto row =
+        [](const char *name, const QJsonArray &transfers, Rule rule, Choice outcome, const QString &image = QString()) {
+            QTest::newRow(name) << transfers << rule << outcome << image;
+        };
+    row("the genesis output among others",
+        { ordinaryOutput(), good, ordinaryOutput() },
+        Rule::Spendable,
+        Choice::Found,
+        keyImage);
+    row("upper-case key image, to sweep", { upper }, Rule::Spendable, Choice::Found, keyImage.toUpper());
+    row("upper-case key image, recorded", { upper }, Rule::Recorded, Choice::Unsafe);
+    row("nothing available", {}, Rule::Spendable, Choice::None);
+    row("only other outputs", { ordinaryOutput() }, Rule::Recorded, Choice::None);
+    row("two genesis entries, both valid", { good, good }, Rule::Spendable, Choice::Unsafe);
+    row("two genesis entries, recorded", { good, good }, Rule::Recorded, Choice::Unsafe);
+    row("frozen", { with(good, u"frozen"_s, true) }, Rule::Spendable, Choice::Unsafe);
+    row("still locked", { with(good, u"unlocked"_s, false) }, Rule::Spendable, Choice::Unsafe);
+    row("reported spent", { spentOutput }, Rule::Spendable, Choice::Unsafe);
+    row("spent, recorded", { spentOutput }, Rule::Recorded, Choice::Found, keyImage);
+    row("spent flag missing", { with(good, u"spent"_s, QJsonValue::Undefined) }, Rule::Spendable, Choice::Unsafe);
+    row("height 1", { with(good, u"block_height"_s, 1) }, Rule::Recorded, Choice::Unsafe);
+    row("another amount", { with(good, u"amount"_s, genesis - 1) }, Rule::Spendable, Choice::Unsafe);
+    row("amount as text", { with(good, u"amount"_s, QString::number(genesis)) }, Rule::Recorded, Choice::Unsafe);
+    row("key image 63 digits", { genesisOutput(QString(63, u'c')) }, Rule::Spendable, Choice::Unsafe);
+    row("key image not hexadecimal", { genesisOutput(QString(64, u'g')) }, Rule::Recorded, Choice::Unsafe);
+    row("transaction id in upper case is another transaction",
+        { with(good, u"tx_hash"_s, zarn_mainnet::genesis_transaction.toUpper()) },
+        Rule::Spendable,
+        Choice::None);
 }
 
 void TstFounderMigration::choose()
 {
     QFETCH(QJsonArray, transfers);
+    QFETCH(Rule, rule);
     QFETCH(Choice, outcome);
     QFETCH(QString, image);
 
-    const zarn_founder::GenesisChoice choice = zarn_founder::chooseGenesisOutput(transfers);
+    const zarn_founder::GenesisChoice choice = zarn_founder::chooseGenesisOutput(transfers, rule);
     QCOMPARE(choice.outcome, outcome);
     QCOMPARE(choice.keyImage, image);
 }
@@ -172,6 +249,175 @@ void TstFounderMigration::record()
     QCOMPARE(record.value(u"metadata"_s).toString(), u"00ff"_s);
     QCOMPARE(record.value(u"amount"_s).toString(), zarn_amount::amountText(genesis - 80000));
     QCOMPARE(record.value(u"fee"_s).toString(), zarn_amount::amountText(80000));
+}
+
+// What the daemon says of a committed migration's transaction.
+void TstFounderMigration::lookUp_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<Lookup>("lookup");
+
+    const QString id = QString(64, u'a');
+    const QJsonObject settled {
+        { u"tx_hash"_s, id },
+        { u"in_pool"_s, false },
+        { u"confirmations"_s, 1 },
+        { u"double_spend_seen"_s, false },
+    };
+    const auto listing = [](const QJsonArray &txs, const QJsonArray &missed = {}) {
+        return QJsonObject { { u"status"_s, u"OK"_s }, { u"txs"_s, txs }, { u"missed_tx"_s, missed } };
+    };
+    QTest::newRow("mined with one confirmation") << listing({ settled }) << Lookup::Confirmed;
+    QTest::newRow("no confirmation yet") << listing({ with(settled, u"confirmations"_s, 0) }) << Lookup::Waiting;
+    QTest::newRow("confirmations missing")
+        << listing({ with(settled, u"confirmations"_s, QJsonValue::Undefined) }) << Lookup::Waiting;
+    QTest::newRow("in the pool") << listing({ with(settled, u"in_pool"_s, true) }) << Lookup::Waiting;
+    QTest::newRow("pool flag missing") << listing({ with(settled, u"in_pool"_s, QJsonValue::Undefined) })
+                                       << Lookup::Waiting;
+    QTest::newRow("double spend seen") << listing({ with(settled, u"double_spend_seen"_s, true) }) << Lookup::Waiting;
+    QTest::newRow("double-spend flag missing")
+        << listing({ with(settled, u"double_spend_seen"_s, QJsonValue::Undefined) }) << Lookup::Waiting;
+    QTest::newRow("missed") << listing({}, { id }) << Lookup::Missing;
+    QTest::newRow("another id missed") << listing({}, { QString(64, u'b') }) << Lookup::Unverifiable;
+    QTest::newRow("another transaction") << listing({ with(settled, u"tx_hash"_s, QString(64, u'b')) })
+                                         << Lookup::Unverifiable;
+    QTest::newRow("two transactions") << listing({ settled, settled }) << Lookup::Unverifiable;
+    QTest::newRow("status not OK") << with(listing({ settled }), u"status"_s, u"BUSY"_s) << Lookup::Unverifiable;
+    QTest::newRow("failed read") << QJsonObject() << Lookup::Unverifiable;
+}
+
+void TstFounderMigration::lookUp()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(Lookup, lookup);
+    QCOMPARE(zarn_founder::lookUpMigration(reply, QString(64, u'a')), lookup);
+}
+
+// The copy made before the direct scan: owner-only, byte for byte, never
+// over another file and never through a symbolic link.
+void TstFounderMigration::backup()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString wallet = dir.filePath(u"zarn"_s);
+    QByteArray content(200000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    QFile file(wallet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    const QString copy = dir.filePath(u"zarn.before-genesis-scan-1"_s);
+    QVERIFY(zarn_founder::backupWalletFile(wallet, copy));
+    QFile copied(copy);
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), content);
+    QCOMPARE(copied.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+
+    // An existing file is left as it is.
+    QVERIFY(!zarn_founder::backupWalletFile(wallet, copy));
+    const QString other = dir.filePath(u"other"_s);
+    QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+    QVERIFY(!zarn_founder::backupWalletFile(wallet, other));
+    QCOMPARE(QFileInfo(other).size(), 0);
+
+    // A symbolic link, a directory or nothing at all is not a wallet file.
+    const QString link = dir.filePath(u"linked"_s);
+    QVERIFY(QFile::link(wallet, link));
+    QVERIFY(!zarn_founder::backupWalletFile(link, dir.filePath(u"from-link"_s)));
+    QVERIFY(!zarn_founder::backupWalletFile(dir.path(), dir.filePath(u"from-directory"_s)));
+    QVERIFY(!zarn_founder::backupWalletFile(dir.filePath(u"missing"_s), dir.filePath(u"from-nothing"_s)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"from-link"_s)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"from-directory"_s)));
+}
+
+// The mined migration transaction is checked field by field.
+void TstFounderMigration::migration_data()
+{
+    QTest::addColumn<QJsonObject>("tx");
+    QTest::addColumn<qint64>("amount"); // -1: refused
+
+    const QJsonObject good = minedMigration();
+    QTest::newRow("as mined") << good << genesis - 80000;
+    QTest::newRow("fee 0") << minedMigration(0) << genesis;
+    QTest::newRow("fee equal to the genesis amount") << minedMigration(genesis) << qint64(-1);
+    QTest::newRow("fee missing") << decodedChanged([](QJsonObject &decoded) {
+        decoded.insert(u"rct_signatures"_s, QJsonObject { { u"type"_s, 6 } });
+    }) << qint64(-1);
+    QTest::newRow("9 confirmations") << with(good, u"confirmations"_s, 9) << qint64(-1);
+    QTest::newRow("in the pool") << with(good, u"in_pool"_s, true) << qint64(-1);
+    QTest::newRow("double spend seen") << with(good, u"double_spend_seen"_s, true) << qint64(-1);
+    QTest::newRow("another height") << with(good, u"block_height"_s, zarn_mainnet::migrationHeight + 1) << qint64(-1);
+    QTest::newRow("another transaction") << with(good, u"tx_hash"_s, QString(64, u'a')) << qint64(-1);
+    QTest::newRow("not JSON") << with(good, u"as_json"_s, u"{"_s) << qint64(-1);
+    QTest::newRow("version 1") << decodedChanged([](QJsonObject &decoded) { decoded.insert(u"version"_s, 1); })
+                               << qint64(-1);
+    QTest::newRow("three outputs") << decodedChanged([](QJsonObject &decoded) {
+        decoded.insert(u"vout"_s, QJsonArray { QJsonObject(), QJsonObject(), QJsonObject() });
+    }) << qint64(-1);
+    QTest::newRow("two inputs") << decodedChanged([](QJsonObject &decoded) {
+        const QJsonValue input = decoded.value(u"vin"_s).toArray().at(0);
+        decoded.insert(u"vin"_s, QJsonArray { input, input });
+    }) << qint64(-1);
+    QTest::newRow("two key offsets") << changedKey(u"key_offsets"_s, QJsonArray { 0, 1 }) << qint64(-1);
+    QTest::newRow("another key image") << changedKey(u"k_image"_s, QString(64, u'd')) << qint64(-1);
+    QTest::newRow("input of another amount") << changedKey(u"amount"_s, genesis - 1) << qint64(-1);
+}
+
+void TstFounderMigration::migration()
+{
+    QFETCH(QJsonObject, tx);
+    QFETCH(qint64, amount);
+
+    qint64 found = -1;
+    QCOMPARE(NativeWallet::matchesFounderMigration(tx, keyImage, found), amount >= 0);
+    QCOMPARE(found, amount);
+}
+
+// After the direct scan the wallet must show the genesis output spent and
+// own the migration's outputs in full.
+void TstFounderMigration::founderOutputs_data()
+{
+    QTest::addColumn<QJsonArray>("transfers");
+    QTest::addColumn<bool>("verified");
+
+    const qint64 expected = genesis - 80000;
+    const QString migration = zarn_mainnet::founder_migration;
+    const qint64 height = zarn_mainnet::migrationHeight;
+    const QJsonObject spentGenesis = founderOutput(zarn_mainnet::genesis_transaction, genesis, 0, true);
+    const QJsonObject half = founderOutput(migration, expected / 2, height);
+    const QJsonObject rest = founderOutput(migration, expected - expected / 2, height);
+
+    QTest::newRow("genesis spent, both outputs owned") << QJsonArray { spentGenesis, half, rest } << true;
+    QTest::newRow("other transactions do not count") << QJsonArray { founderOutput(QString(64, u'e'), 5, 3),
+        spentGenesis,
+        half,
+        rest,
+        founderOutput(QString(64, u'e'), expected, height) }
+                                                     << true;
+    QTest::newRow("empty") << QJsonArray() << false;
+    QTest::newRow("genesis still unspent")
+        << QJsonArray { founderOutput(zarn_mainnet::genesis_transaction, genesis, 0), half, rest } << false;
+    QTest::newRow("no genesis entry") << QJsonArray { half, rest } << false;
+    QTest::newRow("a migration output at another height")
+        << QJsonArray { spentGenesis, half, founderOutput(migration, expected - expected / 2, height + 1) } << false;
+    QTest::newRow("one atom short") << QJsonArray {
+        spentGenesis, half, founderOutput(migration, expected - expected / 2 - 1, height)
+    } << false;
+    QTest::newRow("running sum past the amount")
+        << QJsonArray { spentGenesis, half, rest, founderOutput(migration, 1, height) } << false;
+    QTest::newRow("huge output cannot wrap the sum")
+        << QJsonArray { spentGenesis, half, founderOutput(migration, std::numeric_limits<qint64>::max(), height) }
+        << false;
+}
+
+void TstFounderMigration::founderOutputs()
+{
+    QFETCH(QJsonArray, transfers);
+    QFETCH(bool, verified);
+    QCOMPARE(NativeWallet::verifiedFounderOutputs(transfers, keyImage, genesis - 80000), verified);
 }
 
 QTEST_APPLESS_MAIN(TstFounderMigration)
