@@ -3,10 +3,6 @@
 // written; until then it does nothing.
 #include "nativewallet.h"
 
-void NativeWallet::signGenesisAddress(const QString &) { }
-bool NativeWallet::copyGenesisProof() { return false; }
-bool NativeWallet::saveGenesisProof(const QUrl &) { return false; }
-void NativeWallet::signManaLogin(const QString &) { }
 void NativeWallet::registerVoice() { }
 void NativeWallet::receiveVoice(const QString &) { }
 void NativeWallet::retryVoice() { }
