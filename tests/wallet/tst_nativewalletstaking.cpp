@@ -95,6 +95,10 @@ void TstNativeWalletStaking::init()
 {
     QVERIFY(net.scenario({}));
     QVERIFY(settled());
+    // Every other test runs past the activation height, also when run alone.
+    const qint64 count = wallet->networkBlockHeight();
+    if (qstrcmp(QTest::currentTestFunction(), "activationHeight") != 0 && count <= zarn_mainnet::stakingHeight)
+        QVERIFY(mineAndSync(int(zarn_mainnet::stakingHeight + 1 - count)));
     net.mark();
 }
 
