@@ -85,6 +85,19 @@ public:
         return open(*payer, payerWords) && open(*payee);
     }
 
+    // Mines blocks (to `to`, or as the daemon's miner) and waits until the
+    // wallet scanned them and is in step again.
+    bool mineAndScan(NativeWallet &wallet, int blocks, const QString &to = QString())
+    {
+        const qint64 height = net.mine(blocks, to);
+        if (height < 0)
+            return false;
+        wallet.pollSync();
+        return QTest::qWaitFor(
+            [&wallet, height] { return wallet.scannedBlocks() == height && wallet.syncReady() && !wallet.isBusy(); },
+            120000);
+    }
+
     // Ends both wallets and mines whatever went out, so the next copy of the
     // payer does not pick coins that wait in the pool.
     bool closePair(std::unique_ptr<NativeWallet> &payer, std::unique_ptr<NativeWallet> &payee)

@@ -56,7 +56,6 @@ private:
     {
         return QTest::qWaitFor([this] { return !giver->isBusy(); }, 60000);
     }
-    bool mineAndSync(int blocks, const QString &to = QString());
     // A parish record for the giver, with `changes` applied, as a file.
     QUrl parishFile(const QJsonObject &changes, qint64 padTo = 0);
     QString address() const { return giver->property("address").toString(); }
@@ -75,7 +74,7 @@ void TstNativeWalletAltar::initTestCase()
     giver = std::make_unique<NativeWallet>(net.book(u"giver"_s));
     QVERIFY(net.open(*giver));
     // Ten mined rewards are spendable after this.
-    QVERIFY(mineAndSync(70, address()));
+    QVERIFY(net.mineAndScan(*giver, 70, address()));
 }
 
 void TstNativeWalletAltar::init()
@@ -89,19 +88,6 @@ void TstNativeWalletAltar::cleanup()
 {
     QVERIFY(settled());
     giver->cancelReview();
-}
-
-bool TstNativeWalletAltar::mineAndSync(int blocks, const QString &to)
-{
-    const qint64 height = net.net.mine(blocks, to);
-    if (height < 0)
-        return false;
-    giver->pollSync();
-    return QTest::qWaitFor(
-        [this, height] {
-            return giver->property("scannedBlocks").toLongLong() == height && giver->syncReady() && !giver->isBusy();
-        },
-        60000);
 }
 
 QUrl TstNativeWalletAltar::parishFile(const QJsonObject &changes, qint64 padTo)
@@ -162,7 +148,7 @@ void TstNativeWalletAltar::offering()
 
     // Not in step: the payment preparation refuses, and the last receipt is
     // gone already.
-    QVERIFY(mineAndSync(1));
+    QVERIFY(net.mineAndScan(*giver, 1));
     QVERIFY(net.mine(1) > 0);
     giver->refresh();
     net.mark();

@@ -70,8 +70,6 @@ private Q_SLOTS:
     void guards();
 
 private:
-    // Mines blocks and waits until the wallet scanned them and is in step.
-    bool mineAndSync(int blocks);
     bool load();
     bool settled()
     {
@@ -98,7 +96,7 @@ void TstNativeWalletStaking::init()
     // Every other test runs past the activation height, also when run alone.
     const qint64 count = wallet->networkBlockHeight();
     if (qstrcmp(QTest::currentTestFunction(), "activationHeight") != 0 && count <= zarn_mainnet::stakingHeight)
-        QVERIFY(mineAndSync(int(zarn_mainnet::stakingHeight + 1 - count)));
+        QVERIFY(net.mineAndScan(*wallet, int(zarn_mainnet::stakingHeight + 1 - count)));
     net.mark();
 }
 
@@ -107,19 +105,6 @@ void TstNativeWalletStaking::cleanup()
     QVERIFY(net.scenario({}));
     QVERIFY(settled());
     wallet->cancelReview();
-}
-
-bool TstNativeWalletStaking::mineAndSync(int blocks)
-{
-    const qint64 height = net.mine(blocks);
-    if (height < 0)
-        return false;
-    wallet->pollSync();
-    return QTest::qWaitFor(
-        [this, height] {
-            return wallet->property("scannedBlocks").toLongLong() == height && wallet->syncReady() && !wallet->isBusy();
-        },
-        120000);
 }
 
 bool TstNativeWalletStaking::load()
@@ -135,7 +120,7 @@ void TstNativeWalletStaking::activationHeight()
     const qint64 count = wallet->networkBlockHeight();
     if (count >= zarn_mainnet::stakingHeight)
         QSKIP("the chain is past the activation height already");
-    QVERIFY(mineAndSync(int(zarn_mainnet::stakingHeight - count)));
+    QVERIFY(net.mineAndScan(*wallet, int(zarn_mainnet::stakingHeight - count)));
     QCOMPARE(wallet->networkBlockHeight(), zarn_mainnet::stakingHeight);
     QCOMPARE(wallet->property("stakingHeight").toInt(), 10000);
 
@@ -145,7 +130,7 @@ void TstNativeWalletStaking::activationHeight()
     QCOMPARE(changed.count(), 0);
     QVERIFY(!stakingReady(*wallet));
 
-    QVERIFY(mineAndSync(1));
+    QVERIFY(net.mineAndScan(*wallet, 1));
     net.mark();
     QVERIFY(load());
     QCOMPARE(net.walletCalls(u"zarn_stakes"_s), 1);
@@ -188,7 +173,7 @@ void TstNativeWalletStaking::depositAndWithdraw()
     QVERIFY(QTest::qWaitFor([this] { return !wallet->isBusy() && !wallet->isCommitted(); }, 60000));
     QCOMPARE(status(*wallet), sent);
     QVERIFY(wallet->pendingRecord().isEmpty());
-    QVERIFY(mineAndSync(1));
+    QVERIFY(net.mineAndScan(*wallet, 1));
     QVERIFY(load());
     QCOMPARE(stakes(*wallet).size(), 1);
     const QVariantMap row = stakes(*wallet).constFirst().toMap();
@@ -205,7 +190,7 @@ void TstNativeWalletStaking::depositAndWithdraw()
     QCOMPARE(status(*wallet), prepareFailed);
     QVERIFY(wallet->pendingRecord().isEmpty());
 
-    QVERIFY(mineAndSync(30));
+    QVERIFY(net.mineAndScan(*wallet, 30));
     QVERIFY(load());
     net.mark();
     wallet->prepareWithdrawal(id, output);
@@ -223,7 +208,7 @@ void TstNativeWalletStaking::depositAndWithdraw()
     wallet->send();
     QVERIFY(QTest::qWaitFor([this] { return !wallet->isBusy() && !wallet->isCommitted(); }, 60000));
     QCOMPARE(status(*wallet), sent);
-    QVERIFY(mineAndSync(1));
+    QVERIFY(net.mineAndScan(*wallet, 1));
     QVERIFY(load());
     QCOMPARE(
         stakes(*wallet).constFirst().toMap().value(u"withdrawal"_s).toString(), withdrawal.value(u"id"_s).toString());
