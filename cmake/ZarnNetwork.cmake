@@ -24,6 +24,19 @@ set(ZARN_ADDRESS_PREFIX "Z")
 set(ZARN_FOUNDER_ADDRESS "Z9UqnbAtSz71qe7jyTwSdgcPv4RHrz28MD6R5UeggZN68Q1uZodnZhDH33S2posM4zdeQnxKvzPo6XMEwFQy87yGUDdfuRK")
 set(ZARN_ALTAR_ADDRESS "ZGQ9uy8XaZ9E6GA4EQrkg12He6LHPKRcMfPjZfqdggKZBe1kniN4fQ7coTUHpQRCgPDqxRLg37Hqhhg9sF52jvGXFSF3FMQ")
 
+# The release publisher's Ed25519 public key (64 hexadecimal digits) that
+# node-update manifests must be signed with. The packager sets the real one;
+# the all-zero default verifies nothing.
+set(ZARN_NODE_SIGNING_KEY "0000000000000000000000000000000000000000000000000000000000000000"
+    CACHE STRING "Ed25519 public key of the node release publisher (64 hexadecimal digits)")
+if(NOT ZARN_NODE_SIGNING_KEY MATCHES "^[0-9a-f]+$")
+    message(FATAL_ERROR "ZARN_NODE_SIGNING_KEY must be 64 lowercase hexadecimal digits")
+endif()
+string(LENGTH "${ZARN_NODE_SIGNING_KEY}" _zarn_key_length)
+if(NOT _zarn_key_length EQUAL 64)
+    message(FATAL_ERROR "ZARN_NODE_SIGNING_KEY must be 64 lowercase hexadecimal digits")
+endif()
+
 set(ZARN_PROFILE "release" CACHE STRING "Endpoint profile: release (placeholders) or localnet (loopback stand-ins)")
 set_property(CACHE ZARN_PROFILE PROPERTY STRINGS release localnet)
 
