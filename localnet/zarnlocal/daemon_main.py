@@ -3,6 +3,7 @@
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import ssl
@@ -62,7 +63,27 @@ class TlsServer(Server):
         return self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
 
 
-def make_handler(service, gateway_path=None, identity=None):
+# The files of the wallet's release channels (the update check's link expressions), with {} for the version.
+RELEASE_FILES = (
+    "ZARN-Wallet-Android-arm64-{}.apk",
+    "ZARN-Wallet-{}-Windows-x64.zip",
+    "ZARN-Wallet-{}-Linux-x86_64.AppImage",
+    "ZARN-Wallet-{}-Ubuntu22.04-amd64.deb",
+    "ZARN-Wallet-{}-Debian13-amd64.deb",
+    "ZARN-Wallet-{}-Linux-Legacy-Debian11-x86_64.tar.gz",
+)
+
+
+def release_page(version):
+    """The operator's release page: one root-relative download link per channel, all of `version`."""
+    items = "".join(f'<li><a href="/zarn/downloads/{name.format(version)}">{name.format(version)}</a></li>\n'
+                    for name in RELEASE_FILES)
+    return (f"<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>ZARN Wallet {version}</title></head>\n"
+            f"<body><h1>ZARN Wallet {version}</h1>\n<ul>\n{items}</ul></body></html>\n").encode("utf-8")
+
+
+def make_handler(service, gateway_path=None, identity=None, release=None):
+    """`release`: (path, page bytes) of the release page that the HTTPS port also serves, or None."""
     program = service.program
 
     class DaemonHandler(Handler):
@@ -106,6 +127,10 @@ def make_handler(service, gateway_path=None, identity=None):
             if body is None:
                 return
             split = urllib.parse.urlsplit(self.path)
+            if release is not None and split.path == release[0] and self.command == "GET":
+                reqlog.log(program, path=split.path)
+                self.answer(200, release[1], "text/html; charset=utf-8")
+                return
             if gateway_path is not None:
                 routes = urllib.parse.parse_qs(split.query, keep_blank_values=True).get("route", [])
                 if split.path != gateway_path or len(routes) != 1 or self.command != "POST":
@@ -204,6 +229,8 @@ def parse_args(argv, launcher):
     parser.add_argument("--mine-to", default="", help="address that receives the block rewards (default: burnt)")
     parser.add_argument("--day-blocks", type=int, default=chain.DEFAULT_DAY_BLOCKS, help="blocks in one staking day")
     parser.add_argument("--tls-file", default=None, help="key and certificate PEM (default: the network's tls_file)")
+    parser.add_argument("--release-version", default="1.0.24",
+                        help="the wallet version that the release page offers (default: 1.0.24)")
     if launcher:
         parser.add_argument("--fund", default="", help="mine --blocks blocks to this address at start")
         parser.add_argument("--blocks", type=int, default=0, help="blocks to mine at start")
@@ -211,6 +238,8 @@ def parse_args(argv, launcher):
     for port in (args.rpc_port, args.gateway_port):
         if port is not None and not 0 <= port <= 65535:
             parser.error("ports are 0 to 65535")
+    if not re.fullmatch(r"[0-9]{1,4}\.[0-9]{1,4}\.[0-9]{1,4}", args.release_version):
+        parser.error("--release-version must be three dot-separated groups of 1 to 4 digits")
     if args.day_blocks < 1 or args.block_interval < 0:
         parser.error("--day-blocks must be positive and --block-interval not negative")
     return args
@@ -225,6 +254,7 @@ def main(argv=None, launcher=False):
         return 2
     gateway = urllib.parse.urlsplit(net["gateway"])
     gateway_path = gateway.path or "/zarn/mainnet/wallet-node.php"
+    release_path = urllib.parse.urlsplit(net["releases"]).path or "/zarn/mainnet/"
     gateway_port = args.gateway_port
     if gateway_port is None:
         gateway_port = gateway.port if gateway.hostname == "127.0.0.1" and gateway.port else 0
@@ -254,7 +284,8 @@ def main(argv=None, launcher=False):
     identity = [("X-ZARN-Genesis", net["genesis"]), ("X-ZARN-Rules", str(net["rules_version"])),
                 ("X-ZARN-Staking-Height", str(net["staking_height"]))]
     secure = TlsServer(("127.0.0.1", gateway_port),
-                       make_handler(daemon.DaemonService(state, scenario, "gateway"), gateway_path, identity), context)
+                       make_handler(daemon.DaemonService(state, scenario, "gateway"), gateway_path, identity,
+                                    (release_path, release_page(args.release_version))), context)
     stop = threading.Event()
     for server in (plain, secure):
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
@@ -275,6 +306,7 @@ def main(argv=None, launcher=False):
     secure_port = secure.server_address[1]
     print(json.dumps({"rpc": f"http://127.0.0.1:{rpc_port}", "rpc_port": rpc_port,
                       "gateway": f"https://127.0.0.1:{secure_port}{gateway_path}", "gateway_port": secure_port,
+                      "releases": f"https://127.0.0.1:{secure_port}{release_path}",
                       "tls_file": os.path.abspath(tls_file), "network": net["path"],
                       "state_dir": os.path.abspath(state_dir), "height": state.count(),
                       "miner": state.miner_address}), flush=True)

@@ -19,6 +19,7 @@ REQUIRED = {
     "altar": str,
     "gateway": str,
     "peers": str,
+    "releases": str,
     "tls_file": str,
 }
 

@@ -37,6 +37,7 @@ def network_path():
         folder = tempfile.mkdtemp(prefix="zarn-network-")
         values.update(ZARN_GATEWAY_URL="https://127.0.0.1:39443/zarn/mainnet/wallet-node.php",
                       ZARN_PEERS_URL="https://127.0.0.1:39443/zarn/mainnet/native-peer.php",
+                      ZARN_RELEASE_URL="https://127.0.0.1:39443/zarn/mainnet/",
                       ZARN_EXTRA_CA_FILE=os.path.join(folder, "tls.pem"))
         with open(os.path.join(ROOT, "cmake", "network.json.in")) as handle:
             text = re.sub(r"@(\w+)@", lambda m: str(values[m.group(1)]), handle.read())

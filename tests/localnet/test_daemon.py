@@ -3,10 +3,12 @@
 import http.client
 import json
 import os
+import re
 import ssl
 import stat
 import subprocess
 import sys
+import urllib.parse
 
 import support
 
@@ -79,6 +81,38 @@ class TestDaemon(support.LocalnetCase):
         self.assertEqual(json.loads(body)["height"], 7)
         self.assertEqual(self.gateway("json_rpc", {"jsonrpc": "2.0", "id": 1, "method": "get_info"})[0], 503)
         self.assertEqual(support.post_json(self.daemon["rpc_port"], "/get_height", {})["height"], 1)
+
+    def release_request(self, daemon, method="GET", path=None):
+        context = ssl.create_default_context(cafile=daemon["tls_file"])
+        connection = http.client.HTTPSConnection("127.0.0.1", daemon["gateway_port"], timeout=20, context=context)
+        try:
+            connection.request(method, path or urllib.parse.urlsplit(daemon["releases"]).path,
+                               headers={"Accept": "text/html"})
+            response = connection.getresponse()
+            return response.status, response.msg, response.read()
+        finally:
+            connection.close()
+
+    def test_release_page(self):
+        self.assertEqual(urllib.parse.urlsplit(self.daemon["releases"]).path,
+                         urllib.parse.urlsplit(self.network["releases"]).path)
+        status, headers, body = self.release_request(self.daemon)
+        self.assertEqual((status, headers.get("Content-Type")), (200, "text/html; charset=utf-8"))
+        links = re.findall(r'href="(/zarn/downloads/[^"]+)"', body.decode("utf-8"))
+        self.assertEqual(links, ["/zarn/downloads/ZARN-Wallet-Android-arm64-1.0.24.apk",
+                                 "/zarn/downloads/ZARN-Wallet-1.0.24-Windows-x64.zip",
+                                 "/zarn/downloads/ZARN-Wallet-1.0.24-Linux-x86_64.AppImage",
+                                 "/zarn/downloads/ZARN-Wallet-1.0.24-Ubuntu22.04-amd64.deb",
+                                 "/zarn/downloads/ZARN-Wallet-1.0.24-Debian13-amd64.deb",
+                                 "/zarn/downloads/ZARN-Wallet-1.0.24-Linux-Legacy-Debian11-x86_64.tar.gz"])
+        self.assertEqual(self.release_request(self.daemon, "POST")[0], 404)
+        self.assertEqual(self.release_request(self.daemon, path=links[2])[0], 404)
+
+        other = self.start_daemon("--release-version", "2.10.0", "--state-dir", os.path.join(self.tmp.name, "other"))
+        self.assertIn(b"/zarn/downloads/ZARN-Wallet-2.10.0-Linux-x86_64.AppImage", self.release_request(other)[2])
+        refused = self.spawn([sys.executable, os.path.join(support.LOCALNET, "zarn-localnet"),
+                              "--release-version", "1.00"])
+        self.assertEqual(refused.popen.wait(timeout=30), 2)
 
     def test_chain_survives_a_restart_and_the_log_records_requests(self):
         mined = self.mine(self.daemon, 5)
