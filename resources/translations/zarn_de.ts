@@ -1102,4 +1102,35 @@ Netzwerkgebühr · %3 ZARN</translation>
         <translation>Staking wird ab Block %1 aktiviert</translation>
     </message>
 </context>
+<context>
+    <name>WalletUpdates</name>
+    <message>
+        <source>Pro tuto platformu není dostupný kanál aktualizací.</source>
+        <translation>Für diese Plattform sind keine Updates verfügbar.</translation>
+    </message>
+    <message>
+        <source>Kontroluji aktualizace…</source>
+        <translation>Suche nach Updates…</translation>
+    </message>
+    <message>
+        <source>Vydání se nepodařilo ověřit. Zkus to znovu.</source>
+        <translation>Die Veröffentlichung konnte nicht geprüft werden. Versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novější verze peněženky není dostupná.</source>
+        <translation>Es ist keine neuere Wallet-Version verfügbar.</translation>
+    </message>
+    <message>
+        <source>Stránku vydání se nepodařilo otevřít.</source>
+        <translation>Die Release-Seite konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Ověřená aktualizace je připravena.</source>
+        <translation>Das geprüfte Update ist bereit.</translation>
+    </message>
+    <message>
+        <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
+        <translation>Der Download oder die Signaturprüfung des Updates ist fehlgeschlagen.</translation>
+    </message>
+</context>
 </TS>

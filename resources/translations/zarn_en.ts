@@ -1102,4 +1102,35 @@ Network fee · %3 ZARN</translation>
         <translation>Staking activates at block %1</translation>
     </message>
 </context>
+<context>
+    <name>WalletUpdates</name>
+    <message>
+        <source>Pro tuto platformu není dostupný kanál aktualizací.</source>
+        <translation>Updates are unavailable for this platform.</translation>
+    </message>
+    <message>
+        <source>Kontroluji aktualizace…</source>
+        <translation>Checking for updates…</translation>
+    </message>
+    <message>
+        <source>Vydání se nepodařilo ověřit. Zkus to znovu.</source>
+        <translation>Could not check the release. Try again.</translation>
+    </message>
+    <message>
+        <source>Novější verze peněženky není dostupná.</source>
+        <translation>There is no newer wallet version available.</translation>
+    </message>
+    <message>
+        <source>Stránku vydání se nepodařilo otevřít.</source>
+        <translation>Could not open the release page.</translation>
+    </message>
+    <message>
+        <source>Ověřená aktualizace je připravena.</source>
+        <translation>The verified update is ready.</translation>
+    </message>
+    <message>
+        <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
+        <translation>The update download or signature verification failed.</translation>
+    </message>
+</context>
 </TS>
