@@ -10,7 +10,14 @@ const QString languageKey = QStringLiteral("interface/language");
 const QString protectionReminderKey = QStringLiteral("security/showPostQuantumReminder");
 
 // The controllers whose stored texts the pages show through "Runtime".
-constexpr const char *runtimeSources[] = { "NativeWallet", "WalletBooks", "DevWallet", "ZarnNodeHost", "ZarnPeer" };
+constexpr const char *runtimeSources[] = { "NativeWallet",
+    "WalletBooks",
+    "DevWallet",
+    "ZarnNodeHost",
+    "ZarnPeer",
+    "WalletUpdates",
+    "MobileTools",
+    "DesktopStartup" };
 
 bool supportedLanguage(const QString &language)
 {
