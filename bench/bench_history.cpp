@@ -5,6 +5,7 @@
 //
 //     build/bin/bench_history [transfers, default 10000] [rounds, default 15]
 
+#include "benchclock.h"
 #include "benchdata.h"
 #include "history.h"
 
@@ -18,20 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Milliseconds of one run, the median of the rounds.
-double median(int rounds, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    QElapsedTimer clock;
-    for (int round = 0; round < rounds; ++round) {
-        clock.start();
-        run();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
 
 QByteArray envelope(const QJsonObject &result)
 {
@@ -63,7 +50,7 @@ int main(int argc, char **argv)
 
     QJsonObject transfers;
     QJsonArray incoming;
-    const double parseMs = median(rounds, [&] {
+    const double parseMs = zarn_bench::median(rounds, [&] {
         transfers = QJsonDocument::fromJson(transfersReply).object().value(QLatin1String("result")).toObject();
         incoming = QJsonDocument::fromJson(incomingReply)
                        .object()
@@ -75,11 +62,12 @@ int main(int argc, char **argv)
 
     const QJsonObject stored = zarn_history::mergeReceipts(QJsonObject(), transfers);
     QVariantList rows;
-    const double buildMs = median(
+    const double buildMs = zarn_bench::median(
         rounds, [&] { rows = zarn_history::transferHistory(transfers, incoming, zarn_bench::chainHeight, stored); });
     QJsonObject merged;
-    const double firstMergeMs = median(rounds, [&] { merged = zarn_history::mergeReceipts(QJsonObject(), transfers); });
-    const double againMergeMs = median(rounds, [&] {
+    const double firstMergeMs
+        = zarn_bench::median(rounds, [&] { merged = zarn_history::mergeReceipts(QJsonObject(), transfers); });
+    const double againMergeMs = zarn_bench::median(rounds, [&] {
         merged = zarn_history::mergeReceipts(stored, transfers);
         // The pass compares the result with the store before it writes.
         if (merged != stored)

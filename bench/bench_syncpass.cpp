@@ -8,6 +8,7 @@
 //
 //     build/bench/syncpass/bench_syncpass [transfers, default 10000] [rounds, default 15]
 
+#include "benchclock.h"
 #include "benchdata.h"
 #include "fakedaemon.h"
 #include "nativewallet.h"
@@ -33,21 +34,6 @@ bool waitUntil(const std::function<bool()> &done, int ms = 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
-}
-
-// Milliseconds of one run, the median of the rounds; NaN when a run failed.
-double median(int rounds, const std::function<bool()> &run)
-{
-    std::vector<double> times;
-    QElapsedTimer clock;
-    for (int round = 0; round < rounds; ++round) {
-        clock.start();
-        if (!run())
-            return qQNaN();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 } // namespace
@@ -95,12 +81,12 @@ int main(int argc, char **argv)
 
     // A pass in step emits syncChanged twice: when the count arrives and
     // when it ends.
-    const double pollMs = median(rounds, [&] {
+    const double pollMs = zarn_bench::median(rounds, [&] {
         const qsizetype before = syncs;
         wallet.pollSync();
         return waitUntil([&] { return syncs >= before + 2; }) && wallet.syncReady();
     });
-    const double refreshMs = median(rounds, [&] {
+    const double refreshMs = zarn_bench::median(rounds, [&] {
         wallet.refresh();
         return waitUntil([&] { return wallet.syncReady(); });
     });
