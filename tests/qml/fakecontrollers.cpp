@@ -1,6 +1,7 @@
 #include "fakecontrollers.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -128,10 +129,27 @@ void FakeNativeWallet::cancelReview()
     record(QStringLiteral("cancelReview"));
 }
 
+void FakeNativeWallet::refresh()
+{
+    record(QStringLiteral("refresh"));
+}
+
+void FakeNativeWallet::repairHistory()
+{
+    record(QStringLiteral("repairHistory"));
+}
+
+void FakeNativeWallet::importParish(const QUrl &source)
+{
+    record(QStringLiteral("importParish"), { source });
+}
+
 void FakeNativeWallet::lock()
 {
     record(QStringLiteral("lock"));
     setValue(QStringLiteral("open"), false);
+    // As the wallet core does once the session has ended.
+    Q_EMIT closed();
 }
 
 void FakeWallet::stopVoice()
@@ -181,6 +199,8 @@ void FakeWalletBooks::select(const QString &id)
 FakePreferences::FakePreferences(QString name, CallLog &log)
     : FakeController(std::move(name), log)
 {
+    // As the program does: numbers follow the interface language.
+    QLocale::setDefault(QLocale(current));
 }
 
 FakePreferences::~FakePreferences()
@@ -200,6 +220,7 @@ void FakePreferences::setLanguage(const QString &language)
     if (language != QLatin1String("cs") && translator.load(QStringLiteral(":/i18n/zarn_") + language))
         QCoreApplication::installTranslator(&translator);
     current = language;
+    QLocale::setDefault(QLocale(language));
     if (engine) {
         engine->setUiLanguage(language);
         engine->retranslate();

@@ -71,6 +71,13 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantList contacts READ contacts NOTIFY contactsChanged)
     Q_PROPERTY(QString contactsStatus READ contactsStatus NOTIFY contactsChanged)
     Q_PROPERTY(bool contactsSavePending READ contactsSavePending NOTIFY contactsChanged)
+    Q_PROPERTY(QString balance READ balance NOTIFY changed)
+    Q_PROPERTY(qlonglong scannedBlocks READ scannedBlocks NOTIFY syncChanged)
+    Q_PROPERTY(qlonglong networkBlocks READ networkBlocks NOTIFY syncChanged)
+    Q_PROPERTY(QString syncStatus READ syncStatus NOTIFY syncChanged)
+    Q_PROPERTY(QVariantMap parishStatus READ parishStatus NOTIFY changed)
+    Q_PROPERTY(QString manaAvailable READ manaAvailable NOTIFY changed)
+    Q_PROPERTY(QString manaConfirmed READ manaConfirmed NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -91,6 +98,14 @@ public:
     QVariantList contacts() const { return value(QStringLiteral("contacts")).toList(); }
     QString contactsStatus() const { return value(QStringLiteral("contactsStatus")).toString(); }
     bool contactsSavePending() const { return value(QStringLiteral("contactsSavePending")).toBool(); }
+    QString balance() const { return value(QStringLiteral("balance")).toString(); }
+    // Unknown heights are -1, as the wallet core reports them.
+    qlonglong scannedBlocks() const { return value(QStringLiteral("scannedBlocks"), -1).toLongLong(); }
+    qlonglong networkBlocks() const { return value(QStringLiteral("networkBlocks"), -1).toLongLong(); }
+    QString syncStatus() const { return value(QStringLiteral("syncStatus")).toString(); }
+    QVariantMap parishStatus() const { return value(QStringLiteral("parishStatus")).toMap(); }
+    QString manaAvailable() const { return value(QStringLiteral("manaAvailable")).toString(); }
+    QString manaConfirmed() const { return value(QStringLiteral("manaConfirmed")).toString(); }
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
@@ -114,6 +129,9 @@ public:
     Q_INVOKABLE void copyTransactionId(const QString &id);
     Q_INVOKABLE void send();
     Q_INVOKABLE void cancelReview();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void repairHistory();
+    Q_INVOKABLE void importParish(const QUrl &source);
 Q_SIGNALS:
     void changed();
     void syncChanged();

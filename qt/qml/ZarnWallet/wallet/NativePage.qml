@@ -213,7 +213,7 @@ ColumnLayout {
             historyFilter.currentIndex = 0
             sheet.historyLimit = 30
             removeContact.close()
-            repairDialog.close()
+            overviewChapter.closeDialogs()
             contactName.clear()
             contactAddress.clear()
             contactSearch.clear()
@@ -320,10 +320,11 @@ ColumnLayout {
         visible: sheet.page === 0
     }
 
-    // Placeholder for the overview chapter (chapter 0, a wallet open); until
-    // it comes it holds the repair dialog that the frame closes on a lock.
-    Dialog {
-        id: repairDialog
+    OverviewChapter {
+        id: overviewChapter
+
+        Layout.fillWidth: true
+        visible: sheet.page === 0 && nativeWallet.open
     }
 
     StakingPage {
