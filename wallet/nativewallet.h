@@ -200,6 +200,10 @@ public:
     bool busyFlagSet() const { return busyFlag; }
     bool genesisSigningSet() const { return genesisSigning; }
     qint64 currentSessionToken() const { return sessionToken; }
+    const QString &currentAddress() const { return address; }
+    const QString &statusText() const { return status; }
+    // Set by the wallet books on their temporary wallet before it starts.
+    void setBusyFlag(bool busy) { busyFlag = busy; }
     const QVariantList &historyRows() const { return history; }
     const QJsonObject &pendingRecord() const { return pendingPayment; }
     bool isCommitted() const { return committed; }
