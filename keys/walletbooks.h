@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
+
 class NativeWallet;
 
-// Several wallets ("books") around the one open NativeWallet.
+// Several wallets ("books") around the one open NativeWallet: the books
+// index "books.json" in the wallet data folder, switching the wallet core to
+// another book, and adding a book through a temporary second wallet core.
 class WalletBooks : public QObject
 {
     Q_OBJECT
@@ -16,29 +24,60 @@ class WalletBooks : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
-    WalletBooks(const QString &directory, NativeWallet &wallet, QObject *parent = nullptr);
+    WalletBooks(const QString &dataDir, NativeWallet &wallet, QObject *parent = nullptr);
     ~WalletBooks() override;
 
     // The books of the index, each a map with "id", "address" and, on added
-    // books, "personal"; empty while there is no index.
-    QVariantList entries() const { return books; }
+    // books, "personal"; empty while there is no trusted index.
+    QVariantList entries() const { return books.toVariantList(); }
     QString activeId() const { return active; }
     // True while an add job runs.
-    bool busy() const { return false; }
+    bool busy() const { return job != nullptr; }
     QString status() const { return statusText; }
 
+    // Creates ("random", "seed", "personal") or restores ("backup") a book;
+    // the outcome arrives later through `status`, `switching` and `added`.
     Q_INVOKABLE void add(const QString &mode, const QString &password, const QString &words, const QUrl &backup);
     // Points the wallet core at another book, to be unlocked there.
     Q_INVOKABLE void select(const QString &id);
 
+    // The folder of a book: the data folder for "original", else below
+    // "books/".
+    QString folder(const QString &id) const;
+
 Q_SIGNALS:
     void changed();
     void switching();
+    void added();
 
 private:
-    QString directory;
+    struct Job;
+
+    bool saveIndex(const QJsonArray &list, const QString &id);
+    void statusOnly(const QString &text);
+
+    // The steps of an add job, each run from the previous call's result.
+    void run();
+    void readAddress();
+    void personalise();
+    void verifyKey();
+    void commit();
+    void reject(const QString &text);
+    void rpc(const QString &method, const QJsonObject &params, std::function<void(QJsonObject)> then);
+    // Disconnects the job's temporary wallet and destroys the job.
+    void dropJob();
+
+    QDir dataDir;
     NativeWallet &wallet;
-    QVariantList books;
+    // The active book's id, the last status text (translated) and the books
+    // array of the index as last loaded or saved.
     QString active = QStringLiteral("original");
     QString statusText;
+    QJsonArray books;
+    // The index bytes as read at start-up or last written here; empty when
+    // there was no index file.
+    QByteArray loadedIndex;
+    // False once an existing index failed its check; nothing rewrites it then.
+    bool indexTrusted = true;
+    std::unique_ptr<Job> job;
 };

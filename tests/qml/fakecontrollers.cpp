@@ -191,6 +191,11 @@ void FakeMobileTools::scanFile(const QUrl &file)
     record(QStringLiteral("scanFile"), {file});
 }
 
+void FakeWalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)
+{
+    record(QStringLiteral("add"), {mode, password, words, backup});
+}
+
 void FakeWalletBooks::select(const QString &id)
 {
     record(QStringLiteral("select"), {id});

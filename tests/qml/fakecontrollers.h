@@ -259,10 +259,12 @@ public:
     QString activeId() const { return value(QStringLiteral("activeId"), QStringLiteral("original")).toString(); }
     bool busy() const { return value(QStringLiteral("busy")).toBool(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
+    Q_INVOKABLE void add(const QString &mode, const QString &password, const QString &words, const QUrl &backup);
     Q_INVOKABLE void select(const QString &id);
 Q_SIGNALS:
     void changed();
     void switching();
+    void added();
 };
 
 // A controller that the pages do not use yet: any member a page reads from
