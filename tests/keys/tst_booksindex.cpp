@@ -1,3 +1,4 @@
+#include "bookfiles.h"
 #include "booksindex.h"
 #include "zarnmainnet.h"
 
@@ -9,25 +10,17 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zarn_books;
+using zarn_test::bookAddress;
+using zarn_test::bookEntry;
+using zarn_test::contentOf;
+using zarn_test::writeFile;
 
 namespace {
-
-// A main-network address that differs from the others in its last character.
-QString address(int n)
-{
-    return zarn_mainnet::founder.left(94) + u"23456789ABCDEFGH"_s.at(n);
-}
-
-QJsonObject entry(const QString &id, const QString &address)
-{
-    return { { u"id"_s, id }, { u"address"_s, address } };
-}
 
 QByteArray document(const QJsonObject &root)
 {
@@ -37,27 +30,6 @@ QByteArray document(const QJsonObject &root)
 QJsonObject index(const QJsonArray &books, const QString &active = u"original"_s)
 {
     return { { u"version"_s, 1 }, { u"active"_s, active }, { u"books"_s, books } };
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The file's POSIX permission bits.
-int mode(const QString &path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -136,7 +108,7 @@ void TstBooksIndex::parse_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("trusted");
 
-    const QJsonArray two { entry(u"original"_s, address(0)), entry(u"book-abcdef"_s, address(1)) };
+    const QJsonArray two { bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-abcdef"_s, bookAddress(1)) };
     QTest::newRow("valid") << document(index(two)) << true;
     QTest::newRow("active added book") << document(index(two, u"book-abcdef"_s)) << true;
     QJsonObject extra = index(two);
@@ -152,21 +124,23 @@ void TstBooksIndex::parse_data()
     QTest::newRow("no version") << document(version) << false;
     QTest::newRow("empty books") << document(index({})) << false;
     QJsonObject notArray = index(two);
-    notArray.insert(u"books"_s, entry(u"original"_s, address(0)));
+    notArray.insert(u"books"_s, bookEntry(u"original"_s, bookAddress(0)));
     QTest::newRow("books not an array") << document(notArray) << false;
     QTest::newRow("repeated id") << document(
-        index({ entry(u"original"_s, address(0)), entry(u"original"_s, address(1)) }))
+        index({ bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"original"_s, bookAddress(1)) }))
                                  << false;
     QTest::newRow("repeated address") << document(
-        index({ entry(u"original"_s, address(0)), entry(u"book-abcdef"_s, address(0)) }))
+        index({ bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-abcdef"_s, bookAddress(0)) }))
                                       << false;
-    QTest::newRow("short id") << document(index({ entry(u"original"_s, address(0)), entry(u"book-abc"_s, address(1)) }))
+    QTest::newRow("short id") << document(
+        index({ bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-abc"_s, bookAddress(1)) }))
                               << false;
     QTest::newRow("long id") << document(
-        index({ entry(u"original"_s, address(0)), entry(u"book-"_s + QString(33, u'x'), address(1)) }))
+        index({ bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-"_s + QString(33, u'x'), bookAddress(1)) }))
                              << false;
-    QTest::newRow("short address") << document(index({ entry(u"original"_s, address(0).left(94)) })) << false;
-    QTest::newRow("entry not an object") << document(index({ entry(u"original"_s, address(0)), u"book-abcdef"_s }))
+    QTest::newRow("short address") << document(index({ bookEntry(u"original"_s, bookAddress(0).left(94)) })) << false;
+    QTest::newRow("entry not an object") << document(
+        index({ bookEntry(u"original"_s, bookAddress(0)), u"book-abcdef"_s }))
                                          << false;
     QTest::newRow("active not listed") << document(index(two, u"book-zzzzzz"_s)) << false;
     QJsonObject activeNumber = index(two);
@@ -191,13 +165,13 @@ void TstBooksIndex::parse()
 
 void TstBooksIndex::serialize()
 {
-    QJsonObject added = entry(u"book-abcdef"_s, address(1));
+    QJsonObject added = bookEntry(u"book-abcdef"_s, bookAddress(1));
     added.insert(u"personal"_s, true);
-    const QByteArray bytes = serializeIndex({ entry(u"original"_s, address(0)), added }, u"book-abcdef"_s);
+    const QByteArray bytes = serializeIndex({ bookEntry(u"original"_s, bookAddress(0)), added }, u"book-abcdef"_s);
     QCOMPARE(bytes,
         (u"{\"active\":\"book-abcdef\",\"books\":[{\"address\":\"%1\",\"id\":\"original\"},"
          "{\"address\":\"%2\",\"id\":\"book-abcdef\",\"personal\":true}],\"version\":1}"_s)
-            .arg(address(0), address(1))
+            .arg(bookAddress(0), bookAddress(1))
             .toUtf8());
     QVERIFY(parseIndex(bytes).trusted);
 }
@@ -231,13 +205,13 @@ void TstBooksIndex::privateWrite()
     const QString path = scratch.filePath(u"books.json"_s);
     QVERIFY(zarn_books::privateWrite(path, "first"));
     QCOMPARE(contentOf(path), QByteArray("first"));
-    QCOMPARE(mode(path), 0600);
+    QCOMPARE(zarn_test::fileMode(path), 0600);
 
     // An existing file readable by others becomes private with the rewrite.
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     QVERIFY(zarn_books::privateWrite(path, "second"));
     QCOMPARE(contentOf(path), QByteArray("second"));
-    QCOMPARE(mode(path), 0600);
+    QCOMPARE(zarn_test::fileMode(path), 0600);
 
     QVERIFY(!zarn_books::privateWrite(scratch.filePath(u"missing/books.json"_s), "third"));
 }
@@ -257,7 +231,7 @@ void TstBooksIndex::interruptedWrite()
     QFETCH(bool, crash);
     QTemporaryDir scratch;
     const QString path = scratch.filePath(u"books.json"_s);
-    const QByteArray old = serializeIndex({ entry(u"original"_s, address(0)) }, u"original"_s);
+    const QByteArray old = serializeIndex({ bookEntry(u"original"_s, bookAddress(0)) }, u"original"_s);
     QVERIFY(zarn_books::privateWrite(path, old));
     const QByteArray large(1 << 20, ' ');
 

@@ -1,3 +1,4 @@
+#include "bookfiles.h"
 #include "booksindex.h"
 #include "nativewallet.h"
 #include "walletbooks.h"
@@ -11,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using namespace Qt::StringLiterals;
+using zarn_test::bookAddress;
+using zarn_test::bookEntry;
+using zarn_test::contentOf;
+using zarn_test::writeFile;
 
 namespace {
 
@@ -24,28 +27,6 @@ const QString chooseFile = u"Vyber záložní soubor a zadej vlastní slova."_s;
 const QString outsideFolder = u"Vyber záložní soubor mimo složku peněženky."_s;
 const QString preparing = u"Připravuji peněženku…"_s;
 const QString unreadable = u"Záložní soubor se nepodařilo načíst."_s;
-
-QString address(int n)
-{
-    return zarn_mainnet::founder.left(94) + u"23456789ABCDEFGH"_s.at(n);
-}
-
-QJsonObject entry(const QString &id, const QString &address)
-{
-    return { { u"id"_s, id }, { u"address"_s, address } };
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QString status(const WalletBooks &books)
 {
@@ -101,7 +82,7 @@ bool TstWalletBooks::twoBooks(const QString &active) const
     return makeBook(u"original"_s) && makeBook(u"book-abcdef"_s)
         && writeFile(indexPath(),
             zarn_books::serializeIndex(
-                { entry(u"original"_s, address(0)), entry(u"book-abcdef"_s, address(1)) }, active));
+                { bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-abcdef"_s, bookAddress(1)) }, active));
 }
 
 void TstWalletBooks::withoutIndex()
@@ -124,7 +105,7 @@ void TstWalletBooks::load_data()
     QTest::addColumn<QString>("active");
     QTest::addColumn<bool>("trusted");
 
-    const QJsonArray two { entry(u"original"_s, address(0)), entry(u"book-abcdef"_s, address(1)) };
+    const QJsonArray two { bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-abcdef"_s, bookAddress(1)) };
     const auto make
         = [](const QJsonArray &books, const QString &active) { return zarn_books::serializeIndex(books, active); };
     QTest::newRow("original active") << make(two, u"original"_s) << u"original"_s << true;
@@ -135,11 +116,11 @@ void TstWalletBooks::load_data()
     padded.append(' ');
     QTest::newRow("one byte more") << padded << u"original"_s << false;
     // The folder of book-ghijkl is never made, so it holds no keys file.
-    const QJsonArray keyless { entry(u"original"_s, address(0)), entry(u"book-ghijkl"_s, address(2)) };
+    const QJsonArray keyless { bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"book-ghijkl"_s, bookAddress(2)) };
     QTest::newRow("active folder without keys") << make(keyless, u"book-ghijkl"_s) << u"original"_s << false;
     QTest::newRow("active not listed") << make(two, u"book-zzzzzz"_s) << u"original"_s << false;
     QTest::newRow("repeated id") << make(
-        { entry(u"original"_s, address(0)), entry(u"original"_s, address(1)) }, u"original"_s)
+        { bookEntry(u"original"_s, bookAddress(0)), bookEntry(u"original"_s, bookAddress(1)) }, u"original"_s)
                                  << u"original"_s << false;
     QTest::newRow("empty books") << make({}, u"original"_s) << u"original"_s << false;
     QTest::newRow("version 2") << QByteArray(make(two, u"original"_s)).replace("\"version\":1", "\"version\":2")
@@ -207,13 +188,9 @@ void TstWalletBooks::select()
     QCOMPARE(written,
         (u"{\"active\":\"book-abcdef\",\"books\":[{\"address\":\"%1\",\"id\":\"original\"},"
          "{\"address\":\"%2\",\"id\":\"book-abcdef\"}],\"version\":1}"_s)
-            .arg(address(0), address(1))
+            .arg(bookAddress(0), bookAddress(1))
             .toUtf8());
-    struct stat info
-    {
-    };
-    QCOMPARE(::stat(QFile::encodeName(indexPath()).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(zarn_test::fileMode(indexPath()), 0600);
 
     // The second save compares with the bytes this instance wrote itself.
     books.select(u"original"_s);
@@ -267,7 +244,8 @@ void TstWalletBooks::selectRefused()
     else if (fault == u"lock"_s)
         QVERIFY(other.tryLock(0));
     else if (fault == u"rewritten"_s)
-        QVERIFY(writeFile(indexPath(), contentOf(indexPath()).replace(address(0).toUtf8(), address(3).toUtf8())));
+        QVERIFY(
+            writeFile(indexPath(), contentOf(indexPath()).replace(bookAddress(0).toUtf8(), bookAddress(3).toUtf8())));
     else
         QVERIFY(QFile::remove(indexPath()));
     const QByteArray before = contentOf(indexPath());

@@ -1,11 +1,15 @@
 #include "../wallet/paymentnetwork.h"
+#include "bookfiles.h"
 #include "booksindex.h"
 #include "walletbooks.h"
 
 #include <QJsonArray>
 #include <QLockFile>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
+using zarn_test::contentOf;
 using zarn_test::walletPassword;
 
 namespace {
@@ -18,12 +22,6 @@ const QString ownWords = u"Moje vlastní slova k zámku"_s;
 QString status(const WalletBooks &books)
 {
     return books.property("status").toString();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList bookFolders(const QString &data)
@@ -89,6 +87,7 @@ private Q_SLOTS:
     void restoreWords();
     void failures_data();
     void failures();
+    void childEnds();
     void personalWordsAndBackup();
     void openWalletChangedMeanwhile();
     void indexCreatedMeanwhile();
@@ -231,6 +230,40 @@ void TstWalletBooksJob::failures()
     QVERIFY(rig->wallet->isOpen());
     // A backup written before the failure stays where the user chose.
     QCOMPARE(QFileInfo::exists(backupFile), mode == u"personal"_s && expected == refused);
+}
+
+void TstWalletBooksJob::childEnds()
+{
+    QVERIFY(rig->opened());
+    const QByteArray index = contentOf(rig->indexPath());
+    const QStringList folders = bookFolders(rig->data);
+    QVERIFY(net.scenario(zarn_test::walletRule(u"create_wallet"_s, { { u"delay_ms"_s, 5000 } })));
+    rig->books->add(u"random"_s, walletPassword, QString(), QUrl());
+    QVERIFY(rig->books->busy());
+
+    // The temporary wallet's child, in the one new book folder.
+    qint64 child = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QString &folder : bookFolders(rig->data)) {
+                const QList<qint64> found = zarn_test::childProcesses(rig->books->folder(folder));
+                if (!folders.contains(folder) && !found.isEmpty())
+                    child = found.first();
+            }
+            return child > 0;
+        },
+        30000));
+    QCOMPARE(::kill(pid_t(child), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->books->busy(), 60000);
+    QVERIFY(net.scenario({}));
+
+    // The child's end and the lost reply may both be noticed; the first
+    // failure names the outcome.
+    QVERIFY2(QStringList({ u"Místní jádro se nepodařilo otevřít."_s, refused }).contains(status(*rig->books)),
+        qPrintable(status(*rig->books)));
+    QCOMPARE(contentOf(rig->indexPath()), index);
+    QCOMPARE(bookFolders(rig->data), folders);
+    QVERIFY(rig->wallet->isOpen());
 }
 
 void TstWalletBooksJob::personalWordsAndBackup()
