@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -231,6 +231,34 @@ Schatzkammer</translation>
     <message>
         <source>Obrázek neobsahuje jediný čitelný QR kód adresy ZARN.</source>
         <translation>Das Bild enthält nicht genau einen lesbaren QR-Code einer ZARN-Adresse.</translation>
+    </message>
+    <message>
+        <source>ZARN: zkušební oznámení platby</source>
+        <translation>ZARN: Test-Zahlungsbenachrichtigung</translation>
+    </message>
+    <message>
+        <source>Zvol podporovaný místní zvukový soubor do 20 MB.</source>
+        <translation>Wähle eine unterstützte lokale Audiodatei bis 20 MB.</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky nesouhlasí.</source>
+        <translation>Das Wallet-Passwort stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk oznámení se nepodařilo přehrát.</source>
+        <translation>Der gewählte Benachrichtigungston konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>ZARN: nová příchozí platba</source>
+        <translation>ZARN: neue eingehende Zahlung</translation>
+    </message>
+    <message>
+        <source>Biometrické odemykání je zapnuté.</source>
+        <translation>Biometrisches Entsperren ist aktiviert.</translation>
+    </message>
+    <message>
+        <source>Zálohu jsem z karty znovu načetla a ověřila.</source>
+        <translation>Sicherung auf die Karte geschrieben und überprüft.</translation>
     </message>
 </context>
 <context>
@@ -635,6 +663,74 @@ Netzwerkgebühr · %3 ZARN</translation>
         <translation>ID der zuletzt gesendeten Transaktion
 %1</translation>
     </message>
+    <message>
+        <source>Zjišťuji stav synchronizace…</source>
+        <translation>Synchronisierungsstand wird ermittelt…</translation>
+    </message>
+    <message>
+        <source>Ověřuji zůstatek peněženky…</source>
+        <translation>Wallet-Guthaben wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Synchronizace · %1 % · Zbývá bloků %2</source>
+        <translation>Synchronisierung · %1 % · Verbleibende Blöcke %2</translation>
+    </message>
+    <message>
+        <source>Farnost · %1
+Čeká na potvrzení · %2 dokladů
+Karma · %3   Aura · %4/7
+Strážce brány · %5
+Dostupný příděl · %6 ZARN</source>
+        <translation>Pfarrei · %1
+Warten auf Bestätigung · %2 Belege
+Karma · %3   Aura · %4/7
+Torwächter · %5
+Verfügbare Zuteilung · %6 ZARN</translation>
+    </message>
+    <message>
+        <source>Zůstatek</source>
+        <translation>Guthaben</translation>
+    </message>
+    <message>
+        <source>Neověřený zůstatek</source>
+        <translation>Ungeprüftes Guthaben</translation>
+    </message>
+    <message>
+        <source>Bloky peněženky / sítě: %1 / %2</source>
+        <translation>Blöcke Wallet / Netzwerk: %1 / %2</translation>
+    </message>
+    <message>
+        <source>Mana · potvrzená, čeká na dozrání · %1 ZARN</source>
+        <translation>Mana · bestätigt, reift noch · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Mana · dostupná · %1 ZARN</source>
+        <translation>Mana · verfügbar · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Načíst záznam farnosti</source>
+        <translation>Pfarreieintrag laden</translation>
+    </message>
+    <message>
+        <source>Synchronizovat peněženku</source>
+        <translation>Wallet synchronisieren</translation>
+    </message>
+    <message>
+        <source>Opravit historii peněženky</source>
+        <translation>Wallet-Verlauf reparieren</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti ZARN</source>
+        <translation>ZARN-Pfarreieintrag</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Znovu načte historii blockchainu bez změny adresy a klíčů. Neodešle žádné mince.</source>
+        <translation>Lädt den Blockchain-Verlauf neu, ohne Adresse oder Schlüssel zu ändern. Es werden keine Münzen gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -1030,6 +1126,174 @@ Netzwerkgebühr · %3 ZARN</translation>
         <source>Před opravou se nepodařilo uložit peněženku.</source>
         <translation>Das Wallet konnte vor der Reparatur nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>Záznam farnosti se nepodařilo otevřít.</source>
+        <translation>Der Pfarreieintrag konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.</source>
+        <translation>Der Pfarreieintrag gehört zu einer anderen Wallet oder enthält keinen gültigen Status.</translation>
+    </message>
+    <message>
+        <source>normální</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>varování</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>pozastavená</source>
+        <translation>ausgesetzt</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti načten.</source>
+        <translation>Pfarreieintrag geladen.</translation>
+    </message>
+    <message>
+        <source>Ověřuji původní výstup Genesis…</source>
+        <translation>Ursprüngliche Genesis-Ausgabe wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Výstup Genesis není možné bezpečně převést.</source>
+        <translation>Die Genesis-Ausgabe kann nicht sicher umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>Žádný původní dostupný výstup Genesis. Další převod není potřeba.</source>
+        <translation>Keine ursprüngliche verfügbare Genesis-Ausgabe. Keine weitere Umwandlung nötig.</translation>
+    </message>
+    <message>
+        <source>Genesis už je potvrzeně utracený. Použij Opravit historii peněženky.</source>
+        <translation>Genesis wurde bereits bestätigt ausgegeben. Verwende „Wallet-Verlauf reparieren“.</translation>
+    </message>
+    <message>
+        <source>Historie Genesis vyžaduje opravu.</source>
+        <translation>Der Genesis-Verlauf muss repariert werden.</translation>
+    </message>
+    <message>
+        <source>Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno.</source>
+        <translation>Der Status der ursprünglichen Genesis-Ausgabe kann nicht geprüft werden. Nichts wurde vorbereitet.</translation>
+    </message>
+    <message>
+        <source>Genesis: jádro nevrátilo přesně jednu bezpečnou transakci.</source>
+        <translation>Genesis: Der Kern hat nicht genau eine sichere Transaktion geliefert.</translation>
+    </message>
+    <message>
+        <source>Genesis: nesouhlasí vstup, částka nebo síťový poplatek.</source>
+        <translation>Genesis: Eingang, Betrag oder Netzwerkgebühr stimmen nicht.</translation>
+    </message>
+    <message>
+        <source>Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno.</source>
+        <translation>Genesis-Umwandlung an die eigene Adresse. Prüfe Betrag und Gebühr; noch wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Převod Genesis nelze připravit.</source>
+        <translation>Die Genesis-Umwandlung kann nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Záznam Genesis nelze ověřit.</source>
+        <translation>Der Genesis-Eintrag kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Ověřuji převod Genesis v blockchainu…</source>
+        <translation>Genesis-Umwandlung in der Blockchain wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Převod Genesis zatím čeká na potvrzení.</source>
+        <translation>Die Genesis-Umwandlung wartet noch auf Bestätigung.</translation>
+    </message>
+    <message>
+        <source>Stav převodu Genesis nelze ověřit.</source>
+        <translation>Der Status der Genesis-Umwandlung kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován.</source>
+        <translation>Die ursprüngliche Genesis-Ausgabe wurde nicht gefunden. Der Eintrag bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Původní výstup není potvrzeně utracený. Záznam zůstává zachován.</source>
+        <translation>Die ursprüngliche Ausgabe ist nicht bestätigt ausgegeben. Der Eintrag bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Záznam převodu Genesis nelze bezpečně archivovat.</source>
+        <translation>Der Eintrag der Genesis-Umwandlung kann nicht sicher archiviert werden.</translation>
+    </message>
+    <message>
+        <source>Původní výstup Genesis nelze ověřit.</source>
+        <translation>Die ursprüngliche Genesis-Ausgabe kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Načítám potvrzenou Genesis transakci…</source>
+        <translation>Bestätigte Genesis-Transaktion wird geladen…</translation>
+    </message>
+    <message>
+        <source>Potvrzenou Genesis transakci nelze bezpečně ověřit.</source>
+        <translation>Die bestätigte Genesis-Transaktion kann nicht sicher geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Před opravou se nepodařilo zálohovat historii peněženky.</source>
+        <translation>Der Wallet-Verlauf konnte vor der Reparatur nicht gesichert werden.</translation>
+    </message>
+    <message>
+        <source>Přímé načtení Genesis selhalo.</source>
+        <translation>Das direkte Einlesen der Genesis-Transaktion ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Jádro zatím neověřilo vlastnictví převedených Genesis mincí.</source>
+        <translation>Der Kern hat den Besitz der umgewandelten Genesis-Münzen noch nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Genesis transakce byla ověřena a načtena. Ověřuji zůstatek.</source>
+        <translation>Die Genesis-Transaktion wurde geprüft und eingelesen. Guthaben wird geprüft.</translation>
+    </message>
+    <message>
+        <source>Opravenou historii nelze ověřit.</source>
+        <translation>Der reparierte Verlauf kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Heslo nesouhlasí.</source>
+        <translation>Das Passwort stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.</source>
+        <translation>Die Signatur konnte nicht erstellt und geprüft werden. Versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Výzva neodpovídá této adrese a síti ZARN.</source>
+        <translation>Die Anfrage passt nicht zu dieser Adresse und zum ZARN-Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Podpis je připraven pro přihlášení těžaře.</source>
+        <translation>Die Signatur für die Miner-Anmeldung ist bereit.</translation>
+    </message>
+    <message>
+        <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
+        <translation>Der Knoten hat die Staking-Aktivierung noch nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.</source>
+        <translation>Staking konnte nicht geladen werden. Prüfe die Synchronisierung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku ZARN a vyber dobu vkladu.</source>
+        <translation>Gib einen positiven ZARN-Betrag ein und wähle eine Laufzeit.</translation>
+    </message>
+    <message>
+        <source>Připravuji stakingovou transakci a počítám poplatek…</source>
+        <translation>Staking-Transaktion wird vorbereitet und Gebühr berechnet…</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo úplné údaje transakce.</source>
+        <translation>Der Wallet-Kern hat unvollständige Transaktionsdaten geliefert.</translation>
+    </message>
+    <message>
+        <source>Před odesláním ověř údaje stakingové transakce.</source>
+        <translation>Prüfe die Staking-Transaktion vor dem Senden.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
+        <translation>Die Staking-Transaktion konnte nicht vorbereitet werden. Prüfe die Synchronisierung und das verfügbare Guthaben.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -1100,6 +1364,89 @@ Netzwerkgebühr · %3 ZARN</translation>
     <message>
         <source>Aktivace stakingu od bloku %1</source>
         <translation>Staking wird ab Block %1 aktiviert</translation>
+    </message>
+</context>
+<context>
+    <name>WalletBooks</name>
+    <message>
+        <source>Seznam peněženek se nepodařilo ověřit.</source>
+        <translation>Die Wallet-Liste konnte nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Nejdřív dokonči nebo zruš rozpracovanou platbu.</source>
+        <translation>Schließe zuerst die laufende Zahlung ab oder brich sie ab.</translation>
+    </message>
+    <message>
+        <source>Výběr peněženky se nepodařilo uložit.</source>
+        <translation>Die Wallet-Auswahl konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Vybraná peněženka je připravená k odemčení.</source>
+        <translation>Die gewählte Wallet ist bereit zum Entsperren.</translation>
+    </message>
+    <message>
+        <source>Zkontroluj heslo peněženky.</source>
+        <translation>Prüfe das Wallet-Passwort.</translation>
+    </message>
+    <message>
+        <source>Zadej všech 25 slov nativní zálohy ve správném pořadí.</source>
+        <translation>Gib alle 25 Wörter der nativen Sicherung in der richtigen Reihenfolge ein.</translation>
+    </message>
+    <message>
+        <source>Vyber záložní soubor a zadej vlastní slova.</source>
+        <translation>Wähle die Sicherungsdatei und gib deine eigenen Wörter ein.</translation>
+    </message>
+    <message>
+        <source>Vyber záložní soubor mimo složku peněženky.</source>
+        <translation>Wähle eine Sicherungsdatei außerhalb des Wallet-Ordners.</translation>
+    </message>
+    <message>
+        <source>Pro novou peněženku nelze vytvořit složku.</source>
+        <translation>Für die neue Wallet kann kein Ordner angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Připravuji peněženku…</source>
+        <translation>Wallet wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Záložní soubor se nepodařilo načíst.</source>
+        <translation>Die Sicherungsdatei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Místní jádro se nepodařilo otevřít.</source>
+        <translation>Der lokale Kern konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.</source>
+        <translation>Der Kern hat den Vorgang abgelehnt. Prüfe die Wörter und die gewählte Sicherung.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo nativní adresu ZARN.</source>
+        <translation>Der Kern hat keine native ZARN-Adresse geliefert.</translation>
+    </message>
+    <message>
+        <source>Tuto adresu už máš mezi uloženými peněženkami.</source>
+        <translation>Diese Adresse ist bereits unter deinen gespeicherten Wallets.</translation>
+    </message>
+    <message>
+        <source>Záloha neobsahuje nativní peněženku s 25 slovy.</source>
+        <translation>Die Sicherung enthält keine native Wallet mit 25 Wörtern.</translation>
+    </message>
+    <message>
+        <source>Uložení a kontrola záložního souboru se nezdařily.</source>
+        <translation>Speichern und Prüfen der Sicherungsdatei sind fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Ověření nové peněženky selhalo.</source>
+        <translation>Die Prüfung der neuen Wallet ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Stav původní peněženky se změnil. Otevři ji a zkus to znovu.</source>
+        <translation>Der Zustand der ursprünglichen Wallet hat sich geändert. Öffne sie und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Nová peněženka je vybraná.</source>
+        <translation>Die neue Wallet ist ausgewählt.</translation>
     </message>
 </context>
 <context>

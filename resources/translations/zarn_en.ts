@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
@@ -231,6 +231,34 @@ Treasury</translation>
     <message>
         <source>Obrázek neobsahuje jediný čitelný QR kód adresy ZARN.</source>
         <translation>The image does not contain exactly one readable ZARN address QR code.</translation>
+    </message>
+    <message>
+        <source>ZARN: zkušební oznámení platby</source>
+        <translation>ZARN: test payment notification</translation>
+    </message>
+    <message>
+        <source>Zvol podporovaný místní zvukový soubor do 20 MB.</source>
+        <translation>Choose a supported local audio file up to 20 MB.</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky nesouhlasí.</source>
+        <translation>Incorrect wallet password.</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk oznámení se nepodařilo přehrát.</source>
+        <translation>Unable to play the selected notification sound.</translation>
+    </message>
+    <message>
+        <source>ZARN: nová příchozí platba</source>
+        <translation>ZARN: new incoming payment</translation>
+    </message>
+    <message>
+        <source>Biometrické odemykání je zapnuté.</source>
+        <translation>Biometric unlock is enabled.</translation>
+    </message>
+    <message>
+        <source>Zálohu jsem z karty znovu načetla a ověřila.</source>
+        <translation>Backup written to the card and verified.</translation>
     </message>
 </context>
 <context>
@@ -635,6 +663,74 @@ Network fee · %3 ZARN</translation>
         <translation>Last sent transaction ID
 %1</translation>
     </message>
+    <message>
+        <source>Zjišťuji stav synchronizace…</source>
+        <translation>Checking the synchronization state…</translation>
+    </message>
+    <message>
+        <source>Ověřuji zůstatek peněženky…</source>
+        <translation>Verifying the wallet balance…</translation>
+    </message>
+    <message>
+        <source>Synchronizace · %1 % · Zbývá bloků %2</source>
+        <translation>Synchronization · %1 % · Blocks left %2</translation>
+    </message>
+    <message>
+        <source>Farnost · %1
+Čeká na potvrzení · %2 dokladů
+Karma · %3   Aura · %4/7
+Strážce brány · %5
+Dostupný příděl · %6 ZARN</source>
+        <translation>Parish · %1
+Awaiting confirmation · %2 records
+Karma · %3   Aura · %4/7
+Gate guardians · %5
+Available allowance · %6 ZARN</translation>
+    </message>
+    <message>
+        <source>Zůstatek</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Neověřený zůstatek</source>
+        <translation>Unverified balance</translation>
+    </message>
+    <message>
+        <source>Bloky peněženky / sítě: %1 / %2</source>
+        <translation>Wallet / network blocks: %1 / %2</translation>
+    </message>
+    <message>
+        <source>Mana · potvrzená, čeká na dozrání · %1 ZARN</source>
+        <translation>Mana · confirmed, maturing · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Mana · dostupná · %1 ZARN</source>
+        <translation>Mana · available · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Načíst záznam farnosti</source>
+        <translation>Load parish record</translation>
+    </message>
+    <message>
+        <source>Synchronizovat peněženku</source>
+        <translation>Synchronize wallet</translation>
+    </message>
+    <message>
+        <source>Opravit historii peněženky</source>
+        <translation>Repair wallet history</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti ZARN</source>
+        <translation>ZARN parish record</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Znovu načte historii blockchainu bez změny adresy a klíčů. Neodešle žádné mince.</source>
+        <translation>Reloads the blockchain history without changing the address or keys. No coins are sent.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -772,7 +868,7 @@ Network fee · %3 ZARN</translation>
     </message>
     <message>
         <source>Synchronizace jádra selhala.</source>
-        <translation>The engine&apos;s synchronization failed.</translation>
+        <translation>The engine's synchronization failed.</translation>
     </message>
     <message>
         <source>Ověřuji zůstatek peněženky…</source>
@@ -796,7 +892,7 @@ Network fee · %3 ZARN</translation>
     </message>
     <message>
         <source>Zadej adresu příjemce a kladnou částku.</source>
-        <translation>Enter the recipient&apos;s address and a positive amount.</translation>
+        <translation>Enter the recipient's address and a positive amount.</translation>
     </message>
     <message>
         <source>Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber.</source>
@@ -912,7 +1008,7 @@ Network fee · %3 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji stav původní transakce v síti…</source>
-        <translation>Checking the original transaction&apos;s status on the network…</translation>
+        <translation>Checking the original transaction's status on the network…</translation>
     </message>
     <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
@@ -944,7 +1040,7 @@ Network fee · %3 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji adresu příjemce…</source>
-        <translation>Verifying the recipient&apos;s address…</translation>
+        <translation>Verifying the recipient's address…</translation>
     </message>
     <message>
         <source>Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.</source>
@@ -1030,6 +1126,174 @@ Network fee · %3 ZARN</translation>
         <source>Před opravou se nepodařilo uložit peněženku.</source>
         <translation>The wallet could not be saved before repair.</translation>
     </message>
+    <message>
+        <source>Záznam farnosti se nepodařilo otevřít.</source>
+        <translation>Could not open the parish record.</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.</source>
+        <translation>The parish record belongs to another wallet or contains an invalid status.</translation>
+    </message>
+    <message>
+        <source>normální</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>varování</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>pozastavená</source>
+        <translation>suspended</translation>
+    </message>
+    <message>
+        <source>Záznam farnosti načten.</source>
+        <translation>Parish record loaded.</translation>
+    </message>
+    <message>
+        <source>Ověřuji původní výstup Genesis…</source>
+        <translation>Verifying the original genesis output…</translation>
+    </message>
+    <message>
+        <source>Výstup Genesis není možné bezpečně převést.</source>
+        <translation>The genesis output cannot be converted safely.</translation>
+    </message>
+    <message>
+        <source>Žádný původní dostupný výstup Genesis. Další převod není potřeba.</source>
+        <translation>No original available genesis output. No further conversion is needed.</translation>
+    </message>
+    <message>
+        <source>Genesis už je potvrzeně utracený. Použij Opravit historii peněženky.</source>
+        <translation>Genesis has already been spent. Use Repair wallet history.</translation>
+    </message>
+    <message>
+        <source>Historie Genesis vyžaduje opravu.</source>
+        <translation>Genesis history needs repair.</translation>
+    </message>
+    <message>
+        <source>Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno.</source>
+        <translation>The original genesis output could not be verified. Nothing was prepared.</translation>
+    </message>
+    <message>
+        <source>Genesis: jádro nevrátilo přesně jednu bezpečnou transakci.</source>
+        <translation>Genesis: the core did not return exactly one safe transaction.</translation>
+    </message>
+    <message>
+        <source>Genesis: nesouhlasí vstup, částka nebo síťový poplatek.</source>
+        <translation>Genesis: input, amount or network fee mismatch.</translation>
+    </message>
+    <message>
+        <source>Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno.</source>
+        <translation>Genesis conversion to your own address. Check the amount and fee; nothing has been sent yet.</translation>
+    </message>
+    <message>
+        <source>Převod Genesis nelze připravit.</source>
+        <translation>Genesis conversion could not be prepared.</translation>
+    </message>
+    <message>
+        <source>Záznam Genesis nelze ověřit.</source>
+        <translation>The genesis record could not be verified.</translation>
+    </message>
+    <message>
+        <source>Ověřuji převod Genesis v blockchainu…</source>
+        <translation>Verifying the genesis conversion on the blockchain…</translation>
+    </message>
+    <message>
+        <source>Převod Genesis zatím čeká na potvrzení.</source>
+        <translation>Genesis conversion is still awaiting confirmation.</translation>
+    </message>
+    <message>
+        <source>Stav převodu Genesis nelze ověřit.</source>
+        <translation>Genesis conversion status could not be verified.</translation>
+    </message>
+    <message>
+        <source>Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován.</source>
+        <translation>Original genesis output not found. The record is retained.</translation>
+    </message>
+    <message>
+        <source>Původní výstup není potvrzeně utracený. Záznam zůstává zachován.</source>
+        <translation>The original output is not confirmed spent. The record is retained.</translation>
+    </message>
+    <message>
+        <source>Záznam převodu Genesis nelze bezpečně archivovat.</source>
+        <translation>The genesis conversion record could not be safely archived.</translation>
+    </message>
+    <message>
+        <source>Původní výstup Genesis nelze ověřit.</source>
+        <translation>The original genesis output could not be verified.</translation>
+    </message>
+    <message>
+        <source>Načítám potvrzenou Genesis transakci…</source>
+        <translation>Loading the confirmed genesis transaction…</translation>
+    </message>
+    <message>
+        <source>Potvrzenou Genesis transakci nelze bezpečně ověřit.</source>
+        <translation>The confirmed genesis transaction could not be safely verified.</translation>
+    </message>
+    <message>
+        <source>Před opravou se nepodařilo zálohovat historii peněženky.</source>
+        <translation>Could not back up wallet history before repair.</translation>
+    </message>
+    <message>
+        <source>Přímé načtení Genesis selhalo.</source>
+        <translation>Direct genesis transaction scan failed.</translation>
+    </message>
+    <message>
+        <source>Jádro zatím neověřilo vlastnictví převedených Genesis mincí.</source>
+        <translation>The core has not verified ownership of the converted genesis coins.</translation>
+    </message>
+    <message>
+        <source>Genesis transakce byla ověřena a načtena. Ověřuji zůstatek.</source>
+        <translation>The genesis transaction was verified and scanned. Verifying balance.</translation>
+    </message>
+    <message>
+        <source>Opravenou historii nelze ověřit.</source>
+        <translation>The repaired history could not be verified.</translation>
+    </message>
+    <message>
+        <source>Heslo nesouhlasí.</source>
+        <translation>Incorrect password.</translation>
+    </message>
+    <message>
+        <source>Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.</source>
+        <translation>The signature could not be created and verified. Try again.</translation>
+    </message>
+    <message>
+        <source>Výzva neodpovídá této adrese a síti ZARN.</source>
+        <translation>The challenge does not match this address and the ZARN network.</translation>
+    </message>
+    <message>
+        <source>Podpis je připraven pro přihlášení těžaře.</source>
+        <translation>The miner login signature is ready.</translation>
+    </message>
+    <message>
+        <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
+        <translation>The node has not confirmed staking activation yet.</translation>
+    </message>
+    <message>
+        <source>Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.</source>
+        <translation>Could not load staking. Check synchronization and try again.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku ZARN a vyber dobu vkladu.</source>
+        <translation>Enter a positive amount in ZARN and select a term.</translation>
+    </message>
+    <message>
+        <source>Připravuji stakingovou transakci a počítám poplatek…</source>
+        <translation>Preparing the staking transaction and calculating the fee…</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo úplné údaje transakce.</source>
+        <translation>The wallet engine returned incomplete transaction details.</translation>
+    </message>
+    <message>
+        <source>Před odesláním ověř údaje stakingové transakce.</source>
+        <translation>Review the staking transaction before sending.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
+        <translation>Could not prepare the staking transaction. Check synchronization and the available balance.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -1100,6 +1364,89 @@ Network fee · %3 ZARN</translation>
     <message>
         <source>Aktivace stakingu od bloku %1</source>
         <translation>Staking activates at block %1</translation>
+    </message>
+</context>
+<context>
+    <name>WalletBooks</name>
+    <message>
+        <source>Seznam peněženek se nepodařilo ověřit.</source>
+        <translation>The wallet list could not be verified.</translation>
+    </message>
+    <message>
+        <source>Nejdřív dokonči nebo zruš rozpracovanou platbu.</source>
+        <translation>First finish or cancel the pending payment.</translation>
+    </message>
+    <message>
+        <source>Výběr peněženky se nepodařilo uložit.</source>
+        <translation>The wallet choice could not be saved.</translation>
+    </message>
+    <message>
+        <source>Vybraná peněženka je připravená k odemčení.</source>
+        <translation>The selected wallet is ready to unlock.</translation>
+    </message>
+    <message>
+        <source>Zkontroluj heslo peněženky.</source>
+        <translation>Check the wallet password.</translation>
+    </message>
+    <message>
+        <source>Zadej všech 25 slov nativní zálohy ve správném pořadí.</source>
+        <translation>Enter all 25 words of the native backup in the right order.</translation>
+    </message>
+    <message>
+        <source>Vyber záložní soubor a zadej vlastní slova.</source>
+        <translation>Choose the backup file and enter your own words.</translation>
+    </message>
+    <message>
+        <source>Vyber záložní soubor mimo složku peněženky.</source>
+        <translation>Choose a backup file outside the wallet folder.</translation>
+    </message>
+    <message>
+        <source>Pro novou peněženku nelze vytvořit složku.</source>
+        <translation>No folder can be created for the new wallet.</translation>
+    </message>
+    <message>
+        <source>Připravuji peněženku…</source>
+        <translation>Preparing the wallet…</translation>
+    </message>
+    <message>
+        <source>Záložní soubor se nepodařilo načíst.</source>
+        <translation>The backup file could not be read.</translation>
+    </message>
+    <message>
+        <source>Místní jádro se nepodařilo otevřít.</source>
+        <translation>The local engine could not be opened.</translation>
+    </message>
+    <message>
+        <source>Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.</source>
+        <translation>The engine refused the operation. Check the words and the chosen backup.</translation>
+    </message>
+    <message>
+        <source>Jádro nevrátilo nativní adresu ZARN.</source>
+        <translation>The engine returned no native ZARN address.</translation>
+    </message>
+    <message>
+        <source>Tuto adresu už máš mezi uloženými peněženkami.</source>
+        <translation>This address is already among your saved wallets.</translation>
+    </message>
+    <message>
+        <source>Záloha neobsahuje nativní peněženku s 25 slovy.</source>
+        <translation>The backup holds no native wallet with 25 words.</translation>
+    </message>
+    <message>
+        <source>Uložení a kontrola záložního souboru se nezdařily.</source>
+        <translation>Saving and checking the backup file failed.</translation>
+    </message>
+    <message>
+        <source>Ověření nové peněženky selhalo.</source>
+        <translation>Verifying the new wallet failed.</translation>
+    </message>
+    <message>
+        <source>Stav původní peněženky se změnil. Otevři ji a zkus to znovu.</source>
+        <translation>The original wallet has changed. Open it and try again.</translation>
+    </message>
+    <message>
+        <source>Nová peněženka je vybraná.</source>
+        <translation>The new wallet is selected.</translation>
     </message>
 </context>
 <context>
