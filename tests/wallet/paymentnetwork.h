@@ -140,6 +140,19 @@ public:
     int pairs = 0;
 };
 
+// The wallet's status line.
+inline QString status(const NativeWallet &wallet)
+{
+    return wallet.property("status").toString();
+}
+
+// A JSON-RPC error reply of the wallet RPC child, for a scenario rule.
+inline QJsonObject rpcError(int code)
+{
+    return { { QStringLiteral("error"),
+        QJsonObject { { QStringLiteral("code"), code }, { QStringLiteral("message"), QStringLiteral("injected") } } } };
+}
+
 // The result of one JSON-RPC call to a wallet's child; none when refused.
 inline std::optional<QJsonObject> rpc(NativeWallet &wallet, const QString &method, const QJsonObject &params)
 {

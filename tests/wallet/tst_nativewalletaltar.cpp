@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -21,11 +22,6 @@ const QString notInStep = u"Nejprve dokonči synchronizaci peněženky."_s;
 const QString parishLoaded = u"Záznam farnosti načten."_s;
 const QString parishCannotOpen = u"Záznam farnosti se nepodařilo otevřít."_s;
 const QString parishRefused = u"Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."_s;
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
 
 QVariantMap parishStatus(const NativeWallet &wallet)
 {

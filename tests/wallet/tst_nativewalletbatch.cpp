@@ -7,6 +7,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -15,11 +16,6 @@ const QString checking = u"Ověřuji příjemce a počítám síťový poplatek�
 const QString notBuilt
     = u"Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo zkrať seznam."_s;
 const QString sent = u"Transakce předána uzlu. Čeká na potvrzení v bloku."_s;
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::rpcError;
+using zarn_test::status;
 
 namespace {
 
@@ -35,16 +37,6 @@ const QString scanned = u"Genesis transakce byla ověřena a načtena. Ověřuji
 const QString scanFailed = u"Přímé načtení Genesis selhalo."_s;
 const QString storeBeforeFailed = u"Před opravou se nepodařilo uložit peněženku."_s;
 const QString migrationUnverifiable = u"Potvrzenou Genesis transakci nelze bezpečně ověřit."_s;
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
-
-QJsonObject rpcError(int code)
-{
-    return { { u"error"_s, QJsonObject { { u"code"_s, code }, { u"message"_s, u"injected"_s } } } };
-}
 
 QJsonObject daemonPath(const QString &path, const QJsonObject &rule)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::rpcError;
 
 namespace {
 
@@ -24,11 +25,6 @@ const QString notCompleted = u"Jádro ZARN požadavek nedokončilo. Zkontroluj s
 QString text(const NativeWallet &wallet, const char *name)
 {
     return wallet.property(name).toString();
-}
-
-QJsonObject rpcError(int code)
-{
-    return { { u"error"_s, QJsonObject { { u"code"_s, code }, { u"message"_s, u"injected"_s } } } };
 }
 
 QByteArray bytesOf(const QString &path)

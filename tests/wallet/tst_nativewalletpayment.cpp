@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -49,11 +50,6 @@ std::shared_ptr<Seen> watch(NativeWallet &wallet)
         seen->busy = seen->busy || wallet.isBusy();
     });
     return seen;
-}
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
 }
 
 QVariantMap review(const NativeWallet &wallet)

@@ -9,6 +9,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::rpcError;
+using zarn_test::status;
 
 namespace {
 
@@ -25,16 +27,6 @@ const QString storeUnconfirmed
     = u"Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."_s;
 constexpr qsizetype storeLimitBytes = 4194304;
 const QJsonObject attributeKey { { u"key"_s, u"zarn.payment.receipts.v1"_s } };
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
-
-QJsonObject rpcError(int code)
-{
-    return { { u"error"_s, QJsonObject { { u"code"_s, code }, { u"message"_s, u"injected"_s } } } };
-}
 
 // The connection closes in the middle of the reply: no RPC error code.
 const QJsonObject cutShort { { u"reply"_s, u"cut_short"_s } };

@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -26,11 +27,6 @@ const QStringList recoveryTexts {
     networkHasIt,
     sent,
 };
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
 
 QJsonObject held(const QJsonObject &rule)
 {

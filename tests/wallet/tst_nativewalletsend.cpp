@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -29,11 +30,6 @@ const QString networkHasIt
     = u"Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje automaticky."_s;
 const QString cannotLoad = u"Záznam rozpracované platby nelze načíst."_s;
 const QString cannotVerify = u"Záznam rozpracované platby nelze ověřit."_s;
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
 
 QVariantMap review(const NativeWallet &wallet)
 {

@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zarn_test::status;
 
 namespace {
 
@@ -20,11 +21,6 @@ const QString prepareFailed
 const QString incomplete = u"Jádro nevrátilo úplné údaje transakce."_s;
 const QString reviewText = u"Před odesláním ověř údaje stakingové transakce."_s;
 const QString sent = u"Transakce předána uzlu. Čeká na potvrzení v bloku."_s;
-
-QString status(const NativeWallet &wallet)
-{
-    return wallet.property("status").toString();
-}
 
 QVariantList stakes(const NativeWallet &wallet)
 {
