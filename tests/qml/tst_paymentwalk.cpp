@@ -56,152 +56,29 @@ struct Scratch
     }
 };
 
-class Walker : public zarn_app::ApplicationObserver
+class Walker : public zarn_walk::BookWalker
 {
 public:
     Walker(QString scenario, QString pictures, Scratch scratch, int daemonPort)
-        : scenario(std::move(scenario))
-        , pictures(std::move(pictures))
+        : BookWalker(std::move(pictures))
+        , scenario(std::move(scenario))
         , scratch(std::move(scratch))
         , daemonPort(daemonPort)
-    { }
-
-    void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
-    void published(const QString &) override { }
-
-    void loaded(QQmlApplicationEngine &engine) override
     {
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-        wallet = objects.value(QStringLiteral("nativeWallet"));
-        if (!window || !wallet) {
-            print(QStringLiteral("no window"));
-            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
-            return;
-        }
-        objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
-        window->resize(1180, 780);
-        if (scenario == QLatin1String("receiver"))
-            steps = receiverSteps();
-        else if (scenario == QLatin1String("payer"))
-            steps = payerSteps();
-        else if (scenario == QLatin1String("received"))
-            steps = receivedSteps();
-        QTimer::singleShot(300, window, [this] { runStep(0); });
     }
 
 private:
-    void runStep(size_t index)
+    std::vector<Step> scenarioSteps() override
     {
-        if (index == steps.size()) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        steps[index].act();
-        waitFor(index, steps[index].limitMs / 50);
+        if (scenario == QLatin1String("receiver"))
+            return receiverSteps();
+        if (scenario == QLatin1String("payer"))
+            return payerSteps();
+        if (scenario == QLatin1String("received"))
+            return receivedSteps();
+        return {};
     }
 
-    void waitFor(size_t index, int attempts)
-    {
-        const Step &step = steps[index];
-        if (step.done()) {
-            print(QStringLiteral("step %1 done").arg(step.name));
-            QTimer::singleShot(150, window, [this, index] { runStep(index + 1); });
-            return;
-        }
-        if (attempts <= 0) {
-            print(
-                QStringLiteral("step %1 timed out; status '%2'").arg(step.name, wallet->property("status").toString()));
-            save(QStringLiteral("failed-") + step.name);
-            QCoreApplication::exit(1);
-            return;
-        }
-        QTimer::singleShot(50, window, [this, index, attempts] { waitFor(index, attempts - 1); });
-    }
-
-    static QQuickItem *findVisual(QQuickItem *item, const std::function<bool(QQuickItem *)> &test)
-    {
-        if (test(item))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findVisual(child, test))
-                return found;
-        return nullptr;
-    }
-
-    // Visible together with every ancestor.
-    static bool onScreen(QQuickItem *item)
-    {
-        for (QQuickItem *at = item; at; at = at->parentItem())
-            if (!at->isVisible())
-                return false;
-        return true;
-    }
-
-    QQuickItem *page() const
-    {
-        QQuickItem *loader = findVisual(
-            window->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("pageLoader"); });
-        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    }
-
-    QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
-    {
-        QQuickItem *root = page();
-        return root ? findVisual(root, [&test](QQuickItem *item) { return onScreen(item) && test(item); }) : nullptr;
-    }
-
-    QQuickItem *button(const QString &text) const
-    {
-        return shown([&text](QQuickItem *item) {
-            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
-        });
-    }
-
-    QQuickItem *field(const QString &placeholder) const
-    {
-        return shown(
-            [&placeholder](QQuickItem *item) { return item->property("placeholderText").toString() == placeholder; });
-    }
-
-    QQuickItem *named(const QString &name) const
-    {
-        return shown([&name](QQuickItem *item) { return item->objectName() == name; });
-    }
-
-    // Scrolls the page so that the item is in view.
-    void scrollTo(QQuickItem *item)
-    {
-        auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
-        if (item && scroll) {
-            const QPointF top = item->mapToItem(scroll, QPointF(0, 0));
-            if (top.y() < 0 || top.y() + item->height() > scroll->height())
-                scroll->setProperty("contentY", scroll->property("contentY").toReal() + top.y() - 20);
-        }
-    }
-
-    bool click(QQuickItem *item)
-    {
-        if (!item) {
-            print(QStringLiteral("nothing to click"));
-            return false;
-        }
-        scrollTo(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
-
-    void type(QQuickItem *item, const QString &text)
-    {
-        if (!click(item))
-            return;
-        for (const QChar character : text)
-            QTest::keyClick(window, character.toLatin1());
-    }
-
-    void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }
-
-    bool isOpen() const { return wallet->property("open").toBool(); }
     QVariantMap review() const { return wallet->property("review").toMap(); }
 
     // The history row of a transaction, empty when the wallet has none.
@@ -214,18 +91,6 @@ private:
                 return map;
         }
         return {};
-    }
-
-    void save(const QString &name)
-    {
-        const QString path = QDir(pictures).filePath(name + QStringLiteral(".png"));
-        print(QStringLiteral("%1 %2").arg(
-            window->grabWindow().save(path) ? QStringLiteral("wrote") : QStringLiteral("could not write"), path));
-    }
-
-    Step picture(const QString &name)
-    {
-        return { QStringLiteral("picture ") + name, [this, name] { save(name); }, [] { return true; } };
     }
 
     // Mines blocks on the local daemon's test control, to an address or burnt.
@@ -247,13 +112,6 @@ private:
             },
             [this] { return mined; },
             30000 };
-    }
-
-    Step openBook()
-    {
-        return { QStringLiteral("open the book"),
-            [this] { QMetaObject::invokeMethod(window, "openBook"); },
-            [this] { return window->property("bookOpened").toBool() && page(); } };
     }
 
     Step createWallet()
@@ -371,15 +229,10 @@ private:
     }
 
     QString scenario;
-    QString pictures;
     Scratch scratch;
     int daemonPort;
-    QHash<QString, QObject *> objects;
-    QQuickWindow *window = nullptr;
-    QObject *wallet = nullptr;
     QNetworkAccessManager network;
     bool mined = false;
-    std::vector<Step> steps;
 };
 
 int runScenario(char **argv)

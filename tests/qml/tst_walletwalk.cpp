@@ -37,177 +37,24 @@ using zarn_walk::print;
 using zarn_walk::recordMessage;
 using zarn_walk::Step;
 
-class Walker : public zarn_app::ApplicationObserver
+class Walker : public zarn_walk::BookWalker
 {
 public:
     Walker(QString scenario, QString pictures, QString wordsFile)
-        : scenario(std::move(scenario))
-        , pictures(std::move(pictures))
+        : BookWalker(std::move(pictures))
+        , scenario(std::move(scenario))
         , wordsFile(std::move(wordsFile))
     {
     }
 
-    void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
-    void published(const QString &) override { }
-
-    void loaded(QQmlApplicationEngine &engine) override
-    {
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-        wallet = objects.value(QStringLiteral("nativeWallet"));
-        if (!window || !wallet) {
-            print(QStringLiteral("no window"));
-            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
-            return;
-        }
-        objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
-        window->resize(1180, 780);
-        if (scenario == QLatin1String("create"))
-            steps = createSteps();
-        else if (scenario == QLatin1String("restore"))
-            steps = restoreSteps();
-        QTimer::singleShot(300, window, [this] { runStep(0); });
-    }
-
 private:
-    void runStep(size_t index)
+    std::vector<Step> scenarioSteps() override
     {
-        if (index == steps.size()) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        const Step &step = steps[index];
-        step.act();
-        waitFor(index, step.limitMs / 50);
-    }
-
-    void waitFor(size_t index, int attempts)
-    {
-        const Step &step = steps[index];
-        if (step.done()) {
-            print(QStringLiteral("step %1 done").arg(step.name));
-            // A moment for the scene to settle before the next step acts on it.
-            QTimer::singleShot(150, window, [this, index] { runStep(index + 1); });
-            return;
-        }
-        if (attempts <= 0) {
-            print(QStringLiteral("step %1 timed out; status '%2'").arg(step.name, statusText()));
-            save(QStringLiteral("failed-") + step.name);
-            QCoreApplication::exit(1);
-            return;
-        }
-        QTimer::singleShot(50, window, [this, index, attempts] { waitFor(index, attempts - 1); });
-    }
-
-    // Depth-first through the visual tree.
-    static QQuickItem *findVisual(QQuickItem *item, const std::function<bool(QQuickItem *)> &test)
-    {
-        if (test(item))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findVisual(child, test))
-                return found;
-        return nullptr;
-    }
-
-    QQuickItem *page() const
-    {
-        QQuickItem *loader = findVisual(window->contentItem(), [](QQuickItem *item) {
-            return item->objectName() == QLatin1String("pageLoader");
-        });
-        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    }
-
-    QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
-    {
-        QQuickItem *root = page();
-        return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); })
-                    : nullptr;
-    }
-
-    QQuickItem *button(const QString &text) const
-    {
-        return shown([&text](QQuickItem *item) {
-            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
-        });
-    }
-
-    QQuickItem *field(const QString &placeholder) const
-    {
-        return shown([&placeholder](QQuickItem *item) {
-            return item->property("placeholderText").toString() == placeholder;
-        });
-    }
-
-    QQuickItem *named(const QString &name) const
-    {
-        return shown([&name](QQuickItem *item) { return item->objectName() == name; });
-    }
-
-    QQuickItem *paragraph(const QString &text) const
-    {
-        return shown([&text](QQuickItem *item) {
-            return !item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
-        });
-    }
-
-    QString statusText() const
-    {
-        return wallet->property("status").toString();
-    }
-
-    // Scrolls the page so that the item is in view, then clicks its middle.
-    bool click(QQuickItem *item)
-    {
-        if (!item) {
-            print(QStringLiteral("nothing to click"));
-            return false;
-        }
-        auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
-        if (scroll) {
-            const QPointF top = item->mapToItem(scroll, QPointF(0, 0));
-            if (top.y() < 0 || top.y() + item->height() > scroll->height())
-                scroll->setProperty("contentY", scroll->property("contentY").toReal() + top.y() - 20);
-        }
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
-
-    void type(QQuickItem *item, const QString &text)
-    {
-        if (!click(item))
-            return;
-        // Letters, digits, hyphens and blanks: what the passwords and the
-        // words are made of.
-        for (const QChar character : text)
-            QTest::keyClick(window, character.toLatin1());
-    }
-
-    void turnTo(int chapter)
-    {
-        QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter)));
-    }
-
-    bool isOpen() const { return wallet->property("open").toBool(); }
-
-    void save(const QString &name)
-    {
-        const QString path = QDir(pictures).filePath(name + QStringLiteral(".png"));
-        print(QStringLiteral("%1 %2").arg(window->grabWindow().save(path) ? QStringLiteral("wrote")
-                                                                          : QStringLiteral("could not write"),
-                                          path));
-    }
-
-    // A step that only takes the picture of what the last step left.
-    Step picture(const QString &name)
-    {
-        return {QStringLiteral("picture ") + name, [this, name] { save(name); }, [] { return true; }};
-    }
-
-    Step openBook()
-    {
-        return {QStringLiteral("open the book"), [this] { QMetaObject::invokeMethod(window, "openBook"); },
-                [this] { return window->property("bookOpened").toBool() && page(); }};
+        if (scenario == QLatin1String("create"))
+            return createSteps();
+        if (scenario == QLatin1String("restore"))
+            return restoreSteps();
+        return {};
     }
 
     // The selected entry of the wallet list names the open wallet.
@@ -336,12 +183,7 @@ private:
     }
 
     QString scenario;
-    QString pictures;
     QString wordsFile;
-    QHash<QString, QObject *> objects;
-    QQuickWindow *window = nullptr;
-    QObject *wallet = nullptr;
-    std::vector<Step> steps;
 };
 
 int runScenario(char **argv)

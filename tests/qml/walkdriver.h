@@ -1,12 +1,25 @@
 #pragma once
 
 // Shared by the tests that drive the real program through the book: their
-// output lines and the step type of a run.
+// output lines, the step type of a run, and the walker that runs the steps
+// in the program's window, finding, clicking and typing as a user would.
+#include "application.h"
+#include "layoutselftest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
 #include <QMessageLogContext>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace zarn_walk {
 
@@ -44,6 +57,184 @@ struct Step
     std::function<void()> act;
     std::function<bool()> done;
     int limitMs = 5000;
+};
+
+// Watches the program start, then runs the steps of one scenario in its
+// window, writing a picture when a step times out. The program exits with 0
+// after the last step, else with 1.
+class BookWalker : public zarn_app::ApplicationObserver
+{
+public:
+    explicit BookWalker(QString pictures)
+        : pictures(std::move(pictures))
+    {
+    }
+
+    void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
+    void published(const QString &) override { }
+
+    void loaded(QQmlApplicationEngine &engine) override
+    {
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        wallet = objects.value(QStringLiteral("nativeWallet"));
+        if (!window || !wallet) {
+            print(QStringLiteral("no window"));
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return;
+        }
+        objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
+        window->resize(1180, 780);
+        steps = scenarioSteps();
+        QTimer::singleShot(300, window, [this] { runStep(0); });
+    }
+
+protected:
+    // The steps of the scenario the walker was made for.
+    virtual std::vector<Step> scenarioSteps() = 0;
+
+    QQuickItem *page() const
+    {
+        QQuickItem *loader = zarn_app::findVisualItem(window->contentItem(), QStringLiteral("pageLoader"));
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    // The first item of the page, depth first, that is shown and passes.
+    QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
+    {
+        QQuickItem *root = page();
+        return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); })
+                    : nullptr;
+    }
+
+    QQuickItem *button(const QString &text) const
+    {
+        return shown([&text](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    QQuickItem *field(const QString &placeholder) const
+    {
+        return shown(
+            [&placeholder](QQuickItem *item) { return item->property("placeholderText").toString() == placeholder; });
+    }
+
+    QQuickItem *named(const QString &name) const
+    {
+        return shown([&name](QQuickItem *item) { return item->objectName() == name; });
+    }
+
+    QQuickItem *paragraph(const QString &text) const
+    {
+        return shown([&text](QQuickItem *item) {
+            return !item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    // Scrolls the page so that the item is in view.
+    void scrollTo(QQuickItem *item)
+    {
+        auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
+        if (item && scroll) {
+            const QPointF top = item->mapToItem(scroll, QPointF(0, 0));
+            if (top.y() < 0 || top.y() + item->height() > scroll->height())
+                scroll->setProperty("contentY", scroll->property("contentY").toReal() + top.y() - 20);
+        }
+    }
+
+    // Brings the item into view and clicks its middle.
+    bool click(QQuickItem *item)
+    {
+        if (!item) {
+            print(QStringLiteral("nothing to click"));
+            return false;
+        }
+        scrollTo(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    // Letters, digits, hyphens and blanks: what the passwords, words and
+    // amounts of the scenarios are made of.
+    void type(QQuickItem *item, const QString &text)
+    {
+        if (!click(item))
+            return;
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+    }
+
+    void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }
+
+    bool isOpen() const { return wallet->property("open").toBool(); }
+    QString statusText() const { return wallet->property("status").toString(); }
+
+    void save(const QString &name)
+    {
+        const QString path = QDir(pictures).filePath(name + QStringLiteral(".png"));
+        print(QStringLiteral("%1 %2").arg(
+            window->grabWindow().save(path) ? QStringLiteral("wrote") : QStringLiteral("could not write"), path));
+    }
+
+    // A step that only takes the picture of what the last step left.
+    Step picture(const QString &name)
+    {
+        return { QStringLiteral("picture ") + name, [this, name] { save(name); }, [] { return true; } };
+    }
+
+    Step openBook()
+    {
+        return { QStringLiteral("open the book"),
+            [this] { QMetaObject::invokeMethod(window, "openBook"); },
+            [this] { return window->property("bookOpened").toBool() && page(); } };
+    }
+
+    QString pictures;
+    QHash<QString, QObject *> objects;
+    QQuickWindow *window = nullptr;
+    QObject *wallet = nullptr;
+
+private:
+    static QQuickItem *findVisual(QQuickItem *item, const std::function<bool(QQuickItem *)> &test)
+    {
+        if (test(item))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findVisual(child, test))
+                return found;
+        return nullptr;
+    }
+
+    void runStep(size_t index)
+    {
+        if (index == steps.size()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        steps[index].act();
+        waitFor(index, steps[index].limitMs / 50);
+    }
+
+    void waitFor(size_t index, int attempts)
+    {
+        const Step &step = steps[index];
+        if (step.done()) {
+            print(QStringLiteral("step %1 done").arg(step.name));
+            // A moment for the scene to settle before the next step acts on it.
+            QTimer::singleShot(150, window, [this, index] { runStep(index + 1); });
+            return;
+        }
+        if (attempts <= 0) {
+            print(QStringLiteral("step %1 timed out; status '%2'").arg(step.name, statusText()));
+            save(QStringLiteral("failed-") + step.name);
+            QCoreApplication::exit(1);
+            return;
+        }
+        QTimer::singleShot(50, window, [this, index, attempts] { waitFor(index, attempts - 1); });
+    }
+
+    std::vector<Step> steps;
 };
 
 } // namespace zarn_walk
