@@ -65,10 +65,7 @@ struct Step
 class BookWalker : public zarn_app::ApplicationObserver
 {
 public:
-    explicit BookWalker(QString pictures)
-        : pictures(std::move(pictures))
-    {
-    }
+    explicit BookWalker(QString pictures) : pictures(std::move(pictures)) { }
 
     void constructed(QObject *object, const QString &name) override { objects.insert(name, object); }
     void published(const QString &) override { }
@@ -102,8 +99,7 @@ protected:
     QQuickItem *shown(const std::function<bool(QQuickItem *)> &test) const
     {
         QQuickItem *root = page();
-        return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); })
-                    : nullptr;
+        return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); }) : nullptr;
     }
 
     QQuickItem *button(const QString &text) const
