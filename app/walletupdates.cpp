@@ -4,40 +4,21 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSysInfo>
 
-Q_LOGGING_CATEGORY(lcUpdates, "zarn.updates")
 
 namespace {
 
 const QString automaticKey = QStringLiteral("updates/automatic");
 constexpr int checkIntervalMs = 6 * 60 * 60 * 1000;
-constexpr qint64 certificateFileLimit = 1 << 20;
 const QString installedExecutable = QStringLiteral("/opt/zarn-wallet/bin/zarn-wallet");
 const QString versionCapture = QStringLiteral("([0-9]{1,4}\\.[0-9]{1,4}\\.[0-9]{1,4})");
-
-// The certificate that a localnet build trusts besides the system's (a
-// release build names none).
-QList<QSslCertificate> extraCertificates()
-{
-    QFile file(zarn_mainnet::extraCaFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUpdates) << "The release host certificate" << zarn_mainnet::extraCaFile << "cannot be read";
-        return {};
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.read(certificateFileLimit), QSsl::Pem);
-    if (certificates.isEmpty())
-        qCWarning(lcUpdates) << "The release host certificate" << zarn_mainnet::extraCaFile << "holds no certificate";
-    return certificates;
-}
 
 bool isLoopback(const QUrl &url)
 {
@@ -219,7 +200,7 @@ void WalletUpdates::checkNow()
         // of a second, once a process.
         static QList<QSslCertificate> trusted;
         if (trusted.isEmpty()) {
-            const QList<QSslCertificate> extra = extraCertificates();
+            const QList<QSslCertificate> extra = zarn_mainnet::extraCertificates();
             if (!extra.isEmpty())
                 trusted = QSslConfiguration::systemCaCertificates() + extra;
         }

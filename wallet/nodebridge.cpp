@@ -4,7 +4,6 @@
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
 
-#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -27,25 +26,9 @@ constexpr int connectionLifetimeMs = 35000;
 constexpr qint64 identityReplyLimit = 16384;
 constexpr qint64 publicReadLimit = 2097152;
 constexpr qint64 heightReplyLimit = 4096;
-constexpr qint64 certificateFileLimit = 1 << 20;
 
 const QByteArray jsonType = QByteArrayLiteral("application/json");
 const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
-
-QList<QSslCertificate> buildCertificates()
-{
-    if (zarn_mainnet::extraCaFile.isEmpty())
-        return {};
-    QFile file(zarn_mainnet::extraCaFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcBridge) << "The gateway certificate" << zarn_mainnet::extraCaFile << "cannot be read";
-        return {};
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.read(certificateFileLimit), QSsl::Pem);
-    if (certificates.isEmpty())
-        qCWarning(lcBridge) << "The gateway certificate" << zarn_mainnet::extraCaFile << "holds no certificate";
-    return certificates;
-}
 
 bool isRawTransaction(const QString &path)
 {
@@ -95,7 +78,7 @@ struct IncomingRequest
 } // namespace
 
 NodeBridge::NodeBridge(QObject *parent)
-    : NodeBridge(QUrl(zarn_mainnet::gateway), buildCertificates(), parent)
+    : NodeBridge(QUrl(zarn_mainnet::gateway), zarn_mainnet::extraCertificates(), parent)
 {
 }
 

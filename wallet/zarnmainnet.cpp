@@ -1,6 +1,23 @@
 #include "zarnmainnet.h"
 
+#include <QFile>
+
 namespace zarn_mainnet {
+
+QList<QSslCertificate> extraCertificates()
+{
+    if (extraCaFile.isEmpty())
+        return {};
+    QFile file(extraCaFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "The extra CA file" << extraCaFile << "cannot be read";
+        return {};
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.read(1 << 20), QSsl::Pem);
+    if (certificates.isEmpty())
+        qWarning() << "The extra CA file" << extraCaFile << "holds no certificate";
+    return certificates;
+}
 
 bool isMainnetAddress(const QString &text)
 {

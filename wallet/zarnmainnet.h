@@ -2,6 +2,8 @@
 
 #include "zarnbuildconfig.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 // The main network's identity and the operator's endpoints. The values come
@@ -28,6 +30,10 @@ inline const QString releases = QStringLiteral(ZARN_RELEASE_URL);
 inline const QString nodeSigningKey = QStringLiteral(ZARN_NODE_SIGNING_KEY);
 // A PEM certificate trusted besides the system's; empty in a release build.
 inline const QString extraCaFile = QStringLiteral(ZARN_EXTRA_CA_FILE);
+
+// The certificates of the extra CA file (PEM, read up to 1 MiB); empty when
+// the build names none or the file cannot be read yet.
+QList<QSslCertificate> extraCertificates();
 
 // A standard main-network address: the prefix character and 94 more
 // characters of the base58 alphabet.
