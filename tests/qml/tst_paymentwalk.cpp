@@ -34,9 +34,12 @@ namespace {
 
 const QString password = QStringLiteral("platba-za-svici");
 
+using zarn_walk::checkRun;
+using zarn_walk::Outcome;
 using zarn_walk::print;
 using zarn_walk::recordMessage;
 using zarn_walk::Step;
+using zarn_walk::valueAfter;
 
 // What the scenarios share with the driver: files in one scratch folder.
 struct Scratch
@@ -256,44 +259,10 @@ class TstPaymentWalk : public QObject
     Q_OBJECT
 
 private:
-    struct Outcome
-    {
-        QStringList lines;
-        QString all;
-    };
-
     Outcome run(const QString &scenario, const QString &home)
     {
-        QDir().mkpath(home + QStringLiteral("/.run"));
-        QFile::setPermissions(
-            home + QStringLiteral("/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.run"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--scenario"),
-                scenario,
-                QStringLiteral(ZARN_WALK_PICTURES),
-                scratch.path(),
-                QString::number(daemonPort) });
-        if (!process.waitForFinished(400000))
-            process.kill();
-        const QString all = QString::fromUtf8(process.readAll());
-        return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
-    }
-
-    static QString valueAfter(const QStringList &lines, const QString &label)
-    {
-        for (const QString &line : lines)
-            if (line.startsWith(label + QLatin1Char(' ')))
-                return line.mid(label.size() + 1);
-        return {};
+        return zarn_walk::runWalk({ QStringLiteral("--scenario"), scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), QString::number(daemonPort) },
+            home, 400000);
     }
 
     // The wallet core's amount text ("1,500") as a number.
@@ -305,13 +274,6 @@ private:
         return ok ? value : -1;
     }
 
-    static void checkRun(const Outcome &outcome)
-    {
-        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
-        const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-        QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));
-    }
 
     QTemporaryDir scratch;
     QProcess network;

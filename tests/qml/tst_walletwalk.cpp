@@ -33,9 +33,12 @@ namespace {
 
 const QString password = QStringLiteral("modlitba-za-mince");
 
+using zarn_walk::checkRun;
+using zarn_walk::Outcome;
 using zarn_walk::print;
 using zarn_walk::recordMessage;
 using zarn_walk::Step;
+using zarn_walk::valueAfter;
 
 class Walker : public zarn_walk::BookWalker
 {
@@ -204,49 +207,10 @@ class TstWalletWalk : public QObject
     Q_OBJECT
 
 private:
-    struct Outcome
-    {
-        QStringList lines;
-        QString all;
-    };
-
     Outcome run(const QString &scenario, const QString &home)
     {
-        QDir().mkpath(home + QStringLiteral("/.run"));
-        QFile::setPermissions(home + QStringLiteral("/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                  | QFileDevice::ExeOwner);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.run"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--scenario"), scenario, QStringLiteral(ZARN_WALK_PICTURES),
-                       scratch.filePath(QStringLiteral("words"))});
-        if (!process.waitForFinished(240000))
-            process.kill();
-        const QString all = QString::fromUtf8(process.readAll());
-        return {all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all};
-    }
-
-    static QString valueAfter(const QStringList &lines, const QString &label)
-    {
-        for (const QString &line : lines)
-            if (line.startsWith(label + QLatin1Char(' ')))
-                return line.mid(label.size() + 1);
-        return {};
-    }
-
-    static void checkRun(const Outcome &outcome)
-    {
-        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
-        const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-        QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));
+        return zarn_walk::runWalk({ QStringLiteral("--scenario"), scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.filePath(QStringLiteral("words")) },
+            home, 240000);
     }
 
     QTemporaryDir scratch;

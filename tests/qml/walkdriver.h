@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMessageLogContext>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -58,6 +61,55 @@ struct Step
     std::function<bool()> done;
     int limitMs = 5000;
 };
+
+// What one run of a scenario printed.
+struct Outcome
+{
+    QStringList lines;
+    QString all;
+};
+
+// Runs this executable with `arguments` (the scenario's own) in a fresh
+// home, as the program would run for a user, and collects what it printed.
+inline Outcome runWalk(const QStringList &arguments, const QString &home, int timeoutMs)
+{
+    QDir().mkpath(home + QStringLiteral("/.run"));
+    QFile::setPermissions(
+        home + QStringLiteral("/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.run"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForFinished(timeoutMs))
+        process.kill();
+    const QString all = QString::fromUtf8(process.readAll());
+    return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
+}
+
+// The rest of the first printed line that starts with `label` and a blank.
+inline QString valueAfter(const QStringList &lines, const QString &label)
+{
+    for (const QString &line : lines)
+        if (line.startsWith(label + QLatin1Char(' ')))
+            return line.mid(label.size() + 1);
+    return {};
+}
+
+// A run passes when it ended with 0, QML gave no warning and every picture
+// was written.
+inline void checkRun(const Outcome &outcome)
+{
+    QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
+    const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));
+}
 
 // Watches the program start, then runs the steps of one scenario in its
 // window, writing a picture when a step times out. The program exits with 0
