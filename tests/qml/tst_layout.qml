@@ -139,6 +139,47 @@ BookTestCase {
         compare(part(book, "pageTitle").text, "Reklamy")
     }
 
+    // At the window's default size the contents are longer than their
+    // column: the scroll bar shows that more follows, and every chapter can
+    // be scrolled or tabbed into view.
+    function test_everyChapterReachable_data() {
+        return [{ tag: "scrolled", tab: false }, { tag: "tabbed", tab: true }]
+    }
+
+    function test_everyChapterReachable(data) {
+        const book = createBook()
+        compare(book.width, 1180)
+        compare(book.height, 780)
+        openNow(book)
+        const list = part(book, "chapterScroll")
+        let bar = null
+        for (let i = 0; i < list.children.length; ++i)
+            if (list.children[i].orientation === Qt.Vertical && list.children[i].size !== undefined)
+                bar = list.children[i]
+        verify(bar, "the list has a vertical scroll bar")
+        waitForRendering(book.contentItem)
+        verify(list.contentHeight > list.height, "the test needs contents longer than their column")
+        verify(bar.visible, "the scroll bar is there")
+        verify(bar.contentItem.opacity > 0, "the scroll bar is seen before the list is touched")
+        verify(bar.size < 1)
+
+        const last = part(book, "chapter" + railOrder[railOrder.length - 1])
+        if (data.tab) {
+            part(book, "chapter" + railOrder[railOrder.length - 2]).forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(last.activeFocus, "Tab reaches the last chapter")
+        } else {
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -1200)
+            tryCompare(list, "atYEnd", true)
+        }
+        tryVerify(() => {
+            const top = last.mapToItem(list, 0, 0).y
+            return top >= 0 && top + last.height <= list.height
+        }, 1000, "the last chapter lies whole inside the list")
+        mouseClick(last)
+        compare(book.page, railOrder[railOrder.length - 1])
+    }
+
     function findVisibleText(item, text) {
         if (item.visible && item.text === text)
             return item

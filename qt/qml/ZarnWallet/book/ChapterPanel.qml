@@ -25,6 +25,15 @@ Rectangle {
         chapterRail.itemAt(0).forceActiveFocus()
     }
 
+    // A chapter reached with the keyboard is scrolled whole into the list.
+    function revealChapter(button) {
+        const top = button.mapToItem(grid, 0, 0).y
+        if (top < list.contentY)
+            list.contentY = top
+        else if (top + button.height > list.contentY + list.height)
+            list.contentY = Math.min(top + button.height - list.height, list.contentHeight - list.height)
+    }
+
     objectName: "chapterPanel"
     clip: true
     gradient: Gradient {
@@ -63,8 +72,11 @@ Rectangle {
             clip: true
             contentWidth: width
             contentHeight: grid.implicitHeight
+            // The Basic style shows the handle only while the list moves; a
+            // list longer than its column keeps it shown, or the chapters
+            // below the edge would give no sign of being there.
             ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
             GridLayout {
@@ -95,6 +107,10 @@ Rectangle {
                         leftAligned: !root.compact
                         Accessible.description: root.hints[modelData]
                         onClicked: root.chosen(modelData)
+                        onActiveFocusChanged: {
+                            if (activeFocus)
+                                root.revealChapter(this)
+                        }
                     }
                 }
             }
