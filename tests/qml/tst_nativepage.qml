@@ -213,6 +213,69 @@ BookTestCase {
         compare(page.restoring, data.restore, "the form keeps its mode")
     }
 
+    // Return and the keypad's Enter in a password field do what the form's
+    // main button does, and nothing while that button is disabled.
+    function test_enterSubmits_data() {
+        const rows = []
+        for (const key of [{ name: "Return", code: Qt.Key_Return }, { name: "Enter", code: Qt.Key_Enter }]) {
+            rows.push({ tag: "unlock, " + key.name, key: key.code, chapter: 0, state: { exists: true },
+                        field: "Heslo peněženky", call: "nativeWallet.access", arguments: ["heslo", ""] })
+            rows.push({ tag: "reveal, " + key.name, key: key.code, chapter: 4, state: { exists: true, open: true },
+                        field: "Pro zobrazení znovu zadej heslo", call: "nativeWallet.reveal",
+                        arguments: ["heslo"] })
+        }
+        rows.push({ tag: "unlock on another chapter", key: Qt.Key_Return, chapter: 2, state: { exists: true },
+                    field: "Heslo peněženky", call: "nativeWallet.access", arguments: ["heslo", ""] })
+        rows.push({ tag: "own words", key: Qt.Key_Return, chapter: 4, state: { exists: true, open: true },
+                    personal: true, field: "Pro zobrazení znovu zadej heslo", call: "nativeWallet.revealPersonal",
+                    arguments: ["heslo"] })
+        rows.push({ tag: "create, in the repeated field", key: Qt.Key_Return, chapter: 0, state: {},
+                    before: "heslo", field: "Zopakuj heslo", call: "nativeWallet.access",
+                    arguments: ["heslo", ""] })
+        rows.push({ tag: "unlock while the wallet core works", key: Qt.Key_Return, chapter: 0,
+                    state: { exists: true, busy: true }, field: "Heslo peněženky", call: "nativeWallet.access",
+                    arguments: [], kept: true })
+        return rows
+    }
+
+    function test_enterSubmits(data) {
+        if (data.personal) {
+            fakes.set("walletBooks", "entries", [{ id: "original", address: longAddress, personal: true }])
+        }
+        const { page } = pageOn(data.chapter, data.state)
+        if (data.before !== undefined)
+            byName(page, "unlockPassword").text = data.before
+        const input = field(page, data.field)
+        verify(input.visible)
+        input.forceActiveFocus()
+        for (const key of "heslo")
+            keyClick(key)
+        compare(input.text, "heslo")
+        keyClick(data.key)
+        compare(fakes.argumentsOf(data.call), data.arguments)
+        compare(fakes.calls().filter(call => call === data.call).length, data.kept ? 0 : 1)
+        compare(input.text, data.kept ? "heslo" : "", "the field is emptied only when the form was sent")
+    }
+
+    // Creating a wallet asks for the password twice: Return in the first
+    // field moves on to the second instead of refusing a mismatch.
+    function test_enterMovesToTheRepeatedPassword() {
+        const { page } = pageOn(0)
+        const fields = secretFields(page)
+        fields.password.forceActiveFocus()
+        for (const key of "heslo")
+            keyClick(key)
+        keyClick(Qt.Key_Return)
+        verify(fields.repeated.activeFocus, "the repeated password has the focus")
+        compare(page.validation, "")
+        verify(!fakes.calls().includes("nativeWallet.access"))
+        for (const key of "heslo")
+            keyClick(key)
+        keyClick(Qt.Key_Enter)
+        compare(fakes.argumentsOf("nativeWallet.access"), ["heslo", ""])
+        compareSecretsEmpty(page)
+    }
+
     function test_correctedSubmitClearsTheCheck() {
         const { page } = pageOn(0)
         const fields = secretFields(page)

@@ -90,6 +90,14 @@ ColumnLayout {
 
         objectName: "unlockPassword"
         placeholderText: qsTranslate("NativePage", "Heslo peněženky")
+        // A new wallet wants the password twice: Return goes on to the
+        // second field rather than refusing the empty repetition.
+        onAccepted: {
+            if (repeated.visible)
+                repeated.forceActiveFocus()
+            else if (submitButton.enabled)
+                root.submit()
+        }
     }
 
     SecretField {
@@ -97,9 +105,15 @@ ColumnLayout {
 
         visible: !nativeWallet.exists
         placeholderText: qsTranslate("NativePage", "Zopakuj heslo")
+        onAccepted: {
+            if (submitButton.enabled)
+                root.submit()
+        }
     }
 
     BookButton {
+        id: submitButton
+
         Layout.fillWidth: true
         primary: true
         enabled: !nativeWallet.busy

@@ -49,9 +49,15 @@ ColumnLayout {
 
         visible: !root.showingWords
         placeholderText: qsTranslate("NativePage", "Pro zobrazení znovu zadej heslo")
+        onAccepted: {
+            if (revealButton.visible && revealButton.enabled)
+                revealButton.clicked()
+        }
     }
 
     BookButton {
+        id: revealButton
+
         objectName: "revealHolyWords"
         Layout.fillWidth: true
         visible: !root.showingWords
