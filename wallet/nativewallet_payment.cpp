@@ -247,6 +247,9 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
             case zarn_payment::TransferError::GenesisHint:
                 fail(tr("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
                 return;
+            case zarn_payment::TransferError::NotEnoughMoney:
+                fail(zarn_payment::notEnoughMoneyText(unlocked, atoms));
+                return;
             case zarn_payment::TransferError::Failed:
                 break;
             }
@@ -292,7 +295,11 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 at
             finish(tr("Před odesláním ověř příjemce, částku a poplatek."));
         },
         {},
-        [this](int code) {
+        [this, atoms](int code) {
+            if (zarn_payment::notEnoughMoney(code)) {
+                fail(zarn_payment::notEnoughMoneyText(unlocked, atoms));
+                return;
+            }
             // Here a transport failure shows its code 0 too.
             fail(tr("Velkou platbu se nepodařilo připravit.") + QStringLiteral(" (RPC %1)").arg(code));
         });

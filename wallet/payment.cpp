@@ -1,5 +1,8 @@
 #include "payment.h"
 
+#include "tamramount.h"
+
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -94,7 +97,20 @@ TransferError transferError(int code, const QJsonArray &destinations, const QJso
     // convert its genesis output.
     if (code == -19 && founder)
         return TransferError::GenesisHint;
+    if (notEnoughMoney(code))
+        return TransferError::NotEnoughMoney;
     return TransferError::Failed;
+}
+
+bool notEnoughMoney(int code)
+{
+    return code == -17 || code == -37;
+}
+
+QString notEnoughMoneyText(const QString &unlocked, qint64 atoms)
+{
+    return QCoreApplication::translate("NativeWallet", "Zůstatek %1 nepokryje částku %2 a poplatek.")
+        .arg(unlocked.isEmpty() ? zarn_amount::amountText(-1) : unlocked, zarn_amount::amountText(atoms));
 }
 
 QVariantMap reviewMap(const QJsonObject &record, bool committed)

@@ -66,12 +66,23 @@ bool batchAmountsMatch(const QJsonObject &reply, const QJsonArray &destinations)
 enum class TransferError {
     Split, // too large: an ordinary single payment goes out in parts
     GenesisHint, // the founder's only money is the unmixable genesis output
+    NotEnoughMoney, // the balance does not pay the amount and the fee
     Failed,
 };
 
 // What an error code of "transfer" (0 for a transport failure) leads to for
 // these destinations and this pending record meta.
 TransferError transferError(int code, const QJsonArray &destinations, const QJsonObject &meta, bool founder);
+
+// Whether the wallet RPC child refused for want of money: -17 (not enough
+// money) or -37 (not enough unlocked money).
+bool notEnoughMoney(int code);
+
+// The status text of a payment the balance does not pay, with the unlocked
+// balance and the amount asked for as amount texts. The child refuses before
+// it has a fee, so the fee is named without a figure. An unknown balance
+// (empty text) shows as "—".
+QString notEnoughMoneyText(const QString &unlocked, qint64 atoms);
 
 // The 14 keys of the review map of a non-empty pending payment record.
 QVariantMap reviewMap(const QJsonObject &record, bool committed);

@@ -151,9 +151,12 @@ void TstNativeWalletBatch::refused_data()
     QTest::newRow("total too high")
         << QStringList { u"first;92233720368"_s, u"second;1"_s } << none << u"Celková částka je příliš vysoká."_s << 0
         << 0;
+    // "{unlocked}" stands for the payer's unlocked balance at the time of the check.
     QTest::newRow("more than the balance")
         << QStringList { u"first;900000000"_s, u"second;1"_s } << none
-        << notBuilt + u" (RPC -17)"_s << 2 << 1;
+        << u"Zůstatek {unlocked} nepokryje částku %1 a poplatek."_s.arg(
+               zarn_amount::amountText(900000001 * zarn_amount::atomsPerCoin))
+        << 2 << 1;
     QTest::newRow("too large for one transaction is never split")
         << QStringList { u"first;1"_s, u"second;1"_s }
         << QJsonObject { { u"wallet"_s,
@@ -182,6 +185,11 @@ void TstNativeWalletBatch::refused()
     for (const QString &line : lines) {
         const qsizetype separator = line.indexOf(QRegularExpression(u"[;,]"_s));
         typed.append(separator < 0 ? line : address(line.left(separator)) + line.mid(separator));
+    }
+    if (status.contains(u"{unlocked}"_s)) {
+        const QString unlocked = payer->property("unlocked").toString();
+        QVERIFY(!unlocked.isEmpty());
+        status.replace(u"{unlocked}"_s, unlocked);
     }
     QVERIFY(net.scenario(faults));
     payer->prepareBatch(typed.join(u'\n'));

@@ -26,6 +26,9 @@ const QString notPrepared
 const QString detailsDiffer = u"Údaje připravené platby se neshodují."_s;
 const QString engineFailed = u"Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."_s;
 const QString preparing = u"Připravuji platbu a počítám síťový poplatek…"_s;
+// The payer's unlocked balance at the time of the check stands for
+// "{unlocked}"; "%1" is the amount asked for.
+const QString balanceShort = u"Zůstatek {unlocked} nepokryje částku %1 a poplatek."_s;
 const QString preparingParts = u"Připravuji části velké platby a počítám celkový poplatek…"_s;
 
 QJsonObject walletFaults(const QJsonObject &section)
@@ -209,10 +212,12 @@ void TstNativeWalletPayment::entryChecks_data()
     QTest::newRow("integrated address without symbol")
         << u"plain integrated"_s << u"1"_s << u""_s << u""_s << reviewText << true << true << u""_s;
     QTest::newRow("own address") << u"own"_s << u"1"_s << u""_s << u""_s << reviewText << true << true << u""_s;
+    const auto shortBy
+        = [](qint64 coins) { return balanceShort.arg(zarn_amount::amountText(coins * zarn_amount::atomsPerCoin)); };
     QTest::newRow("more than the balance")
-        << u"payee"_s << u"100000"_s << u""_s << u""_s << notPrepared + u" (RPC -17)"_s << true << true << none;
+        << u"payee"_s << u"100000"_s << u""_s << u""_s << shortBy(100000) << true << true << none;
     QTest::newRow("more than the unlocked balance")
-        << u"payee"_s << u"1000"_s << u""_s << u""_s << notPrepared + u" (RPC -37)"_s << true << true << none;
+        << u"payee"_s << u"1000"_s << u""_s << u""_s << shortBy(1000) << true << true << none;
     QTest::newRow("message to a subaddress")
         << u"subaddress"_s << u"1"_s << u""_s << u"Díky"_s << attachmentNeedsPrimary << true << false << none;
     QTest::newRow("message") << u"payee"_s << u"1"_s << u""_s << u"Díky"_s << noAttachments << true << false << none;
@@ -228,6 +233,10 @@ void TstNativeWalletPayment::entryChecks()
     QFETCH(bool, busy);
     QFETCH(bool, transfer);
     QFETCH(QString, recordSymbol);
+
+    const QString unlocked = payer->property("unlocked").toString();
+    QVERIFY(!unlocked.isEmpty());
+    status.replace(u"{unlocked}"_s, unlocked);
 
     const std::shared_ptr<Seen> seen = watch(*payer);
     payer->prepare(recipient(to), amount, symbol, message);
@@ -382,6 +391,9 @@ void TstNativeWalletPayment::childReplies_data()
         << walletFaults(tooLarge) << u"payee"_s << u"3"_s << u"42"_s << reviewText << 3;
     QTest::newRow("too large, split failed") << tooLargeAnd(httpError) << u"payee"_s << u"3"_s << u""_s
                                              << u"Velkou platbu se nepodařilo připravit. (RPC 0)"_s << -1;
+    QTest::newRow("too large, split short of money")
+        << tooLargeAnd(error(-17)) << u"payee"_s << u"3"_s << u""_s
+        << balanceShort.arg(zarn_amount::amountText(3 * zarn_amount::atomsPerCoin)) << -1;
     QTest::newRow("too large, split fee of 0") << tooLargeAnd(merged({ { u"fee_list"_s, QJsonArray { 0, 0, 0 } } }))
                                                << u"payee"_s << u"3"_s << u""_s << detailsDiffer << -1;
 }
@@ -394,6 +406,7 @@ void TstNativeWalletPayment::childReplies()
     QFETCH(QString, symbol);
     QFETCH(QString, status);
     QFETCH(int, parts);
+    status.replace(u"{unlocked}"_s, payer->property("unlocked").toString());
 
     QVERIFY(net.scenario(faults));
     const std::shared_ptr<Seen> seen = watch(*payer);

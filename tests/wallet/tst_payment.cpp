@@ -1,5 +1,6 @@
 #include "nativewallet.h"
 #include "payment.h"
+#include "tamramount.h"
 
 #include <QTest>
 
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void batchAmounts();
     void transferError_data();
     void transferError();
+    void notEnoughMoneyText_data();
+    void notEnoughMoneyText();
     void reviewOfOrdinaryPayment();
     void reviewOfOtherRecords_data();
     void reviewOfOtherRecords();
@@ -285,7 +288,12 @@ void TstPayment::transferError_data()
     QTest::newRow("unmixable, founder") << -19 << 1 << QString() << true << TransferError::GenesisHint;
     QTest::newRow("unmixable, founder's batch") << -19 << 2 << u"batch"_s << true << TransferError::GenesisHint;
     QTest::newRow("unmixable, other wallet") << -19 << 1 << QString() << false << TransferError::Failed;
-    QTest::newRow("not enough money") << -17 << 1 << QString() << true << TransferError::Failed;
+    QTest::newRow("not enough money") << -17 << 1 << QString() << true << TransferError::NotEnoughMoney;
+    QTest::newRow("not enough unlocked money") << -37 << 1 << QString() << false << TransferError::NotEnoughMoney;
+    QTest::newRow("not enough money, batch") << -17 << 2 << u"batch"_s << false << TransferError::NotEnoughMoney;
+    QTest::newRow("not enough money, altar")
+        << -17 << 1 << u"altarOffering"_s << false << TransferError::NotEnoughMoney;
+    QTest::newRow("transaction not possible") << -16 << 1 << QString() << false << TransferError::Failed;
     QTest::newRow("transport failure") << 0 << 1 << QString() << true << TransferError::Failed;
 }
 
@@ -305,6 +313,30 @@ void TstPayment::transferError()
     else if (!metaKey.isEmpty())
         meta.insert(metaKey, metaKey == u"voice"_s ? QJsonValue(QJsonObject()) : QJsonValue(u"key"_s));
     QCOMPARE(zarn_payment::transferError(code, list, meta, founder), outcome);
+}
+
+void TstPayment::notEnoughMoneyText_data()
+{
+    QTest::addColumn<QString>("unlocked");
+    QTest::addColumn<qint64>("atoms");
+    QTest::addColumn<QString>("balanceShown");
+
+    const QString balance = zarn_amount::amountText(150000000);
+    QTest::newRow("balance and amount") << balance << qint64(100000000000) << balance;
+    QTest::newRow("a fraction asked for") << balance << qint64(150000001) << balance;
+    QTest::newRow("balance not known yet") << QString() << qint64(100000000) << u"—"_s;
+}
+
+// The wallet RPC child refuses for want of money before it has a fee: the
+// text names the balance and the amount, not the RPC code.
+void TstPayment::notEnoughMoneyText()
+{
+    QFETCH(QString, unlocked);
+    QFETCH(qint64, atoms);
+    QFETCH(QString, balanceShown);
+    const QString text = zarn_payment::notEnoughMoneyText(unlocked, atoms);
+    QCOMPARE(text, u"Zůstatek %1 nepokryje částku %2 a poplatek."_s.arg(balanceShown, zarn_amount::amountText(atoms)));
+    QVERIFY(!text.contains(u"RPC"_s));
 }
 
 void TstPayment::reviewOfOrdinaryPayment()
