@@ -10,6 +10,7 @@
 #include "nativewallet.h"
 #include "pqsetup.h"
 #include "preferences.h"
+#include "settingsfile.h"
 #include "wallet.h"
 #include "walletads.h"
 #include "walletbooks.h"
@@ -99,6 +100,8 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     const QString dataDirectory = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dataDirectory.isEmpty())
         return 1;
+    // Before any controller reads or writes a setting.
+    restrictSettingsFile();
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

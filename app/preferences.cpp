@@ -1,5 +1,7 @@
 #include "preferences.h"
 
+#include "settingsfile.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLocale>
@@ -46,6 +48,7 @@ QString InterfaceTranslator::translate(
 
 Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
 {
+    zarn_app::restrictSettingsFile(settings.fileName());
     setLanguage(initialLanguage(settings.value(languageKey), QLocale::system().name()));
 }
 

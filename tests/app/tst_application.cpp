@@ -12,6 +12,7 @@
 #include "zarnpeer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +152,14 @@ int runScenario(int argc, char **argv)
     return 0;
 }
 
+// The permission bits of a file in octal, as ls and chmod show them.
+QString fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? QString::number(status.st_mode & 0777, 8)
+                                                                     : QStringLiteral("missing");
+}
+
 QStringList lines(const QByteArray &output)
 {
     return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -265,6 +276,35 @@ private Q_SLOTS:
         const QStringList atStart = withPrefix(outcome.lines, QStringLiteral("peer at start "));
         QCOMPARE(atStart.size(), 1);
         QCOMPARE(atStart.constFirst(), ZarnNodeHost::defaultPeers().join(QLatin1Char(',')) + QStringLiteral(" 39480 0"));
+    }
+
+    void settingsFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("earlierMode"); // empty: no settings file yet
+        QTest::newRow("first start") << QString();
+        QTest::newRow("file of an earlier release") << QStringLiteral("644");
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QFETCH(QString, earlierMode);
+        const QString home = freshHome();
+        const QString path = home + QStringLiteral("/.config/Veradic Coin/ZARN Wallet.conf");
+        if (!earlierMode.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("[interface]\nlanguage=en\n");
+            earlier.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), earlierMode.toUInt(nullptr, 8)) == 0);
+        }
+        const Outcome outcome = runSelf({QStringLiteral("plain")}, home);
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QCOMPARE(fileMode(path), QStringLiteral("600"));
+        // The same file, read and written again.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains(earlierMode.isEmpty() ? "language=cs" : "language=en"));
     }
 
     void layoutTestWidth_data()

@@ -1,12 +1,27 @@
 #include "preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file in octal, as ls and chmod show them.
+QString fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? QString::number(status.st_mode & 0777, 8)
+                                                                     : QStringLiteral("missing");
+}
+
+} // namespace
 
 class TstPreferences : public QObject
 {
@@ -98,6 +113,31 @@ private Q_SLOTS:
         preferences.setLanguage(QStringLiteral("cs"));
         QCOMPARE(QCoreApplication::translate("NativeWallet", text), QString::fromUtf8(text));
         QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("cs"));
+    }
+
+    void settingsFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("earlierMode"); // empty: no file yet
+        QTest::newRow("first start") << QString();
+        QTest::newRow("readable by everyone") << QStringLiteral("644");
+        QTest::newRow("already owner only") << QStringLiteral("600");
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QFETCH(QString, earlierMode);
+        const QString path = QSettings().fileName();
+        QFile::remove(path);
+        if (!earlierMode.isEmpty()) {
+            QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("de"));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), earlierMode.toUInt(nullptr, 8)) == 0);
+        }
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        preferences.setShowProtectionReminder(false);
+        QCOMPARE(fileMode(path), QStringLiteral("600"));
+        QCOMPARE(QSettings().value(QStringLiteral("security/showPostQuantumReminder")), QVariant(false));
+        QCOMPARE(preferences.language(), earlierMode.isEmpty() ? QStringLiteral("cs") : QStringLiteral("de"));
     }
 
     void protectionReminder()
