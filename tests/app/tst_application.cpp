@@ -356,34 +356,59 @@ private Q_SLOTS:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("console"); // no display and no platform chosen: a text console
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("expected"); // texts the output must hold
-        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
-                                 << QStringList{QStringLiteral("ZARN Wallet 1.0.23")};
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QStringList{QStringLiteral("--layout-test <width>"),
-                                             QStringLiteral("Verify the wallet layout at this width."),
-                                             QStringLiteral("--capture <path>"),
-                                             QStringLiteral("Output prefix for layout screenshots.")};
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << 1
+        const QStringList version{QStringLiteral("ZARN Wallet 1.0.23")};
+        const QStringList help{QStringLiteral("--layout-test <width>"),
+                               QStringLiteral("Verify the wallet layout at this width."),
+                               QStringLiteral("--capture <path>"), QStringLiteral("Output prefix for layout screenshots.")};
+        const QStringList badWidth{QStringLiteral("--layout-test takes a width in pixels from 300 to 2000")};
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << false << 0 << version;
+        QTest::newRow("version on a console") << QStringList{QStringLiteral("--version")} << true << 0 << version;
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << false << 0 << help;
+        QTest::newRow("help on a console") << QStringList{QStringLiteral("--help")} << true << 0 << help;
+        QTest::newRow("help after other options")
+            << QStringList{QStringLiteral("--capture"), QStringLiteral("/tmp/x"), QStringLiteral("-h")} << true << 0
+            << help;
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << false << 1
                                         << QStringList{QStringLiteral("no-such-option")};
-        QTest::newRow("width too small") << QStringList{QStringLiteral("--layout-test"), QStringLiteral("299")} << 1
-                                         << QStringList{};
+        QTest::newRow("width too small") << QStringList{QStringLiteral("--layout-test"), QStringLiteral("299")}
+                                         << false << 1 << badWidth + QStringList{QStringLiteral("\"299\"")};
+        QTest::newRow("width too small on a console")
+            << QStringList{QStringLiteral("--layout-test"), QStringLiteral("2001")} << true << 1
+            << badWidth + QStringList{QStringLiteral("\"2001\"")};
+        QTest::newRow("width not a number")
+            << QStringList{QStringLiteral("--layout-test=wide")} << true << 1
+            << badWidth + QStringList{QStringLiteral("\"wide\"")};
     }
 
     void commandLine()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, console);
         QFETCH(int, exitCode);
         QFETCH(QStringList, expected);
         QProcess process;
+        if (console) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+            environment.insert(QStringLiteral("HOME"), freshHome());
+            environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+            process.setProcessEnvironment(environment);
+        }
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(ZARN_WALLET_EXECUTABLE), arguments);
         QVERIFY(process.waitForFinished(60000));
         const QString output = QString::fromUtf8(process.readAll());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(output));
         QCOMPARE(process.exitCode(), exitCode);
         for (const QString &text : expected)
             QVERIFY2(output.contains(text), qPrintable(output));
+        if (exitCode != 0) {
+            // One line that says what is wrong, and no window was attempted.
+            QCOMPARE(output.trimmed().count(QLatin1Char('\n')), 0);
+        }
     }
 };
 
