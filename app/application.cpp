@@ -21,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
@@ -142,6 +143,7 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication application(argc, argv);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
 
     auto parser = std::make_unique<QCommandLineParser>();
     addOptions(*parser, layoutTest, capture);

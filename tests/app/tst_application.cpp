@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -61,6 +62,9 @@ public:
         QQmlContext *context = engine.rootContext();
         const bool badgeIsNull = context->contextProperty(QStringLiteral("pqStatusBadge")).value<QObject *>() == nullptr;
         print(QStringLiteral("badge null %1").arg(badgeIsNull));
+        const QIcon icon = window ? window->icon() : QIcon();
+        print(QStringLiteral("icon %1").arg(icon.isNull() ? QStringLiteral("none")
+                                                          : QStringLiteral("%1 px").arg(icon.availableSizes().value(0).width())));
         if (scenario == QLatin1String("wiring"))
             checkWiring();
         if (scenario == QLatin1String("close")) {
@@ -248,6 +252,7 @@ private Q_SLOTS:
             QStringLiteral("devnet"),       QStringLiteral("wallet"),        QStringLiteral("walletAds")};
         QCOMPARE(withPrefix(outcome.lines, QStringLiteral("published ")), published);
         QVERIFY(outcome.lines.contains(QStringLiteral("badge null 1")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("icon 256 px")));
 
         // Everything is published before the window loads, and the window
         // goes before any controller.
