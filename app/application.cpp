@@ -10,6 +10,7 @@
 #include "nativewallet.h"
 #include "pqsetup.h"
 #include "preferences.h"
+#include "settingsfile.h"
 #include "wallet.h"
 #include "walletads.h"
 #include "walletbooks.h"
@@ -18,7 +19,9 @@
 #include "zarnpeer.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
@@ -26,7 +29,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace zarn_app {
 
@@ -51,6 +56,60 @@ void connectNode(ZarnNodeHost &host, ZarnPeer &peer, NativeWallet &nativeWallet)
                      });
 }
 
+constexpr int narrowestLayoutTest = 300;
+constexpr int widestLayoutTest = 2000;
+
+// The width of a layout self-test, when the text is a decimal number from
+// 300 to 2000.
+std::optional<int> layoutTestWidth(const QString &text)
+{
+    bool numeric = false;
+    const int width = text.toInt(&numeric);
+    if (!numeric || width < narrowestLayoutTest || width > widestLayoutTest)
+        return std::nullopt;
+    return width;
+}
+
+void addOptions(QCommandLineParser &parser, const QCommandLineOption &layoutTest, const QCommandLineOption &capture)
+{
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(layoutTest);
+    parser.addOption(capture);
+}
+
+// Help, version and a bad self-test width need no window, but the GUI
+// application aborts without a display before its parser could answer them
+// (a text console, ssh). They are answered here first, with the same parser
+// on the raw arguments; an exit code ends the program. Qt's own window
+// options (-platform and the like) are unknown to this parser and ignored
+// here: the GUI application takes them off before the full parse.
+std::optional<int> answerWithoutDisplay(
+    int argc, char **argv, const QCommandLineOption &layoutTest, const QCommandLineOption &capture)
+{
+    QCommandLineParser parser;
+    addOptions(parser, layoutTest, capture);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+        || parser.isSet(QStringLiteral("version"))) {
+        QCoreApplication console(argc, argv);
+        parser.process(console); // prints and ends the process
+    }
+    if (parser.isSet(layoutTest) && !layoutTestWidth(parser.value(layoutTest))) {
+        std::fprintf(stderr,
+            "%s: --layout-test takes a width in pixels from %d to %d, not \"%s\".\n",
+            qPrintable(QCoreApplication::applicationName()),
+            narrowestLayoutTest,
+            widestLayoutTest,
+            qPrintable(parser.value(layoutTest)));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 QString walletAddress(const NativeWallet &nativeWallet)
 {
     return nativeWallet.property("address").toString();
@@ -65,6 +124,18 @@ int run(int argc, char **argv, ApplicationObserver *observer)
             observer->constructed(object, name);
     };
 
+    QGuiApplication::setApplicationName(QStringLiteral("ZARN Wallet"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.23"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Veradic Coin"));
+
+    const QCommandLineOption layoutTest(QStringLiteral("layout-test"),
+                                        QStringLiteral("Verify the wallet layout at this width."),
+                                        QStringLiteral("width"));
+    const QCommandLineOption capture(QStringLiteral("capture"), QStringLiteral("Output prefix for layout screenshots."),
+                                     QStringLiteral("path"));
+    if (const std::optional<int> exitCode = answerWithoutDisplay(argc, argv, layoutTest, capture))
+        return *exitCode;
+
     // Qt 6.4's GStreamer media backend crashes while constructing a media
     // player when the GStreamer base plugins are missing; the FFmpeg backend
     // comes with Qt Multimedia itself. It is read when the first media object
@@ -72,20 +143,10 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("ZARN Wallet"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.23"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Veradic Coin"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
 
     auto parser = std::make_unique<QCommandLineParser>();
-    parser->addHelpOption();
-    parser->addVersionOption();
-    const QCommandLineOption layoutTest(QStringLiteral("layout-test"),
-                                        QStringLiteral("Verify the wallet layout at this width."),
-                                        QStringLiteral("width"));
-    const QCommandLineOption capture(QStringLiteral("capture"), QStringLiteral("Output prefix for layout screenshots."),
-                                     QStringLiteral("path"));
-    parser->addOption(layoutTest);
-    parser->addOption(capture);
+    addOptions(*parser, layoutTest, capture);
     parser->process(application);
 
     const bool layoutMode = parser->isSet(layoutTest);
@@ -99,6 +160,8 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     const QString dataDirectory = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dataDirectory.isEmpty())
         return 1;
+    // Before any controller reads or writes a setting.
+    restrictSettingsFile();
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -200,15 +263,15 @@ int run(int argc, char **argv, ApplicationObserver *observer)
         QTimer::singleShot(0, &mining, &Mining::startIfEnabled);
         QTimer::singleShot(0, &nodeHost, &ZarnNodeHost::startIfEnabled);
     } else {
-        bool numeric = false;
-        const int width = parser->value(layoutTest).toInt(&numeric);
+        const std::optional<int> width = layoutTestWidth(parser->value(layoutTest));
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        if (!numeric || width < 300 || width > 2000 || !window)
+        if (!width || !window)
             return 1;
-        window->resize(width, width >= 680 ? 780 : 720);
+        window->resize(*width, *width >= 680 ? 780 : 720);
         const QString capturePrefix = parser->value(capture);
-        QTimer::singleShot(180, &application,
-                           [window, width, capturePrefix] { startLayoutSelfTest(window, width, capturePrefix); });
+        QTimer::singleShot(180, &application, [window, width = *width, capturePrefix] {
+            startLayoutSelfTest(window, width, capturePrefix);
+        });
     }
 
     if (observer)

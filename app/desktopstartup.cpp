@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 
 namespace {
-const QString entryFileName = QStringLiteral("coin.veradic.ZarnWallet.desktop");
+const QString applicationId = QStringLiteral("coin.veradic.ZarnWallet");
+const QString entryFileName = applicationId + QStringLiteral(".desktop");
+const QString builtInIcon = QStringLiteral(":/zarn-icons/zarn-wallet.png");
 }
 
 DesktopStartup::DesktopStartup(QObject *parent)
@@ -30,6 +32,32 @@ QString DesktopStartup::desktopEntry()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
         + entryFileName;
+}
+
+QString DesktopStartup::iconFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/icons/hicolor/256x256/apps/") + applicationId + QStringLiteral(".png");
+}
+
+bool DesktopStartup::installIcon()
+{
+    QFile source(builtInIcon);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray icon = source.readAll();
+    const QString path = iconFile();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == icon)
+        return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(icon) != icon.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool DesktopStartup::enabled() const
@@ -71,10 +99,14 @@ bool DesktopStartup::writeEntry()
     const QString exec = execValue(programPath(QCoreApplication::applicationFilePath()));
     if (exec.isEmpty())
         return false;
-    const QByteArray content = QStringLiteral("[Desktop Entry]\nType=Application\nName=ZARN Wallet\nTerminal=false\n"
-                                              "Exec=%1\n")
-                                   .arg(exec)
-                                   .toUtf8();
+    QString text
+        = QStringLiteral("[Desktop Entry]\nType=Application\nName=ZARN Wallet\nTerminal=false\nExec=%1\n").arg(exec);
+    // The icon by name, which desktops resolve through the icon theme. The
+    // entry is worth having without it: when the icon cannot be placed, the
+    // desktop shows its generic one.
+    if (installIcon())
+        text += QStringLiteral("Icon=%1\n").arg(applicationId);
+    const QByteArray content = text.toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -21,6 +21,9 @@ public:
     QString error() const { return errorText; }
 
     static QString desktopEntry();
+    // The icon that the entry names, in the user's hicolor icon theme, where
+    // desktops look an icon name up.
+    static QString iconFile();
     // The quoted and escaped Exec value for a program path, or an empty text
     // when the path holds a line feed, carriage return or tab.
     static QString execValue(const QString &programPath);
@@ -33,6 +36,7 @@ Q_SIGNALS:
 
 private:
     bool writeEntry();
+    static bool installIcon();
 
     QString errorText;
 };

@@ -4,6 +4,7 @@
 #include "nativewallet.h"
 #include "paymentnotifier.h"
 #include "secrets.h"
+#include "settingsfile.h"
 #include "walletbooks.h"
 
 #include <QAudioDevice>
@@ -45,6 +46,7 @@ bool acceptedSoundFile(const QUrl &file)
 MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
     : wallet(wallet), books(books), player(new QMediaPlayer(this)), output(new QAudioOutput(this))
 {
+    zarn_app::restrictSettingsFile(settings.fileName());
     player->setAudioOutput(output);
     output->setVolume(0.65f);
 

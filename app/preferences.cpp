@@ -1,9 +1,13 @@
 #include "preferences.h"
 
+#include "settingsfile.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QTranslator>
 
 namespace {
 const QString languageKey = QStringLiteral("interface/language");
@@ -22,6 +26,27 @@ constexpr const char *runtimeSources[] = { "NativeWallet",
 bool supportedLanguage(const QString &language)
 {
     return language == QLatin1String("cs") || language == QLatin1String("en") || language == QLatin1String("de");
+}
+
+// Qt 6.4's DialogButtonBox names its standard buttons once, when it makes them, and keeps those names through a
+// change of language; setting its buttons again makes them anew in the language now installed.
+void renameStandardButtons(const QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        if (!root)
+            continue;
+        QList<QObject *> objects = root->findChildren<QObject *>();
+        objects.prepend(root);
+        for (QObject *object : std::as_const(objects)) {
+            if (!object->inherits("QQuickDialogButtonBox"))
+                continue;
+            const QVariant buttons = object->property("standardButtons");
+            if (buttons.toInt() == 0)
+                continue;
+            object->setProperty("standardButtons", QVariant::fromValue(0));
+            object->setProperty("standardButtons", buttons);
+        }
+    }
 }
 
 bool validAmountVisibility(const QString &choice)
@@ -46,6 +71,7 @@ QString InterfaceTranslator::translate(
 
 Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
 {
+    zarn_app::restrictSettingsFile(settings.fileName());
     setLanguage(initialLanguage(settings.value(languageKey), QLocale::system().name()));
 }
 
@@ -59,6 +85,7 @@ QString Preferences::initialLanguage(const QVariant &stored, const QString &syst
 Preferences::~Preferences()
 {
     QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
 }
 
 void Preferences::setLanguage(const QString &language)
@@ -66,6 +93,18 @@ void Preferences::setLanguage(const QString &language)
     if (language == currentLanguage || !supportedLanguage(language))
         return;
     QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
+    // The engine installs Qt's translation for the default locale of the moment it first loads a file, as a
+    // translator of its own, and keeps it through every later change of language.
+    const QList<QTranslator *> engineTranslators = engine.findChildren<QTranslator *>(Qt::FindDirectChildrenOnly);
+    for (QTranslator *engineTranslator : engineTranslators)
+        QCoreApplication::removeTranslator(engineTranslator);
+    // Qt's texts are English; Czech, the program's source language, needs Qt's Czech file. "qt_<language>" is
+    // Qt's catalogue that pulls in the files of each Qt module (qtbase, qtdeclarative, qtmultimedia).
+    // Installed first, so that the program's own translation wins where both have a text.
+    if (language != QLatin1String("en")
+        && qtTranslator.load(QStringLiteral("qt_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
     if (language != QLatin1String("cs")
         && translator.load(QStringLiteral(":/i18n/zarn_") + language + QStringLiteral(".qm")))
         QCoreApplication::installTranslator(&translator);
@@ -74,6 +113,7 @@ void Preferences::setLanguage(const QString &language)
     QLocale::setDefault(QLocale(language));
     engine.setUiLanguage(language);
     engine.retranslate();
+    renameStandardButtons(engine);
     Q_EMIT languageChanged();
 }
 

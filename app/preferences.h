@@ -59,6 +59,8 @@ private:
     QQmlApplicationEngine &engine;
     QSettings settings;
     InterfaceTranslator translator;
+    // Qt's own texts (dialog buttons, the file dialog) in the same language.
+    QTranslator qtTranslator;
     QString currentLanguage;
     bool screenshotsFlag = false;
 };

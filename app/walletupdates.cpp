@@ -1,5 +1,6 @@
 #include "walletupdates.h"
 
+#include "settingsfile.h"
 #include "zarnmainnet.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,7 @@ WalletUpdates::WalletUpdates(const QUrl &releasePage, QObject *parent)
 {
     if (isLoopback(page))
         network.setProxy(QNetworkProxy::NoProxy);
+    zarn_app::restrictSettingsFile(settings.fileName());
     automaticCheck = settings.value(automaticKey, false).toBool();
     checkTimer.setObjectName(QLatin1String(checkTimerName));
     checkTimer.setInterval(checkIntervalMs);

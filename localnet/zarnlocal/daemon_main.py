@@ -14,7 +14,7 @@ import threading
 import traceback
 import urllib.parse
 
-from . import chain, daemon, network as network_file, reqlog
+from . import chain, daemon, fund, network as network_file, reqlog, running
 from .httpcommon import Handler, RpcError, Server, dumps, outcome
 from .scenario import Scenario
 
@@ -218,7 +218,9 @@ def make_handler(service, gateway_path=None, identity=None, release=None):
 def parse_args(argv, launcher):
     parser = argparse.ArgumentParser(
         prog="zarn-localnet" if launcher else "localnet-daemon", allow_abbrev=False,
-        description="Local stand-in of the node daemon and the operator's wallet-node gateway.")
+        description="Local stand-in of the node daemon and the operator's wallet-node gateway."
+                    + (" `zarn-localnet fund ADDRESS [BLOCKS]` mines to an address on the running one."
+                       if launcher else ""))
     parser.add_argument("--network", default=None, help="network file (default: $ZARN_LOCALNET_NETWORK or "
                         "../build/localnet/network.json beside this folder)")
     parser.add_argument("--rpc-port", type=int, default=0, help="plain HTTP daemon port on 127.0.0.1 (0: a free one)")
@@ -246,7 +248,10 @@ def parse_args(argv, launcher):
 
 
 def main(argv=None, launcher=False):
-    args = parse_args(sys.argv[1:] if argv is None else argv, launcher)
+    argv = sys.argv[1:] if argv is None else argv
+    if launcher and argv[:1] == ["fund"]:
+        return fund.main(argv[1:])
+    args = parse_args(argv, launcher)
     try:
         net = network_file.load(args.network)
     except network_file.NetworkError as error:
@@ -258,7 +263,7 @@ def main(argv=None, launcher=False):
     gateway_port = args.gateway_port
     if gateway_port is None:
         gateway_port = gateway.port if gateway.hostname == "127.0.0.1" and gateway.port else 0
-    state_dir = args.state_dir or os.path.join(os.path.dirname(net["path"]), "state")
+    state_dir = running.state_dir(net, args.state_dir)
     os.makedirs(state_dir, exist_ok=True)
     tls_file = args.tls_file or net["tls_file"] or os.path.join(state_dir, "tls.pem")
     try:
@@ -304,14 +309,18 @@ def main(argv=None, launcher=False):
     signal.signal(signal.SIGINT, on_signal)
     rpc_port = plain.server_address[1]
     secure_port = secure.server_address[1]
-    print(json.dumps({"rpc": f"http://127.0.0.1:{rpc_port}", "rpc_port": rpc_port,
-                      "gateway": f"https://127.0.0.1:{secure_port}{gateway_path}", "gateway_port": secure_port,
-                      "releases": f"https://127.0.0.1:{secure_port}{release_path}",
-                      "tls_file": os.path.abspath(tls_file), "network": net["path"],
-                      "state_dir": os.path.abspath(state_dir), "height": state.count(),
-                      "miner": state.miner_address}), flush=True)
-    while not stop.wait(0.2):
-        pass
-    plain.server_close()
-    secure.server_close()
+    endpoints = {"rpc": f"http://127.0.0.1:{rpc_port}", "rpc_port": rpc_port,
+                 "gateway": f"https://127.0.0.1:{secure_port}{gateway_path}", "gateway_port": secure_port,
+                 "releases": f"https://127.0.0.1:{secure_port}{release_path}",
+                 "tls_file": os.path.abspath(tls_file), "network": net["path"],
+                 "state_dir": os.path.abspath(state_dir), "height": state.count(), "miner": state.miner_address}
+    try:
+        running.write(state_dir, endpoints)
+        print(json.dumps(endpoints), flush=True)
+        while not stop.wait(0.2):
+            pass
+    finally:
+        running.remove(state_dir)
+        plain.server_close()
+        secure.server_close()
     return 0

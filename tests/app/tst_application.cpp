@@ -12,7 +12,9 @@
 #include "zarnpeer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -23,6 +25,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +62,9 @@ public:
         QQmlContext *context = engine.rootContext();
         const bool badgeIsNull = context->contextProperty(QStringLiteral("pqStatusBadge")).value<QObject *>() == nullptr;
         print(QStringLiteral("badge null %1").arg(badgeIsNull));
+        const QIcon icon = window ? window->icon() : QIcon();
+        print(QStringLiteral("icon %1").arg(icon.isNull() ? QStringLiteral("none")
+                                                          : QStringLiteral("%1 px").arg(icon.availableSizes().value(0).width())));
         if (scenario == QLatin1String("wiring"))
             checkWiring();
         if (scenario == QLatin1String("close")) {
@@ -149,6 +156,14 @@ int runScenario(int argc, char **argv)
     return 0;
 }
 
+// The permission bits of a file in octal, as ls and chmod show them.
+QString fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? QString::number(status.st_mode & 0777, 8)
+                                                                     : QStringLiteral("missing");
+}
+
 QStringList lines(const QByteArray &output)
 {
     return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -237,6 +252,7 @@ private Q_SLOTS:
             QStringLiteral("devnet"),       QStringLiteral("wallet"),        QStringLiteral("walletAds")};
         QCOMPARE(withPrefix(outcome.lines, QStringLiteral("published ")), published);
         QVERIFY(outcome.lines.contains(QStringLiteral("badge null 1")));
+        QVERIFY(outcome.lines.contains(QStringLiteral("icon 256 px")));
 
         // Everything is published before the window loads, and the window
         // goes before any controller.
@@ -265,6 +281,35 @@ private Q_SLOTS:
         const QStringList atStart = withPrefix(outcome.lines, QStringLiteral("peer at start "));
         QCOMPARE(atStart.size(), 1);
         QCOMPARE(atStart.constFirst(), ZarnNodeHost::defaultPeers().join(QLatin1Char(',')) + QStringLiteral(" 39480 0"));
+    }
+
+    void settingsFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("earlierMode"); // empty: no settings file yet
+        QTest::newRow("first start") << QString();
+        QTest::newRow("file of an earlier release") << QStringLiteral("644");
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QFETCH(QString, earlierMode);
+        const QString home = freshHome();
+        const QString path = home + QStringLiteral("/.config/Veradic Coin/ZARN Wallet.conf");
+        if (!earlierMode.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("[interface]\nlanguage=en\n");
+            earlier.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), earlierMode.toUInt(nullptr, 8)) == 0);
+        }
+        const Outcome outcome = runSelf({QStringLiteral("plain")}, home);
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QCOMPARE(fileMode(path), QStringLiteral("600"));
+        // The same file, read and written again.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains(earlierMode.isEmpty() ? "language=cs" : "language=en"));
     }
 
     void layoutTestWidth_data()
@@ -316,34 +361,59 @@ private Q_SLOTS:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("console"); // no display and no platform chosen: a text console
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("expected"); // texts the output must hold
-        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
-                                 << QStringList{QStringLiteral("ZARN Wallet 1.0.23")};
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QStringList{QStringLiteral("--layout-test <width>"),
-                                             QStringLiteral("Verify the wallet layout at this width."),
-                                             QStringLiteral("--capture <path>"),
-                                             QStringLiteral("Output prefix for layout screenshots.")};
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << 1
+        const QStringList version{QStringLiteral("ZARN Wallet 1.0.23")};
+        const QStringList help{QStringLiteral("--layout-test <width>"),
+                               QStringLiteral("Verify the wallet layout at this width."),
+                               QStringLiteral("--capture <path>"), QStringLiteral("Output prefix for layout screenshots.")};
+        const QStringList badWidth{QStringLiteral("--layout-test takes a width in pixels from 300 to 2000")};
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << false << 0 << version;
+        QTest::newRow("version on a console") << QStringList{QStringLiteral("--version")} << true << 0 << version;
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << false << 0 << help;
+        QTest::newRow("help on a console") << QStringList{QStringLiteral("--help")} << true << 0 << help;
+        QTest::newRow("help after other options")
+            << QStringList{QStringLiteral("--capture"), QStringLiteral("/tmp/x"), QStringLiteral("-h")} << true << 0
+            << help;
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << false << 1
                                         << QStringList{QStringLiteral("no-such-option")};
-        QTest::newRow("width too small") << QStringList{QStringLiteral("--layout-test"), QStringLiteral("299")} << 1
-                                         << QStringList{};
+        QTest::newRow("width too small") << QStringList{QStringLiteral("--layout-test"), QStringLiteral("299")}
+                                         << false << 1 << badWidth + QStringList{QStringLiteral("\"299\"")};
+        QTest::newRow("width too small on a console")
+            << QStringList{QStringLiteral("--layout-test"), QStringLiteral("2001")} << true << 1
+            << badWidth + QStringList{QStringLiteral("\"2001\"")};
+        QTest::newRow("width not a number")
+            << QStringList{QStringLiteral("--layout-test=wide")} << true << 1
+            << badWidth + QStringList{QStringLiteral("\"wide\"")};
     }
 
     void commandLine()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, console);
         QFETCH(int, exitCode);
         QFETCH(QStringList, expected);
         QProcess process;
+        if (console) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+            environment.insert(QStringLiteral("HOME"), freshHome());
+            environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+            process.setProcessEnvironment(environment);
+        }
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(ZARN_WALLET_EXECUTABLE), arguments);
         QVERIFY(process.waitForFinished(60000));
         const QString output = QString::fromUtf8(process.readAll());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(output));
         QCOMPARE(process.exitCode(), exitCode);
         for (const QString &text : expected)
             QVERIFY2(output.contains(text), qPrintable(output));
+        if (exitCode != 0) {
+            // One line that says what is wrong, and no window was attempted.
+            QCOMPARE(output.trimmed().count(QLatin1Char('\n')), 0);
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,11 +67,22 @@ private Q_SLOTS:
         QFile entry(DesktopStartup::desktopEntry());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 6); // five lines, each ended by a line feed
+        QCOMPARE(lines.size(), 7); // six lines, each ended by a line feed
         QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
                                                QStringLiteral("Name=ZARN Wallet"), QStringLiteral("Terminal=false")}));
         QVERIFY(lines.at(4).startsWith(QStringLiteral("Exec=\"/")));
+        QCOMPARE(lines.at(6), QString());
         entry.close();
+
+        // The icon name resolves in the user's hicolor theme to the program's picture.
+        QVERIFY(lines.at(5).startsWith(QStringLiteral("Icon=")));
+        const QString iconName = lines.at(5).mid(5);
+        const QString icon = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/icons/hicolor/256x256/apps/") + iconName + QStringLiteral(".png");
+        QCOMPARE(icon, DesktopStartup::iconFile());
+        QImage picture;
+        QVERIFY2(picture.load(icon, "PNG"), qPrintable(icon));
+        QCOMPARE(picture.size(), QSize(256, 256));
 
         // No caching: a hand-removed entry reads as off at once.
         QVERIFY(QFile::remove(DesktopStartup::desktopEntry()));
@@ -79,6 +91,30 @@ private Q_SLOTS:
         startup.setEnabled(false);
         QVERIFY(!startup.enabled());
         QCOMPARE(spy.count(), 3);
+    }
+
+    void entryWithoutAPlaceForTheIcon()
+    {
+        // A file where the icon's directory must be: the entry is written,
+        // without an icon it could not place.
+        const QString apps = QFileInfo(DesktopStartup::iconFile()).absolutePath();
+        QDir(apps).removeRecursively();
+        QDir().mkpath(QFileInfo(apps).absolutePath());
+        QFile blocker(apps);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        DesktopStartup startup;
+        startup.setEnabled(true);
+        QVERIFY(startup.enabled());
+        QVERIFY(startup.error().isEmpty());
+        QFile entry(DesktopStartup::desktopEntry());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray content = entry.readAll();
+        QVERIFY(content.contains("\nExec="));
+        QVERIFY(!content.contains("Icon="));
+        startup.setEnabled(false);
+        QVERIFY(QFile::remove(apps));
     }
 
     void unwritableDirectoryReportsTheError()

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,6 +40,14 @@ const QString addressB = u"B"_s.repeated(95);
 QString txid(int n)
 {
     return u"%1"_s.arg(n, 64, 16, QLatin1Char('0'));
+}
+
+// The permission bits of a file in octal, as ls and chmod show them.
+QString fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? QString::number(status.st_mode & 0777, 8)
+                                                                     : u"missing"_s;
 }
 
 QVariantMap row(int n, qint64 timestamp, bool incoming = true, bool failed = false)
@@ -89,6 +99,7 @@ private Q_SLOTS:
 
     void notifierAnnouncesEachNewPaymentOnce();
     void notifierKeepsEachWalletApart();
+    void noticeMemoryIsOwnerOnly();
     void alertsOffRecordsWithoutNotice();
     void noticeSound_data();
     void noticeSound();
@@ -390,6 +401,20 @@ void TstMobileTools::notifierKeepsEachWalletApart()
     QSignalSpy later(&again->tools, &MobileTools::paymentNotice);
     again->load(addressA, { row(2, now + 100), row(1, now - 100) });
     QCOMPARE(later.count(), 0);
+}
+
+void TstMobileTools::noticeMemoryIsOwnerOnly()
+{
+    // The settings file as an earlier release left it: readable by everyone.
+    const QString path = QSettings().fileName();
+    QSettings().setValue(u"desktop/alerts"_s, true);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    const auto r = rig();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    r->load(addressA, { row(1, now - 100) });
+    QCOMPARE(QSettings().value(group(addressA) + u"ids"_s).toStringList(), QStringList({ txid(1) }));
+    QCOMPARE(fileMode(path), u"600"_s);
 }
 
 void TstMobileTools::alertsOffRecordsWithoutNotice()

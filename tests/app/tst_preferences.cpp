@@ -1,12 +1,28 @@
 #include "preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file in octal, as ls and chmod show them.
+QString fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? QString::number(status.st_mode & 0777, 8)
+                                                                     : QStringLiteral("missing");
+}
+
+} // namespace
 
 class TstPreferences : public QObject
 {
@@ -98,6 +114,85 @@ private Q_SLOTS:
         preferences.setLanguage(QStringLiteral("cs"));
         QCOMPARE(QCoreApplication::translate("NativeWallet", text), QString::fromUtf8(text));
         QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("cs"));
+    }
+
+    void settingsFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("earlierMode"); // empty: no file yet
+        QTest::newRow("first start") << QString();
+        QTest::newRow("readable by everyone") << QStringLiteral("644");
+        QTest::newRow("already owner only") << QStringLiteral("600");
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QFETCH(QString, earlierMode);
+        const QString path = QSettings().fileName();
+        QFile::remove(path);
+        if (!earlierMode.isEmpty()) {
+            QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("de"));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), earlierMode.toUInt(nullptr, 8)) == 0);
+        }
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        preferences.setShowProtectionReminder(false);
+        QCOMPARE(fileMode(path), QStringLiteral("600"));
+        QCOMPARE(QSettings().value(QStringLiteral("security/showPostQuantumReminder")), QVariant(false));
+        QCOMPARE(preferences.language(), earlierMode.isEmpty() ? QStringLiteral("cs") : QStringLiteral("de"));
+    }
+
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("from"); // the stored language at start
+        QTest::addColumn<QString>("to"); // chosen while running
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("yes");
+        QTest::newRow("czech at start") << QStringLiteral("cs") << QStringLiteral("cs") << QStringLiteral("Zrušit")
+                                        << QStringLiteral("Ano");
+        QTest::newRow("german at start") << QStringLiteral("de") << QStringLiteral("de") << QStringLiteral("Abbrechen")
+                                         << QStringLiteral("Ja");
+        QTest::newRow("czech to german") << QStringLiteral("cs") << QStringLiteral("de") << QStringLiteral("Abbrechen")
+                                         << QStringLiteral("Ja");
+        QTest::newRow("czech to english")
+            << QStringLiteral("cs") << QStringLiteral("en") << QStringLiteral("Cancel") << QStringLiteral("Yes");
+        QTest::newRow("english to czech")
+            << QStringLiteral("en") << QStringLiteral("cs") << QStringLiteral("Zrušit") << QStringLiteral("Ano");
+    }
+
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, cancel);
+        QFETCH(QString, yes);
+        const QString qtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        QVERIFY2(QFile::exists(qtTranslations + QStringLiteral("/qtbase_cs.qm")),
+            "Qt's own translations are missing: install qt6-translations-l10n (scripts/setup)");
+
+        QSettings().setValue(QStringLiteral("interface/language"), from);
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        // A dialog of the window, made before the language changes.
+        engine.loadData("import QtQuick\n"
+                        "import QtQuick.Controls.Basic\n"
+                        "Item {\n"
+                        "    function cancelText() { return dialog.standardButton(Dialog.Cancel).text }\n"
+                        "    function yesText() { return dialog.standardButton(Dialog.Yes).text }\n"
+                        "    Dialog { id: dialog; standardButtons: Dialog.Cancel | Dialog.Yes }\n"
+                        "}\n");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        QObject *root = engine.rootObjects().constFirst();
+        preferences.setLanguage(to);
+
+        const auto call = [root](const char *function) {
+            QVariant text;
+            QMetaObject::invokeMethod(root, function, Q_RETURN_ARG(QVariant, text));
+            return text.toString();
+        };
+        QCOMPARE(call("cancelText"), cancel);
+        QCOMPARE(call("yesText"), yes);
+        // The file dialog and every other Qt text go through the same translator.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     }
 
     void protectionReminder()
