@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Zpovědnice</source>
-        <translation>Zpovědnice</translation>
+        <translation>Beichtstuhl</translation>
     </message>
     <message>
         <source>Oltář</source>
@@ -1293,6 +1293,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>Die Staking-Transaktion konnte nicht vorbereitet werden. Prüfe die Synchronisierung und das verfügbare Guthaben.</translation>
+    </message>
+    <message>
+        <source>Zůstatek %1 nepokryje částku %2 a poplatek.</source>
+        <translation>Das Guthaben %1 deckt den Betrag %2 und die Gebühr nicht.</translation>
     </message>
 </context>
 <context>

@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Zpovědnice</source>
-        <translation>Zpovědnice</translation>
+        <translation>Confessional</translation>
     </message>
     <message>
         <source>Oltář</source>
@@ -1293,6 +1293,10 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>Could not prepare the staking transaction. Check synchronization and the available balance.</translation>
+    </message>
+    <message>
+        <source>Zůstatek %1 nepokryje částku %2 a poplatek.</source>
+        <translation>The balance %1 does not cover the amount %2 and the fee.</translation>
     </message>
 </context>
 <context>
