@@ -189,6 +189,9 @@ void FakeMobileTools::scan()
 void FakeMobileTools::scanFile(const QUrl &file)
 {
     record(QStringLiteral("scanFile"), {file});
+    // The reader's verdict, set by the test as "scanResult": reported at once,
+    // as the real reading does.
+    setValue(QStringLiteral("status"), value(QStringLiteral("scanResult")));
 }
 
 void FakeWalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)
