@@ -1,10 +1,13 @@
 #include "fakecontrollers.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 namespace zarn_qmltest {
 
@@ -179,6 +182,31 @@ void FakeWallet::playVoice()
 void FakeWallet::importMp3(const QUrl &source)
 {
     record(QStringLiteral("importMp3"), {source});
+}
+
+QString FakeMobileTools::qrImage(const QString &address)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("\\A[1-9A-HJ-NP-Za-km-z]{95}(?:[1-9A-HJ-NP-Za-km-z]{11})?\\z"));
+    if (!shape.match(address).hasMatch())
+        return {};
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+void FakeMobileTools::showQr(const QString &address)
+{
+    record(QStringLiteral("showQr"), {address});
+}
+
+void FakeMobileTools::unlock()
+{
+    record(QStringLiteral("unlock"));
 }
 
 void FakeMobileTools::scan()

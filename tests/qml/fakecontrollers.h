@@ -232,13 +232,22 @@ class FakeMobileTools : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(bool enrolled READ enrolled NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
-    bool android() const { return false; }
+    // Constant, as on a real build: set it before the page is made.
+    bool android() const { return value(QStringLiteral("android")).toBool(); }
+    bool enrolled() const { return value(QStringLiteral("enrolled")).toBool(); }
     bool locked() const { return value(QStringLiteral("locked")).toBool(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
+    // A real PNG data URL for an address-shaped text, as the device
+    // services give; the empty text for anything else. Not logged: bindings
+    // call it.
+    Q_INVOKABLE QString qrImage(const QString &address);
+    Q_INVOKABLE void showQr(const QString &address);
+    Q_INVOKABLE void unlock();
     Q_INVOKABLE void scan();
     Q_INVOKABLE void scanFile(const QUrl &file);
 Q_SIGNALS:

@@ -93,8 +93,10 @@ ColumnLayout {
     function showAddressQr(address) {
         if (!nativeWallet.open || address === "")
             return
-        // TODO: on Android the device shows the code itself; that waits for
-        // the device services' QR members, as does the dialog's image.
+        if (mobile.android) {
+            mobile.showQr(address)
+            return
+        }
         addressQrDialog.address = address
         addressQrDialog.open()
     }
@@ -437,6 +439,16 @@ ColumnLayout {
             anchors.fill: parent
             spacing: 10
 
+            Image {
+                objectName: "addressQrDialogImage"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(addressQrDialog.width - 40, 330)
+                Layout.preferredHeight: Layout.preferredWidth
+                source: addressQrDialog.address !== "" ? mobile.qrImage(addressQrDialog.address) : ""
+                fillMode: Image.PreserveAspectFit
+                smooth: false
+                cache: false
+            }
             Paragraph {
                 wrapMode: Text.WrapAnywhere
                 font.pixelSize: 13
