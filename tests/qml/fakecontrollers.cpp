@@ -58,6 +58,45 @@ void FakeNativeWallet::loadContacts()
 void FakeNativeWallet::clearInvoice()
 {
     record(QStringLiteral("clearInvoice"));
+    if (!invoiceAddress().isEmpty())
+        setValue(QStringLiteral("invoiceAddress"), QString());
+}
+
+void FakeNativeWallet::makeInvoice(const QString &symbol)
+{
+    record(QStringLiteral("makeInvoice"), {symbol});
+}
+
+void FakeNativeWallet::copyInvoice()
+{
+    record(QStringLiteral("copyInvoice"));
+}
+
+void FakeNativeWallet::copyAddress()
+{
+    record(QStringLiteral("copyAddress"));
+}
+
+void FakeNativeWallet::registerVoice()
+{
+    record(QStringLiteral("registerVoice"));
+}
+
+void FakeNativeWallet::signManaLogin(const QString &challenge)
+{
+    record(QStringLiteral("signManaLogin"), {challenge});
+}
+
+bool FakeNativeWallet::copyGenesisProof()
+{
+    record(QStringLiteral("copyGenesisProof"));
+    return value(QStringLiteral("copyConfirmed")).toBool();
+}
+
+bool FakeNativeWallet::saveGenesisProof(const QUrl &destination)
+{
+    record(QStringLiteral("saveGenesisProof"), {destination});
+    return value(QStringLiteral("saveSucceeds")).toBool();
 }
 
 void FakeNativeWallet::signGenesisAddress(const QString &password)

@@ -78,6 +78,11 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantMap parishStatus READ parishStatus NOTIFY changed)
     Q_PROPERTY(QString manaAvailable READ manaAvailable NOTIFY changed)
     Q_PROPERTY(QString manaConfirmed READ manaConfirmed NOTIFY changed)
+    Q_PROPERTY(QString invoiceAddress READ invoiceAddress NOTIFY changed)
+    Q_PROPERTY(QString manaSignature READ manaSignature NOTIFY changed)
+    Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
+    Q_PROPERTY(bool genesisSigning READ genesisSigning NOTIFY changed)
+    Q_PROPERTY(QString genesisError READ genesisError NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -106,14 +111,28 @@ public:
     QVariantMap parishStatus() const { return value(QStringLiteral("parishStatus")).toMap(); }
     QString manaAvailable() const { return value(QStringLiteral("manaAvailable")).toString(); }
     QString manaConfirmed() const { return value(QStringLiteral("manaConfirmed")).toString(); }
+    QString invoiceAddress() const { return value(QStringLiteral("invoiceAddress")).toString(); }
+    QString manaSignature() const { return value(QStringLiteral("manaSignature")).toString(); }
+    QString genesisMessage() const { return value(QStringLiteral("genesisMessage")).toString(); }
+    bool genesisSigning() const { return value(QStringLiteral("genesisSigning")).toBool(); }
+    QString genesisError() const { return value(QStringLiteral("genesisError")).toString(); }
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();
+    // Empties the invoice address, as the wallet core does.
     Q_INVOKABLE void clearInvoice();
+    Q_INVOKABLE void makeInvoice(const QString &symbol);
+    Q_INVOKABLE void copyInvoice();
+    Q_INVOKABLE void copyAddress();
+    Q_INVOKABLE void registerVoice();
+    Q_INVOKABLE void signManaLogin(const QString &challenge);
     Q_INVOKABLE void signGenesisAddress(const QString &password);
+    // The results are the test's: "copyConfirmed" and "saveSucceeds".
+    Q_INVOKABLE bool copyGenesisProof();
+    Q_INVOKABLE bool saveGenesisProof(const QUrl &destination);
     Q_INVOKABLE void copyHistoryAddress(const QString &address);
     Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol,
                              const QString &message);

@@ -56,6 +56,9 @@ ColumnLayout {
     readonly property alias contactName: sendChapter.contactName
     readonly property alias contactAddress: sendChapter.contactAddress
     readonly property alias removeContact: sendChapter.removeContact
+    // The receive chapter's fields that the page clears.
+    readonly property alias receiveSymbol: receiveChapter.receiveSymbol
+    readonly property alias genesisPassword: receiveChapter.genesisPassword
     property bool initialized: false
 
     signal requestedTop
@@ -346,31 +349,12 @@ ColumnLayout {
         frame: sheet
     }
 
-    // Placeholder for the receive chapter (chapter 2, a wallet open).
-    ColumnLayout {
+    ReceiveChapter {
+        id: receiveChapter
+
         Layout.fillWidth: true
         visible: sheet.page === 2 && nativeWallet.open
-
-        BookField {
-            id: receiveSymbol
-
-            objectName: "receiveVariableSymbol"
-            Layout.fillWidth: true
-            enabled: false
-            placeholderText: qsTr("Variabilní symbol (nepovinný)")
-            Accessible.name: placeholderText
-        }
-        BookButton {
-            objectName: "registerPaymentVoice"
-            Layout.fillWidth: true
-            enabled: false
-            text: qsTr("Ověřit příjem zpráv a zvuku k platbám")
-        }
-        SecretField {
-            id: genesisPassword
-
-            visible: false
-        }
+        frame: sheet
     }
 
     // Placeholder for the history chapter (chapter 3, a wallet open), with
