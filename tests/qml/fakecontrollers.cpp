@@ -82,6 +82,16 @@ void FakeNativeWallet::registerVoice()
     record(QStringLiteral("registerVoice"));
 }
 
+void FakeNativeWallet::receiveVoice(const QString &id)
+{
+    record(QStringLiteral("receiveVoice"), {id});
+}
+
+void FakeNativeWallet::retryVoice()
+{
+    record(QStringLiteral("retryVoice"));
+}
+
 void FakeNativeWallet::signManaLogin(const QString &challenge)
 {
     record(QStringLiteral("signManaLogin"), {challenge});

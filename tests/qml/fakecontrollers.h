@@ -83,6 +83,9 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
     Q_PROPERTY(bool genesisSigning READ genesisSigning NOTIFY changed)
     Q_PROPERTY(QString genesisError READ genesisError NOTIFY changed)
+    Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+    Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarning NOTIFY changed)
+    Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -116,6 +119,9 @@ public:
     QString genesisMessage() const { return value(QStringLiteral("genesisMessage")).toString(); }
     bool genesisSigning() const { return value(QStringLiteral("genesisSigning")).toBool(); }
     QString genesisError() const { return value(QStringLiteral("genesisError")).toString(); }
+    QVariantList history() const { return value(QStringLiteral("history")).toList(); }
+    QString historyReceiptWarning() const { return value(QStringLiteral("historyReceiptWarning")).toString(); }
+    QStringList voiceIds() const { return value(QStringLiteral("voiceIds")).toStringList(); }
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
@@ -128,6 +134,8 @@ public:
     Q_INVOKABLE void copyInvoice();
     Q_INVOKABLE void copyAddress();
     Q_INVOKABLE void registerVoice();
+    Q_INVOKABLE void receiveVoice(const QString &id);
+    Q_INVOKABLE void retryVoice();
     Q_INVOKABLE void signManaLogin(const QString &challenge);
     Q_INVOKABLE void signGenesisAddress(const QString &password);
     // The results are the test's: "copyConfirmed" and "saveSucceeds".
@@ -165,11 +173,13 @@ class FakeWallet : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool recording READ recording NOTIFY audioChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
     Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
 public:
     using FakeController::FakeController;
     bool recording() const { return value(QStringLiteral("recording")).toBool(); }
+    bool playing() const { return value(QStringLiteral("playing")).toBool(); }
     bool audioReady() const { return value(QStringLiteral("audioReady")).toBool(); }
     QString audioError() const { return value(QStringLiteral("audioError")).toString(); }
     Q_INVOKABLE void startVoice();

@@ -56,6 +56,11 @@ ColumnLayout {
     readonly property alias contactName: sendChapter.contactName
     readonly property alias contactAddress: sendChapter.contactAddress
     readonly property alias removeContact: sendChapter.removeContact
+    // The history chapter's search and filter, which the page resets, and
+    // the rows that pass them.
+    readonly property alias historySearch: historyChapter.historySearch
+    readonly property alias historyFilter: historyChapter.historyFilter
+    readonly property alias filteredHistory: historyChapter.filtered
     // The receive chapter's fields that the page clears.
     readonly property alias receiveSymbol: receiveChapter.receiveSymbol
     readonly property alias genesisPassword: receiveChapter.genesisPassword
@@ -357,25 +362,12 @@ ColumnLayout {
         frame: sheet
     }
 
-    // Placeholder for the history chapter (chapter 3, a wallet open), with
-    // the search and the filter that the frame resets on a lock; the rows
-    // and their filter come with the chapter.
-    ColumnLayout {
+    HistoryChapter {
+        id: historyChapter
+
         Layout.fillWidth: true
         visible: sheet.page === 3 && nativeWallet.open
-
-        BookField {
-            id: historySearch
-
-            objectName: "historySearch"
-            visible: false
-        }
-        ComboBox {
-            id: historyFilter
-
-            objectName: "historyFilter"
-            visible: false
-        }
+        frame: sheet
     }
 
     WordsChapter {
