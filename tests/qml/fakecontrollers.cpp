@@ -1,10 +1,13 @@
 #include "fakecontrollers.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 namespace zarn_qmltest {
 
@@ -55,6 +58,55 @@ void FakeNativeWallet::loadContacts()
 void FakeNativeWallet::clearInvoice()
 {
     record(QStringLiteral("clearInvoice"));
+    if (!invoiceAddress().isEmpty())
+        setValue(QStringLiteral("invoiceAddress"), QString());
+}
+
+void FakeNativeWallet::makeInvoice(const QString &symbol)
+{
+    record(QStringLiteral("makeInvoice"), {symbol});
+}
+
+void FakeNativeWallet::copyInvoice()
+{
+    record(QStringLiteral("copyInvoice"));
+}
+
+void FakeNativeWallet::copyAddress()
+{
+    record(QStringLiteral("copyAddress"));
+}
+
+void FakeNativeWallet::registerVoice()
+{
+    record(QStringLiteral("registerVoice"));
+}
+
+void FakeNativeWallet::receiveVoice(const QString &id)
+{
+    record(QStringLiteral("receiveVoice"), {id});
+}
+
+void FakeNativeWallet::retryVoice()
+{
+    record(QStringLiteral("retryVoice"));
+}
+
+void FakeNativeWallet::signManaLogin(const QString &challenge)
+{
+    record(QStringLiteral("signManaLogin"), {challenge});
+}
+
+bool FakeNativeWallet::copyGenesisProof()
+{
+    record(QStringLiteral("copyGenesisProof"));
+    return value(QStringLiteral("copyConfirmed")).toBool();
+}
+
+bool FakeNativeWallet::saveGenesisProof(const QUrl &destination)
+{
+    record(QStringLiteral("saveGenesisProof"), {destination});
+    return value(QStringLiteral("saveSucceeds")).toBool();
 }
 
 void FakeNativeWallet::signGenesisAddress(const QString &password)
@@ -181,6 +233,31 @@ void FakeWallet::importMp3(const QUrl &source)
     record(QStringLiteral("importMp3"), {source});
 }
 
+QString FakeMobileTools::qrImage(const QString &address)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("\\A[1-9A-HJ-NP-Za-km-z]{95}(?:[1-9A-HJ-NP-Za-km-z]{11})?\\z"));
+    if (!shape.match(address).hasMatch())
+        return {};
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+void FakeMobileTools::showQr(const QString &address)
+{
+    record(QStringLiteral("showQr"), {address});
+}
+
+void FakeMobileTools::unlock()
+{
+    record(QStringLiteral("unlock"));
+}
+
 void FakeMobileTools::scan()
 {
     record(QStringLiteral("scan"));
@@ -189,6 +266,9 @@ void FakeMobileTools::scan()
 void FakeMobileTools::scanFile(const QUrl &file)
 {
     record(QStringLiteral("scanFile"), {file});
+    // The reader's verdict, set by the test as "scanResult": reported at once,
+    // as the real reading does.
+    setValue(QStringLiteral("status"), value(QStringLiteral("scanResult")));
 }
 
 void FakeWalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)

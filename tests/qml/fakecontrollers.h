@@ -78,6 +78,14 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantMap parishStatus READ parishStatus NOTIFY changed)
     Q_PROPERTY(QString manaAvailable READ manaAvailable NOTIFY changed)
     Q_PROPERTY(QString manaConfirmed READ manaConfirmed NOTIFY changed)
+    Q_PROPERTY(QString invoiceAddress READ invoiceAddress NOTIFY changed)
+    Q_PROPERTY(QString manaSignature READ manaSignature NOTIFY changed)
+    Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
+    Q_PROPERTY(bool genesisSigning READ genesisSigning NOTIFY changed)
+    Q_PROPERTY(QString genesisError READ genesisError NOTIFY changed)
+    Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+    Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarning NOTIFY changed)
+    Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -106,14 +114,33 @@ public:
     QVariantMap parishStatus() const { return value(QStringLiteral("parishStatus")).toMap(); }
     QString manaAvailable() const { return value(QStringLiteral("manaAvailable")).toString(); }
     QString manaConfirmed() const { return value(QStringLiteral("manaConfirmed")).toString(); }
+    QString invoiceAddress() const { return value(QStringLiteral("invoiceAddress")).toString(); }
+    QString manaSignature() const { return value(QStringLiteral("manaSignature")).toString(); }
+    QString genesisMessage() const { return value(QStringLiteral("genesisMessage")).toString(); }
+    bool genesisSigning() const { return value(QStringLiteral("genesisSigning")).toBool(); }
+    QString genesisError() const { return value(QStringLiteral("genesisError")).toString(); }
+    QVariantList history() const { return value(QStringLiteral("history")).toList(); }
+    QString historyReceiptWarning() const { return value(QStringLiteral("historyReceiptWarning")).toString(); }
+    QStringList voiceIds() const { return value(QStringLiteral("voiceIds")).toStringList(); }
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();
+    // Empties the invoice address, as the wallet core does.
     Q_INVOKABLE void clearInvoice();
+    Q_INVOKABLE void makeInvoice(const QString &symbol);
+    Q_INVOKABLE void copyInvoice();
+    Q_INVOKABLE void copyAddress();
+    Q_INVOKABLE void registerVoice();
+    Q_INVOKABLE void receiveVoice(const QString &id);
+    Q_INVOKABLE void retryVoice();
+    Q_INVOKABLE void signManaLogin(const QString &challenge);
     Q_INVOKABLE void signGenesisAddress(const QString &password);
+    // The results are the test's: "copyConfirmed" and "saveSucceeds".
+    Q_INVOKABLE bool copyGenesisProof();
+    Q_INVOKABLE bool saveGenesisProof(const QUrl &destination);
     Q_INVOKABLE void copyHistoryAddress(const QString &address);
     Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol,
                              const QString &message);
@@ -146,11 +173,13 @@ class FakeWallet : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool recording READ recording NOTIFY audioChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
     Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
 public:
     using FakeController::FakeController;
     bool recording() const { return value(QStringLiteral("recording")).toBool(); }
+    bool playing() const { return value(QStringLiteral("playing")).toBool(); }
     bool audioReady() const { return value(QStringLiteral("audioReady")).toBool(); }
     QString audioError() const { return value(QStringLiteral("audioError")).toString(); }
     Q_INVOKABLE void startVoice();
@@ -232,13 +261,22 @@ class FakeMobileTools : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(bool enrolled READ enrolled NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
-    bool android() const { return false; }
+    // Constant, as on a real build: set it before the page is made.
+    bool android() const { return value(QStringLiteral("android")).toBool(); }
+    bool enrolled() const { return value(QStringLiteral("enrolled")).toBool(); }
     bool locked() const { return value(QStringLiteral("locked")).toBool(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
+    // A real PNG data URL for an address-shaped text, as the device
+    // services give; the empty text for anything else. Not logged: bindings
+    // call it.
+    Q_INVOKABLE QString qrImage(const QString &address);
+    Q_INVOKABLE void showQr(const QString &address);
+    Q_INVOKABLE void unlock();
     Q_INVOKABLE void scan();
     Q_INVOKABLE void scanFile(const QUrl &file);
 Q_SIGNALS:

@@ -662,6 +662,73 @@ BookTestCase {
         compare(byName(page, "sendRecipient").text, data.taken ? longAddress : "")
     }
 
+    // The device unlock exists only on a mobile build with an enrolled
+    // device, for a wallet that exists.
+    function test_biometricUnlock_data() {
+        return [
+            { tag: "desktop", android: false, enrolled: true, exists: true, shown: false },
+            { tag: "nothing enrolled", android: true, enrolled: false, exists: true, shown: false },
+            { tag: "no wallet yet", android: true, enrolled: true, exists: false, shown: false },
+            { tag: "enrolled device", android: true, enrolled: true, exists: true, shown: true }
+        ]
+    }
+
+    function test_biometricUnlock(data) {
+        fakes.set("mobile", "android", data.android)
+        fakes.set("mobile", "enrolled", data.enrolled)
+        const { page } = pageOn(0, { exists: data.exists })
+        const unlock = byName(page, "biometricUnlock")
+        compare(unlock.visible, data.shown)
+        if (!data.shown)
+            return
+        compare(unlock.text, "Odemknout biometrií")
+        fakes.set("nativeWallet", "busy", true)
+        verify(!unlock.enabled)
+        fakes.set("nativeWallet", "busy", false)
+        fakes.clearCalls()
+        click(unlock)
+        compare(fakes.calls(), ["mobile.unlock"])
+    }
+
+    function dialogTitled(page, title) {
+        for (let i = 0; i < page.resources.length; ++i)
+            if (page.resources[i].title === title)
+                return page.resources[i]
+        fail("a dialog '" + title + "'")
+    }
+
+    function test_showAddressQr_data() {
+        return [
+            { tag: "desktop", android: false, open: true, address: longAddress, dialog: true, device: false },
+            { tag: "mobile build", android: true, open: true, address: longAddress, dialog: false, device: true },
+            { tag: "empty address", android: false, open: true, address: "", dialog: false, device: false },
+            { tag: "wallet locked", android: false, open: false, address: longAddress, dialog: false, device: false }
+        ]
+    }
+
+    function test_showAddressQr(data) {
+        fakes.set("mobile", "android", data.android)
+        const { page } = pageOn(3, { open: data.open })
+        const dialog = dialogTitled(page, "QR kód adresy")
+        page.showAddressQr(data.address)
+        compare(dialog.opened || dialog.visible, data.dialog)
+        compare(fakes.calls().includes("mobile.showQr"), data.device)
+        if (data.device)
+            compare(fakes.argumentsOf("mobile.showQr"), [data.address])
+        if (!data.dialog)
+            return
+        const image = find(dialog.contentItem, item => item.objectName === "addressQrDialogImage")
+        verify(image, "the dialog's QR image")
+        verify(String(image.source).startsWith("data:image/png;base64,"), String(image.source))
+        tryCompare(image, "status", Image.Ready)
+        verify(!image.smooth && !image.cache)
+        verify(shownText(dialog.contentItem, longAddress), "the address under the code")
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+        compare(dialog.address, "")
+        compare(String(image.source), "")
+    }
+
     function test_lockClosesWhatShowsTheWallet() {
         const { page } = pageOn(3, { open: true })
         nativeWallet.paymentMessageReceived("ab12", "Ahoj, tady je zpráva.")

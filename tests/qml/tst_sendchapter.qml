@@ -274,13 +274,45 @@ BookTestCase {
         compare(error.text, "Systém nenašel dostupný mikrofon.")
     }
 
-    function test_scanStatus() {
+    // Under the recipient stands only what the reader said about the form's
+    // own image; the device services' status also carries the payment
+    // notices' sound failures, which are no scan result.
+    function test_scanStatus_data() {
+        const unreadable = "Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."
+        const noSound = "Vybraný zvuk oznámení se nepodařilo přehrát."
+        return [
+            { tag: "a notice's sound failure", steps: [{ status: noSound }], shows: "" },
+            { tag: "an unreadable image", steps: [{ scan: unreadable }], shows: unreadable },
+            { tag: "a notice after an unreadable image",
+              steps: [{ scan: unreadable }, { status: noSound }], shows: unreadable },
+            { tag: "a good image after an unreadable one",
+              steps: [{ scan: unreadable }, { scan: "" }], shows: "" },
+            { tag: "a good image, then a notice", steps: [{ scan: "" }, { status: noSound }], shows: "" },
+            { tag: "the wallet locks after an unreadable image",
+              steps: [{ scan: unreadable }, { lock: true }], shows: "" },
+        ]
+    }
+
+    function test_scanStatus(data) {
         const page = sendPage()
         const status = byName(page, "scanStatus")
-        verify(!shown(status, page))
-        fakes.set("mobile", "status", "Obrázek neobsahuje čitelný QR kód.")
-        verify(shown(status, page))
-        compare(status.text, "Obrázek neobsahuje čitelný QR kód.")
+        const dialog = fileDialog(page, "Načíst adresu z obrázku QR kódu")
+        dialog.selectedFile = Qt.resolvedUrl("BookTestCase.qml")
+        for (const step of data.steps) {
+            if (step.scan !== undefined) {
+                fakes.set("mobile", "scanResult", step.scan)
+                dialog.accepted()
+            } else if (step.status !== undefined) {
+                fakes.set("mobile", "status", step.status)
+            } else {
+                fakes.set("nativeWallet", "open", false)
+                nativeWallet.closed()
+                fakes.set("nativeWallet", "open", true)
+            }
+        }
+        compare(shown(status, page), data.shows !== "")
+        if (data.shows !== "")
+            compare(status.text, data.shows)
         verify(shownButton(page, "Načíst adresu z obrázku QR kódu").enabled)
     }
 

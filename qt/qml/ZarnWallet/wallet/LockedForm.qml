@@ -77,8 +77,14 @@ ColumnLayout {
         }
     }
 
-    // TODO: the biometric unlock button (Android, enrolled device) waits for
-    // the device services to offer the enrolment state and the unlock call.
+    BookButton {
+        objectName: "biometricUnlock"
+        Layout.fillWidth: true
+        visible: mobile.android && mobile.enrolled && nativeWallet.exists
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Odemknout biometrií")
+        onClicked: mobile.unlock()
+    }
 
     Paragraph {
         visible: mobile.android && mobile.status !== ""

@@ -56,6 +56,14 @@ ColumnLayout {
     readonly property alias contactName: sendChapter.contactName
     readonly property alias contactAddress: sendChapter.contactAddress
     readonly property alias removeContact: sendChapter.removeContact
+    // The history chapter's search and filter, which the page resets, and
+    // the rows that pass them.
+    readonly property alias historySearch: historyChapter.historySearch
+    readonly property alias historyFilter: historyChapter.historyFilter
+    readonly property alias filteredHistory: historyChapter.filtered
+    // The receive chapter's fields that the page clears.
+    readonly property alias receiveSymbol: receiveChapter.receiveSymbol
+    readonly property alias genesisPassword: receiveChapter.genesisPassword
     property bool initialized: false
 
     signal requestedTop
@@ -93,8 +101,10 @@ ColumnLayout {
     function showAddressQr(address) {
         if (!nativeWallet.open || address === "")
             return
-        // TODO: on Android the device shows the code itself; that waits for
-        // the device services' QR members, as does the dialog's image.
+        if (mobile.android) {
+            mobile.showQr(address)
+            return
+        }
         addressQrDialog.address = address
         addressQrDialog.open()
     }
@@ -344,52 +354,20 @@ ColumnLayout {
         frame: sheet
     }
 
-    // Placeholder for the receive chapter (chapter 2, a wallet open).
-    ColumnLayout {
+    ReceiveChapter {
+        id: receiveChapter
+
         Layout.fillWidth: true
         visible: sheet.page === 2 && nativeWallet.open
-
-        BookField {
-            id: receiveSymbol
-
-            objectName: "receiveVariableSymbol"
-            Layout.fillWidth: true
-            enabled: false
-            placeholderText: qsTr("Variabilní symbol (nepovinný)")
-            Accessible.name: placeholderText
-        }
-        BookButton {
-            objectName: "registerPaymentVoice"
-            Layout.fillWidth: true
-            enabled: false
-            text: qsTr("Ověřit příjem zpráv a zvuku k platbám")
-        }
-        SecretField {
-            id: genesisPassword
-
-            visible: false
-        }
+        frame: sheet
     }
 
-    // Placeholder for the history chapter (chapter 3, a wallet open), with
-    // the search and the filter that the frame resets on a lock; the rows
-    // and their filter come with the chapter.
-    ColumnLayout {
+    HistoryChapter {
+        id: historyChapter
+
         Layout.fillWidth: true
         visible: sheet.page === 3 && nativeWallet.open
-
-        BookField {
-            id: historySearch
-
-            objectName: "historySearch"
-            visible: false
-        }
-        ComboBox {
-            id: historyFilter
-
-            objectName: "historyFilter"
-            visible: false
-        }
+        frame: sheet
     }
 
     WordsChapter {
@@ -437,6 +415,16 @@ ColumnLayout {
             anchors.fill: parent
             spacing: 10
 
+            Image {
+                objectName: "addressQrDialogImage"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(addressQrDialog.width - 40, 330)
+                Layout.preferredHeight: Layout.preferredWidth
+                source: addressQrDialog.address !== "" ? mobile.qrImage(addressQrDialog.address) : ""
+                fillMode: Image.PreserveAspectFit
+                smooth: false
+                cache: false
+            }
             Paragraph {
                 wrapMode: Text.WrapAnywhere
                 font.pixelSize: 13

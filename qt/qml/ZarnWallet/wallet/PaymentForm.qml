@@ -19,6 +19,12 @@ ColumnLayout {
     readonly property alias contactAddress: contacts.address
     readonly property alias removeContact: contacts.removeDialog
 
+    // What the device services said about this form's last QR image: their
+    // status is shared with the payment notices, whose sound failures do not
+    // belong under the recipient. The reading is synchronous, so the status
+    // right after it is its result; empty after a good reading.
+    property string scanResult: ""
+
     readonly property string trimmedRecipient: recipientField.text.trim()
     readonly property string checkState: nativeWallet.recipientValidation.address === trimmedRecipient
                                          ? (nativeWallet.recipientValidation.state || "") : ""
@@ -50,8 +56,18 @@ ColumnLayout {
         nameFilters: [qsTranslate("NativePage", "Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)")]
         // A choice made after the wallet closed or the chapter changed is dropped.
         onAccepted: {
-            if (nativeWallet.open && root.frame.page === 1)
-                mobile.scanFile(selectedFile)
+            if (!nativeWallet.open || root.frame.page !== 1)
+                return
+            mobile.scanFile(selectedFile)
+            root.scanResult = mobile.status
+        }
+    }
+
+    Connections {
+        target: nativeWallet
+
+        function onClosed() {
+            root.scanResult = ""
         }
     }
 
@@ -66,8 +82,11 @@ ColumnLayout {
 
     Paragraph {
         objectName: "scanStatus"
-        visible: mobile.status !== ""
-        text: mobile.status
+        // The camera of the mobile build answers later, through the status.
+        readonly property string message: mobile.android ? mobile.status : root.scanResult
+
+        visible: message !== ""
+        text: message
     }
 
     RowLayout {

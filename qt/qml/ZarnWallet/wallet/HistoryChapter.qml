@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import ZarnWallet
+
+// Chapter 3 while a wallet is open (texts in the "NativePage" context): the
+// wallet's payments as the wallet core lists them, newest first, searched,
+// filtered and shown thirty at a time. The page holds the row limit and
+// resets the search, the filter and the limit when the wallet closes.
+ColumnLayout {
+    id: root
+
+    // The wallet page: historyLimit and showAddressQr.
+    required property Item frame
+
+    readonly property alias historySearch: search
+    readonly property alias historyFilter: filter
+    // The rows that pass the filter and the search, in the wallet core's order.
+    readonly property var filtered: filterRows(nativeWallet.history, filter.currentIndex, search.text)
+
+    // Every text a search may find in a row; a missing key adds nothing.
+    function searchText(row) {
+        const destinations = (row.destinations || []).map(destination => destination.address || "").join(" ")
+        return [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note, destinations]
+            .map(value => value === undefined || value === null ? "" : String(value))
+            .join(" ")
+            .toLocaleLowerCase()
+    }
+
+    // 0 all, 1 incoming, 2 outgoing (no genesis row), 3 pending and failed.
+    function filterRows(rows, index, text) {
+        const term = text.trim().toLocaleLowerCase()
+        return rows.filter(row => {
+            if (index === 1 && !row.incoming)
+                return false
+            if (index === 2 && (row.incoming || row.category === "genesis"))
+                return false
+            if (index === 3 && row.height >= 0 && !row.failed)
+                return false
+            return term === "" || searchText(row).indexOf(term) >= 0
+        })
+    }
+
+    spacing: 10
+
+    BookButton {
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Zopakovat doručení zpráv a zvuku")
+        onClicked: nativeWallet.retryVoice()
+    }
+
+    BookButton {
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Aktualizovat historii")
+        onClicked: nativeWallet.refresh()
+    }
+
+    BookField {
+        id: search
+
+        objectName: "historySearch"
+        Layout.fillWidth: true
+        placeholderText: qsTranslate("NativePage", "Hledat adresu, TXID, částku nebo poznámku")
+        Accessible.name: placeholderText
+        onTextChanged: root.frame.historyLimit = 30
+    }
+
+    ComboBox {
+        id: filter
+
+        objectName: "historyFilter"
+        Layout.fillWidth: true
+        model: [qsTranslate("NativePage", "Všechny platby"), qsTranslate("NativePage", "Příchozí"),
+            qsTranslate("NativePage", "Odchozí"), qsTranslate("NativePage", "Čekající a neúspěšné")]
+        onCurrentIndexChanged: root.frame.historyLimit = 30
+    }
+
+    Paragraph {
+        objectName: "historyReceiptWarning"
+        visible: nativeWallet.historyReceiptWarning !== ""
+        color: "#993429"
+        text: nativeWallet.historyReceiptWarning
+    }
+
+    Paragraph {
+        objectName: "historyCount"
+        text: qsTranslate("NativePage", "Záznamů: %1 z %2").arg(root.filtered.length).arg(nativeWallet.history.length)
+    }
+
+    Paragraph {
+        visible: nativeWallet.history.length === 0 && !nativeWallet.busy
+        text: qsTranslate("NativePage", "Kniha zatím neobsahuje žádnou platbu.")
+    }
+
+    Paragraph {
+        visible: nativeWallet.history.length > 0 && root.filtered.length === 0
+        text: qsTranslate("NativePage", "Žádná odpovídající platba.")
+    }
+
+    // A new list of shown rows makes every row anew, with its details closed.
+    Repeater {
+        model: root.filtered.slice(0, root.frame.historyLimit)
+
+        HistoryRow {
+            required property var modelData
+
+            Layout.fillWidth: true
+            row: modelData
+            onQrRequested: address => root.frame.showAddressQr(address)
+        }
+    }
+
+    BookButton {
+        objectName: "historyMore"
+        Layout.fillWidth: true
+        visible: root.filtered.length > root.frame.historyLimit
+        text: qsTranslate("NativePage", "Zobrazit dalších 30 plateb")
+        onClicked: root.frame.historyLimit += 30
+    }
+}

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Layouts
+import ZarnWallet
+
+// One payment of the history: kind, signed amount, date, state,
+// confirmations and route, and on request its details with the addresses,
+// fee, locks, symbol, note and transaction id. Amounts and the fee arrive as
+// the wallet core's display texts.
+ColumnLayout {
+    id: root
+
+    required property var row
+    property bool expanded: false
+    readonly property var destinations: row.destinations || []
+    readonly property bool genesis: row.category === "genesis"
+    readonly property bool incoming: row.incoming === true
+    readonly property bool failed: row.failed === true
+    readonly property string source: row.sourceAddress || ""
+
+    // An address of a wallet's own list of payments.
+    signal qrRequested(string address)
+
+    function shortened(address) {
+        return address.slice(0, 10) + "\u2026" + address.slice(-8)
+    }
+
+    function sourcePart() {
+        if (incoming)
+            return source !== "" ? qsTranslate("NativePage", "Z vlastního účtu")
+                 : row.mining === true ? qsTranslate("NativePage", "Těžební odměna")
+                 : qsTranslate("NativePage", "Odesílatel skrytý")
+        return source !== "" ? shortened(source) : qsTranslate("NativePage", "Zdroj neznámý")
+    }
+
+    function targetPart() {
+        if (destinations.length === 1)
+            return shortened(destinations[0].address || "")
+        if (destinations.length > 1)
+            return qsTranslate("NativePage", "%1 příjemců").arg(destinations.length)
+        return qsTranslate("NativePage", "Příjemce neznámý")
+    }
+
+    function senderText() {
+        if (source !== "")
+            return source
+        if (row.mining === true)
+            return qsTranslate("NativePage", "Odměna protokolu, bez odesílající peněženky.")
+        if (incoming)
+            return qsTranslate("NativePage", "Veřejná adresa odesílatele není ve stealth transakci dostupná.")
+        return qsTranslate("NativePage", "Zdrojová adresa se v místním záznamu nezachovala.")
+    }
+
+    spacing: 5
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: "#b6a885"
+    }
+
+    Paragraph {
+        objectName: "transactionHeading"
+        font.bold: true
+        font.pixelSize: 18
+        color: root.incoming ? "#35633b" : root.failed ? "#993429" : "#49392f"
+        text: qsTranslate("Runtime", root.row.kind || "") + " · "
+              + (root.incoming ? "+" : root.genesis || root.failed ? "" : "\u2212") + (root.row.amount || "") + " ZARN"
+    }
+
+    Paragraph {
+        text: root.row.timestamp > 0 ? Qt.formatDateTime(new Date(root.row.timestamp * 1000), "dd.MM.yyyy HH:mm:ss")
+                                     : qsTranslate("NativePage", "Datum: neověřeno")
+    }
+
+    Paragraph {
+        text: root.failed ? qsTranslate("NativePage", "Platba selhala")
+            : root.row.height >= 0 ? qsTranslate("NativePage", "Blok %1").arg(root.row.height)
+            : qsTranslate("NativePage", "Čeká v síti")
+    }
+
+    Paragraph {
+        objectName: "transactionConfirmations"
+        font.bold: true
+        text: !(root.row.confirmations >= 0) ? qsTranslate("NativePage", "Potvrzení: neověřeno")
+            : !nativeWallet.syncReady ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.row.confirmations)
+            : qsTranslate("NativePage", "Potvrzení: %1").arg(root.row.confirmations)
+    }
+
+    Paragraph {
+        objectName: "transactionRoute"
+        visible: !root.genesis
+        font.pixelSize: 13
+        wrapMode: Text.WrapAnywhere
+        text: root.sourcePart() + "  \u2192  " + root.targetPart()
+    }
+
+    BookButton {
+        objectName: "transactionDetails"
+        Layout.fillWidth: true
+        text: root.expanded ? qsTranslate("NativePage", "Skrýt detail platby") : qsTranslate("NativePage", "Detail platby")
+        onClicked: root.expanded = !root.expanded
+    }
+
+    HistoryDetails {
+        Layout.fillWidth: true
+        visible: root.expanded
+        row: root.row
+        expanded: root.expanded
+        senderText: root.senderText()
+        onQrRequested: address => root.qrRequested(address)
+    }
+}
