@@ -731,6 +731,294 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Znovu načte historii blockchainu bez změny adresy a klíčů. Neodešle žádné mince.</source>
         <translation>Lädt den Blockchain-Verlauf neu, ohne Adresse oder Schlüssel zu ändern. Es werden keine Münzen gesendet.</translation>
     </message>
+    <message>
+        <source>Podepsáno a ověřeno v peněžence</source>
+        <translation>Signiert und in dieser Wallet geprüft</translation>
+    </message>
+    <message>
+        <source>Doklad o vlastnictví adresy</source>
+        <translation>Nachweis über den Besitz der Adresse</translation>
+    </message>
+    <message>
+        <source>Podepisuješ zakladatelskou adresu tohoto kandidáta genesis.</source>
+        <translation>Du signierst für die Gründeradresse dieses Genesis-Kandidaten.</translation>
+    </message>
+    <message>
+        <source>Podepisuješ svou aktuální adresu. Zakladatelský výstup tohoto kandidáta patří jiné adrese.</source>
+        <translation>Du signierst für deine aktuelle Adresse. Die Gründerzuteilung dieses Kandidaten gehört einer anderen Adresse.</translation>
+    </message>
+    <message>
+        <source>Skrýt podepisovanou výzvu</source>
+        <translation>Signaturanfrage ausblenden</translation>
+    </message>
+    <message>
+        <source>Zobrazit podepisovanou výzvu</source>
+        <translation>Signaturanfrage anzeigen</translation>
+    </message>
+    <message>
+        <source>Podepisuji a ověřuji…</source>
+        <translation>Signatur wird erstellt und geprüft…</translation>
+    </message>
+    <message>
+        <source>Podepsat vlastnictví adresy</source>
+        <translation>Nachweis der Adressinhaberschaft signieren</translation>
+    </message>
+    <message>
+        <source>Zadej heslo k otevřené peněžence.</source>
+        <translation>Gib das Passwort der geöffneten Wallet ein.</translation>
+    </message>
+    <message>
+        <source>Tento veřejný JSON můžeš předat k ověření.</source>
+        <translation>Du kannst diesen öffentlichen JSON-Nachweis zur Prüfung weitergeben.</translation>
+    </message>
+    <message>
+        <source>Uložit JSON do souboru</source>
+        <translation>JSON als Datei speichern</translation>
+    </message>
+    <message>
+        <source>Zkopírovat JSON</source>
+        <translation>JSON kopieren</translation>
+    </message>
+    <message>
+        <source>Veřejný JSON je ve schránce.</source>
+        <translation>Der öffentliche JSON-Nachweis ist in der Zwischenablage.</translation>
+    </message>
+    <message>
+        <source>Soubor s veřejným JSON je uložený.</source>
+        <translation>Die öffentliche JSON-Datei wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.</source>
+        <translation>Das Kopieren konnte nicht bestätigt werden. Du kannst den Nachweis als Datei speichern.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit. Vyber jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden. Wähle einen anderen Speicherort.</translation>
+    </message>
+    <message>
+        <source>Veřejný JSON</source>
+        <translation>Öffentlicher JSON-Nachweis</translation>
+    </message>
+    <message>
+        <source>Zpět na příjem</source>
+        <translation>Zurück zu Empfangen</translation>
+    </message>
+    <message>
+        <source>Zopakovat doručení zpráv a zvuku</source>
+        <translation>Zustellung von Nachrichten und Audio wiederholen</translation>
+    </message>
+    <message>
+        <source>Aktualizovat historii</source>
+        <translation>Verlauf aktualisieren</translation>
+    </message>
+    <message>
+        <source>Hledat adresu, TXID, částku nebo poznámku</source>
+        <translation>Adresse, TXID, Betrag oder Notiz suchen</translation>
+    </message>
+    <message>
+        <source>Všechny platby</source>
+        <translation>Alle Zahlungen</translation>
+    </message>
+    <message>
+        <source>Příchozí</source>
+        <translation>Eingehend</translation>
+    </message>
+    <message>
+        <source>Odchozí</source>
+        <translation>Ausgehend</translation>
+    </message>
+    <message>
+        <source>Čekající a neúspěšné</source>
+        <translation>Ausstehend und fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Záznamů: %1 z %2</source>
+        <translation>Einträge: %1 von %2</translation>
+    </message>
+    <message>
+        <source>Kniha zatím neobsahuje žádnou platbu.</source>
+        <translation>Das Buch enthält noch keine Zahlungen.</translation>
+    </message>
+    <message>
+        <source>Žádná odpovídající platba.</source>
+        <translation>Keine passende Zahlung.</translation>
+    </message>
+    <message>
+        <source>Zobrazit dalších 30 plateb</source>
+        <translation>Weitere 30 Zahlungen anzeigen</translation>
+    </message>
+    <message>
+        <source>Odesílatel</source>
+        <translation>Absender</translation>
+    </message>
+    <message>
+        <source>Z účtu (adresa účtu)</source>
+        <translation>Vom Konto (Kontoadresse)</translation>
+    </message>
+    <message>
+        <source>Zkopírovat zdrojovou adresu</source>
+        <translation>Quelladresse kopieren</translation>
+    </message>
+    <message>
+        <source>Na vlastní přijímací adresu</source>
+        <translation>An eigene Empfangsadresse</translation>
+    </message>
+    <message>
+        <source>Příjemci</source>
+        <translation>Empfänger</translation>
+    </message>
+    <message>
+        <source>Adresa příjemce není v místní historii dostupná. Nelze ji odvodit z blockchainu.</source>
+        <translation>Die Empfängeradresse ist im lokalen Verlauf nicht verfügbar. Sie lässt sich nicht aus der Blockchain ableiten.</translation>
+    </message>
+    <message>
+        <source>Příjemce z dříve uloženého místního záznamu.</source>
+        <translation>Empfänger aus einem zuvor gespeicherten lokalen Eintrag.</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 ZARN</source>
+        <translation>Netzwerkgebühr · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Do běžného odemčení zbývá %1 bloků</source>
+        <translation>%1 Blöcke bis zur normalen Freigabe</translation>
+    </message>
+    <message>
+        <source>Platba má další omezení odemčení.</source>
+        <translation>Für die Zahlung gilt eine zusätzliche Freigabebeschränkung.</translation>
+    </message>
+    <message>
+        <source>Uzel hlásí možný dvojí výdaj. Platba není bezpečně potvrzena.</source>
+        <translation>Der Knoten meldet eine mögliche Doppelausgabe. Die Zahlung ist nicht sicher bestätigt.</translation>
+    </message>
+    <message>
+        <source>Místní poznámka: %1</source>
+        <translation>Lokale Notiz: %1</translation>
+    </message>
+    <message>
+        <source>Zkopírovat TXID</source>
+        <translation>TXID kopieren</translation>
+    </message>
+    <message>
+        <source>Otevřít zprávu / zvuk</source>
+        <translation>Nachricht / Audio öffnen</translation>
+    </message>
+    <message>
+        <source>Z vlastního účtu</source>
+        <translation>Vom eigenen Konto</translation>
+    </message>
+    <message>
+        <source>Těžební odměna</source>
+        <translation>Mining-Belohnung</translation>
+    </message>
+    <message>
+        <source>Odesílatel skrytý</source>
+        <translation>Absender verborgen</translation>
+    </message>
+    <message>
+        <source>Zdroj neznámý</source>
+        <translation>Quelle unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 příjemců</source>
+        <translation>%1 Empfänger</translation>
+    </message>
+    <message>
+        <source>Příjemce neznámý</source>
+        <translation>Empfänger unbekannt</translation>
+    </message>
+    <message>
+        <source>Odměna protokolu, bez odesílající peněženky.</source>
+        <translation>Protokollbelohnung, ohne sendende Wallet.</translation>
+    </message>
+    <message>
+        <source>Veřejná adresa odesílatele není ve stealth transakci dostupná.</source>
+        <translation>Die öffentliche Adresse des Absenders ist bei einer Stealth-Transaktion nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Zdrojová adresa se v místním záznamu nezachovala.</source>
+        <translation>Die Quelladresse wurde lokal nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Datum: neověřeno</source>
+        <translation>Datum: nicht verifiziert</translation>
+    </message>
+    <message>
+        <source>Platba selhala</source>
+        <translation>Zahlung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Blok %1</source>
+        <translation>Block %1</translation>
+    </message>
+    <message>
+        <source>Čeká v síti</source>
+        <translation>Wartet im Netzwerk</translation>
+    </message>
+    <message>
+        <source>Potvrzení: neověřeno</source>
+        <translation>Bestätigungen: nicht überprüft</translation>
+    </message>
+    <message>
+        <source>Potvrzení: neověřeno (poslední načtený stav: %1)</source>
+        <translation>Bestätigungen: nicht verifiziert (zuletzt geladener Stand: %1)</translation>
+    </message>
+    <message>
+        <source>Potvrzení: %1</source>
+        <translation>Bestätigungen: %1</translation>
+    </message>
+    <message>
+        <source>Skrýt detail platby</source>
+        <translation>Zahlungsdetails ausblenden</translation>
+    </message>
+    <message>
+        <source>Detail platby</source>
+        <translation>Zahlungsdetails</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Podpisová výzva farnosti RandomX</source>
+        <translation>Signaturanfrage der RandomX-Pfarrei</translation>
+    </message>
+    <message>
+        <source>Podepsat přihlášení těžaře</source>
+        <translation>Miner-Anmeldung signieren</translation>
+    </message>
+    <message>
+        <source>Podpis přihlášení</source>
+        <translation>Anmeldesignatur</translation>
+    </message>
+    <message>
+        <source>Tuto adresu můžeš dát plátci nebo zadat mineru pro výplatu z poolu.</source>
+        <translation>Gib dem Absender diese Adresse oder verwende sie für Auszahlungen aus dem Mining-Pool.</translation>
+    </message>
+    <message>
+        <source>Zkopírovat příjmovou adresu</source>
+        <translation>Empfangsadresse kopieren</translation>
+    </message>
+    <message>
+        <source>Vytvořit adresu s VS</source>
+        <translation>Adresse mit variablem Symbol erstellen</translation>
+    </message>
+    <message>
+        <source>Kopírovat adresu s VS</source>
+        <translation>Adresse mit variablem Symbol kopieren</translation>
+    </message>
+    <message>
+        <source>Zobrazit veřejný doklad</source>
+        <translation>Öffentlichen Nachweis anzeigen</translation>
+    </message>
+    <message>
+        <source>Potvrdit vlastnictví adresy pro genesis</source>
+        <translation>Adressinhaberschaft für den Genesis-Block bestätigen</translation>
+    </message>
+    <message>
+        <source>Přihlášení těžaře k poolu</source>
+        <translation>Miner-Anmeldung beim Pool</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>

@@ -731,6 +731,294 @@ Available allowance · %6 ZARN</translation>
         <source>Znovu načte historii blockchainu bez změny adresy a klíčů. Neodešle žádné mince.</source>
         <translation>Reloads the blockchain history without changing the address or keys. No coins are sent.</translation>
     </message>
+    <message>
+        <source>Podepsáno a ověřeno v peněžence</source>
+        <translation>Signed and verified in this wallet</translation>
+    </message>
+    <message>
+        <source>Doklad o vlastnictví adresy</source>
+        <translation>Address ownership proof</translation>
+    </message>
+    <message>
+        <source>Podepisuješ zakladatelskou adresu tohoto kandidáta genesis.</source>
+        <translation>You are signing for the founder address of this genesis candidate.</translation>
+    </message>
+    <message>
+        <source>Podepisuješ svou aktuální adresu. Zakladatelský výstup tohoto kandidáta patří jiné adrese.</source>
+        <translation>You are signing for your current address. This candidate’s founder allocation belongs to a different address.</translation>
+    </message>
+    <message>
+        <source>Skrýt podepisovanou výzvu</source>
+        <translation>Hide signing challenge</translation>
+    </message>
+    <message>
+        <source>Zobrazit podepisovanou výzvu</source>
+        <translation>Show signing challenge</translation>
+    </message>
+    <message>
+        <source>Podepisuji a ověřuji…</source>
+        <translation>Signing and verifying…</translation>
+    </message>
+    <message>
+        <source>Podepsat vlastnictví adresy</source>
+        <translation>Sign proof of address ownership</translation>
+    </message>
+    <message>
+        <source>Zadej heslo k otevřené peněžence.</source>
+        <translation>Enter the password for the open wallet.</translation>
+    </message>
+    <message>
+        <source>Tento veřejný JSON můžeš předat k ověření.</source>
+        <translation>You can share this public JSON for verification.</translation>
+    </message>
+    <message>
+        <source>Uložit JSON do souboru</source>
+        <translation>Save JSON to a file</translation>
+    </message>
+    <message>
+        <source>Zkopírovat JSON</source>
+        <translation>Copy JSON</translation>
+    </message>
+    <message>
+        <source>Veřejný JSON je ve schránce.</source>
+        <translation>The public JSON is in the clipboard.</translation>
+    </message>
+    <message>
+        <source>Soubor s veřejným JSON je uložený.</source>
+        <translation>The public JSON file has been saved.</translation>
+    </message>
+    <message>
+        <source>Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.</source>
+        <translation>Copying could not be verified. You can save the proof to a file.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit. Vyber jiné umístění.</source>
+        <translation>The file could not be saved. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Veřejný JSON</source>
+        <translation>Public JSON</translation>
+    </message>
+    <message>
+        <source>Zpět na příjem</source>
+        <translation>Back to Receive</translation>
+    </message>
+    <message>
+        <source>Zopakovat doručení zpráv a zvuku</source>
+        <translation>Retry delivery of messages and audio</translation>
+    </message>
+    <message>
+        <source>Aktualizovat historii</source>
+        <translation>Refresh history</translation>
+    </message>
+    <message>
+        <source>Hledat adresu, TXID, částku nebo poznámku</source>
+        <translation>Search address, TXID, amount or note</translation>
+    </message>
+    <message>
+        <source>Všechny platby</source>
+        <translation>All payments</translation>
+    </message>
+    <message>
+        <source>Příchozí</source>
+        <translation>Incoming</translation>
+    </message>
+    <message>
+        <source>Odchozí</source>
+        <translation>Outgoing</translation>
+    </message>
+    <message>
+        <source>Čekající a neúspěšné</source>
+        <translation>Pending and failed</translation>
+    </message>
+    <message>
+        <source>Záznamů: %1 z %2</source>
+        <translation>Records: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Kniha zatím neobsahuje žádnou platbu.</source>
+        <translation>The book has no payments yet.</translation>
+    </message>
+    <message>
+        <source>Žádná odpovídající platba.</source>
+        <translation>No matching payment.</translation>
+    </message>
+    <message>
+        <source>Zobrazit dalších 30 plateb</source>
+        <translation>Show 30 more payments</translation>
+    </message>
+    <message>
+        <source>Odesílatel</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>Z účtu (adresa účtu)</source>
+        <translation>From account (account address)</translation>
+    </message>
+    <message>
+        <source>Zkopírovat zdrojovou adresu</source>
+        <translation>Copy source address</translation>
+    </message>
+    <message>
+        <source>Na vlastní přijímací adresu</source>
+        <translation>To own receiving address</translation>
+    </message>
+    <message>
+        <source>Příjemci</source>
+        <translation>Recipients</translation>
+    </message>
+    <message>
+        <source>Adresa příjemce není v místní historii dostupná. Nelze ji odvodit z blockchainu.</source>
+        <translation>Recipient address is not available in local history. It cannot be derived from the blockchain.</translation>
+    </message>
+    <message>
+        <source>Příjemce z dříve uloženého místního záznamu.</source>
+        <translation>Recipient from a previously saved local record.</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 ZARN</source>
+        <translation>Network fee · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Do běžného odemčení zbývá %1 bloků</source>
+        <translation>%1 blocks until normal maturity</translation>
+    </message>
+    <message>
+        <source>Platba má další omezení odemčení.</source>
+        <translation>The payment has an additional unlock restriction.</translation>
+    </message>
+    <message>
+        <source>Uzel hlásí možný dvojí výdaj. Platba není bezpečně potvrzena.</source>
+        <translation>The node reports a possible double spend. Payment is not safely confirmed.</translation>
+    </message>
+    <message>
+        <source>Místní poznámka: %1</source>
+        <translation>Local note: %1</translation>
+    </message>
+    <message>
+        <source>Zkopírovat TXID</source>
+        <translation>Copy TXID</translation>
+    </message>
+    <message>
+        <source>Otevřít zprávu / zvuk</source>
+        <translation>Open message / audio</translation>
+    </message>
+    <message>
+        <source>Z vlastního účtu</source>
+        <translation>From own account</translation>
+    </message>
+    <message>
+        <source>Těžební odměna</source>
+        <translation>Mining reward</translation>
+    </message>
+    <message>
+        <source>Odesílatel skrytý</source>
+        <translation>Sender hidden</translation>
+    </message>
+    <message>
+        <source>Zdroj neznámý</source>
+        <translation>Source unknown</translation>
+    </message>
+    <message>
+        <source>%1 příjemců</source>
+        <translation>%1 recipients</translation>
+    </message>
+    <message>
+        <source>Příjemce neznámý</source>
+        <translation>Recipient unknown</translation>
+    </message>
+    <message>
+        <source>Odměna protokolu, bez odesílající peněženky.</source>
+        <translation>Protocol reward, without a sending wallet.</translation>
+    </message>
+    <message>
+        <source>Veřejná adresa odesílatele není ve stealth transakci dostupná.</source>
+        <translation>The sender's public address is not available in a stealth transaction.</translation>
+    </message>
+    <message>
+        <source>Zdrojová adresa se v místním záznamu nezachovala.</source>
+        <translation>The source address was not retained locally.</translation>
+    </message>
+    <message>
+        <source>Datum: neověřeno</source>
+        <translation>Date: unverified</translation>
+    </message>
+    <message>
+        <source>Platba selhala</source>
+        <translation>Payment failed</translation>
+    </message>
+    <message>
+        <source>Blok %1</source>
+        <translation>Block %1</translation>
+    </message>
+    <message>
+        <source>Čeká v síti</source>
+        <translation>Pending on the network</translation>
+    </message>
+    <message>
+        <source>Potvrzení: neověřeno</source>
+        <translation>Confirmations: unverified</translation>
+    </message>
+    <message>
+        <source>Potvrzení: neověřeno (poslední načtený stav: %1)</source>
+        <translation>Confirmations: unverified (last loaded status: %1)</translation>
+    </message>
+    <message>
+        <source>Potvrzení: %1</source>
+        <translation>Confirmations: %1</translation>
+    </message>
+    <message>
+        <source>Skrýt detail platby</source>
+        <translation>Hide payment details</translation>
+    </message>
+    <message>
+        <source>Detail platby</source>
+        <translation>Payment details</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Unlock with biometrics</translation>
+    </message>
+    <message>
+        <source>Podpisová výzva farnosti RandomX</source>
+        <translation>RandomX parish signing challenge</translation>
+    </message>
+    <message>
+        <source>Podepsat přihlášení těžaře</source>
+        <translation>Sign miner login</translation>
+    </message>
+    <message>
+        <source>Podpis přihlášení</source>
+        <translation>Login signature</translation>
+    </message>
+    <message>
+        <source>Tuto adresu můžeš dát plátci nebo zadat mineru pro výplatu z poolu.</source>
+        <translation>Share this address with the payer or use it for mining pool payouts.</translation>
+    </message>
+    <message>
+        <source>Zkopírovat příjmovou adresu</source>
+        <translation>Copy receiving address</translation>
+    </message>
+    <message>
+        <source>Vytvořit adresu s VS</source>
+        <translation>Create address with variable symbol</translation>
+    </message>
+    <message>
+        <source>Kopírovat adresu s VS</source>
+        <translation>Copy address with variable symbol</translation>
+    </message>
+    <message>
+        <source>Zobrazit veřejný doklad</source>
+        <translation>Show public proof</translation>
+    </message>
+    <message>
+        <source>Potvrdit vlastnictví adresy pro genesis</source>
+        <translation>Prove address ownership for genesis</translation>
+    </message>
+    <message>
+        <source>Přihlášení těžaře k poolu</source>
+        <translation>Miner pool login</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
