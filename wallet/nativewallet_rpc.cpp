@@ -2,6 +2,7 @@
 // login, and the JSON-RPC client through which every other part of the wallet
 // core reaches it.
 #include "nativewallet.h"
+#include "requestbody.h"
 #include "secrets.h"
 #include "walletrpc.h"
 
@@ -122,11 +123,13 @@ void NativeWallet::call(const QString &method,
         { QStringLiteral("method"), method },
         { QStringLiteral("params"), params },
     };
-    QNetworkReply *reply = rpcNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-    // The transfer time-out alone cannot end a request that the child keeps
-    // dropping: Qt resends it, each resend meets a fresh Digest challenge
-    // (the child binds its nonces to one connection) and counts as progress.
-    // A single-answer call that outlives its time-out has failed either way.
+    // Parented to the reply, which outlives every use of it.
+    auto *body = new RequestBody(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    QNetworkReply *reply = rpcNetwork.post(request, body);
+    body->setParent(reply);
+    connect(reply, &QNetworkReply::requestSent, body, &RequestBody::sent);
+    // A child that holds the request without ever answering ends at the time-out.
     QTimer::singleShot(zarn_rpc::transferTimeout(method), reply, [reply] { reply->abort(); });
 
     const qint64 token = sessionToken;

@@ -297,6 +297,10 @@ void TstNativeWalletSync::faults_data()
         << u"Synchronizace jádra selhala. (RPC -38)"_s << 120LL << u"600"_s << false;
     QTest::newRow("scan failed in transport") << wallet(u"refresh"_s, { { u"http_status"_s, 500 } })
                                               << u"Synchronizace jádra selhala."_s << 120LL << u"600"_s << false;
+    // Dropped with every attempt: the pass fails at once instead of sending
+    // the scan again until its time-out.
+    QTest::newRow("scan connection dropped") << wallet(u"refresh"_s, { { u"drop"_s, true } })
+                                             << u"Synchronizace jádra selhala."_s << 120LL << u"600"_s << false;
     QTest::newRow("scan without a result")
         << wallet(u"refresh"_s, { { u"replace"_s, QJsonObject() } }) << u"Jádro nevrátilo výsledek synchronizace."_s
         << 120LL << u"600"_s << false;
