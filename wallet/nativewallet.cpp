@@ -200,6 +200,10 @@ void NativeWallet::onChildFinished()
 {
     if (!session)
         return;
+    // Before its login the child has not started in any useful sense (it
+    // refused an argument, found no network, could not listen).
+    const bool loggedIn = !rpcPassword.isEmpty();
     lock();
-    fail(tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+    fail(loggedIn ? tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.")
+                  : tr("Místní jádro ZARN se nepodařilo spustit."));
 }

@@ -335,7 +335,8 @@ void TstNativeWalletRpc::lockOnClosedWallet()
 void TstNativeWalletRpc::childEndingBeforeLogin()
 {
     // Without a readable network file the stand-in ends before it writes its
-    // login; the session ends and nothing is left behind.
+    // login: the start failed (the engine never ran, so it did not "stop"),
+    // the session ends and nothing is left behind.
     const QByteArray network = qgetenv("ZARN_LOCALNET_NETWORK");
     qputenv("ZARN_LOCALNET_NETWORK", QFile::encodeName(scratch.filePath(u"missing.json"_s)));
     NativeWallet wallet(book);
@@ -343,7 +344,7 @@ void TstNativeWalletRpc::childEndingBeforeLogin()
     wallet.start([&started] { ++started; });
     qputenv("ZARN_LOCALNET_NETWORK", network);
     QTRY_VERIFY_WITH_TIMEOUT(!status(wallet).isEmpty(), 20000);
-    QCOMPARE(status(wallet), u"Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."_s);
+    QCOMPARE(status(wallet), u"Místní jádro ZARN se nepodařilo spustit."_s);
     QCOMPARE(started, 0);
     QVERIFY(!wallet.property("busy").toBool());
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());
