@@ -192,8 +192,10 @@ void NativeWallet::lock()
     if (wasOpen)
         status = tr("Kniha je zavřená. Peněženka je zamčená.");
     Q_EMIT changed();
-    // endedSession goes out of scope here and removes the directory with the
-    // login file in it.
+    // The directory goes with the login file in it; only then is the book
+    // free for another program.
+    endedSession.reset();
+    bookLock.reset();
 }
 
 void NativeWallet::onChildFinished()
