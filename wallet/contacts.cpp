@@ -47,6 +47,8 @@ std::optional<QVariantList> parseAddressBook(const QJsonObject &result)
         return std::nullopt;
 
     const QJsonArray array = entries.toArray();
+    if (array.size() > maxContacts)
+        return std::nullopt;
     QVariantList rows;
     rows.reserve(array.size());
     QSet<qint64> seen;
@@ -54,13 +56,14 @@ std::optional<QVariantList> parseAddressBook(const QJsonObject &result)
         const QJsonObject entry = element.toObject();
         const qint64 index = entry.value(QLatin1String("index")).toInteger(-1);
         const QString address = entry.value(QLatin1String("address")).toString();
+        const QString name = entry.value(QLatin1String("description")).toString();
         if (index < 0 || index > maxIndex || address.isEmpty() || address.size() > maxReceivedAddressLength
-            || seen.contains(index))
+            || name.size() > maxReceivedNameLength || seen.contains(index))
             return std::nullopt;
         seen.insert(index);
         rows.append(QVariantMap {
             { indexKey, index },
-            { nameKey, entry.value(QLatin1String("description")).toString() },
+            { nameKey, name },
             { addressKey, address },
         });
     }

@@ -20,6 +20,11 @@ inline constexpr qint64 maxIndex = 1000000;
 // In UTF-16 code units.
 inline constexpr qsizetype maxNameLength = 80;
 inline constexpr qsizetype maxReceivedAddressLength = 200;
+// Names saved by another program of the protocol family may be longer than
+// this program's own; nobody writes a contact name of this size.
+inline constexpr qsizetype maxReceivedNameLength = 1000;
+// Far more contacts than anyone keeps; a larger book is not a real one.
+inline constexpr qsizetype maxContacts = 2000;
 
 // A name to save, already trimmed: 1 to 80 UTF-16 code units without NUL,
 // line feed or carriage return.
@@ -33,9 +38,10 @@ bool validAddress(const QString &address);
 bool mainnetAddress(const QJsonObject &validation);
 
 // The rows of a "get_address_book" result, sorted by name; none when the
-// reply cannot be believed as a whole ("entries" neither absent nor an array,
-// an index outside 0 to maxIndex or given twice, an address empty or longer
-// than maxReceivedAddressLength).
+// reply cannot be believed as a whole ("entries" neither absent nor an array
+// or more than maxContacts of them, an index outside 0 to maxIndex or given
+// twice, an address empty or longer than maxReceivedAddressLength, a
+// description longer than maxReceivedNameLength).
 std::optional<QVariantList> parseAddressBook(const QJsonObject &result);
 // Stable sort by "name" with the current locale's collation
 // (QString::localeAwareCompare): equal names keep their order.

@@ -5,9 +5,12 @@
 #include "zarnmainnet.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +37,32 @@ bool writeAll(int fd, const char *data, ssize_t size)
         size -= written;
     }
     return true;
+}
+
+// Moves the finished file `from` to the name `to`, never over an existing
+// file. Where the file system cannot rename without replacing, a hard link
+// does the same and the temporary name is removed.
+bool placeNew(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+// The new name reaches the disk with its directory; best effort, the file
+// itself is already there.
+void syncDirectory(const QByteArray &directory)
+{
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -111,9 +140,7 @@ MigrationLookup lookUpMigration(const QJsonObject &reply, const QString &id)
 
 bool backupWalletFile(const QString &source, const QString &target)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat info
@@ -123,30 +150,39 @@ bool backupWalletFile(const QString &source, const QString &target)
         ::close(in);
         return false;
     }
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Written under a temporary name in the same directory and moved to the
+    // backup name only when complete and on disk, so that a crash never
+    // leaves a partial file under that name. mkostemp makes it owner-only.
+    const QFileInfo targetInfo(target);
+    QByteArray temporary = QFile::encodeName(
+        targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0) {
         ::close(in);
         return false;
     }
-    bool copied = true;
+    bool copied = ::fchmod(out, S_IRUSR | S_IWUSR) == 0;
     char buffer[65536];
-    for (;;) {
+    while (copied) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 || (got > 0 && !writeAll(out, buffer, got))) {
-            copied = false;
+        if (got <= 0) {
+            copied = got == 0;
             break;
         }
-        if (got == 0)
-            break;
+        copied = writeAll(out, buffer, got);
     }
     copied = copied && ::fsync(out) == 0;
     copied = ::close(out) == 0 && copied;
     ::close(in);
-    if (!copied)
-        ::unlink(to.constData());
-    return copied;
+    copied = copied && placeNew(temporary, QFile::encodeName(target));
+    if (!copied) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    syncDirectory(QFile::encodeName(targetInfo.absolutePath()));
+    return true;
 }
 
 QJsonObject migrationRecord(const Sweep &sweep, const QString &ownAddress)

@@ -46,7 +46,8 @@ MigrationLookup lookUpMigration(const QJsonObject &reply, const QString &id);
 
 // Copies the wallet file `source` to the new file `target`, owner-only. The
 // source must be a regular file, not a symbolic link; an existing target is
-// never replaced. A failed copy leaves no target behind.
+// never replaced. The copy is complete and on disk before it takes the
+// target name: a failed or interrupted copy leaves no file under that name.
 bool backupWalletFile(const QString &source, const QString &target);
 
 struct Sweep

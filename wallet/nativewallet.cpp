@@ -192,14 +192,20 @@ void NativeWallet::lock()
     if (wasOpen)
         status = tr("Kniha je zavřená. Peněženka je zamčená.");
     Q_EMIT changed();
-    // endedSession goes out of scope here and removes the directory with the
-    // login file in it.
+    // The directory goes with the login file in it; only then is the book
+    // free for another program.
+    endedSession.reset();
+    bookLock.reset();
 }
 
 void NativeWallet::onChildFinished()
 {
     if (!session)
         return;
+    // Before its login the child has not started in any useful sense (it
+    // refused an argument, found no network, could not listen).
+    const bool loggedIn = !rpcPassword.isEmpty();
     lock();
-    fail(tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+    fail(loggedIn ? tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.")
+                  : tr("Místní jádro ZARN se nepodařilo spustit."));
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -228,6 +229,10 @@ Q_SIGNALS:
 private:
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onChildFinished();
+    // Takes the book's lock unless it is held already, and clears what
+    // children of a program that is gone left in the book; the failure text,
+    // or empty.
+    QString holdBook();
     void onRouteChanged();
     void showWords(const QString &password, bool personal);
     // Reads an interrupted payment back from the relay journal after an
@@ -346,6 +351,9 @@ private:
     bool passInProgress = false;
     QString syncStatus;
     std::unique_ptr<QTemporaryDir> session;
+    // Held from the first start of a child in the book until lock(): one
+    // program and one wallet object per book at a time.
+    std::unique_ptr<QLockFile> bookLock;
     quint16 rpcPort = 0;
     QString rpcUser;
     QString rpcPassword;

@@ -1,5 +1,6 @@
 // Invoices: the wallet's own address combined with a variable symbol.
 #include "nativewallet.h"
+#include "payment.h"
 #include "variablesymbol.h"
 
 #include <QClipboard>
@@ -28,12 +29,11 @@ void NativeWallet::makeInvoice(const QString &symbol)
                 finish(QString());
                 return;
             }
-            const QString integrated = result.value(QLatin1String("integrated_address")).toString();
-            if (integrated.isEmpty() || result.value(QLatin1String("payment_id")).toString() != paymentId) {
+            if (!zarn_payment::integratedAddressMade(result, paymentId)) {
                 fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit."));
                 return;
             }
-            invoiceAddress = integrated;
+            invoiceAddress = result.value(QLatin1String("integrated_address")).toString();
             finish(tr("Adresa s variabilním symbolem je připravená."));
         },
         [this]() { fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit.")); });

@@ -1,7 +1,9 @@
 // The wallet RPC child: its launch inside a private session directory, its
 // login, and the JSON-RPC client through which every other part of the wallet
 // core reaches it.
+#include "booksession.h"
 #include "nativewallet.h"
+#include "requestbody.h"
 #include "secrets.h"
 #include "walletrpc.h"
 
@@ -14,6 +16,10 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWallet)
 
@@ -39,24 +45,37 @@ void NativeWallet::start(std::function<void()> then)
     }
     QFile::setPermissions(
         bookDirectory.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool heldBefore = bookLock != nullptr;
+    if (const QString refused = holdBook(); !refused.isEmpty()) {
+        fail(refused);
+        return;
+    }
+    // A start that fails from here on gives the book back, unless an earlier
+    // start of this session holds it.
+    auto failStart = [this, heldBefore](const QString &text) {
+        if (!heldBefore)
+            bookLock.reset();
+        fail(text);
+    };
 
     if (!bridge.start()) {
-        fail(tr("Místní spojení se nepodařilo otevřít."));
+        failStart(tr("Místní spojení se nepodařilo otevřít."));
         return;
     }
     // The port is found by binding it briefly; the probe stays bound until
     // just before the child starts, so nothing else takes it meanwhile.
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        fail(tr("Místní spojení se nepodařilo otevřít."));
+        failStart(tr("Místní spojení se nepodařilo otevřít."));
         return;
     }
     rpcPort = probe.serverPort();
 
-    session = std::make_unique<QTemporaryDir>(bookDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
+    session = std::make_unique<QTemporaryDir>(
+        bookDirectory.absoluteFilePath(zarn_booksession::sessionPrefix + QStringLiteral("XXXXXX")));
     if (!session->isValid()) {
         session.reset();
-        fail(tr("Soukromou relaci nelze vytvořit."));
+        failStart(tr("Soukromou relaci nelze vytvořit."));
         return;
     }
 
@@ -69,6 +88,17 @@ void NativeWallet::start(std::function<void()> then)
     environment.insert(
         QStringLiteral("LD_LIBRARY_PATH"), previous.isEmpty() ? libraries : libraries + QLatin1Char(':') + previous);
     process.setProcessEnvironment(environment);
+    // The child ends with this program, however the program ends: a child
+    // left running keeps the wallet file held, finishes requests of a
+    // program that is gone and, ended later, writes its old copy of the
+    // wallet over a newer one. The signal comes when the forking thread ends,
+    // and this is the GUI thread. A parent that died before prctl() took
+    // effect is caught by the parent check.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+    });
 
     probe.close();
     process.start(QIODevice::ReadWrite);
@@ -106,6 +136,28 @@ void NativeWallet::start(std::function<void()> then)
     poll->start();
 }
 
+QString NativeWallet::holdBook()
+{
+    if (bookLock)
+        return {};
+    auto held = std::make_unique<QLockFile>(bookDirectory.absoluteFilePath(zarn_booksession::lockFileName));
+    // A lock is stale only when its owner is gone, however long it was held.
+    held->setStaleLockTime(0);
+    if (!held->tryLock(0)) {
+        return held->error() == QLockFile::LockFailedError
+            ? tr("Tato peněženka je otevřená v jiném okně nebo programu.")
+            : tr("Místní jádro ZARN není dostupné.");
+    }
+    // No live program of ours uses this book now: whatever children of a
+    // program that is gone left here goes.
+    if (!zarn_booksession::clearLeftovers(bookDirectory.absolutePath())) {
+        qCWarning(lcWallet) << "a wallet RPC child of an ended program could not be ended";
+        return tr("Tato peněženka je otevřená v jiném okně nebo programu.");
+    }
+    bookLock = std::move(held);
+    return {};
+}
+
 void NativeWallet::call(const QString &method,
     const QJsonObject &params,
     ResultHandler onResult,
@@ -122,11 +174,13 @@ void NativeWallet::call(const QString &method,
         { QStringLiteral("method"), method },
         { QStringLiteral("params"), params },
     };
-    QNetworkReply *reply = rpcNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-    // The transfer time-out alone cannot end a request that the child keeps
-    // dropping: Qt resends it, each resend meets a fresh Digest challenge
-    // (the child binds its nonces to one connection) and counts as progress.
-    // A single-answer call that outlives its time-out has failed either way.
+    // Parented to the reply, which outlives every use of it.
+    auto *body = new RequestBody(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    QNetworkReply *reply = rpcNetwork.post(request, body);
+    body->setParent(reply);
+    connect(reply, &QNetworkReply::requestSent, body, &RequestBody::sent);
+    // A child that holds the request without ever answering ends at the time-out.
     QTimer::singleShot(zarn_rpc::transferTimeout(method), reply, [reply] { reply->abort(); });
 
     const qint64 token = sessionToken;

@@ -1,5 +1,6 @@
 // The wallet session: opening, creating and restoring a wallet, the steps
 // after every unlock, the password tag, and the timed reveal of the words.
+#include "history.h"
 #include "nativewallet.h"
 #include "relayjournal.h"
 #include "secrets.h"
@@ -98,7 +99,9 @@ void NativeWallet::identity()
 {
     call(QStringLiteral("get_address"), { { QStringLiteral("account_index"), 0 } }, [this](const QJsonObject &result) {
         address = result.value(QLatin1String("address")).toString();
-        if (address.isEmpty()) {
+        // A primary address is 95 base58 characters; nothing else is shown
+        // or handed on as the wallet's own.
+        if (address.size() != 95 || !zarn_history::historyAddress(address)) {
             lock();
             fail(tr("Jádro nevrátilo příjmovou adresu."));
             return;

@@ -51,8 +51,8 @@ void NativeWallet::pollSync()
 
 void NativeWallet::syncAtCount(qint64 count)
 {
-    networkHeight = count;
-    if (count < 1) {
+    networkHeight = count < zarn_sync::maxHeight ? count : -1;
+    if (count < 1 || count >= zarn_sync::maxHeight) {
         syncFailed(tr("Výška hlavní sítě není dostupná."));
         return;
     }
@@ -73,7 +73,7 @@ void NativeWallet::syncAtCount(qint64 count)
     call(
         QStringLiteral("get_height"),
         {},
-        [this](const QJsonObject &result) { syncAtHeight(result.value(QLatin1String("height")).toInteger(-1)); },
+        [this](const QJsonObject &result) { syncAtHeight(zarn_sync::parseHeight(result)); },
         [this]() {
             walletHeight = -1;
             syncFailed(tr("Výška peněženky není dostupná."));
@@ -146,7 +146,7 @@ void NativeWallet::readSyncedHeight()
         QStringLiteral("get_height"),
         {},
         [this](const QJsonObject &result) {
-            walletHeight = result.value(QLatin1String("height")).toInteger(-1);
+            walletHeight = zarn_sync::parseHeight(result);
             if (walletHeight < 1) {
                 syncFailed(tr("Výška peněženky není dostupná."));
                 return;

@@ -1,5 +1,7 @@
 #include "payment.h"
 
+#include "history.h"
+#include "splitpayment.h"
 #include "tamramount.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,20 @@
 #include <algorithm>
 
 namespace zarn_payment {
+
+namespace {
+
+// Hexadecimal text of whole bytes, no more than the relay journal holds.
+bool signedMetadata(const QString &metadata)
+{
+    if (metadata.isEmpty() || metadata.size() % 2 != 0 || metadata.size() > zarn_split::metadataLimit)
+        return false;
+    return std::all_of(metadata.cbegin(), metadata.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+} // namespace
 
 bool recordingAccepted(
     const QByteArray &data, const QString &format, const std::function<bool(const QByteArray &)> &mp3Frames)
@@ -47,7 +63,8 @@ Route route(const QJsonObject &validation, bool altar, bool attachment, bool sym
 
 bool integratedAddressMade(const QJsonObject &reply, const QString &paymentId)
 {
-    return !reply.value(QLatin1String("integrated_address")).toString().isEmpty()
+    const QString address = reply.value(QLatin1String("integrated_address")).toString();
+    return address.size() == 106 && zarn_history::historyAddress(address)
         && reply.value(QLatin1String("payment_id")).toString() == paymentId;
 }
 
@@ -57,7 +74,7 @@ std::optional<Prepared> signedTransaction(const QJsonObject &reply)
     prepared.id = reply.value(QLatin1String("tx_hash")).toString();
     prepared.metadata = reply.value(QLatin1String("tx_metadata")).toString();
     prepared.fee = reply.value(QLatin1String("fee")).toInteger(-1);
-    if (prepared.id.size() != 64 || prepared.metadata.isEmpty() || prepared.fee < 0)
+    if (!zarn_history::historyId(prepared.id) || !signedMetadata(prepared.metadata) || prepared.fee < 0)
         return std::nullopt;
     return prepared;
 }

@@ -40,8 +40,8 @@ enum class Route {
 // order: network, altar, attachment, integrated, symbol.
 Route route(const QJsonObject &validation, bool altar, bool attachment, bool symbol);
 
-// A "make_integrated_address" result counts only with an address and exactly
-// the payment id that was sent.
+// A "make_integrated_address" result counts only with an integrated address
+// (106 base58 characters) and exactly the payment id that was sent.
 bool integratedAddressMade(const QJsonObject &reply, const QString &paymentId);
 
 struct Prepared
@@ -51,12 +51,13 @@ struct Prepared
     qint64 fee = 0;
 };
 
-// A signed transaction in a result: a 64-character "tx_hash", non-empty
-// "tx_metadata" and a fee of zero or more. None otherwise.
+// A signed transaction in a result: a "tx_hash" of 64 lowercase hexadecimal
+// digits, "tx_metadata" of hexadecimal bytes (at most the relay journal's
+// size) and a fee of zero or more. None otherwise.
 std::optional<Prepared> signedTransaction(const QJsonObject &reply);
 
-// A "transfer" result signed for exactly `atoms`: a 64-character "tx_hash",
-// non-empty "tx_metadata" and a fee of zero or more. None otherwise.
+// A "transfer" result signed for exactly `atoms`, with a signed transaction
+// as `signedTransaction` takes it. None otherwise.
 std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms);
 
 // Whether the per-destination amounts of a batch's "transfer" result are, as

@@ -1,5 +1,6 @@
 #include "staking.h"
 
+#include "history.h"
 #include "tamramount.h"
 
 #include <QJsonArray>
@@ -25,10 +26,12 @@ Positions positions(const QJsonObject &result)
     for (const QJsonValue &element : elements) {
         const QJsonObject position = element.toObject();
         const QString id = position.value(QLatin1String("deposit_txid")).toString();
+        const QString withdrawal = position.value(QLatin1String("withdrawal_txid")).toString();
         const qint64 output = position.value(QLatin1String("output_index")).toInteger(-1);
         const qint64 principal = position.value(QLatin1String("principal")).toInteger(-1);
         const qint64 days = position.value(QLatin1String("term_days")).toInteger(0);
-        if (id.size() != 64 || output < 0 || output > std::numeric_limits<int>::max() || principal <= 0 || days <= 0
+        if (!zarn_history::historyId(id) || (!withdrawal.isEmpty() && !zarn_history::historyId(withdrawal))
+            || output < 0 || output > std::numeric_limits<int>::max() || principal <= 0 || days <= 0
             || days > std::numeric_limits<int>::max())
             continue;
         parsed.rows.append(QVariantMap {
@@ -36,7 +39,7 @@ Positions positions(const QJsonObject &result)
             { QStringLiteral("output"), int(output) },
             { QStringLiteral("amount"), zarn_amount::amountText(principal) },
             { QStringLiteral("days"), int(days) },
-            { QStringLiteral("withdrawal"), position.value(QLatin1String("withdrawal_txid")).toString() },
+            { QStringLiteral("withdrawal"), withdrawal },
         });
     }
     parsed.active = result.value(QLatin1String("active")).toBool(false);

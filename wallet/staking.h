@@ -30,8 +30,9 @@ struct Positions
 };
 
 // The stake rows of a "zarn_stakes" result, in the child's order; elements
-// without a 64-character deposit id, a non-negative output index, a positive
-// principal and a positive term are left out.
+// without a deposit id of 64 lowercase hexadecimal digits, a non-negative
+// output index, a positive principal and a positive term, or with a
+// withdrawal id that is neither empty nor such an id, are left out.
 Positions positions(const QJsonObject &result);
 
 // The first row of `deposit` and `output` that has not been withdrawn.

@@ -20,6 +20,12 @@ bool ready(const State &state, bool open, bool statusEmpty, bool passInProgress)
         && state.verifiedHeight == state.networkHeight && statusEmpty && !state.syncError && !passInProgress;
 }
 
+qint64 parseHeight(const QJsonObject &result)
+{
+    const qint64 height = result.value(QLatin1String("height")).toInteger(-1);
+    return height >= 0 && height < maxHeight ? height : -1;
+}
+
 std::optional<Balance> parseBalance(const QJsonObject &result)
 {
     const Balance balance { result.value(QLatin1String("balance")).toInteger(-1),

@@ -14,6 +14,9 @@ namespace zarn_sync {
 // Poll intervals: while in step, and while catching up or after a failure.
 inline constexpr int inStepInterval = 15000;
 inline constexpr int catchUpInterval = 5000;
+// No chain reaches this height (a block a second for thirty thousand
+// years); a larger one is not a height at all.
+inline constexpr qint64 maxHeight = qint64(1) << 40;
 
 struct State
 {
@@ -42,6 +45,10 @@ struct Balance
     qint64 total = -1;
     qint64 unlocked = -1;
 };
+
+// The "height" of a "get_height" result: a whole number from 0 below
+// maxHeight, else -1.
+qint64 parseHeight(const QJsonObject &result);
 
 // The "get_balance" result, or none when it is inconsistent: a missing or
 // negative amount, or more unlocked than in total.

@@ -1,6 +1,7 @@
 """The wallet RPC stand-in: command line, login file, Digest-authenticated HTTP and the JSON-RPC methods."""
 
 import argparse
+import fcntl
 import json
 import math
 import os
@@ -73,6 +74,7 @@ class WalletRpc:
         self.daemon = daemon
         self.scenario = scenario
         self.wallet = None
+        self.keys_lock = None  # descriptor of the open wallet's keys file, locked
         self.lock = threading.RLock()
         self.prefix = net["address_prefix"]
 
@@ -127,7 +129,44 @@ class WalletRpc:
         if self.wallet is not None:
             if store:
                 self.wallet.store()
-            self.wallet = None
+            self.set_wallet(None)
+
+    # -- the keys file lock ----------------------------------------------------------------------------
+    # As the protocol family's program does, the open wallet's keys file is locked (flock) for as long as the
+    # wallet is open, and no other process opens that wallet meanwhile.
+
+    def keys_path(self, name):
+        return os.path.join(self.wallet_dir, name + ".keys")
+
+    def refuse_if_held(self, name):
+        path = self.keys_path(name)
+        if self.wallet is not None and self.keys_path(self.wallet.name) == path:
+            return
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_CLOEXEC)
+        except OSError:
+            return  # nothing to hold: opening fails on its own
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            raise RpcError(E_UNKNOWN, f'internal error: "{path}" is opened by another wallet program')
+        finally:
+            os.close(fd)
+
+    def set_wallet(self, wallet):
+        """Make `wallet` the open one (None: none) and move the keys file lock to it."""
+        if self.keys_lock is not None:
+            os.close(self.keys_lock)
+            self.keys_lock = None
+        self.wallet = wallet
+        if wallet is not None:
+            fd = os.open(self.keys_path(wallet.name), os.O_RDONLY | os.O_CLOEXEC)
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                os.close(fd)
+                raise
+            self.keys_lock = fd
 
     # -- dispatch --------------------------------------------------------------------------------------
 
@@ -146,8 +185,9 @@ class WalletRpc:
     def m_open_wallet(self, params):
         name = self.filename(params)
         password = p_str(params, "password", "")
+        self.refuse_if_held(name)
         self.store_current()
-        self.wallet = Wallet.open(self.network, self.wallet_dir, name, password, self.daemon)
+        self.set_wallet(Wallet.open(self.network, self.wallet_dir, name, password, self.daemon))
         return {}
 
     def m_create_wallet(self, params):
@@ -157,7 +197,7 @@ class WalletRpc:
         if language != "English":
             raise RpcError(E_UNKNOWN, "Unknown language: " + language)
         self.store_current()
-        self.wallet = Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon)
+        self.set_wallet(Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon))
         return {}
 
     def m_restore_deterministic_wallet(self, params):
@@ -171,7 +211,7 @@ class WalletRpc:
         if seed is None:
             raise RpcError(E_UNKNOWN, "Electrum-style word list failed verification")
         self.store_current()
-        self.wallet = Wallet.create(self.network, self.wallet_dir, name, password, seed, self.daemon)
+        self.set_wallet(Wallet.create(self.network, self.wallet_dir, name, password, seed, self.daemon))
         return {"address": self.wallet.keys.address, "info": "Wallet has been restored successfully.",
                 "seed": self.wallet.keys.words(), "was_deprecated": False}
 
@@ -183,6 +223,7 @@ class WalletRpc:
     def m_change_wallet_password(self, params):
         wallet = self.open_wallet_required()
         wallet.change_password(p_str(params, "old_password", ""), p_str(params, "new_password", ""))
+        self.set_wallet(wallet)  # the keys file was replaced: the lock moves to the new one
         return {}
 
     def m_store(self, params):
@@ -768,8 +809,6 @@ def main(argv=None):
     except OSError as error:
         print(f"{PROGRAM}: cannot listen on 127.0.0.1:{args.rpc_bind_port}: {error}", file=sys.stderr)
         return 1
-    login = os.path.abspath(f"monero-wallet-rpc.{args.rpc_bind_port}.login")
-    storage.atomic_write(login, f"{USER}:{password}".encode("ascii"))
     stop = threading.Event()
 
     def on_signal(signum, frame):
@@ -777,8 +816,11 @@ def main(argv=None):
             return
         stop.set()
 
+    # Before the login appears: whoever reads it may end the process at once, and the end is then a clean one.
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
+    login = os.path.abspath(f"monero-wallet-rpc.{args.rpc_bind_port}.login")
+    storage.atomic_write(login, f"{USER}:{password}".encode("ascii"))
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
     while not stop.wait(0.1):
         pass

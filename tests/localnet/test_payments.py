@@ -17,13 +17,16 @@ class PaymentCase(support.LocalnetCase):
     def setUp(self):
         super().setUp()
         self.daemon = self.start_daemon(*self.daemon_args)
+        self.processes = {}
         self.a = self.open_new("a")
         self.b = self.open_new("b")
         self.address_a = self.a.call("get_address", {"account_index": 0})["address"]
         self.address_b = self.b.call("get_address", {"account_index": 0})["address"]
 
     def open_new(self, name):
-        client = self.start_wallet(self.daemon["rpc_port"], name)["client"]
+        started = self.start_wallet(self.daemon["rpc_port"], name)
+        self.processes[name] = started["process"]
+        client = started["client"]
         client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
         return client
 
@@ -139,6 +142,8 @@ class TestPayment(PaymentCase):
         self.mine(self.daemon, 1)
 
         # The wallet ends before it stores the second relay: after a restart only scan_tx finds it.
+        self.processes["a"].popen.kill()
+        self.processes["a"].popen.wait()
         wallet_a = self.start_wallet(self.daemon["rpc_port"], "a")
         wallet_a["client"].call("open_wallet", {"filename": "zarn", "password": PASSWORD})
         a = wallet_a["client"]

@@ -190,6 +190,26 @@ class TestSession(support.LocalnetCase):
         for secret in (PASSWORD, "new password", "tajná slova"):
             self.assertNotIn(secret, text)
 
+    def test_an_open_wallet_is_held_until_its_process_ends(self):
+        first = self.start_wallet(self.daemon["rpc_port"], "book")
+        first["client"].call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        first["client"].call("change_wallet_password", {"old_password": PASSWORD, "new_password": PASSWORD})
+        second = self.start_wallet(self.daemon["rpc_port"], "book")
+        with self.assertRaises(RpcFailure) as caught:
+            second["client"].call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        self.assertEqual(caught.exception.code, -1)
+        self.assertIn("opened by another wallet program", str(caught.exception))
+
+        # Closed, the wallet is free; a process that ends frees it too, however it ends.
+        first["client"].call("close_wallet")
+        second["client"].call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        with self.assertRaises(RpcFailure) as caught:
+            first["client"].call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+        self.assertEqual(caught.exception.code, -1)
+        second["process"].popen.kill()
+        second["process"].popen.wait()
+        first["client"].call("open_wallet", {"filename": "zarn", "password": PASSWORD})
+
     def test_keys_file_alone_opens_elsewhere_after_a_password_change(self):
         words_password = "tři osobní slova"
         wallet = self.start_wallet(self.daemon["rpc_port"], "book")

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void programNotExecutable();
     void loginAccepted();
     void loginNeverValid();
+    void exitBeforeLogin();
 
 private:
     bool writeEngine(const QByteArray &script, bool executable = true);
@@ -122,6 +123,22 @@ void TstChildLogin::loginNeverValid()
     QTRY_VERIFY_WITH_TIMEOUT(!status(wallet).isEmpty(), 25000);
     QCOMPARE(status(wallet), u"Místní jádro ZARN se nepodařilo spustit."_s);
     QVERIFY(!started);
+}
+
+void TstChildLogin::exitBeforeLogin()
+{
+    // A program that refuses its arguments ends at once: the start failed;
+    // the engine never ran, so it cannot have stopped.
+    QVERIFY(writeEngine("#!/bin/sh\n"
+                        "echo 'unknown option' >&2\n"
+                        "exit 2\n"));
+    NativeWallet wallet(book);
+    bool started = false;
+    wallet.start([&] { started = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(!status(wallet).isEmpty(), 10000);
+    QCOMPARE(status(wallet), u"Místní jádro ZARN se nepodařilo spustit."_s);
+    QVERIFY(!started);
+    QVERIFY(!wallet.isBusy());
 }
 
 QTEST_MAIN(TstChildLogin)

@@ -51,6 +51,23 @@ QByteArray entry(const QByteArray &index, const QByteArray &name, const QString 
     return text + "\"description\": \"" + name + "\", \"address\": \"" + address.toLatin1() + "\"}";
 }
 
+// A "get_address_book" result of `count` entries, and its rows.
+QByteArray book(int count)
+{
+    QByteArrayList entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(entry(QByteArray::number(i), "n" + QByteArray::number(i).rightJustified(4, '0'), standard));
+    return "{\"entries\": [" + entries.join(", ") + "]}";
+}
+
+QStringList bookRows(int count)
+{
+    QStringList rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(u"%1 n%2"_s.arg(i).arg(i, 4, 10, QChar(u'0')));
+    return rows;
+}
+
 } // namespace
 
 // The address book's rules without a wallet: which names and addresses may
@@ -194,6 +211,15 @@ void TstContacts::parseReply_data()
                                     << QStringList();
     QTest::newRow("description missing") << QByteArray(R"({"entries": [{"index": 2, "address": "Zq"}]})") << true
                                          << QStringList { u"2 "_s };
+    QTest::newRow("description of 1000") << "{\"entries\": [" + entry("3", QByteArray(1000, 'n'), standard) + "]}"
+                                         << true << QStringList { u"3 "_s + QString(1000, u'n') };
+    QTest::newRow("description of 1001") << "{\"entries\": [" + a + ", " + entry("3", QByteArray(1001, 'n'), other)
+            + "]}" << false << QStringList();
+    QTest::newRow("description of 300000")
+        << "{\"entries\": [" + entry("3", QByteArray(300000, 'n'), standard) + "]}" << false << QStringList();
+    QTest::newRow("2000 entries") << book(2000) << true << bookRows(2000);
+    QTest::newRow("2001 entries") << book(2001) << false << QStringList();
+    QTest::newRow("5000 entries") << book(5000) << false << QStringList();
 }
 
 void TstContacts::parseReply()

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +135,7 @@ private Q_SLOTS:
     void lookUp_data();
     void lookUp();
     void backup();
+    void backupInterrupted();
     void migration_data();
     void migration();
     void founderOutputs_data();
@@ -331,6 +336,42 @@ void TstFounderMigration::backup()
     QVERIFY(!zarn_founder::backupWalletFile(dir.filePath(u"missing"_s), dir.filePath(u"from-nothing"_s)));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"from-link"_s)));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"from-directory"_s)));
+}
+
+// A copy cut off half way (here by the file size limit, which kills the
+// copying process as a crash would) leaves nothing under the backup name.
+void TstFounderMigration::backupInterrupted()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString wallet = dir.filePath(u"zarn"_s);
+    QFile file(wallet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(1 << 20, 'w')), qint64(1 << 20));
+    file.close();
+    const QString copy = dir.filePath(u"zarn.before-genesis-scan-2"_s);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit noCore { 0, 0 };
+        const rlimit small { 65536, 65536 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(zarn_founder::backupWalletFile(wallet, copy) ? 0 : 1);
+    }
+    int waitStatus = 0;
+    QCOMPARE(::waitpid(child, &waitStatus, 0), child);
+    QVERIFY(WIFSIGNALED(waitStatus));
+    QCOMPARE(WTERMSIG(waitStatus), SIGXFSZ);
+    QVERIFY(!QFileInfo::exists(copy));
+
+    // The next attempt makes the full copy under the name.
+    QVERIFY(zarn_founder::backupWalletFile(wallet, copy));
+    QCOMPARE(QFileInfo(copy).size(), qint64(1 << 20));
+    // A copy into a directory that is not there fails and leaves nothing.
+    QVERIFY(!zarn_founder::backupWalletFile(wallet, dir.filePath(u"missing/zarn.before-genesis-scan-3"_s)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"missing"_s)));
 }
 
 // The mined migration transaction is checked field by field.

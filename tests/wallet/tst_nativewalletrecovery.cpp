@@ -1,3 +1,4 @@
+#include "booksession.h"
 #include "paymentnetwork.h"
 #include "relayjournal.h"
 
@@ -98,12 +99,15 @@ void TstNativeWalletRecovery::init()
 void TstNativeWalletRecovery::cleanup()
 {
     QVERIFY(net.scenario({}));
+    // The wallet that took over the book goes first: the abandoned one gives
+    // back a book lock by its name when it is destroyed.
+    const bool closed = net.closePair(payer, payee);
     if (abandoned) {
         // Taken back to this thread only to be destroyed.
         abandoned->moveToThread(QThread::currentThread());
         abandoned.reset();
     }
-    QVERIFY(net.closePair(payer, payee));
+    QVERIFY(closed);
 }
 
 qint64 TstNativeWalletRecovery::child() const
@@ -164,6 +168,11 @@ bool TstNativeWalletRecovery::abandonPayer()
     if (pid < 0 || ::kill(pid_t(pid), SIGTERM) != 0)
         return false;
     if (!QTest::qWaitFor([pid] { return zarn_test::processGone(pid); }, 10000))
+        return false;
+    // The book lock of a program that is gone is stale, and the next program
+    // takes it over; this one lives on in the test's own process, so its
+    // lock is taken away by hand.
+    if (!QFile::remove(QDir(payerBook).filePath(zarn_booksession::lockFileName)))
         return false;
     payer = std::make_unique<NativeWallet>(payerBook);
     payer->setClock(clock.source());

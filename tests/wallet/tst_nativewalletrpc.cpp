@@ -24,7 +24,9 @@ private Q_SLOTS:
     void replyOutcomes_data();
     void replyOutcomes();
     void transportFailure();
-    void droppedEveryTimeEndsAtTheTimeOut();
+    void droppedConnectionFailsAtOnce_data();
+    void droppedConnectionFailsAtOnce();
+    void heldRequestEndsAtTheTimeOut();
     void lateReplyAfterLockIsDropped();
     void lockOnClosedWallet();
     void childEndingBeforeLogin();
@@ -205,22 +207,80 @@ void TstNativeWalletRpc::transportFailure()
     QCOMPARE(results, 0);
 }
 
-void TstNativeWalletRpc::droppedEveryTimeEndsAtTheTimeOut()
+void TstNativeWalletRpc::droppedConnectionFailsAtOnce_data()
+{
+    QTest::addColumn<QJsonObject>("rule"); // the stand-in's fault for "get_version"
+    QTest::addColumn<bool>("keptAlive"); // an answered call went first on the connection
+
+    const QJsonObject drop { { u"drop"_s, true } };
+    QTest::newRow("dropped, new connection") << drop << false;
+    QTest::newRow("dropped, kept-alive connection") << drop << true;
+    QTest::newRow("dropped after doing the work")
+        << QJsonObject { { u"drop"_s, true }, { u"perform"_s, true } } << true;
+    QTest::newRow("dropped once") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << false;
+    QTest::newRow("cut short") << QJsonObject { { u"reply"_s, u"cut_short"_s } } << true;
+}
+
+// The child closes the connection without a (whole) answer. Qt would send
+// the request again on a new connection, without limit; the child has seen
+// it, though, so the call fails at once as a transport failure, and the
+// request reaches the child exactly once.
+void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(bool, keptAlive);
+
+    NativeWallet wallet(book);
+    QVERIFY(startChild(wallet));
+    if (keptAlive) {
+        bool answered = false;
+        wallet.call(u"get_version"_s, {}, [&](const QJsonObject &) { answered = true; });
+        QTRY_VERIFY(answered);
+        QFile::remove(log);
+    }
+    QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_version"_s, rule)));
+
+    int results = 0, failures = 0, code = 12345;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    wallet.call(
+        u"get_version"_s,
+        {},
+        [&](const QJsonObject &) { ++results; },
+        [&] { ++failures; },
+        [&](int value) { code = value; });
+    QTRY_COMPARE_WITH_TIMEOUT(code, 0, 20000);
+    QVERIFY2(elapsed.elapsed() < 15000, "the call ran on towards its time-out");
+    QCOMPARE(failures, 0);
+    QTest::qWait(500); // time for a resend to arrive
+    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), 1);
+    QCOMPARE(results, 0);
+
+    // The session goes on: the next call is answered.
+    QVERIFY(zarn_test::writeScenario(scenario, {}));
+    bool answered = false;
+    wallet.call(u"get_version"_s, {}, [&](const QJsonObject &) { answered = true; });
+    QTRY_VERIFY(answered);
+}
+
+void TstNativeWalletRpc::heldRequestEndsAtTheTimeOut()
 {
     NativeWallet wallet(book);
     QVERIFY(startChild(wallet));
-    // The child closes every connection without an answer. Qt resends the
-    // request each time; the call must still end, as a transport failure.
-    QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_version"_s, {{u"drop"_s, true}})));
+    // The child keeps the request without answering: the call ends at its
+    // time-out, as a transport failure.
+    const int timeout = zarn_rpc::transferTimeout(u"get_version"_s);
+    QVERIFY(zarn_test::writeScenario(
+        scenario, zarn_test::walletRule(u"get_version"_s, { { u"delay_ms"_s, timeout + 30000 } })));
     int results = 0, code = 12345;
     QElapsedTimer elapsed;
     elapsed.start();
     wallet.call(
         u"get_version"_s, {}, [&](const QJsonObject &) { ++results; }, {}, [&](int value) { code = value; });
-    const int timeout = zarn_rpc::transferTimeout(u"get_version"_s);
     QTRY_COMPARE_WITH_TIMEOUT(code, 0, timeout + 15000);
     QVERIFY(elapsed.elapsed() >= timeout - 1000);
     QCOMPARE(results, 0);
+    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), 1);
 }
 
 void TstNativeWalletRpc::lateReplyAfterLockIsDropped()
@@ -275,7 +335,8 @@ void TstNativeWalletRpc::lockOnClosedWallet()
 void TstNativeWalletRpc::childEndingBeforeLogin()
 {
     // Without a readable network file the stand-in ends before it writes its
-    // login; the session ends and nothing is left behind.
+    // login: the start failed (the engine never ran, so it did not "stop"),
+    // the session ends and nothing is left behind.
     const QByteArray network = qgetenv("ZARN_LOCALNET_NETWORK");
     qputenv("ZARN_LOCALNET_NETWORK", QFile::encodeName(scratch.filePath(u"missing.json"_s)));
     NativeWallet wallet(book);
@@ -283,7 +344,7 @@ void TstNativeWalletRpc::childEndingBeforeLogin()
     wallet.start([&started] { ++started; });
     qputenv("ZARN_LOCALNET_NETWORK", network);
     QTRY_VERIFY_WITH_TIMEOUT(!status(wallet).isEmpty(), 20000);
-    QCOMPARE(status(wallet), u"Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."_s);
+    QCOMPARE(status(wallet), u"Místní jádro ZARN se nepodařilo spustit."_s);
     QCOMPARE(started, 0);
     QVERIFY(!wallet.property("busy").toBool());
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());

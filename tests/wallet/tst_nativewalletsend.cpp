@@ -292,6 +292,12 @@ void TstNativeWalletSend::relayFaults_data()
         << QJsonObject { { u"merge"_s, QJsonObject { { u"tx_hash"_s, otherId } } }, { u"times"_s, 1 } } << sent << true;
     QTest::newRow("connection failed after relaying")
         << QJsonObject { { u"http_status"_s, 503 }, { u"perform"_s, true }, { u"times"_s, 1 } } << sent << true;
+    // A dropped connection fails the relay at once: the request is never
+    // sent again behind the relay's own back-off.
+    QTest::newRow("connection dropped") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << unknownToNode
+                                        << false;
+    QTest::newRow("connection dropped after relaying")
+        << QJsonObject { { u"drop"_s, true }, { u"perform"_s, true }, { u"times"_s, 1 } } << sent << true;
 }
 
 // A relay that failed or named another id is never taken as success: the

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void accessIgnoredWhileBusyOrOpen();
     void lockWhileOpening();
     void unexpectedExitLocks();
+    void addressRefused_data();
+    void addressRefused();
     void changeDirectory();
     void relayJournal_data();
     void relayJournal();
@@ -330,6 +332,29 @@ void TstNativeWalletSession::unexpectedExitLocks()
     QVERIFY(unlock(wallet, password));
 }
 
+void TstNativeWalletSession::addressRefused_data()
+{
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("300000 characters") << QString(300000, u'A');
+    QTest::newRow("95, not base58") << QString(94, u'A') + u'0';
+    QTest::newRow("integrated") << QString(106, u'A');
+}
+
+// The wallet is open only with an address that a wallet gives as its own.
+void TstNativeWalletSession::addressRefused()
+{
+    QFETCH(QString, reported);
+    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::writeScenario(scenario,
+        zarn_test::walletRule(u"get_address"_s, { { u"replace"_s, QJsonObject { { u"address"_s, reported } } } })));
+    NativeWallet wallet(book);
+    QVERIFY(!unlock(wallet, password));
+    QCOMPARE(status(wallet), u"Jádro nevrátilo příjmovou adresu."_s);
+    QVERIFY(wallet.property("address").toString().isEmpty());
+    QVERIFY(!wallet.matchesPassword(password));
+}
+
 void TstNativeWalletSession::changeDirectory()
 {
     QVERIFY(copyTemplate());
@@ -593,6 +618,8 @@ void TstNativeWalletSession::invoiceReplyRefused_data()
         QJsonObject { { u"payment_id"_s, zarn_vs::encode(u"43"_s) } } } };
     QTest::newRow("no address") << QJsonObject { { u"replace"_s,
         QJsonObject { { u"integrated_address"_s, u""_s }, { u"payment_id"_s, id } } } };
+    QTest::newRow("address of 300000") << QJsonObject { { u"replace"_s,
+        QJsonObject { { u"integrated_address"_s, QString(300000, u'A') }, { u"payment_id"_s, id } } } };
 }
 
 void TstNativeWalletSession::invoiceReplyRefused()

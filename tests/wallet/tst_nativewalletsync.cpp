@@ -286,6 +286,15 @@ void TstNativeWalletSync::faults_data()
                 QJsonObject {
                     { u"replace"_s, QJsonObject { { u"status"_s, u"OK"_s }, { u"height"_s, 0 } } } } } } } } } }
                                       << u"Výška hlavní sítě není dostupná."_s << 120LL << u"600"_s << true;
+    QTest::newRow("network height 2^62") << QJsonObject { { u"daemon"_s,
+        QJsonObject { { u"paths"_s,
+            QJsonObject { { u"get_height"_s,
+                QJsonObject { { u"replace"_s,
+                    QJsonObject { { u"status"_s, u"OK"_s }, { u"height"_s, qint64(1) << 62 } } } } } } } } } }
+                                         << u"Výška hlavní sítě není dostupná."_s << 120LL << u"600"_s << true;
+    QTest::newRow("wallet height 2^62") << wallet(
+        u"get_height"_s, { { u"replace"_s, QJsonObject { { u"height"_s, qint64(1) << 62 } } } })
+                                        << u"Výška peněženky není dostupná."_s << -1LL << u"600"_s << false;
     QTest::newRow("wallet height refused")
         << wallet(u"get_height"_s, refused) << u"Výška peněženky není dostupná."_s << -1LL << u"600"_s << false;
     QTest::newRow("wallet height 0") << wallet(
@@ -297,6 +306,10 @@ void TstNativeWalletSync::faults_data()
         << u"Synchronizace jádra selhala. (RPC -38)"_s << 120LL << u"600"_s << false;
     QTest::newRow("scan failed in transport") << wallet(u"refresh"_s, { { u"http_status"_s, 500 } })
                                               << u"Synchronizace jádra selhala."_s << 120LL << u"600"_s << false;
+    // Dropped with every attempt: the pass fails at once instead of sending
+    // the scan again until its time-out.
+    QTest::newRow("scan connection dropped") << wallet(u"refresh"_s, { { u"drop"_s, true } })
+                                             << u"Synchronizace jádra selhala."_s << 120LL << u"600"_s << false;
     QTest::newRow("scan without a result")
         << wallet(u"refresh"_s, { { u"replace"_s, QJsonObject() } }) << u"Jádro nevrátilo výsledek synchronizace."_s
         << 120LL << u"600"_s << false;

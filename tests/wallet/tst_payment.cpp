@@ -201,6 +201,13 @@ void TstPayment::integratedAddressMade_data()
                                     << false;
     QTest::newRow("no address") << QJsonObject { { u"integrated_address"_s, u""_s }, { u"payment_id"_s, id } } << false;
     QTest::newRow("no id") << QJsonObject { { u"integrated_address"_s, address } } << false;
+    QTest::newRow("standard address") << QJsonObject { { u"integrated_address"_s, address.left(95) },
+        { u"payment_id"_s, id } } << false;
+    QTest::newRow("address of 300000") << QJsonObject { { u"integrated_address"_s, QString(300000, u'A') },
+        { u"payment_id"_s, id } } << false;
+    QTest::newRow("not base58") << QJsonObject { { u"integrated_address"_s, address.left(105) + u'0' },
+        { u"payment_id"_s, id } }
+                                << false;
 }
 
 void TstPayment::integratedAddressMade()
@@ -227,6 +234,11 @@ void TstPayment::preparedTransfer_data()
     QTest::newRow("fee missing") << transferReply(txid, u"00ff"_s, 150000000, none) << qint64(-1);
     QTest::newRow("hash of 63 characters") << transferReply(txid.chopped(1), u"00ff"_s, 150000000, 80000) << qint64(-1);
     QTest::newRow("hash missing") << transferReply(none, u"00ff"_s, 150000000, 80000) << qint64(-1);
+    QTest::newRow("hash of 64, not hexadecimal")
+        << transferReply(QString(64, u'g'), u"00ff"_s, 150000000, 80000) << qint64(-1);
+    QTest::newRow("hash in capitals") << transferReply(txid.toUpper(), u"00ff"_s, 150000000, 80000) << qint64(-1);
+    QTest::newRow("metadata not hexadecimal") << transferReply(txid, u"00fg"_s, 150000000, 80000) << qint64(-1);
+    QTest::newRow("metadata of odd length") << transferReply(txid, u"00f"_s, 150000000, 80000) << qint64(-1);
     QTest::newRow("metadata empty") << transferReply(txid, u""_s, 150000000, 80000) << qint64(-1);
     QTest::newRow("metadata missing") << transferReply(txid, none, 150000000, 80000) << qint64(-1);
 }

@@ -108,6 +108,16 @@ void TstStaking::positions_data()
     QTest::newRow("positions missing") << QJsonObject { { u"active"_s, true } } << 0 << true;
     QTest::newRow("id of 63") << with({ position({ { u"deposit_txid"_s, QString(63, u'a') } }) }, true) << 0 << true;
     QTest::newRow("id of 65") << with({ position({ { u"deposit_txid"_s, QString(65, u'a') } }) }, true) << 0 << true;
+    QTest::newRow("id of 64, not hexadecimal")
+        << with({ position({ { u"deposit_txid"_s, QString(64, u'z') } }) }, true) << 0 << true;
+    QTest::newRow("id in capitals") << with({ position({ { u"deposit_txid"_s, QString(64, u'A') } }) }, true) << 0
+                                    << true;
+    QTest::newRow("withdrawal id") << with({ position({ { u"withdrawal_txid"_s, QString(64, u'b') } }) }, true) << 1
+                                   << true;
+    QTest::newRow("withdrawal id not hexadecimal")
+        << with({ position({ { u"withdrawal_txid"_s, QString(64, u'x') } }) }, true) << 0 << true;
+    QTest::newRow("withdrawal id of 300000")
+        << with({ position({ { u"withdrawal_txid"_s, QString(300000, u'b') } }) }, true) << 0 << true;
     QTest::newRow("output -1") << with({ position({ { u"output_index"_s, -1 } }) }, true) << 0 << true;
     QTest::newRow("output missing") << with({ position({ { u"output_index"_s, QJsonValue::Null } }) }, true) << 0
                                     << true;

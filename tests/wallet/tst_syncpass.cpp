@@ -57,6 +57,8 @@ private Q_SLOTS:
     void nextStep();
     void ready_data();
     void ready();
+    void parseHeight_data();
+    void parseHeight();
     void parseBalance_data();
     void parseBalance();
     void manaSums_data();
@@ -133,6 +135,31 @@ void TstSyncPass::ready()
     // always comes with syncError.
     QCOMPARE(
         zarn_sync::ready({ wallet, network, verified, false, syncError }, open, statusEmpty, passInProgress), ready);
+}
+
+void TstSyncPass::parseHeight_data()
+{
+    QTest::addColumn<QJsonValue>("height"); // undefined: no "height" member
+    QTest::addColumn<qint64>("parsed");
+    QTest::newRow("a height") << QJsonValue(120) << qint64(120);
+    QTest::newRow("0") << QJsonValue(0) << qint64(0);
+    QTest::newRow("largest") << QJsonValue(zarn_sync::maxHeight - 1) << zarn_sync::maxHeight - 1;
+    QTest::newRow("2^40") << QJsonValue(zarn_sync::maxHeight) << qint64(-1);
+    QTest::newRow("2^62") << QJsonValue(qint64(1) << 62) << qint64(-1);
+    QTest::newRow("negative") << QJsonValue(-5) << qint64(-1);
+    QTest::newRow("fractional") << QJsonValue(12.5) << qint64(-1);
+    QTest::newRow("text") << QJsonValue(u"120"_s) << qint64(-1);
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(-1);
+}
+
+void TstSyncPass::parseHeight()
+{
+    QFETCH(QJsonValue, height);
+    QFETCH(qint64, parsed);
+    QJsonObject result;
+    if (!height.isUndefined())
+        result.insert(u"height"_s, height);
+    QCOMPARE(zarn_sync::parseHeight(result), parsed);
 }
 
 void TstSyncPass::parseBalance_data()

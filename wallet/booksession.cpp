@@ -1,0 +1,147 @@
+#include "booksession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarn_booksession {
+
+namespace {
+
+QString linkTarget(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    if (size <= 0 || size_t(size) >= sizeof buffer)
+        return {};
+    return QFile::decodeName(QByteArray(buffer, size));
+}
+
+QStringList commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    // The command line of the wallet RPC program is short; a longer one is
+    // not ours.
+    const QList<QByteArray> parts = file.read(65536).split('\0');
+    for (const QByteArray &part : parts)
+        arguments.append(QFile::decodeName(part));
+    return arguments;
+}
+
+// Whether the process still runs: a zombie has ended, it only waits for its
+// parent to collect it.
+bool running(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.read(4096);
+    // "pid (name) S ...": the name may hold spaces and parentheses.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size())
+        return false;
+    const char state = stat.at(close + 2);
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+// The session folder (a path inside the book) that a working directory lies
+// in, or empty. A removed folder still shows, with " (deleted)" appended.
+QString sessionOf(const QString &workingDirectory, const QString &canonicalBook)
+{
+    const QString prefix = canonicalBook + QLatin1Char('/') + sessionPrefix;
+    if (!workingDirectory.startsWith(prefix))
+        return {};
+    QString folder = workingDirectory.mid(canonicalBook.size() + 1).section(QLatin1Char('/'), 0, 0);
+    const QLatin1String removed(" (deleted)");
+    if (folder.endsWith(removed))
+        folder.chop(removed.size());
+    return folder;
+}
+
+bool walletDirectoryIs(const QStringList &arguments, const QString &canonicalBook)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--wallet-dir"));
+    return at >= 0 && at + 1 < arguments.size() && QFileInfo(arguments.at(at + 1)).canonicalFilePath() == canonicalBook;
+}
+
+struct Leftover
+{
+    qint64 pid = 0;
+    QString session;
+};
+
+QList<Leftover> findLeftovers(const QString &book)
+{
+    QList<Leftover> found;
+    const QString canonicalBook = QFileInfo(book).canonicalFilePath();
+    if (canonicalBook.isEmpty())
+        return found;
+    const uid_t user = ::geteuid();
+    const qint64 self = ::getpid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || pid == self)
+            continue;
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != user)
+            continue;
+        const QString session = sessionOf(linkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)), canonicalBook);
+        if (!session.isEmpty() && walletDirectoryIs(commandLine(pid), canonicalBook))
+            found.append({ pid, session });
+    }
+    return found;
+}
+
+} // namespace
+
+QStringList sessionFolders(const QString &book)
+{
+    return QDir(book).entryList(
+        { sessionPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+}
+
+QList<qint64> leftoverChildren(const QString &book)
+{
+    QList<qint64> pids;
+    for (const Leftover &leftover : findLeftovers(book))
+        pids.append(leftover.pid);
+    return pids;
+}
+
+bool clearLeftovers(const QString &book)
+{
+    const QList<Leftover> leftovers = findLeftovers(book);
+    for (const Leftover &leftover : leftovers)
+        ::kill(pid_t(leftover.pid), SIGKILL);
+
+    QStringList busy;
+    const QDeadlineTimer deadline(leftoverWaitMs);
+    for (const Leftover &leftover : leftovers) {
+        while (running(leftover.pid) && !deadline.hasExpired())
+            QThread::msleep(10);
+        if (running(leftover.pid))
+            busy.append(leftover.session);
+    }
+
+    const QStringList folders = sessionFolders(book);
+    for (const QString &folder : folders) {
+        if (!busy.contains(folder))
+            QDir(QDir(book).filePath(folder)).removeRecursively();
+    }
+    return busy.isEmpty();
+}
+
+} // namespace zarn_booksession
