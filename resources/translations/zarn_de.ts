@@ -1586,6 +1586,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Zůstatek %1 nepokryje částku %2 a poplatek.</source>
         <translation>Das Guthaben %1 deckt den Betrag %2 und die Gebühr nicht.</translation>
     </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu.</source>
+        <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

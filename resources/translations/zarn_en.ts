@@ -1586,6 +1586,10 @@ Available allowance · %6 ZARN</translation>
         <source>Zůstatek %1 nepokryje částku %2 a poplatek.</source>
         <translation>The balance %1 does not cover the amount %2 and the fee.</translation>
     </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu.</source>
+        <translation>This wallet is open in another window or program.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
