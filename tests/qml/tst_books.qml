@@ -413,4 +413,24 @@ BookTestCase {
         press(button(panel, "Použít jinou 25slovnou frázi"))
         compare(panel.mode, "seed")
     }
+
+    // The wallet page empties the panel's secrets with its own.
+    function test_pageClearsTheSecrets_data() {
+        return [
+            { tag: "change of chapter", act: book => book.turnTo(0), mode: "" },
+            { tag: "change of wallet book", act: () => walletBooks.switching(), mode: "personal" }
+        ]
+    }
+
+    function test_pageClearsTheSecrets(data) {
+        const { book, panel } = panelOn()
+        panel.begin("personal")
+        const fields = secrets(panel)
+        for (const key in fields)
+            fields[key].text = "tajne-" + key
+        data.act(book)
+        for (const key in fields)
+            compare(fields[key].text, "", key + " is empty")
+        compare(panel.mode, data.mode)
+    }
 }
