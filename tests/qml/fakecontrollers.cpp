@@ -176,6 +176,21 @@ void FakeNativeWallet::send()
     record(QStringLiteral("send"));
 }
 
+void FakeNativeWallet::loadStakes()
+{
+    record(QStringLiteral("loadStakes"));
+}
+
+void FakeNativeWallet::prepareStake(const QString &amount, int days)
+{
+    record(QStringLiteral("prepareStake"), {amount, days});
+}
+
+void FakeNativeWallet::prepareWithdrawal(const QString &deposit, int output)
+{
+    record(QStringLiteral("prepareWithdrawal"), {deposit, output});
+}
+
 void FakeNativeWallet::cancelReview()
 {
     record(QStringLiteral("cancelReview"));

@@ -63,6 +63,8 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
     Q_PROPERTY(QString genesisProof READ genesisProof NOTIFY changed)
     Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
+    Q_PROPERTY(bool stakingReady READ stakingReady NOTIFY changed)
+    Q_PROPERTY(QVariantList stakes READ stakes NOTIFY changed)
     Q_PROPERTY(QString unlocked READ unlocked NOTIFY changed)
     Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
     Q_PROPERTY(QVariantMap recipientValidation READ recipientValidation NOTIFY changed)
@@ -98,6 +100,8 @@ public:
     QVariantMap review() const { return value(QStringLiteral("review")).toMap(); }
     QString genesisProof() const { return value(QStringLiteral("genesisProof")).toString(); }
     int stakingHeight() const { return 10000; }
+    bool stakingReady() const { return value(QStringLiteral("stakingReady")).toBool(); }
+    QVariantList stakes() const { return value(QStringLiteral("stakes")).toList(); }
     QString unlocked() const { return value(QStringLiteral("unlocked")).toString(); }
     bool syncReady() const { return value(QStringLiteral("syncReady")).toBool(); }
     QVariantMap recipientValidation() const { return value(QStringLiteral("recipientValidation")).toMap(); }
@@ -159,6 +163,9 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void repairHistory();
     Q_INVOKABLE void importParish(const QUrl &source);
+    Q_INVOKABLE void loadStakes();
+    Q_INVOKABLE void prepareStake(const QString &amount, int days);
+    Q_INVOKABLE void prepareWithdrawal(const QString &deposit, int output);
 Q_SIGNALS:
     void changed();
     void syncChanged();

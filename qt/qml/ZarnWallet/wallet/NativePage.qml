@@ -343,9 +343,14 @@ ColumnLayout {
         hasStakingReview: sheet.stakingReview
     }
 
-    // The send chapter (chapter 1, a wallet open, no staking payment
-    // waiting; the note about a waiting staking payment comes with the
-    // staking chapter).
+    // A staking payment waiting hides the send form: it is reviewed in the
+    // staking chapter.
+    Paragraph {
+        objectName: "stakingPointer"
+        visible: sheet.page === 1 && nativeWallet.open && sheet.stakingReview
+        text: qsTr("Rozpracovanou stakingovou transakci najdeš v kapitole Staking.")
+    }
+
     SendChapter {
         id: sendChapter
 
