@@ -68,6 +68,93 @@
     </message>
 </context>
 <context>
+    <name>BooksPage</name>
+    <message>
+        <source>Vygenerovat nová Boží slova</source>
+        <translation>Neue Wiederherstellungswörter erzeugen</translation>
+    </message>
+    <message>
+        <source>Použít vlastní slova</source>
+        <translation>Eigene Wörter verwenden</translation>
+    </message>
+    <message>
+        <source>Obnovit z vlastních slov a souboru</source>
+        <translation>Aus eigenen Wörtern und einer Datei wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Použít jinou 25slovnou frázi</source>
+        <translation>Eine andere 25-Wörter-Phrase verwenden</translation>
+    </message>
+    <message>
+        <source>Vznikne nová adresa s náhodnými 25 slovy. Předchozí adresu a její mince najdeš v Přehledu.</source>
+        <translation>Es entsteht eine neue Adresse mit 25 zufälligen Wörtern. Die bisherige Adresse und ihre Münzen findest du in der Übersicht.</translation>
+    </message>
+    <message>
+        <source>Zvol vlastní slova v libovolném jazyce. Vznikne nová adresa. Pro obnovu si uschovej svá slova a šifrovaný soubor .zarnkeys.</source>
+        <translation>Wähle eigene Wörter in beliebiger Sprache. Es entsteht eine neue Adresse. Bewahre für die Wiederherstellung deine Wörter und die verschlüsselte .zarnkeys-Datei auf.</translation>
+    </message>
+    <message>
+        <source>Vyber šifrovaný soubor .zarnkeys a zadej vlastní slova, která jsi při jeho uložení použil.</source>
+        <translation>Wähle die verschlüsselte .zarnkeys-Datei und gib die eigenen Wörter ein, die du beim Speichern verwendet hast.</translation>
+    </message>
+    <message>
+        <source>Zadej původních 25 slov ve stejném pořadí. Obnovená adresa se přidá do Přehledu.</source>
+        <translation>Gib die ursprünglichen 25 Wörter in derselben Reihenfolge ein. Die wiederhergestellte Adresse wird zur Übersicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Vybrat šifrovanou zálohu</source>
+        <translation>Verschlüsselte Sicherung wählen</translation>
+    </message>
+    <message>
+        <source>Zvolit místo pro šifrovanou zálohu</source>
+        <translation>Speicherort für die verschlüsselte Sicherung wählen</translation>
+    </message>
+    <message>
+        <source>Záloha peněženky (*.zarnkeys)</source>
+        <translation>Wallet-Sicherung (*.zarnkeys)</translation>
+    </message>
+    <message>
+        <source>Záložní soubor je vybraný.</source>
+        <translation>Die Sicherungsdatei ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Původních 25 slov</source>
+        <translation>Die ursprünglichen 25 Wörter</translation>
+    </message>
+    <message>
+        <source>Moje vlastní slova</source>
+        <translation>Meine eigenen Wörter</translation>
+    </message>
+    <message>
+        <source>Zopakuj vlastní slova</source>
+        <translation>Eigene Wörter wiederholen</translation>
+    </message>
+    <message>
+        <source>Potvrď heslo peněženky</source>
+        <translation>Wallet-Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>Neues Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Neues Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Obnovit a vybrat peněženku</source>
+        <translation>Wallet wiederherstellen und auswählen</translation>
+    </message>
+    <message>
+        <source>Vytvořit a vybrat novou peněženku</source>
+        <translation>Neues Wallet erstellen und auswählen</translation>
+    </message>
+    <message>
+        <source>Zpět</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
     <name>ConfessionalPage</name>
     <message>
         <source>Místnost</source>
@@ -1019,6 +1106,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Přihlášení těžaře k poolu</source>
         <translation>Miner-Anmeldung beim Pool</translation>
     </message>
+    <message>
+        <source>Rozpracovanou stakingovou transakci najdeš v kapitole Staking.</source>
+        <translation>Deine offene Staking-Transaktion findest du im Kapitel Staking.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -1615,6 +1706,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Zadej obnovovací frázi.</source>
         <translation>Gib die Wiederherstellungsphrase ein.</translation>
     </message>
+    <message>
+        <source>Zadané údaje se při opakování neshodují.</source>
+        <translation>Die wiederholten Eingaben stimmen nicht überein.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>
@@ -1660,6 +1755,102 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Aktivace stakingu od bloku %1</source>
         <translation>Staking wird ab Block %1 aktiviert</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě zatím není dostupná.</source>
+        <translation>Die Höhe des Hauptnetzes ist noch nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Do aktivace zbývá bloků %1.</source>
+        <translation>Blöcke bis zur Aktivierung: %1.</translation>
+    </message>
+    <message>
+        <source>Počkej na dosynchronizování peněženky.</source>
+        <translation>Warte, bis das Wallet synchronisiert ist.</translation>
+    </message>
+    <message>
+        <source>Staking je aktivní.</source>
+        <translation>Staking ist aktiv.</translation>
+    </message>
+    <message>
+        <source>Načti vklady a ověř dostupnost stakingu.</source>
+        <translation>Lade deine Einlagen, um die Verfügbarkeit von Staking zu prüfen.</translation>
+    </message>
+    <message>
+        <source>Načíst moje vklady</source>
+        <translation>Meine Einlagen laden</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči rozpracovanou platbu v kapitole Odeslat.</source>
+        <translation>Schließe zuerst die offene Zahlung im Kapitel Senden ab.</translation>
+    </message>
+    <message>
+        <source>Nový vklad</source>
+        <translation>Neue Einlage</translation>
+    </message>
+    <message>
+        <source>Částka v ZARN</source>
+        <translation>Betrag in ZARN</translation>
+    </message>
+    <message>
+        <source>Doba vkladu · %1 dní</source>
+        <translation>Laufzeit · %1 Tage</translation>
+    </message>
+    <message>
+        <source>Doba vkladu</source>
+        <translation>Laufzeit</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat vklad</source>
+        <translation>Einlage prüfen</translation>
+    </message>
+    <message>
+        <source>Moje vklady</source>
+        <translation>Meine Einlagen</translation>
+    </message>
+    <message>
+        <source>Zatím nemáš žádný vklad.</source>
+        <translation>Du hast noch keine Einlage.</translation>
+    </message>
+    <message>
+        <source>%1 ZARN · %2 dní</source>
+        <translation>%1 ZARN · %2 Tage</translation>
+    </message>
+    <message>
+        <source>Vybráno</source>
+        <translation>Abgehoben</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat výběr</source>
+        <translation>Abhebung prüfen</translation>
+    </message>
+    <message>
+        <source>Vklad · %1 ZARN na %2 dní</source>
+        <translation>Einlage · %1 ZARN für %2 Tage</translation>
+    </message>
+    <message>
+        <source>Výběr vkladu · jistina %1 ZARN</source>
+        <translation>Abhebung der Einlage · Kapital %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 ZARN</source>
+        <translation>Netzwerkgebühr · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Při výběru před koncem sjednané doby se odměna nevyplatí.</source>
+        <translation>Bei einer Abhebung vor Ende der vereinbarten Laufzeit wird keine Belohnung ausgezahlt.</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání transakce</source>
+        <translation>Transaktion erneut übermitteln</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Bestätigen und senden</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>

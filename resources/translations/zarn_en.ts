@@ -68,6 +68,93 @@
     </message>
 </context>
 <context>
+    <name>BooksPage</name>
+    <message>
+        <source>Vygenerovat nová Boží slova</source>
+        <translation>Generate new recovery words</translation>
+    </message>
+    <message>
+        <source>Použít vlastní slova</source>
+        <translation>Use my own words</translation>
+    </message>
+    <message>
+        <source>Obnovit z vlastních slov a souboru</source>
+        <translation>Restore from own words and a file</translation>
+    </message>
+    <message>
+        <source>Použít jinou 25slovnou frázi</source>
+        <translation>Use another 25-word phrase</translation>
+    </message>
+    <message>
+        <source>Vznikne nová adresa s náhodnými 25 slovy. Předchozí adresu a její mince najdeš v Přehledu.</source>
+        <translation>A new address with 25 random words will be created. Your previous address and its coins remain in the Overview.</translation>
+    </message>
+    <message>
+        <source>Zvol vlastní slova v libovolném jazyce. Vznikne nová adresa. Pro obnovu si uschovej svá slova a šifrovaný soubor .zarnkeys.</source>
+        <translation>Choose your own words in any language. A new address will be created. To restore it, keep your words and the encrypted .zarnkeys file.</translation>
+    </message>
+    <message>
+        <source>Vyber šifrovaný soubor .zarnkeys a zadej vlastní slova, která jsi při jeho uložení použil.</source>
+        <translation>Choose the encrypted .zarnkeys file and enter the own words you used when saving it.</translation>
+    </message>
+    <message>
+        <source>Zadej původních 25 slov ve stejném pořadí. Obnovená adresa se přidá do Přehledu.</source>
+        <translation>Enter the original 25 words in the same order. The restored address will be added to the Overview.</translation>
+    </message>
+    <message>
+        <source>Vybrat šifrovanou zálohu</source>
+        <translation>Choose encrypted backup</translation>
+    </message>
+    <message>
+        <source>Zvolit místo pro šifrovanou zálohu</source>
+        <translation>Choose where to save the encrypted backup</translation>
+    </message>
+    <message>
+        <source>Záloha peněženky (*.zarnkeys)</source>
+        <translation>Wallet backup (*.zarnkeys)</translation>
+    </message>
+    <message>
+        <source>Záložní soubor je vybraný.</source>
+        <translation>The backup file is selected.</translation>
+    </message>
+    <message>
+        <source>Původních 25 slov</source>
+        <translation>The original 25 words</translation>
+    </message>
+    <message>
+        <source>Moje vlastní slova</source>
+        <translation>My own words</translation>
+    </message>
+    <message>
+        <source>Zopakuj vlastní slova</source>
+        <translation>Repeat your own words</translation>
+    </message>
+    <message>
+        <source>Potvrď heslo peněženky</source>
+        <translation>Confirm the wallet password</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>New wallet password</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Repeat the new password</translation>
+    </message>
+    <message>
+        <source>Obnovit a vybrat peněženku</source>
+        <translation>Restore and select wallet</translation>
+    </message>
+    <message>
+        <source>Vytvořit a vybrat novou peněženku</source>
+        <translation>Create and select new wallet</translation>
+    </message>
+    <message>
+        <source>Zpět</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>ConfessionalPage</name>
     <message>
         <source>Místnost</source>
@@ -1019,6 +1106,10 @@ Available allowance · %6 ZARN</translation>
         <source>Přihlášení těžaře k poolu</source>
         <translation>Miner pool login</translation>
     </message>
+    <message>
+        <source>Rozpracovanou stakingovou transakci najdeš v kapitole Staking.</source>
+        <translation>Your pending staking transaction is in the Staking chapter.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -1615,6 +1706,10 @@ Available allowance · %6 ZARN</translation>
         <source>Zadej obnovovací frázi.</source>
         <translation>Enter the recovery phrase.</translation>
     </message>
+    <message>
+        <source>Zadané údaje se při opakování neshodují.</source>
+        <translation>The repeated entries do not match.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>
@@ -1660,6 +1755,102 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Aktivace stakingu od bloku %1</source>
         <translation>Staking activates at block %1</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě zatím není dostupná.</source>
+        <translation>The main network height is not available yet.</translation>
+    </message>
+    <message>
+        <source>Do aktivace zbývá bloků %1.</source>
+        <translation>Blocks left until activation: %1.</translation>
+    </message>
+    <message>
+        <source>Počkej na dosynchronizování peněženky.</source>
+        <translation>Wait for the wallet to finish synchronising.</translation>
+    </message>
+    <message>
+        <source>Staking je aktivní.</source>
+        <translation>Staking is active.</translation>
+    </message>
+    <message>
+        <source>Načti vklady a ověř dostupnost stakingu.</source>
+        <translation>Load your deposits to check that staking is available.</translation>
+    </message>
+    <message>
+        <source>Načíst moje vklady</source>
+        <translation>Load my deposits</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči rozpracovanou platbu v kapitole Odeslat.</source>
+        <translation>First finish the pending payment in the Send chapter.</translation>
+    </message>
+    <message>
+        <source>Nový vklad</source>
+        <translation>New deposit</translation>
+    </message>
+    <message>
+        <source>Částka v ZARN</source>
+        <translation>Amount in ZARN</translation>
+    </message>
+    <message>
+        <source>Doba vkladu · %1 dní</source>
+        <translation>Deposit term · %1 days</translation>
+    </message>
+    <message>
+        <source>Doba vkladu</source>
+        <translation>Deposit term</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat vklad</source>
+        <translation>Review deposit</translation>
+    </message>
+    <message>
+        <source>Moje vklady</source>
+        <translation>My deposits</translation>
+    </message>
+    <message>
+        <source>Zatím nemáš žádný vklad.</source>
+        <translation>You have no deposits yet.</translation>
+    </message>
+    <message>
+        <source>%1 ZARN · %2 dní</source>
+        <translation>%1 ZARN · %2 days</translation>
+    </message>
+    <message>
+        <source>Vybráno</source>
+        <translation>Withdrawn</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat výběr</source>
+        <translation>Review withdrawal</translation>
+    </message>
+    <message>
+        <source>Vklad · %1 ZARN na %2 dní</source>
+        <translation>Deposit · %1 ZARN for %2 days</translation>
+    </message>
+    <message>
+        <source>Výběr vkladu · jistina %1 ZARN</source>
+        <translation>Deposit withdrawal · principal %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 ZARN</source>
+        <translation>Network fee · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Při výběru před koncem sjednané doby se odměna nevyplatí.</source>
+        <translation>If you withdraw before the agreed term ends, no reward is paid.</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání transakce</source>
+        <translation>Resubmit transaction</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Confirm and send</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
