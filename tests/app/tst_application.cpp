@@ -12,7 +12,9 @@
 #include "zarnpeer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -58,6 +60,7 @@ public:
         QQmlContext *context = engine.rootContext();
         const bool badgeIsNull = context->contextProperty(QStringLiteral("pqStatusBadge")).value<QObject *>() == nullptr;
         print(QStringLiteral("badge null %1").arg(badgeIsNull));
+        printStartupWork();
         if (scenario == QLatin1String("wiring"))
             checkWiring();
         if (scenario == QLatin1String("close")) {
@@ -84,6 +87,18 @@ public:
     }
 
 private:
+    // What the first frame does not need: a media player, and the dialog
+    // module that only some pages import.
+    void printStartupWork() const
+    {
+        qsizetype players = 0;
+        for (QObject *object : objects)
+            players += object->findChildren<QMediaPlayer *>().size();
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        const bool dialogs = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6QuickDialogs2");
+        print(QStringLiteral("start-up media players %1 dialog module %2").arg(players).arg(dialogs));
+    }
+
     template<typename T>
     T *get(const QString &name) const
     {
@@ -250,6 +265,14 @@ private Q_SLOTS:
         const int miningStart = int(outcome.errors.indexOf(QStringLiteral("start-up: mining")));
         const int nodeStart = int(outcome.errors.indexOf(QStringLiteral("start-up: node")));
         QVERIFY2(miningStart >= 0 && nodeStart > miningStart, qPrintable(outcome.errors));
+    }
+
+    void startupMakesOnlyTheFirstFrame()
+    {
+        const Outcome outcome = runSelf({QStringLiteral("plain")}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("start-up ")),
+                 QStringList{QStringLiteral("media players 0 dialog module 0")});
     }
 
     void connectionsDeliver()
