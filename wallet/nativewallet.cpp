@@ -158,6 +158,7 @@ void NativeWallet::lock()
     balance.clear();
     unlocked.clear();
     history.clear();
+    historyCache.clear();
 
     receipts = QJsonObject();
     recipientValidation.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history.h"
 #include "nodebridge.h"
 
 #include <QAuthenticator>
@@ -367,6 +368,7 @@ private:
     QVariantMap parishStatus;
     QJsonObject pendingPayment;
     QVariantList history;
+    zarn_history::HistoryCache historyCache;
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;
