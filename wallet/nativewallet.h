@@ -210,6 +210,8 @@ public:
     bool isCommitted() const { return committed; }
     qint64 networkBlockHeight() const { return networkHeight; }
     QString directory() const { return bookDirectory.path(); }
+    // Sees the application's language changes (nativewallet_history.cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Written only by main's handler of the recorder's audio state.
     void setAudioBusy(bool busy) { audioBusy = busy; }
     bool isAudioBusy() const { return audioBusy; }
@@ -261,6 +263,9 @@ private:
     void setContactsStatus(const QString &text);
     void readContacts(const QString &shown);
     void storeContacts(const QString &message);
+    // Shows the amounts and the history rows again in the interface
+    // language now chosen (nativewallet_history.cpp).
+    void relabelAmounts();
     // Receipts store (nativewallet_history.cpp).
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);

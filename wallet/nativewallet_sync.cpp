@@ -187,8 +187,8 @@ void NativeWallet::balances()
                 return;
             }
             // Published with the rest of the pass by finishSync.
-            balance = zarn_amount::amountText(parsed->total);
-            unlocked = zarn_amount::amountText(parsed->unlocked);
+            balance = zarn_amount::shownAmount(parsed->total);
+            unlocked = zarn_amount::shownAmount(parsed->unlocked);
             call(
                 QStringLiteral("get_transfers"),
                 {
@@ -221,8 +221,8 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
             Q_EMIT historyLoaded();
 
             const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
-            manaAvailable = mana ? zarn_amount::amountText(mana->available) : QString();
-            manaConfirmed = mana ? zarn_amount::amountText(mana->waiting) : QString();
+            manaAvailable = mana ? zarn_amount::shownAmount(mana->available) : QString();
+            manaConfirmed = mana ? zarn_amount::shownAmount(mana->waiting) : QString();
 
             if (genesisFounder()) {
                 if (const std::optional<QString> keyImage = zarn_sync::unspentGenesisKeyImage(outputs)) {

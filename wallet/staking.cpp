@@ -34,7 +34,7 @@ Positions positions(const QJsonObject &result)
         parsed.rows.append(QVariantMap {
             { QStringLiteral("id"), id },
             { QStringLiteral("output"), int(output) },
-            { QStringLiteral("amount"), zarn_amount::amountText(principal) },
+            { QStringLiteral("amount"), zarn_amount::shownAmount(principal) },
             { QStringLiteral("days"), int(days) },
             { QStringLiteral("withdrawal"), position.value(QLatin1String("withdrawal_txid")).toString() },
         });
