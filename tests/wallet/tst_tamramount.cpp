@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 class TstTamrAmount : public QObject
@@ -187,9 +189,13 @@ void TstTamrAmount::amountText()
 // coins and eight decimals, for every shape of fraction and group count.
 void TstTamrAmount::amountTextMatchesFormatCanonical()
 {
-    QList<qint64> samples { 0, 100100000, 101000000, Q_INT64_C(9223372036854775807) };
-    for (qint64 power = 1; power <= Q_INT64_C(1000000000000000000); power *= 10)
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QList<qint64> samples { 0, 100100000, 101000000, largest };
+    for (qint64 power = 1;; power *= 10) {
         samples << power - 1 << power << power + 1;
+        if (power > largest / 10)
+            break;
+    }
     for (qint64 atoms = 7; atoms < Q_INT64_C(9000000000000000000) / 13; atoms = atoms * 13 + atoms % 7)
         samples << atoms << atoms - atoms % 100 << atoms - atoms % 100000 << atoms - atoms % 100000000;
     for (qint64 atoms : samples) {
