@@ -85,9 +85,11 @@ int main(int argc, char **argv)
     sameRows = sameCache.rows(first.transfers, first.incoming, zarn_bench::chainHeight, stored);
     qint64 height = zarn_bench::chainHeight;
     Replies parsed;
-    const auto [parseMs, changedMs, sameMs] = zarn_bench::medians(
+    QJsonObject transfersOnly;
+    const auto [parseMs, transfersParseMs, changedMs, sameMs] = zarn_bench::medians(
         rounds,
         [&] { parsed = parse(transfersReply, incomingReply); },
+        [&] { transfersOnly = QJsonDocument::fromJson(transfersReply).object(); },
         // A new block: every row's confirmations change.
         [&] {
             changedRows.clear();
@@ -114,8 +116,10 @@ int main(int argc, char **argv)
         << ", median of " << rounds << " rounds\n";
     out << "  parse both replies (" << (transfersReply.size() + incomingReply.size()) / 1024
         << " KiB) with QJsonDocument, the baseline " << figure(parseMs) << " ms\n";
+    out << "  parse the \"get_transfers\" reply alone " << figure(transfersParseMs) << " ms\n";
     out << "  history rows, replies changed: build, old rows freed " << figure(changedMs) << " ms, "
-        << ratio(changedMs, parseMs) << " x parse\n";
+        << ratio(changedMs, parseMs) << " x parse (" << ratio(changedMs, transfersParseMs)
+        << " x the \"get_transfers\" parse)\n";
     out << "  history rows, replies the same: compared, rows kept " << figure(sameMs) << " ms, "
         << ratio(sameMs, parseMs) << " x parse\n";
     out << "  receipts merge into an empty store " << figure(firstMergeMs) << " ms (" << stored.size() << " receipts, "
