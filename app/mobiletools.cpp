@@ -43,16 +43,12 @@ bool acceptedSoundFile(const QUrl &file)
 
 } // namespace
 
-MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
-    : wallet(wallet), books(books), player(new QMediaPlayer(this)), output(new QAudioOutput(this))
+MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books) : wallet(wallet), books(books)
 {
     zarn_app::restrictSettingsFile(settings.fileName());
-    player->setAudioOutput(output);
-    output->setVolume(0.65f);
-
-    connect(player, &QMediaPlayer::errorOccurred, this, &MobileTools::reportSoundFailure);
     connect(&wallet, &NativeWallet::closed, this, [this] {
-        player->stop();
+        if (player)
+            player->stop();
         report(QString());
     });
     connect(&wallet, &NativeWallet::historyLoaded, this, &MobileTools::history);
@@ -83,7 +79,7 @@ bool MobileTools::sound() const
 void MobileTools::setSound(bool on)
 {
     settings.setValue(soundKey, on);
-    if (!on)
+    if (!on && player)
         player->stop();
     Q_EMIT changed();
 }
@@ -218,10 +214,22 @@ void MobileTools::desktopNotice(const QString &text)
     // A chosen file that has gone since falls back to the built-in sound.
     const QUrl chosen = settings.value(soundFileKey).toUrl();
     const bool present = chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isFile();
+    makePlayer();
     player->stop();
     output->setDevice(device);
     player->setSource(present ? chosen : builtInSound);
     player->play();
+}
+
+void MobileTools::makePlayer()
+{
+    if (player)
+        return;
+    player = new QMediaPlayer(this);
+    output = new QAudioOutput(this);
+    player->setAudioOutput(output);
+    output->setVolume(0.65f);
+    connect(player, &QMediaPlayer::errorOccurred, this, &MobileTools::reportSoundFailure);
 }
 
 void MobileTools::history()

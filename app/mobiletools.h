@@ -104,6 +104,10 @@ Q_SIGNALS:
 
 private:
     void reportSoundFailure();
+    // The media player and its output, made for the first sound: the media
+    // backend and the sound server connection cost the start of the program
+    // time and memory, and most runs never play a notice.
+    void makePlayer();
 
     NativeWallet &wallet;
     WalletBooks &books;

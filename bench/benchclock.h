@@ -6,6 +6,7 @@
 #include <QtNumeric>
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,25 @@ template <typename Run> double median(int rounds, const Run &run)
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+// Milliseconds of each run, the medians of rounds in which the runs take
+// turns, so that a machine that changes its pace during the benchmark
+// weighs on the runs and their baseline alike.
+template <typename... Runs> std::array<double, sizeof...(Runs)> medians(int rounds, const Runs &...runs)
+{
+    std::array<std::vector<double>, sizeof...(Runs)> times;
+    QElapsedTimer clock;
+    for (int round = 0; round < rounds; ++round) {
+        size_t index = 0;
+        ((clock.start(), runs(), times[index++].push_back(double(clock.nsecsElapsed()) / 1e6)), ...);
+    }
+    std::array<double, sizeof...(Runs)> result;
+    for (size_t index = 0; index < times.size(); ++index) {
+        std::sort(times[index].begin(), times[index].end());
+        result[index] = times[index].at(times[index].size() / 2);
+    }
+    return result;
 }
 
 } // namespace zarn_bench

@@ -10,16 +10,26 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace zarn_history {
 
 namespace {
 
+// The base58 alphabet: digits without 0, letters without I, O and l.
+constexpr std::array<bool, 128> base58Characters = [] {
+    std::array<bool, 128> table {};
+    for (char c : std::string_view("123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"))
+        table[size_t(c)] = true;
+    return table;
+}();
+
 bool base58Character(char16_t c)
 {
-    return (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'H') || (c >= u'J' && c <= u'N') || (c >= u'P' && c <= u'Z')
-        || (c >= u'a' && c <= u'k') || (c >= u'm' && c <= u'z');
+    return c < base58Characters.size() && base58Characters[c];
 }
 
 // Whole numbers only: 1.5, "7" and true all count as missing.
@@ -33,14 +43,108 @@ QString text(const QJsonObject &object, QLatin1String key)
     return object.value(key).toString();
 }
 
-// The kind texts, translated once per build of the list.
-struct Kinds
+// The texts of a build that depend on the interface language: the kinds,
+// translated once per build, and the decimal separator of the amounts.
+struct Labels
 {
     QString mining = QCoreApplication::translate("NativeWallet", "Těžební odměna");
     QString received = QCoreApplication::translate("NativeWallet", "Příjem");
     QString sent = QCoreApplication::translate("NativeWallet", "Odesláno");
     QString failed = QCoreApplication::translate("NativeWallet", "Platba selhala");
     QString waiting = QCoreApplication::translate("NativeWallet", "Čeká na potvrzení");
+    QChar decimal = zarn_amount::shownDecimal();
+
+    bool operator==(const Labels &) const = default;
+};
+
+// The fields of one transfer entry that the rows use, read in one walk over
+// the entry. Missing fields keep these defaults.
+struct Transfer
+{
+    QString id;
+    QString address;
+    QString paymentId;
+    QString note;
+    QJsonArray destinations;
+    qint64 height = -1;
+    qint64 timestamp = 0;
+    qint64 atoms = -1;
+    qint64 fee = -1;
+    bool mining = false;
+    bool locked = false;
+    bool doubleSpendSeen = false;
+};
+
+Transfer readTransfer(const QJsonObject &entry)
+{
+    Transfer transfer;
+    for (auto field = entry.constBegin(), end = entry.constEnd(); field != end; ++field) {
+        const QString key = field.key();
+        const QJsonValueConstRef value = field.value();
+        // By length first: one or two comparisons per key.
+        switch (key.size()) {
+        case 3:
+            if (key == QLatin1String("fee"))
+                transfer.fee = value.toInteger(-1);
+            break;
+        case 4:
+            if (key == QLatin1String("txid"))
+                transfer.id = value.toString();
+            else if (key == QLatin1String("type"))
+                transfer.mining = value.toString() == QLatin1String("block");
+            else if (key == QLatin1String("note"))
+                transfer.note = value.toString();
+            break;
+        case 6:
+            if (key == QLatin1String("amount"))
+                transfer.atoms = value.toInteger(-1);
+            else if (key == QLatin1String("height"))
+                transfer.height = value.toInteger(-1);
+            else if (key == QLatin1String("locked"))
+                transfer.locked = value.toBool(false);
+            break;
+        case 7:
+            if (key == QLatin1String("address"))
+                transfer.address = value.toString();
+            break;
+        case 9:
+            if (key == QLatin1String("timestamp"))
+                transfer.timestamp = value.toInteger(0);
+            break;
+        case 10:
+            if (key == QLatin1String("payment_id"))
+                transfer.paymentId = value.toString();
+            break;
+        case 12:
+            if (key == QLatin1String("destinations"))
+                transfer.destinations = value.toArray();
+            break;
+        case 17:
+            if (key == QLatin1String("double_spend_seen"))
+                transfer.doubleSpendSeen = value.toBool(false);
+            break;
+        }
+    }
+    return transfer;
+}
+
+// One of the child's transfer lists, in the order the rows are made.
+enum : size_t { inList, outList, pendingList };
+struct TransferList
+{
+    QLatin1String name;
+    QString category;
+    bool hasHeight;
+    bool incoming;
+    bool failed;
+};
+
+const TransferList transferLists[] = {
+    { QLatin1String("in"), QStringLiteral("in"), true, true, false },
+    { QLatin1String("out"), QStringLiteral("out"), true, false, false },
+    { QLatin1String("pending"), QStringLiteral("pending"), false, false, false },
+    { QLatin1String("pool"), QStringLiteral("pool"), false, true, false },
+    { QLatin1String("failed"), QStringLiteral("failed"), false, false, true },
 };
 
 struct Recipient
@@ -53,77 +157,314 @@ struct Recipient
 QList<Recipient> recipients(const QJsonArray &reported)
 {
     QList<Recipient> kept;
-    for (const QJsonValue &value : reported) {
+    for (const QJsonValueConstRef value : reported) {
         const QJsonObject destination = value.toObject();
-        Recipient recipient { text(destination, QLatin1String("address")),
-            integer(destination, QLatin1String("amount"), -1) };
-        if (historyAddress(recipient.address) && recipient.atoms >= 0)
+        Recipient recipient { QString(), -1 };
+        for (auto field = destination.constBegin(), end = destination.constEnd(); field != end; ++field) {
+            const QString key = field.key();
+            if (key == QLatin1String("address"))
+                recipient.address = field.value().toString();
+            else if (key == QLatin1String("amount"))
+                recipient.atoms = field.value().toInteger(-1);
+        }
+        if (recipient.atoms >= 0 && historyAddress(recipient.address))
             kept.append(std::move(recipient));
     }
     return kept;
 }
 
-// The amount texts of one build. A received transfer's amount is also its
-// recipient's and fees repeat, so many texts are asked for more than once.
+// The texts of the amounts that repeat within a build: fees, and the
+// recipients' amounts of sent payments.
 class AmountTexts
 {
 public:
+    explicit AmountTexts(QChar decimal) : decimal(decimal) { }
+
     QString operator()(qint64 atoms)
     {
         const auto known = texts.constFind(atoms);
         if (known != texts.cend())
             return *known;
-        return *texts.insert(atoms, zarn_amount::amountText(atoms));
+        return *texts.insert(atoms, zarn_amount::amountText(atoms, decimal));
     }
 
 private:
+    QChar decimal;
     QHash<qint64, QString> texts;
 };
 
-QVariantList destinationRows(const QList<Recipient> &destinations, AmountTexts &amountText)
+// The keys of a history row, in the order of QString's operator<, so that
+// each row's map is filled by appending at its end rather than by searching.
+enum Field : int {
+    AccountAddress,
+    AdditionalLock,
+    Amount,
+    Category,
+    Confirmations,
+    DestinationSource,
+    Destinations,
+    DoubleSpendSeen,
+    Failed,
+    Fee,
+    Height,
+    Id,
+    Incoming,
+    Kind,
+    MaturityRemaining,
+    Mining,
+    Note,
+    SourceAddress,
+    Timestamp,
+    VariableSymbol,
+    FieldCount
+};
+
+const std::array<QString, FieldCount> &rowKeys()
 {
-    QVariantList rows;
-    rows.reserve(destinations.size());
-    for (const Recipient &destination : destinations) {
-        rows.append(QVariantMap {
-            { QStringLiteral("address"), destination.address },
-            { QStringLiteral("amount"), amountText(destination.atoms) },
-        });
+    static const std::array<QString, FieldCount> keys {
+        QStringLiteral("accountAddress"),
+        QStringLiteral("additionalLock"),
+        QStringLiteral("amount"),
+        QStringLiteral("category"),
+        QStringLiteral("confirmations"),
+        QStringLiteral("destinationSource"),
+        QStringLiteral("destinations"),
+        QStringLiteral("doubleSpendSeen"),
+        QStringLiteral("failed"),
+        QStringLiteral("fee"),
+        QStringLiteral("height"),
+        QStringLiteral("id"),
+        QStringLiteral("incoming"),
+        QStringLiteral("kind"),
+        QStringLiteral("maturityRemaining"),
+        QStringLiteral("mining"),
+        QStringLiteral("note"),
+        QStringLiteral("sourceAddress"),
+        QStringLiteral("timestamp"),
+        QStringLiteral("variableSymbol"),
+    };
+    Q_ASSERT(std::is_sorted(keys.cbegin(), keys.cend()));
+    return keys;
+}
+
+// Writes one row, its keys in order: every key once, each appended at the
+// end of the map.
+class RowWriter
+{
+public:
+    template <typename Value> RowWriter &add(Field field, Value &&value)
+    {
+        const QString &key = rowKeys()[field];
+        Q_ASSERT(row.empty() || row.crbegin()->first < key);
+        row.emplace_hint(row.end(), key, std::forward<Value>(value));
+        return *this;
     }
+
+    QVariantMap map()
+    {
+        Q_ASSERT(row.size() == FieldCount);
+        return QVariantMap(std::move(row));
+    }
+
+private:
+    std::map<QString, QVariant> row;
+};
+
+QVariantMap destinationRow(const QString &address, const QString &amount)
+{
+    // "address" sorts before "amount".
+    std::map<QString, QVariant> row;
+    row.emplace_hint(row.end(), QStringLiteral("address"), address);
+    row.emplace_hint(row.end(), QStringLiteral("amount"), amount);
+    return QVariantMap(std::move(row));
+}
+
+QVariantMap genesisRow(const QString &id, qint64 atoms, qint64 timestamp, qint64 walletHeight, QChar decimal)
+{
+    return RowWriter()
+        .add(AccountAddress, QString())
+        .add(AdditionalLock, false)
+        .add(Amount, zarn_amount::amountText(atoms, decimal))
+        .add(Category, QStringLiteral("genesis"))
+        .add(Confirmations, walletHeight > 0 ? walletHeight : qint64(-1))
+        .add(DestinationSource, QString())
+        .add(Destinations, QVariantList())
+        .add(DoubleSpendSeen, false)
+        .add(Failed, false)
+        .add(Fee, QString())
+        .add(Height, qint64(0))
+        .add(Id, id)
+        .add(Incoming, false)
+        .add(Kind, QStringLiteral("Genesis"))
+        .add(MaturityRemaining, qint64(-1))
+        .add(Mining, false)
+        .add(Note, QString())
+        .add(SourceAddress, QString())
+        .add(Timestamp, timestamp)
+        .add(VariableSymbol, QString())
+        .map();
+}
+
+// Only a payment id that begins with the hexadecimal "VS" can carry a
+// variable symbol; the others skip the decoder.
+QString variableSymbol(const QString &paymentId)
+{
+    if (!paymentId.startsWith(QLatin1String("5653"), Qt::CaseInsensitive))
+        return {};
+    return zarn_vs::decode(paymentId);
+}
+
+QVariantList buildRows(const QJsonObject &transfers,
+    const QJsonArray &incoming,
+    qint64 walletHeight,
+    const QJsonObject &receipts,
+    const Labels &labels)
+{
+    AmountTexts amountText(labels.decimal);
+
+    std::array<std::vector<Transfer>, std::size(transferLists)> entries;
+    for (size_t list = 0; list < entries.size(); ++list) {
+        const QJsonArray reported = transfers.value(transferLists[list].name).toArray();
+        entries[list].reserve(size_t(reported.size()));
+        for (const QJsonValueConstRef value : reported)
+            entries[list].push_back(readTransfer(value.toObject()));
+    }
+
+    // An incoming transfer that the wallet also sent came from one of its own
+    // addresses: the owner of the outgoing entry ("out", then "pending").
+    QHash<QString, QString> owners;
+    for (size_t list : { outList, pendingList }) {
+        for (const Transfer &transfer : entries[list]) {
+            if (historyId(transfer.id) && historyAddress(transfer.address))
+                owners.insert(transfer.id, transfer.address);
+        }
+    }
+
+    // The ordinary rows, newest first; equal times keep the list order and
+    // the order inside a list (a stable sort). The genesis output has a row
+    // of its own, the last one made from "in" winning.
+    struct Place
+    {
+        qint64 timestamp;
+        size_t list;
+        size_t index;
+    };
+    std::vector<Place> places;
+    std::optional<QVariantMap> genesis;
+    for (size_t list = 0; list < entries.size(); ++list) {
+        for (size_t index = 0; index < entries[list].size(); ++index) {
+            const Transfer &transfer = entries[list][index];
+            if (list == inList && transfer.height == 0 && transfer.id == zarn_mainnet::genesis_transaction) {
+                genesis = genesisRow(transfer.id, transfer.atoms, transfer.timestamp, walletHeight, labels.decimal);
+                continue;
+            }
+            places.push_back({ transfer.timestamp, list, index });
+        }
+    }
+    std::stable_sort(
+        places.begin(), places.end(), [](const Place &a, const Place &b) { return a.timestamp > b.timestamp; });
+
+    QVariantList rows;
+    rows.reserve(qsizetype(places.size()) + 1);
+    const QString native = QStringLiteral("native");
+    const QString local = QStringLiteral("local");
+    for (const Place &place : places) {
+        const TransferList &list = transferLists[place.list];
+        const Transfer &transfer = entries[place.list][place.index];
+        const qint64 height = list.hasHeight ? transfer.height : -1;
+
+        QString account = transfer.address;
+        if (!historyAddress(account))
+            account.clear();
+
+        const QString amount = zarn_amount::amountText(transfer.atoms, labels.decimal);
+        QVariantList destinations;
+        QString source = native;
+        if (list.incoming) {
+            // What the child reports as recipients of an incoming transfer
+            // is not ours to show; the row lists the own receiving address
+            // alone.
+            if (!account.isEmpty() && transfer.atoms >= 0)
+                destinations.append(destinationRow(account, amount));
+        } else {
+            // The receipt fills in what the child no longer reports.
+            QList<Recipient> reported = recipients(transfer.destinations);
+            if (account.isEmpty() || reported.isEmpty()) {
+                const QJsonObject receipt = receipts.value(transfer.id).toObject();
+                const QString owner = text(receipt, QLatin1String("owner"));
+                if (account.isEmpty() && historyAddress(owner))
+                    account = owner;
+                if (reported.isEmpty()) {
+                    reported = recipients(receipt.value(QLatin1String("destinations")).toArray());
+                    source = local;
+                }
+            }
+            destinations.reserve(reported.size());
+            for (const Recipient &recipient : reported)
+                destinations.append(destinationRow(recipient.address, amountText(recipient.atoms)));
+        }
+        if (destinations.isEmpty())
+            source.clear();
+
+        qint64 confirmations = 0;
+        bool confirmationsKnown = true;
+        if (list.hasHeight) {
+            confirmationsKnown = walletHeight > 0 && height >= 0;
+            confirmations = confirmationsKnown ? std::max<qint64>(0, walletHeight - height) : -1;
+        }
+        const qint64 maturity = transfer.mining ? miningMaturity : transferMaturity;
+
+        const QString &kind = transfer.mining ? labels.mining
+            : place.list == inList            ? labels.received
+            : place.list == outList           ? labels.sent
+            : list.failed                     ? labels.failed
+                                              : labels.waiting;
+        const qint64 maturityRemaining
+            = !list.failed && confirmationsKnown ? std::max<qint64>(0, maturity - confirmations) : -1;
+        rows.append(RowWriter()
+                        .add(AccountAddress, account)
+                        .add(AdditionalLock,
+                            list.hasHeight && confirmationsKnown && confirmations >= maturity && transfer.locked)
+                        .add(Amount, amount)
+                        .add(Category, list.category)
+                        .add(Confirmations, confirmations)
+                        .add(DestinationSource, source)
+                        .add(Destinations, destinations)
+                        .add(DoubleSpendSeen, transfer.doubleSpendSeen)
+                        .add(Failed, list.failed)
+                        .add(Fee, transfer.fee >= 0 ? amountText(transfer.fee) : QString())
+                        .add(Height, height)
+                        .add(Id, transfer.id)
+                        .add(Incoming, list.incoming)
+                        .add(Kind, kind)
+                        .add(MaturityRemaining, maturityRemaining)
+                        .add(Mining, transfer.mining)
+                        .add(Note, transfer.note)
+                        .add(SourceAddress, list.incoming ? owners.value(transfer.id) : account)
+                        .add(Timestamp, transfer.timestamp)
+                        .add(VariableSymbol, variableSymbol(transfer.paymentId))
+                        .map());
+    }
+
+    // A genesis output that the transfer lists leave out still shows, found
+    // among the incoming outputs; their time is unknown.
+    if (!genesis) {
+        for (const QJsonValueConstRef value : incoming) {
+            const QJsonObject output = value.toObject();
+            if (integer(output, QLatin1String("block_height"), -1) != 0)
+                continue;
+            const QString id = text(output, QLatin1String("tx_hash"));
+            const qint64 atoms = integer(output, QLatin1String("amount"), -1);
+            if (id == zarn_mainnet::genesis_transaction && atoms > 0) {
+                genesis = genesisRow(id, atoms, 0, walletHeight, labels.decimal);
+                break;
+            }
+        }
+    }
+    if (genesis)
+        rows.append(std::move(*genesis));
     return rows;
 }
-
-QVariantMap genesisRow(const QString &id, qint64 atoms, qint64 timestamp, qint64 walletHeight)
-{
-    return {
-        { QStringLiteral("kind"), QStringLiteral("Genesis") },
-        { QStringLiteral("category"), QStringLiteral("genesis") },
-        { QStringLiteral("height"), qint64(0) },
-        { QStringLiteral("id"), id },
-        { QStringLiteral("timestamp"), timestamp },
-        { QStringLiteral("amount"), zarn_amount::amountText(atoms) },
-        { QStringLiteral("variableSymbol"), QString() },
-        { QStringLiteral("incoming"), false },
-        { QStringLiteral("failed"), false },
-        { QStringLiteral("mining"), false },
-        { QStringLiteral("sourceAddress"), QString() },
-        { QStringLiteral("accountAddress"), QString() },
-        { QStringLiteral("destinations"), QVariantList() },
-        { QStringLiteral("destinationSource"), QString() },
-        { QStringLiteral("fee"), QString() },
-        { QStringLiteral("note"), QString() },
-        { QStringLiteral("doubleSpendSeen"), false },
-        { QStringLiteral("confirmations"), walletHeight > 0 ? walletHeight : qint64(-1) },
-        { QStringLiteral("maturityRemaining"), qint64(-1) },
-        { QStringLiteral("additionalLock"), false },
-    };
-}
-
-struct Event
-{
-    qint64 timestamp;
-    QVariantMap row;
-};
 
 } // namespace
 
@@ -157,155 +498,54 @@ QJsonArray historyDestinations(const QJsonArray &reported)
 QVariantList transferHistory(
     const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts)
 {
-    const Kinds kinds;
-    AmountTexts amountText;
+    return buildRows(transfers, incoming, walletHeight, receipts, Labels());
+}
 
-    // An incoming transfer that the wallet also sent came from one of its own
-    // addresses: the owner of the outgoing entry.
-    QHash<QString, QString> owners;
-    for (QLatin1String list : { QLatin1String("out"), QLatin1String("pending") }) {
-        const QJsonArray entries = transfers.value(list).toArray();
-        for (const QJsonValue &value : entries) {
-            const QJsonObject entry = value.toObject();
-            const QString id = text(entry, QLatin1String("txid"));
-            const QString owner = text(entry, QLatin1String("address"));
-            if (historyId(id) && historyAddress(owner))
-                owners.insert(id, owner);
-        }
-    }
-
-    std::vector<Event> events;
-    std::optional<QVariantMap> genesis;
-    // Rows in this list order; the sort below keeps it for equal times.
-    const QLatin1String lists[] = { QLatin1String("in"),
-        QLatin1String("out"),
-        QLatin1String("pending"),
-        QLatin1String("pool"),
-        QLatin1String("failed") };
-    for (QLatin1String list : lists) {
-        const bool hasHeight = list == QLatin1String("in") || list == QLatin1String("out");
-        const bool incomingList = list == QLatin1String("in") || list == QLatin1String("pool");
-        const bool failedList = list == QLatin1String("failed");
-        const QJsonArray entries = transfers.value(list).toArray();
-        events.reserve(events.size() + size_t(entries.size()));
-        for (const QJsonValue &value : entries) {
-            const QJsonObject entry = value.toObject();
-            const qint64 height = hasHeight ? integer(entry, QLatin1String("height"), -1) : -1;
-            const QString id = text(entry, QLatin1String("txid"));
-            const qint64 timestamp = integer(entry, QLatin1String("timestamp"), 0);
-            const qint64 atoms = integer(entry, QLatin1String("amount"), -1);
-
-            if (list == QLatin1String("in") && height == 0 && id == zarn_mainnet::genesis_transaction) {
-                genesis = genesisRow(id, atoms, timestamp, walletHeight);
-                continue;
-            }
-
-            const bool mining = text(entry, QLatin1String("type")) == QLatin1String("block");
-            QString kind;
-            if (mining)
-                kind = kinds.mining;
-            else if (list == QLatin1String("in"))
-                kind = kinds.received;
-            else if (list == QLatin1String("out"))
-                kind = kinds.sent;
-            else if (failedList)
-                kind = kinds.failed;
-            else
-                kind = kinds.waiting;
-
-            QString account = text(entry, QLatin1String("address"));
-            if (!historyAddress(account))
-                account.clear();
-
-            QList<Recipient> destinations;
-            QString source = QStringLiteral("native");
-            if (incomingList) {
-                // What the child reports as recipients of an incoming
-                // transfer is not ours to show; the row lists the own
-                // receiving address alone.
-                if (!account.isEmpty() && atoms >= 0)
-                    destinations.append({ account, atoms });
-            } else {
-                destinations = recipients(entry.value(QLatin1String("destinations")).toArray());
-                const QJsonObject receipt = receipts.value(id).toObject();
-                const QString owner = text(receipt, QLatin1String("owner"));
-                if (account.isEmpty() && historyAddress(owner))
-                    account = owner;
-                if (destinations.isEmpty()) {
-                    destinations = recipients(receipt.value(QLatin1String("destinations")).toArray());
-                    source = QStringLiteral("local");
-                }
-            }
-            if (destinations.isEmpty())
-                source.clear();
-
-            const qint64 fee = integer(entry, QLatin1String("fee"), -1);
-            const QString sourceAddress = incomingList ? owners.value(id) : account;
-
-            qint64 confirmations = 0;
-            bool confirmationsKnown = true;
-            if (hasHeight) {
-                confirmationsKnown = walletHeight > 0 && height >= 0;
-                confirmations = confirmationsKnown ? std::max<qint64>(0, walletHeight - height) : -1;
-            }
-            const qint64 maturity = mining ? miningMaturity : transferMaturity;
-            const qint64 maturityRemaining
-                = !failedList && confirmationsKnown ? std::max<qint64>(0, maturity - confirmations) : -1;
-            const bool additionalLock = hasHeight && confirmationsKnown && confirmations >= maturity
-                && entry.value(QLatin1String("locked")).toBool(false);
-
-            events.push_back({ timestamp,
-                QVariantMap {
-                    { QStringLiteral("kind"), kind },
-                    { QStringLiteral("category"), QString(list) },
-                    { QStringLiteral("height"), height },
-                    { QStringLiteral("id"), id },
-                    { QStringLiteral("timestamp"), timestamp },
-                    { QStringLiteral("amount"), amountText(atoms) },
-                    { QStringLiteral("variableSymbol"), zarn_vs::decode(text(entry, QLatin1String("payment_id"))) },
-                    { QStringLiteral("incoming"), incomingList },
-                    { QStringLiteral("failed"), failedList },
-                    { QStringLiteral("mining"), mining },
-                    { QStringLiteral("sourceAddress"), sourceAddress },
-                    { QStringLiteral("accountAddress"), account },
-                    { QStringLiteral("destinations"), destinationRows(destinations, amountText) },
-                    { QStringLiteral("destinationSource"), source },
-                    { QStringLiteral("fee"), fee >= 0 ? amountText(fee) : QString() },
-                    { QStringLiteral("note"), text(entry, QLatin1String("note")) },
-                    { QStringLiteral("doubleSpendSeen"),
-                        entry.value(QLatin1String("double_spend_seen")).toBool(false) },
-                    { QStringLiteral("confirmations"), confirmations },
-                    { QStringLiteral("maturityRemaining"), maturityRemaining },
-                    { QStringLiteral("additionalLock"), additionalLock },
-                } });
-        }
-    }
-
-    // A genesis output that the transfer lists leave out still shows, found
-    // among the incoming outputs; their time is unknown.
-    if (!genesis) {
-        for (const QJsonValue &value : incoming) {
-            const QJsonObject output = value.toObject();
-            const QString id = text(output, QLatin1String("tx_hash"));
-            const qint64 atoms = integer(output, QLatin1String("amount"), -1);
-            if (integer(output, QLatin1String("block_height"), -1) == 0 && id == zarn_mainnet::genesis_transaction
-                && atoms > 0) {
-                genesis = genesisRow(id, atoms, 0, walletHeight);
-                break;
-            }
-        }
-    }
-
-    std::stable_sort(
-        events.begin(), events.end(), [](const Event &a, const Event &b) { return a.timestamp > b.timestamp; });
-
+struct HistoryCache::Impl
+{
+    QJsonObject transfers;
+    QJsonArray incoming;
+    qint64 walletHeight = -1;
+    QJsonObject receipts;
+    Labels labels;
     QVariantList rows;
-    rows.reserve(qsizetype(events.size()) + 1);
-    for (Event &event : events)
-        rows.append(std::move(event.row));
-    if (genesis)
-        rows.append(std::move(*genesis));
-    return rows;
+    bool built = false;
+};
+
+HistoryCache::HistoryCache() : d(std::make_unique<Impl>())
+{ }
+
+HistoryCache::~HistoryCache() = default;
+
+QVariantList HistoryCache::rows(
+    const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts)
+{
+    Labels labels;
+    if (d->built && walletHeight == d->walletHeight && labels == d->labels && transfers == d->transfers
+        && incoming == d->incoming && receipts == d->receipts)
+        return d->rows;
+    // Dropped first, the old rows leave their memory to the new ones.
+    d->rows.clear();
+    d->rows = buildRows(transfers, incoming, walletHeight, receipts, labels);
+    d->transfers = transfers;
+    d->incoming = incoming;
+    d->walletHeight = walletHeight;
+    d->receipts = receipts;
+    d->labels = std::move(labels);
+    d->built = true;
+    return d->rows;
+}
+
+QVariantList HistoryCache::relabelled()
+{
+    if (!d->built)
+        return {};
+    return rows(d->transfers, d->incoming, d->walletHeight, d->receipts);
+}
+
+void HistoryCache::clear()
+{
+    *d = Impl();
 }
 
 std::optional<QJsonObject> parseReceipts(const QString &value)

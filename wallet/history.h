@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 // The history rows that the wallet pages, the payment notifier and the
@@ -40,6 +41,30 @@ QJsonArray historyDestinations(const QJsonArray &reported);
 // missing fields take their defaults and invalid addresses are dropped.
 QVariantList transferHistory(
     const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts);
+
+// The rows of the last build and what they were built from. The balance pass
+// reads the child's whole history each time; while the child reports the
+// same lists at the same height, with the same receipts and in the same
+// interface language, the rows of the last build are kept.
+class HistoryCache
+{
+public:
+    HistoryCache();
+    ~HistoryCache();
+
+    // transferHistory of these inputs.
+    QVariantList rows(
+        const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts);
+    // The rows of the last inputs in the current interface language (kinds
+    // and decimal separator); empty while nothing was built since clear().
+    QVariantList relabelled();
+    // Forgets the rows and their inputs.
+    void clear();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // The receipts store from the attribute's text: an empty text is an empty
 // store; a text over the limit, unparsable or not a JSON object gives none.

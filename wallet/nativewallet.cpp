@@ -35,6 +35,8 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
     wordsTimer.setSingleShot(true);
     connect(&wordsTimer, &QTimer::timeout, this, &NativeWallet::hideWords);
     connect(&process, &QProcess::finished, this, &NativeWallet::onChildFinished);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 NativeWallet::~NativeWallet()
@@ -158,6 +160,7 @@ void NativeWallet::lock()
     balance.clear();
     unlocked.clear();
     history.clear();
+    historyCache.clear();
 
     receipts = QJsonObject();
     recipientValidation.clear();

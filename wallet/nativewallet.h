@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history.h"
 #include "nodebridge.h"
 
 #include <QAuthenticator>
@@ -210,6 +211,8 @@ public:
     bool isCommitted() const { return committed; }
     qint64 networkBlockHeight() const { return networkHeight; }
     QString directory() const { return bookDirectory.path(); }
+    // Sees the application's language changes (nativewallet_history.cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Written only by main's handler of the recorder's audio state.
     void setAudioBusy(bool busy) { audioBusy = busy; }
     bool isAudioBusy() const { return audioBusy; }
@@ -265,6 +268,9 @@ private:
     void setContactsStatus(const QString &text);
     void readContacts(const QString &shown);
     void storeContacts(const QString &message);
+    // Shows the amounts and the history rows again in the interface
+    // language now chosen (nativewallet_history.cpp).
+    void relabelAmounts();
     // Receipts store (nativewallet_history.cpp).
     void readHistoryReceipts(std::function<void()> then, std::function<void()> fallback);
     void mergeHistoryReceipts(const QJsonObject &transfers, std::function<void()> done);
@@ -375,6 +381,7 @@ private:
     QVariantMap parishStatus;
     QJsonObject pendingPayment;
     QVariantList history;
+    zarn_history::HistoryCache historyCache;
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;

@@ -67,7 +67,7 @@ void NativeWallet::importParish(const QUrl &source)
         { QStringLiteral("aura"), parish->aura },
         { QStringLiteral("guardians"), parish->guardians },
         { QStringLiteral("waiting"), parish->waiting },
-        { QStringLiteral("room"), zarn_amount::amountText(parish->room) },
+        { QStringLiteral("room"), zarn_amount::shownAmount(parish->room) },
         { QStringLiteral("karma"), karma },
         { QStringLiteral("observed"),
             QDateTime::fromSecsSinceEpoch(parish->observed).toString(QStringLiteral("d. M. yyyy hh:mm:ss")) },

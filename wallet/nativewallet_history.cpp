@@ -1,10 +1,13 @@
 // The transfer history's side of the wallet core: the copy operations of the
-// history page and the receipts store that keeps the recipients of sent
-// payments in the wallet file.
+// history page, the receipts store that keeps the recipients of sent
+// payments in the wallet file, and the shown amounts that follow the
+// interface language.
 #include "history.h"
 #include "nativewallet.h"
+#include "tamramount.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 
@@ -29,6 +32,37 @@ void NativeWallet::copyTransactionId(const QString &id)
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(id, QClipboard::Clipboard);
+}
+
+bool NativeWallet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The application hears of a new language when a translator comes or
+    // goes, before the interface sets the default locale that decides the
+    // decimal separator: the amounts are written again once that is done.
+    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())
+        QMetaObject::invokeMethod(this, &NativeWallet::relabelAmounts, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void NativeWallet::relabelAmounts()
+{
+    const auto relabel = [](QVariantMap &map, const QString &key) {
+        if (map.contains(key))
+            map.insert(key, zarn_amount::shownAmount(map.value(key).toString()));
+    };
+    history = historyCache.relabelled();
+    for (QVariant &stake : stakes) {
+        QVariantMap map = stake.toMap();
+        relabel(map, QStringLiteral("amount"));
+        stake = map;
+    }
+    relabel(parishStatus, QStringLiteral("room"));
+    balance = zarn_amount::shownAmount(balance);
+    unlocked = zarn_amount::shownAmount(unlocked);
+    manaAvailable = zarn_amount::shownAmount(manaAvailable);
+    manaConfirmed = zarn_amount::shownAmount(manaConfirmed);
+    // The review is read anew from the payment record, which keeps its form.
+    Q_EMIT changed();
 }
 
 void NativeWallet::readHistoryReceipts(std::function<void()> then, std::function<void()> fallback)

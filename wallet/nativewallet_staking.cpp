@@ -58,7 +58,11 @@ void NativeWallet::prepareWithdrawal(const QString &deposit, int output)
         { { QStringLiteral("deposit_txid"), deposit }, { QStringLiteral("output_index"), output } },
         { { QStringLiteral("kind"), QStringLiteral("unstake") },
             { QStringLiteral("recipient"), deposit },
-            { QStringLiteral("amount"), position->value(QStringLiteral("amount")).toString() } });
+            // The row shows the amount in the interface language; the record
+            // keeps the form of every other payment record.
+            { QStringLiteral("amount"),
+                zarn_amount::amountText(
+                    zarn_amount::parseAmount(position->value(QStringLiteral("amount")).toString())) } });
 }
 
 void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject record)

@@ -187,8 +187,8 @@ void NativeWallet::balances()
                 return;
             }
             // Published with the rest of the pass by finishSync.
-            balance = zarn_amount::amountText(parsed->total);
-            unlocked = zarn_amount::amountText(parsed->unlocked);
+            balance = zarn_amount::shownAmount(parsed->total);
+            unlocked = zarn_amount::shownAmount(parsed->unlocked);
             call(
                 QStringLiteral("get_transfers"),
                 {
@@ -214,12 +214,15 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
         { { QStringLiteral("transfer_type"), QStringLiteral("all") }, { QStringLiteral("account_index"), 0 } },
         [this, transfers](const QJsonObject &result) {
             const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
-            history = zarn_history::transferHistory(transfers, outputs, walletHeight, receipts);
+            // Dropped first, the old rows leave their memory to the new ones
+            // when the replies changed.
+            history.clear();
+            history = historyCache.rows(transfers, outputs, walletHeight, receipts);
             Q_EMIT historyLoaded();
 
             const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
-            manaAvailable = mana ? zarn_amount::amountText(mana->available) : QString();
-            manaConfirmed = mana ? zarn_amount::amountText(mana->waiting) : QString();
+            manaAvailable = mana ? zarn_amount::shownAmount(mana->available) : QString();
+            manaConfirmed = mana ? zarn_amount::shownAmount(mana->waiting) : QString();
 
             if (genesisFounder()) {
                 if (const std::optional<QString> keyImage = zarn_sync::unspentGenesisKeyImage(outputs)) {
@@ -241,7 +244,8 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
             storeAfterBalances();
         },
         [this, transfers]() {
-            history = zarn_history::transferHistory(transfers, QJsonArray(), walletHeight, receipts);
+            history.clear();
+            history = historyCache.rows(transfers, QJsonArray(), walletHeight, receipts);
             manaAvailable.clear();
             manaConfirmed.clear();
             finishSync(false);

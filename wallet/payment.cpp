@@ -133,12 +133,22 @@ QString notEnoughMoneyText(const QString &unlocked, qint64 atoms)
 QVariantMap reviewMap(const QJsonObject &record, bool committed)
 {
     const auto text = [&record](const char *key) { return record.value(QLatin1String(key)).toString(); };
+    // The record keeps amounts in the one form of every record; the review
+    // shows them in the interface language.
+    QVariantList recipients = record.value(QLatin1String("recipients")).toArray().toVariantList();
+    for (QVariant &recipient : recipients) {
+        QVariantMap shown = recipient.toMap();
+        const auto amount = shown.find(QStringLiteral("amount"));
+        if (amount != shown.end() && amount->typeId() == QMetaType::QString)
+            *amount = zarn_amount::shownAmount(amount->toString());
+        recipient = shown;
+    }
     const bool hasVoice = record.contains(QLatin1String("hasAudio")) ? record.value(QLatin1String("hasAudio")).toBool()
                                                                      : record.value(QLatin1String("voice")).isObject();
     return {
         { QStringLiteral("recipient"), text("recipient") },
-        { QStringLiteral("amount"), text("amount") },
-        { QStringLiteral("fee"), text("fee") },
+        { QStringLiteral("amount"), zarn_amount::shownAmount(text("amount")) },
+        { QStringLiteral("fee"), zarn_amount::shownAmount(text("fee")) },
         { QStringLiteral("id"), text("id") },
         { QStringLiteral("committed"), committed },
         { QStringLiteral("partCount"), qint64(record.value(QLatin1String("parts")).toArray().size()) },
@@ -146,7 +156,7 @@ QVariantMap reviewMap(const QJsonObject &record, bool committed)
         { QStringLiteral("variableSymbol"), text("variableSymbol") },
         { QStringLiteral("kind"), text("kind") },
         { QStringLiteral("days"), record.value(QLatin1String("days")).toInt(0) },
-        { QStringLiteral("recipients"), record.value(QLatin1String("recipients")).toArray().toVariantList() },
+        { QStringLiteral("recipients"), recipients },
         { QStringLiteral("altarOffering"), text("altarOffering") },
         { QStringLiteral("hasVoice"), hasVoice },
         { QStringLiteral("hasMessage"), record.value(QLatin1String("hasMessage")).toBool() },

@@ -37,7 +37,7 @@ Positions positions(const QJsonObject &result)
         parsed.rows.append(QVariantMap {
             { QStringLiteral("id"), id },
             { QStringLiteral("output"), int(output) },
-            { QStringLiteral("amount"), zarn_amount::amountText(principal) },
+            { QStringLiteral("amount"), zarn_amount::shownAmount(principal) },
             { QStringLiteral("days"), int(days) },
             { QStringLiteral("withdrawal"), withdrawal },
         });

@@ -1,5 +1,6 @@
 #include "tamramount.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 QString TamrAmount::normalizeInput(const QString &input, bool *ok)
@@ -89,11 +90,74 @@ qint64 parseAmount(const QString &text)
 
 QString amountText(qint64 atoms)
 {
+    return amountText(atoms, QLatin1Char(','));
+}
+
+// Writes what formatCanonical makes of "<whole>.<eight digits>": the whole
+// coins in groups of three, the fraction in groups of 3, 3 and 2 digits with
+// trailing all-zero groups dropped.
+QString amountText(qint64 atoms, QChar decimal)
+{
     if (atoms < 0)
         return QString(QChar(0x2014));
-    const QString text = QString::number(atoms / atomsPerCoin) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(atoms % atomsPerCoin, 8, 10, QLatin1Char('0'));
-    return TamrAmount::formatCanonical(text, true);
+    // The longest text, of the largest amount: "92 233 720 368,547 758 07".
+    QChar text[32];
+    qsizetype length = 0;
+
+    char digits[20];
+    int count = 0;
+    qint64 whole = atoms / atomsPerCoin;
+    do {
+        digits[count++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    for (int at = count - 1; at >= 0; --at) {
+        text[length++] = QLatin1Char(digits[at]);
+        if (at > 0 && at % 3 == 0)
+            text[length++] = QLatin1Char(' ');
+    }
+
+    const qint64 fraction = atoms % atomsPerCoin;
+    const int shown = fraction % 100 != 0 ? 8 : fraction % 100000 != 0 ? 6 : fraction != 0 ? 3 : 0;
+    if (shown > 0) {
+        char places[8];
+        qint64 rest = fraction;
+        for (int at = 7; at >= 0; --at) {
+            places[at] = char('0' + rest % 10);
+            rest /= 10;
+        }
+        text[length++] = decimal;
+        for (int at = 0; at < shown; ++at) {
+            if (at > 0 && at % 3 == 0)
+                text[length++] = QLatin1Char(' ');
+            text[length++] = QLatin1Char(places[at]);
+        }
+    }
+    return QString(text, length);
+}
+
+QChar shownDecimal()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QLatin1Char(',');
+    return locale.decimalPoint() == QLatin1String(".") ? QLatin1Char('.') : QLatin1Char(',');
+}
+
+QString shownAmount(qint64 atoms)
+{
+    return amountText(atoms, shownDecimal());
+}
+
+QString shownAmount(const QString &text)
+{
+    const QChar decimal = shownDecimal();
+    const QChar other = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    if (!text.contains(other))
+        return text;
+    QString shown = text;
+    shown.replace(other, decimal);
+    return shown;
 }
 
 } // namespace zarn_amount

@@ -30,8 +30,23 @@ inline constexpr qint64 atomsPerCoin = 100000000;
 // result of 0 or less as no valid amount.
 qint64 parseAmount(const QString &text);
 
-// The display text of an amount of atoms, with the decimal comma; "—" for a
-// negative count.
+// The text of an amount of atoms with the decimal comma, "—" for a negative
+// count: the form that payment records, journals and receipts keep, whatever
+// the interface language.
 QString amountText(qint64 atoms);
+// The same with the given decimal separator. Written digit by digit: the
+// history formats thousands of amounts per pass.
+QString amountText(qint64 atoms, QChar decimal);
+
+// The decimal separator of amounts shown to the user. The interface sets the
+// default locale when its language is chosen: the point where that locale
+// writes a decimal point (English), else the comma. The C locale, in force
+// until a language is chosen (tests, tools), keeps the comma.
+QChar shownDecimal();
+// An amount of atoms as the interface shows it now.
+QString shownAmount(qint64 atoms);
+// An amount text of amountText, with either separator, as the interface
+// shows it now.
+QString shownAmount(const QString &text);
 
 } // namespace zarn_amount

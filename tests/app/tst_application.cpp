@@ -12,9 +12,11 @@
 #include "zarnpeer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -65,6 +67,7 @@ public:
         const QIcon icon = window ? window->icon() : QIcon();
         print(QStringLiteral("icon %1").arg(icon.isNull() ? QStringLiteral("none")
                                                           : QStringLiteral("%1 px").arg(icon.availableSizes().value(0).width())));
+        printStartupWork();
         if (scenario == QLatin1String("wiring"))
             checkWiring();
         if (scenario == QLatin1String("close")) {
@@ -91,6 +94,18 @@ public:
     }
 
 private:
+    // What the first frame does not need: a media player, and the dialog
+    // module that only some pages import.
+    void printStartupWork() const
+    {
+        qsizetype players = 0;
+        for (QObject *object : objects)
+            players += object->findChildren<QMediaPlayer *>().size();
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        const bool dialogs = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6QuickDialogs2");
+        print(QStringLiteral("start-up media players %1 dialog module %2").arg(players).arg(dialogs));
+    }
+
     template<typename T>
     T *get(const QString &name) const
     {
@@ -266,6 +281,14 @@ private Q_SLOTS:
         const int miningStart = int(outcome.errors.indexOf(QStringLiteral("start-up: mining")));
         const int nodeStart = int(outcome.errors.indexOf(QStringLiteral("start-up: node")));
         QVERIFY2(miningStart >= 0 && nodeStart > miningStart, qPrintable(outcome.errors));
+    }
+
+    void startupMakesOnlyTheFirstFrame()
+    {
+        const Outcome outcome = runSelf({QStringLiteral("plain")}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
+        QCOMPARE(withPrefix(outcome.lines, QStringLiteral("start-up ")),
+                 QStringList{QStringLiteral("media players 0 dialog module 0")});
     }
 
     void connectionsDeliver()

@@ -71,7 +71,10 @@ struct Rig
     }
 
     QString status() const { return tools.property("status").toString(); }
+    // The player exists from the first sound on.
     QMediaPlayer *player() const { return tools.findChild<QMediaPlayer *>(); }
+    // What the player was last given to play; empty while none exists.
+    QUrl played() const { return player() ? player()->source() : QUrl(); }
 
     NativeWallet wallet;
     WalletBooks books;
@@ -330,10 +333,23 @@ void TstMobileTools::builtInSoundResource()
     // 0.75 s, to the sample.
     QVERIFY(qAbs(qint64(u32(40) / 2) - 16538) <= 1);
 
+    // Nothing of the sound is made before the first notice: the media backend
+    // would cost every start of the program.
     const auto r = rig();
+    QVERIFY(!r->player());
+    QVERIFY(!r->tools.findChild<QAudioOutput *>());
+    // Stopping what does not exist makes nothing either.
+    Q_EMIT r->wallet.closed();
+    r->tools.setProperty("sound", false);
+    r->tools.setProperty("sound", true);
+    QVERIFY(!r->player());
+    r->tools.testNotification();
     QVERIFY(r->player());
     QVERIFY(r->player()->audioOutput());
     QCOMPARE(r->player()->audioOutput()->volume(), 0.65f);
+    QCOMPARE(r->tools.findChildren<QMediaPlayer *>().size(), 1);
+    r->tools.testNotification();
+    QCOMPARE(r->tools.findChildren<QMediaPlayer *>().size(), 1);
 }
 
 void TstMobileTools::notifierAnnouncesEachNewPaymentOnce()
@@ -432,7 +448,7 @@ void TstMobileTools::alertsOffRecordsWithoutNotice()
     r->load(addressA, rows);
     r->tools.testNotification();
     QCOMPARE(notices.count(), 0);
-    QVERIFY(r->player()->source().isEmpty());
+    QVERIFY(r->played().isEmpty());
 
     r->tools.setProperty("alerts", true);
     r->load(addressA, rows);
@@ -474,14 +490,14 @@ void TstMobileTools::noticeSound()
 
     r->tools.testNotification();
     QCOMPARE(notices.count(), 1);
-    QCOMPARE(r->player()->source(), played);
+    QCOMPARE(r->played(), played);
 }
 
 void TstMobileTools::builtInSoundPlaysThrough()
 {
     const auto r = rig();
     r->tools.testNotification();
-    QCOMPARE(r->player()->source(), builtInSound);
+    QCOMPARE(r->played(), builtInSound);
     QTRY_COMPARE_WITH_TIMEOUT(r->player()->mediaStatus(), QMediaPlayer::EndOfMedia, 20000);
     QCOMPARE(r->status(), QString());
     QCOMPARE(r->player()->error(), QMediaPlayer::NoError);
@@ -512,14 +528,14 @@ void TstMobileTools::noticeWithoutOutputDevice()
     r->tools.testNotification();
     QCOMPARE(notices.count(), 1);
     QCOMPARE(r->status(), unplayable);
-    QVERIFY(r->player()->source().isEmpty());
+    QVERIFY(r->played().isEmpty());
 }
 
 void TstMobileTools::soundOffStopsPlayback()
 {
     const auto r = rig();
     r->tools.testNotification();
-    QCOMPARE(r->player()->source(), builtInSound);
+    QCOMPARE(r->played(), builtInSound);
     QTRY_COMPARE(r->player()->playbackState(), QMediaPlayer::PlayingState);
 
     QSignalSpy changed(&r->tools, &MobileTools::changed);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QTest>
 #include <QVariantMap>
 
@@ -72,6 +73,7 @@ class TstHistory : public QObject
 private Q_SLOTS:
     void rows_data();
     void rows();
+    void cacheKeepsRowsOfTheSameReplies();
     void historyId_data();
     void historyId();
     void historyAddress_data();
@@ -132,6 +134,52 @@ void TstHistory::rows()
         QVERIFY2(compact(got) == compact(want),
             (where + "\n got: " + compact(got) + "\nwant: " + compact(want)).constData());
     }
+}
+
+// The balance pass parses the child's replies anew each time: rows built
+// from replies of the same text, at the same height, with the same receipts
+// and in the same language are the kept ones; any change builds them again.
+void TstHistory::cacheKeepsRowsOfTheSameReplies()
+{
+    const QJsonObject fixture = readFixture(u"outgoing.json"_s);
+    const QJsonObject again = QJsonDocument::fromJson(compact(fixture)).object();
+    const auto transfers = [](const QJsonObject &replies) { return replies.value(u"transfers"_s).toObject(); };
+    const auto incoming = [](const QJsonObject &replies) { return replies.value(u"incoming"_s).toArray(); };
+    const auto receipts = [](const QJsonObject &replies) { return replies.value(u"receipts"_s).toObject(); };
+    const auto built = [&](qint64 height) {
+        return zarn_history::transferHistory(transfers(fixture), incoming(fixture), height, receipts(fixture));
+    };
+
+    zarn_history::HistoryCache cache;
+    QVERIFY(cache.relabelled().isEmpty());
+    const QVariantList first = cache.rows(transfers(fixture), incoming(fixture), 100, receipts(fixture));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first, built(100));
+    const QVariantList kept = cache.rows(transfers(again), incoming(again), 100, receipts(again));
+    QVERIFY(kept.constData() == first.constData());
+
+    const QVariantList higher = cache.rows(transfers(again), incoming(again), 101, receipts(again));
+    QVERIFY(higher.constData() != first.constData());
+    QCOMPARE(higher, built(101));
+    const QVariantList withoutReceipts = cache.rows(transfers(again), incoming(again), 101, QJsonObject());
+    QVERIFY(withoutReceipts.constData() != higher.constData());
+    QCOMPARE(withoutReceipts, zarn_history::transferHistory(transfers(fixture), incoming(fixture), 101, {}));
+    const QVariantList fewer = cache.rows(QJsonObject(), incoming(again), 101, QJsonObject());
+    QVERIFY(fewer.isEmpty());
+
+    // Another language: the same replies give rows with its separator.
+    cache.rows(transfers(again), incoming(again), 101, receipts(again));
+    const QString fee = built(101).constLast().toMap().value(u"fee"_s).toString();
+    QVERIFY2(fee.contains(u','), qPrintable(fee));
+    QLocale::setDefault(QLocale(QLocale::English));
+    const QVariantList english = cache.relabelled();
+    const QVariantList englishBuilt = built(101);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(english, englishBuilt);
+    QCOMPARE(english.constLast().toMap().value(u"fee"_s).toString(), QString(fee).replace(u',', u'.'));
+
+    cache.clear();
+    QVERIFY(cache.relabelled().isEmpty());
 }
 
 void TstHistory::historyId_data()

@@ -2,6 +2,7 @@
 #include "tamramount.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +99,7 @@ void TstNativeWalletStaking::init()
 
 void TstNativeWalletStaking::cleanup()
 {
+    QLocale::setDefault(QLocale::c());
     QVERIFY(net.scenario({}));
     QVERIFY(settled());
     wallet->cancelReview();
@@ -186,8 +188,12 @@ void TstNativeWalletStaking::depositAndWithdraw()
     QCOMPARE(status(*wallet), prepareFailed);
     QVERIFY(wallet->pendingRecord().isEmpty());
 
+    // In English the list shows the decimal point; the withdrawal's record
+    // keeps the form of every record.
+    QLocale::setDefault(QLocale(QLocale::English));
     QVERIFY(net.mineAndScan(*wallet, 30));
     QVERIFY(load());
+    QCOMPARE(stakes(*wallet).constFirst().toMap().value(u"amount"_s).toString(), u"1.500"_s);
     net.mark();
     wallet->prepareWithdrawal(id, output);
     QVERIFY(settled());
@@ -195,7 +201,8 @@ void TstNativeWalletStaking::depositAndWithdraw()
     const QJsonObject withdrawal = wallet->pendingRecord();
     QCOMPARE(withdrawal.value(u"kind"_s).toString(), u"unstake"_s);
     QCOMPARE(withdrawal.value(u"recipient"_s).toString(), id);
-    QCOMPARE(withdrawal.value(u"amount"_s).toString(), zarn_amount::amountText(150000000));
+    QCOMPARE(withdrawal.value(u"amount"_s).toString(), u"1,500"_s);
+    QCOMPARE(wallet->property("review").toMap().value(u"amount"_s).toString(), u"1.500"_s);
     QVERIFY(!withdrawal.contains(u"days"_s));
     const QJsonObject withdrawalParams { { u"deposit_txid"_s, id }, { u"output_index"_s, output } };
     QCOMPARE(zarn_test::requests(net.logPath, u"zarn_prepare_withdrawal"_s).constLast().value(u"params"_s).toObject(),

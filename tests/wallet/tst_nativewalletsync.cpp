@@ -3,7 +3,9 @@
 #include "zarnmainnet.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +76,15 @@ QVariantMap destination(const QString &address, const QString &amount)
     return { { u"address"_s, address }, { u"amount"_s, amount } };
 }
 
+// The interface switches its language as the program does: the translators
+// change, which the application hears of, and then the default locale.
+void switchLanguage(QLocale::Language language)
+{
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    QLocale::setDefault(QLocale(language));
+}
+
 } // namespace
 
 // The sync loop against the localnet stand-ins: the wallet RPC child and a
@@ -98,6 +109,7 @@ private Q_SLOTS:
     void founder_data();
     void founder();
     void paymentInHistory();
+    void amountsFollowTheLanguage();
     void receiptsFillHistory();
     void copyOperations();
     void closedWallet();
@@ -151,6 +163,7 @@ void TstNativeWalletSync::init()
 void TstNativeWalletSync::cleanup()
 {
     net.reset();
+    QLocale::setDefault(QLocale::c());
 }
 
 // A wallet at 120 blocks follows the network to 125 and on, also when the
@@ -600,6 +613,50 @@ void TstNativeWalletSync::paymentInHistory()
     QCOMPARE(row.value(u"destinations"_s).toList(), QVariantList { destination(integrated, u"2,500"_s) });
     QCOMPARE(row.value(u"destinationSource"_s).toString(), u"native"_s);
     QVERIFY(!row.value(u"fee"_s).toString().isEmpty());
+}
+
+// Shown amounts follow the interface language while the wallets are open:
+// the decimal point in English, the comma in Czech and German, in the
+// balance and in the history rows' amounts, fees and recipients alike.
+void TstNativeWalletSync::amountsFollowTheLanguage()
+{
+    NativeWallet sender(book(u"altar"_s));
+    NativeWallet receiver(book(u"receiver"_s));
+    QVERIFY(openWallet(sender, altarWords));
+    QVERIFY(openWallet(receiver));
+    const QString own = text(receiver, "address");
+    const QString id = call(sender,
+        u"transfer"_s,
+        { { u"destinations"_s, QJsonArray { QJsonObject { { u"address"_s, own }, { u"amount"_s, 250000000 } } } },
+            { u"account_index"_s, 0 } })
+                           .value_or(QJsonObject())
+                           .value(u"tx_hash"_s)
+                           .toString();
+    QCOMPARE(id.size(), 64);
+    QCOMPARE(net->mine(1), 121);
+    for (NativeWallet *wallet : { &sender, &receiver }) {
+        wallet->pollSync();
+        QTRY_COMPARE_WITH_TIMEOUT(number(*wallet, "scannedBlocks"), 121, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(wallet->syncReady(), 30000);
+    }
+    const QString fee = rowOf(sender, id, u"out"_s).value(u"fee"_s).toString();
+    QVERIFY2(fee.startsWith(u"0,"_s), qPrintable(fee));
+
+    const auto shows = [&](const QString &decimal) {
+        const QString amount = u"2"_s + decimal + u"500"_s;
+        const QVariantMap received = rowOf(receiver, id);
+        const QVariantMap sent = rowOf(sender, id, u"out"_s);
+        return received.value(u"amount"_s).toString() == amount
+            && received.value(u"destinations"_s).toList() == QVariantList { destination(own, amount) }
+        && sent.value(u"destinations"_s).toList() == QVariantList { destination(own, amount) }
+        && sent.value(u"fee"_s).toString() == QString(fee).replace(u',', decimal.at(0))
+            && text(receiver, "balance") == amount;
+    };
+    QVERIFY(shows(u","_s));
+    switchLanguage(QLocale::English);
+    QTRY_VERIFY(shows(u"."_s));
+    switchLanguage(QLocale::German);
+    QTRY_VERIFY(shows(u","_s));
 }
 
 // The recipients of a sent payment are kept in the wallet file, and the

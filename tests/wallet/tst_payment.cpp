@@ -2,6 +2,7 @@
 #include "payment.h"
 #include "tamramount.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void reviewOfOrdinaryPayment();
     void reviewOfOtherRecords_data();
     void reviewOfOtherRecords();
+    void reviewAmountsInTheLanguage_data();
+    void reviewAmountsInTheLanguage();
     void verifiedPendingState_data();
     void verifiedPendingState();
     void hasOutgoingTransfer_data();
@@ -424,6 +427,43 @@ void TstPayment::reviewOfOtherRecords()
     const QVariantMap review = zarn_payment::reviewMap(record, false);
     QCOMPARE(review.size(), 14);
     QCOMPARE(review.value(key), value);
+}
+
+void TstPayment::reviewAmountsInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language"); // the default locale the interface set
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("recipientAmount");
+
+    QTest::newRow("cs") << u"cs"_s << u"1 234,5"_s << u"0,000 800"_s << u"1,5"_s;
+    QTest::newRow("en") << u"en"_s << u"1 234.5"_s << u"0.000 800"_s << u"1.5"_s;
+    QTest::newRow("de") << u"de"_s << u"1 234,5"_s << u"0,000 800"_s << u"1,5"_s;
+}
+
+// The record keeps the one form of every record; the review shows its
+// amounts with the decimal separator of the interface language.
+void TstPayment::reviewAmountsInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, amount);
+    QFETCH(QString, fee);
+    QFETCH(QString, recipientAmount);
+
+    const QJsonObject record {
+        { u"amount"_s, u"1 234,5"_s },
+        { u"fee"_s, u"0,000 800"_s },
+        { u"recipients"_s, QJsonArray { QJsonObject { { u"address"_s, u"a"_s }, { u"amount"_s, u"1,5"_s } } } },
+    };
+    const QJsonObject stored = record;
+    QLocale::setDefault(QLocale(language));
+    const QVariantMap review = zarn_payment::reviewMap(record, false);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(review.value(u"amount"_s).toString(), amount);
+    QCOMPARE(review.value(u"fee"_s).toString(), fee);
+    QCOMPARE(review.value(u"recipients"_s).toList(),
+        QVariantList({ QVariantMap { { u"address"_s, u"a"_s }, { u"amount"_s, recipientAmount } } }));
+    QCOMPARE(record, stored);
 }
 
 void TstPayment::verifiedPendingState_data()

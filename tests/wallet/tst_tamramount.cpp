@@ -1,6 +1,9 @@
 #include "tamramount.h"
 
+#include <QLocale>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,10 @@ private Q_SLOTS:
     void groupFraction();
     void amountText_data();
     void amountText();
+    void amountTextMatchesFormatCanonical();
+    void shownAmount_data();
+    void shownAmount();
+    void cleanup();
 };
 
 void TstTamrAmount::parseAmount_data()
@@ -176,6 +183,68 @@ void TstTamrAmount::amountText()
     // What is shown reads back to the same atoms.
     if (atoms > 0)
         QCOMPARE(zarn_amount::parseAmount(text), atoms);
+}
+
+// The digit-by-digit writer gives what formatCanonical makes of the whole
+// coins and eight decimals, for every shape of fraction and group count.
+void TstTamrAmount::amountTextMatchesFormatCanonical()
+{
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QList<qint64> samples { 0, 100100000, 101000000, largest };
+    for (qint64 power = 1;; power *= 10) {
+        samples << power - 1 << power << power + 1;
+        if (power > largest / 10)
+            break;
+    }
+    for (qint64 atoms = 7; atoms < Q_INT64_C(9000000000000000000) / 13; atoms = atoms * 13 + atoms % 7)
+        samples << atoms << atoms - atoms % 100 << atoms - atoms % 100000 << atoms - atoms % 100000000;
+    for (qint64 atoms : samples) {
+        const QString text = QString::number(atoms / zarn_amount::atomsPerCoin) + u'.'
+            + u"%1"_s.arg(atoms % zarn_amount::atomsPerCoin, 8, 10, QLatin1Char('0'));
+        QCOMPARE(zarn_amount::amountText(atoms, u','), TamrAmount::formatCanonical(text, true));
+        QCOMPARE(zarn_amount::amountText(atoms, u'.'), TamrAmount::formatCanonical(text, false));
+    }
+}
+
+void TstTamrAmount::shownAmount_data()
+{
+    QTest::addColumn<QString>("language"); // the default locale the interface set
+    QTest::addColumn<qint64>("atoms");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("cs fraction") << u"cs"_s << Q_INT64_C(150000000) << u"1,500"_s;
+    QTest::newRow("cs fee") << u"cs"_s << Q_INT64_C(80000) << u"0,000 800"_s;
+    QTest::newRow("cs grouped") << u"cs"_s << Q_INT64_C(123456789000000) << u"1 234 567,890"_s;
+    QTest::newRow("en fraction") << u"en"_s << Q_INT64_C(150000000) << u"1.500"_s;
+    QTest::newRow("en fee") << u"en"_s << Q_INT64_C(80000) << u"0.000 800"_s;
+    QTest::newRow("en grouped") << u"en"_s << Q_INT64_C(123456789000000) << u"1 234 567.890"_s;
+    QTest::newRow("en whole") << u"en"_s << Q_INT64_C(100000000000) << u"1 000"_s;
+    QTest::newRow("en negative") << u"en"_s << Q_INT64_C(-1) << QString(QChar(0x2014));
+    QTest::newRow("de fraction") << u"de"_s << Q_INT64_C(150000000) << u"1,500"_s;
+    QTest::newRow("de fee") << u"de"_s << Q_INT64_C(80000) << u"0,000 800"_s;
+    QTest::newRow("no language chosen") << u"C"_s << Q_INT64_C(150000000) << u"1,500"_s;
+}
+
+// The interface language decides the separator of every shown amount; what
+// records keep and what typed text is read as stay the same in every language.
+void TstTamrAmount::shownAmount()
+{
+    QFETCH(QString, language);
+    QFETCH(qint64, atoms);
+    QFETCH(QString, shown);
+
+    QLocale::setDefault(QLocale(language));
+    QCOMPARE(zarn_amount::shownAmount(atoms), shown);
+    QCOMPARE(zarn_amount::shownAmount(zarn_amount::amountText(atoms)), shown);
+    QCOMPARE(zarn_amount::shownAmount(zarn_amount::amountText(atoms, u'.')), shown);
+    QCOMPARE(zarn_amount::amountText(atoms), zarn_amount::amountText(atoms, u','));
+    if (atoms > 0)
+        QCOMPARE(zarn_amount::parseAmount(shown), atoms);
+}
+
+void TstTamrAmount::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_APPLESS_MAIN(TstTamrAmount)

@@ -26,13 +26,20 @@ ApplicationWindow {
         qsTr("Pohyb mincí"), qsTr("Obnovovací fráze peněženky"), qsTr("Těžba na CPU"), qsTr("Biblia Veradica"), "",
         qsTr("Vklady a výběry ZARN"), qsTr("Globální chat ZARN"), qsTr("Satirické příspěvky v ZARN"),
         qsTr("Nastavení příjmu reklam"), qsTr("Vlastní synchronizovaný blockchain")]
-    readonly property Component pageComponent: page === 12 ? nodeChapter
-                                              : page === 11 ? adsChapter
-                                              : page === 7 ? settingsChapter
-                                              : page === 6 ? bibleChapter
-                                              : page === 5 ? miningChapter
-                                              : page === 9 ? confessionalChapter
-                                              : page === 10 ? altarChapter : nativeChapter
+    // The current chapter's page by the file that holds it, and what the
+    // window sets on it: a page's type, with the modules it imports, loads
+    // when its chapter is first shown instead of with the window.
+    readonly property var pageSource: {
+        const file = page === 12 ? "node/NodePage.qml"
+                   : page === 11 ? "ads/AdsPage.qml"
+                   : page === 7 ? "settings/SettingsPage.qml"
+                   : page === 6 ? "bible/BiblePage.qml"
+                   : page === 5 ? "mining/MiningPage.qml"
+                   : page === 9 ? "confessional/ConfessionalPage.qml"
+                   : page === 10 ? "altar/AltarPage.qml" : "wallet/NativePage.qml"
+        const properties = file === "wallet/NativePage.qml" ? { page: Qt.binding(() => window.page) } : {}
+        return { url: Qt.resolvedUrl(file), properties: properties }
+    }
 
     function turnTo(index) {
         if (!Number.isInteger(index) || index < 0 || index >= chapters.length)
@@ -137,48 +144,39 @@ ApplicationWindow {
         wine: window.wine
         displaySerif: window.displaySerif
         pageActive: window.bookOpened
-        pageComponent: window.pageComponent
+        pageSource: window.pageSource
         onChosen: index => window.turnTo(index)
         onCloseRequested: window.closeBook()
     }
 
-    Component {
-        id: nativeChapter
+    // What the pages ask of the window; each signal belongs to one kind of
+    // page, except requestedTop, which the wallet and Bible pages share.
+    Connections {
+        target: openedBook.pageItem
+        ignoreUnknownSignals: true
 
-        NativePage {
-            page: window.page
-            onReturnToAltar: window.turnTo(10)
-            onRequestedTop: openedBook.scrollToTop()
+        function onRequestedTop() {
+            openedBook.scrollToTop()
+        }
+        function onReturnToAltar() {
+            window.turnTo(10)
+        }
+        function onAdsRequested() {
+            window.turnTo(11)
+        }
+        function onNodeRequested() {
+            window.turnTo(12)
+        }
+        function onProtectionRequested() {
+            protection.openFromSettings()
+        }
+        function onUnlockRequested() {
+            window.turnTo(0)
+        }
+        function onReviewRequested() {
+            Qt.callLater(window.reviewFromAltar)
         }
     }
-    Component { id: miningChapter; MiningPage {} }
-    Component {
-        id: bibleChapter
-
-        BiblePage {
-            onRequestedTop: openedBook.scrollToTop()
-        }
-    }
-    Component {
-        id: settingsChapter
-
-        SettingsPage {
-            onAdsRequested: window.turnTo(11)
-            onNodeRequested: window.turnTo(12)
-            onProtectionRequested: protection.openFromSettings()
-        }
-    }
-    Component { id: confessionalChapter; ConfessionalPage {} }
-    Component {
-        id: altarChapter
-
-        AltarPage {
-            onUnlockRequested: window.turnTo(0)
-            onReviewRequested: Qt.callLater(window.reviewFromAltar)
-        }
-    }
-    Component { id: adsChapter; AdsPage {} }
-    Component { id: nodeChapter; NodePage {} }
 
     // The one post-quantum protection notice; the settings chapter opens it.
     PostQuantumProtection {

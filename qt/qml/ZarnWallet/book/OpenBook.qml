@@ -14,7 +14,8 @@ Rectangle {
     required property color wine
     required property string displaySerif
     required property bool pageActive
-    required property Component pageComponent
+    required property var pageSource
+    readonly property Item pageItem: paper.pageItem
 
     signal chosen(int index)
     signal closeRequested
@@ -68,7 +69,7 @@ Rectangle {
             wine: root.wine
             displaySerif: root.displaySerif
             pageActive: root.pageActive
-            pageComponent: root.pageComponent
+            pageSource: root.pageSource
         }
     }
 }

@@ -12,7 +12,9 @@ Rectangle {
     required property color wine
     required property string displaySerif
     required property bool pageActive
-    required property Component pageComponent
+    // {url, properties}: the page's file and its initial properties.
+    required property var pageSource
+    readonly property Item pageItem: loader.item
 
     function scrollToTop() {
         scroll.cancelFlick()
@@ -31,6 +33,16 @@ Rectangle {
         if (bottom > scroll.contentY + scroll.height)
             scroll.contentY = Math.min(bottom - scroll.height, Math.max(0, scroll.contentHeight - scroll.height))
     }
+
+    // Only a new file replaces the page: the chapters that share one page
+    // keep it.
+    function showPage() {
+        if (loader.source.toString() !== pageSource.url.toString())
+            loader.setSource(pageSource.url, pageSource.properties)
+    }
+
+    onPageSourceChanged: showPage()
+    Component.onCompleted: showPage()
 
     objectName: "paper"
     color: "#f8efd9"
@@ -90,10 +102,11 @@ Rectangle {
             }
 
             Loader {
+                id: loader
+
                 objectName: "pageLoader"
                 Layout.fillWidth: true
                 active: root.pageActive
-                sourceComponent: root.pageComponent
             }
         }
     }

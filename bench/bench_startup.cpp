@@ -1,0 +1,148 @@
+// How long the book window takes to show its first frame, and how much
+// memory the program holds 5 s after its start, against a bare Qt Quick
+// window with one Rectangle (startup_bare.cpp) under the same platform
+// plugin. Each run is a process of its own with an empty home folder,
+// started by this driver, which times the launch until the program's
+// "frame" line and reads the program's VmRSS 5 s after the launch.
+//
+//     build/bin/bench_startup [runs per program, default 5]
+//
+// The offscreen platform is always measured; xcb too when a display is
+// there, e.g. under `xvfb-run -a build/bin/bench_startup`.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QtNumeric>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int memoryAfterMs = 5000;
+constexpr int frameTimeoutMs = 30000;
+
+struct Run
+{
+    double frameMs = qQNaN();
+    double residentMiB = qQNaN();
+};
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return qQNaN();
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return qQNaN();
+}
+
+Run runOnce(const QString &program, const QString &platform)
+{
+    Run run;
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setProgram(program);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QIODevice::ReadOnly);
+    QByteArray output;
+    while (!output.contains("frame\n") && clock.elapsed() < frameTimeoutMs && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(50);
+        output += process.readAllStandardOutput();
+    }
+    if (output.contains("frame\n"))
+        run.frameMs = double(clock.nsecsElapsed()) / 1e6;
+    if (process.state() == QProcess::Running) {
+        QThread::msleep(ulong(std::max<qint64>(0, memoryAfterMs - clock.elapsed())));
+        run.residentMiB = residentMiB(process.processId());
+    }
+    process.kill();
+    process.waitForFinished(10000);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::erase_if(values, [](double value) { return qIsNaN(value); });
+    if (values.empty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QString figure(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const int runs = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
+    QTextStream out(stdout);
+    if (runs < 1) {
+        out << "usage: bench_startup [runs per program]\n";
+        return 2;
+    }
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString bare = here.filePath(QStringLiteral("bench_startup_bare"));
+    const QString book = here.filePath(QStringLiteral("bench_startup_book"));
+
+    QStringList platforms { QStringLiteral("offscreen") };
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        platforms << QStringLiteral("xcb");
+
+    bool complete = true;
+    for (const QString &platform : platforms) {
+        // One run of each first, unmeasured, so that both find the libraries
+        // in the page cache.
+        runOnce(bare, platform);
+        runOnce(book, platform);
+        std::vector<double> bareFrame, bookFrame, bareMemory, bookMemory;
+        for (int round = 0; round < runs; ++round) {
+            // Taking turns, first one then the other, evens out a machine
+            // that changes its pace during the benchmark.
+            const bool bareFirst = round % 2 == 0;
+            const Run first = runOnce(bareFirst ? bare : book, platform);
+            const Run second = runOnce(bareFirst ? book : bare, platform);
+            const Run &bareRun = bareFirst ? first : second;
+            const Run &bookRun = bareFirst ? second : first;
+            bareFrame.push_back(bareRun.frameMs);
+            bookFrame.push_back(bookRun.frameMs);
+            bareMemory.push_back(bareRun.residentMiB);
+            bookMemory.push_back(bookRun.residentMiB);
+        }
+        const double bareFrameMs = median(bareFrame), bookFrameMs = median(bookFrame);
+        const double bareMiB = median(bareMemory), bookMiB = median(bookMemory);
+        complete = complete && !qIsNaN(bareFrameMs) && !qIsNaN(bookFrameMs) && !qIsNaN(bareMiB) && !qIsNaN(bookMiB);
+        out << "platform " << platform << ", median of " << runs << " runs of each program\n";
+        out << "  first frame after launch: bare window " << figure(bareFrameMs) << " ms, book window "
+            << figure(bookFrameMs) << " ms, ratio " << QString::number(bookFrameMs / bareFrameMs, 'f', 2) << "\n";
+        out << "  resident memory 5 s after launch: bare window " << figure(bareMiB) << " MiB, book window "
+            << figure(bookMiB) << " MiB, ratio " << QString::number(bookMiB / bareMiB, 'f', 2) << "\n";
+        out.flush();
+    }
+    return complete ? 0 : 1;
+}
