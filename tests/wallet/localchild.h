@@ -73,6 +73,20 @@ inline bool processGone(qint64 pid)
 
 // Faults for the stand-in, read again whenever the file changes. The file is
 // replaced (not rewritten in place) so that the change is always seen.
+// Copies the files of a prepared book into `book`; true when the copy holds
+// a wallet keys file.
+inline bool copyBook(const QString &templateBook, const QString &book)
+{
+    if (!QDir().mkpath(book))
+        return false;
+    const QStringList files = QDir(templateBook).entryList(QDir::Files);
+    for (const QString &name : files) {
+        if (!QFile::copy(QDir(templateBook).filePath(name), QDir(book).filePath(name)))
+            return false;
+    }
+    return QFile::exists(QDir(book).filePath(QStringLiteral("zarn.keys")));
+}
+
 inline bool writeScenario(const QString &path, const QJsonObject &scenario)
 {
     QSaveFile file(path);

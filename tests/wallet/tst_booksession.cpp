@@ -66,7 +66,6 @@ private Q_SLOTS:
 private:
     static QString status(const NativeWallet &wallet) { return wallet.property("status").toString(); }
     bool unlock(NativeWallet &wallet);
-    bool copyTemplate();
     // Calls the wallet RPC child on `port` with the login in `session`.
     std::optional<QJsonObject> callChild(
         quint16 port, const QString &session, const QString &method, const QJsonObject &params);
@@ -85,17 +84,6 @@ bool TstBookSession::unlock(NativeWallet &wallet)
     return QTest::qWaitFor([&] { return !wallet.isBusy(); }, 20000) && wallet.isOpen();
 }
 
-bool TstBookSession::copyTemplate()
-{
-    if (!QDir().mkpath(book))
-        return false;
-    const QStringList files = QDir(templateBook).entryList(QDir::Files);
-    for (const QString &name : files) {
-        if (!QFile::copy(QDir(templateBook).filePath(name), QDir(book).filePath(name)))
-            return false;
-    }
-    return QFile::exists(QDir(book).filePath(u"zarn.keys"_s));
-}
 
 std::optional<QJsonObject> TstBookSession::callChild(
     quint16 port, const QString &session, const QString &method, const QJsonObject &params)
@@ -147,7 +135,7 @@ void TstBookSession::initTestCase()
 void TstBookSession::init()
 {
     book = scratch.filePath(u"book-%1"_s.arg(++run));
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
 }
 
 void TstBookSession::cleanup()

@@ -101,7 +101,6 @@ private Q_SLOTS:
     void ignoredWhileBusy();
 
 private:
-    bool copyTemplate();
     bool unlock(NativeWallet &wallet);
     // The wallet opened on a copy of the template, idle, with its book read.
     bool openBook(NativeWallet &wallet);
@@ -155,17 +154,6 @@ bool TstNativeWalletContacts::childCall(
     return QTest::qWaitFor([&] { return done; }, 20000) && answered;
 }
 
-bool TstNativeWalletContacts::copyTemplate()
-{
-    if (!QDir().mkpath(book))
-        return false;
-    const QStringList files = QDir(templateBook).entryList(QDir::Files);
-    for (const QString &name : files) {
-        if (!QFile::copy(QDir(templateBook).filePath(name), QDir(book).filePath(name)))
-            return false;
-    }
-    return true;
-}
 
 bool TstNativeWalletContacts::unlock(NativeWallet &wallet)
 {
@@ -175,7 +163,7 @@ bool TstNativeWalletContacts::unlock(NativeWallet &wallet)
 
 bool TstNativeWalletContacts::openBook(NativeWallet &wallet)
 {
-    if (!copyTemplate() || !unlock(wallet) || !idle(wallet))
+    if (!zarn_test::copyBook(templateBook, book) || !unlock(wallet) || !idle(wallet))
         return false;
     wallet.loadContacts();
     return chainEnded(wallet) && contacts(wallet).size() == 2;
@@ -267,7 +255,7 @@ void TstNativeWalletContacts::addEditDelete()
     QSignalSpy contactsSignal(&wallet, &NativeWallet::contactsChanged);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
     QSignalSpy savedSignal(&wallet, &NativeWallet::contactSaved);
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     QVERIFY(unlock(wallet));
     QVERIFY(idle(wallet));
 

@@ -61,7 +61,6 @@ private:
     static QString status(const NativeWallet &wallet) { return wallet.property("status").toString(); }
     static QString words(const NativeWallet &wallet) { return wallet.property("words").toString(); }
     // Copies the wallet made once for all tests into the test's book.
-    bool copyTemplate();
     // access() and wait until the chain ends; true when the wallet is open.
     bool unlock(NativeWallet &wallet, const QString &secret, const QString &restoreWords = QString());
     bool setPersonalWords(NativeWallet &wallet, const QString &value);
@@ -82,17 +81,6 @@ bool TstNativeWalletSession::unlock(NativeWallet &wallet, const QString &secret,
     return QTest::qWaitFor([&] { return !wallet.isBusy(); }, 20000) && wallet.isOpen();
 }
 
-bool TstNativeWalletSession::copyTemplate()
-{
-    if (!QDir().mkpath(book))
-        return false;
-    const QStringList files = QDir(templateBook).entryList(QDir::Files);
-    for (const QString &name : files) {
-        if (!QFile::copy(QDir(templateBook).filePath(name), QDir(book).filePath(name)))
-            return false;
-    }
-    return QFile::exists(QDir(book).filePath(u"zarn.keys"_s));
-}
 
 bool TstNativeWalletSession::setPersonalWords(NativeWallet &wallet, const QString &value)
 {
@@ -196,7 +184,7 @@ void TstNativeWalletSession::refusedBeforeAnyChild()
     QFETCH(QString, text);
 
     if (existing)
-        QVERIFY(copyTemplate());
+        QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     wallet.access(secret, restoreWords);
     QCOMPARE(status(wallet), text);
@@ -208,7 +196,7 @@ void TstNativeWalletSession::refusedBeforeAnyChild()
 
 void TstNativeWalletSession::openWithWrongThenRightPassword()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(!unlock(wallet, u"x"_s));
     QCOMPARE(status(wallet), u"Peněženku se nepodařilo odemknout. Zkontroluj heslo."_s);
@@ -279,7 +267,7 @@ void TstNativeWalletSession::restoreWithWrongWords()
 
 void TstNativeWalletSession::accessIgnoredWhileBusyOrOpen()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     wallet.access(password);
     wallet.access(u"1"_s); // busy: no effect
@@ -294,7 +282,7 @@ void TstNativeWalletSession::accessIgnoredWhileBusyOrOpen()
 
 void TstNativeWalletSession::lockWhileOpening()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_address"_s, { { u"delay_ms"_s, 500 } })));
     NativeWallet wallet(book);
     wallet.access(password);
@@ -312,7 +300,7 @@ void TstNativeWalletSession::lockWhileOpening()
 
 void TstNativeWalletSession::unexpectedExitLocks()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     wallet.reveal(password);
@@ -345,7 +333,7 @@ void TstNativeWalletSession::addressRefused_data()
 void TstNativeWalletSession::addressRefused()
 {
     QFETCH(QString, reported);
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     QVERIFY(zarn_test::writeScenario(scenario,
         zarn_test::walletRule(u"get_address"_s, { { u"replace"_s, QJsonObject { { u"address"_s, reported } } } })));
     NativeWallet wallet(book);
@@ -357,7 +345,7 @@ void TstNativeWalletSession::addressRefused()
 
 void TstNativeWalletSession::changeDirectory()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     const QString first = book;
@@ -414,7 +402,7 @@ void TstNativeWalletSession::relayJournal()
     QFETCH(QByteArray, journal);
     QFETCH(QString, text);
 
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     const QString path = QDir(book).filePath(u"relay.json"_s);
     if (journal.isEmpty()) {
         QVERIFY(QDir().mkdir(path));
@@ -440,7 +428,7 @@ void TstNativeWalletSession::relayJournal()
 
 void TstNativeWalletSession::revealWords()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QSignalSpy wordsChanged(&wallet, &NativeWallet::wordsChanged);
@@ -486,7 +474,7 @@ void TstNativeWalletSession::revealPersonal()
     QFETCH(QString, shown);
     QFETCH(QString, text);
 
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     if (stored)
@@ -506,7 +494,7 @@ void TstNativeWalletSession::revealPersonal()
 
 void TstNativeWalletSession::onlyLatestRevealCounts()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     QStringList seen; // outlives the wallet, whose lock hides the words once more
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
@@ -528,7 +516,7 @@ void TstNativeWalletSession::onlyLatestRevealCounts()
 
 void TstNativeWalletSession::revealOnClosedWallet()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
     wallet.reveal(password);
@@ -540,7 +528,7 @@ void TstNativeWalletSession::revealOnClosedWallet()
 
 void TstNativeWalletSession::makeInvoice()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     wallet.makeInvoice(u"42"_s); // closed: nothing happens
     QVERIFY(status(wallet).isEmpty());
@@ -589,7 +577,7 @@ void TstNativeWalletSession::refusedSymbol_data()
 void TstNativeWalletSession::refusedSymbol()
 {
     QFETCH(QString, symbol);
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     wallet.makeInvoice(u"1"_s);
@@ -625,7 +613,7 @@ void TstNativeWalletSession::invoiceReplyRefused_data()
 void TstNativeWalletSession::invoiceReplyRefused()
 {
     QFETCH(QJsonObject, rule);
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"make_integrated_address"_s, rule)));
@@ -638,7 +626,7 @@ void TstNativeWalletSession::invoiceReplyRefused()
 
 void TstNativeWalletSession::invoiceClearedWhileMaking()
 {
-    QVERIFY(copyTemplate());
+    QVERIFY(zarn_test::copyBook(templateBook, book));
     NativeWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QVERIFY(zarn_test::writeScenario(
