@@ -273,6 +273,11 @@ void FakeMobileTools::unlock()
     record(QStringLiteral("unlock"));
 }
 
+void FakeMobileTools::passwordUnlock(const QString &password)
+{
+    record(QStringLiteral("passwordUnlock"), {password});
+}
+
 void FakeMobileTools::scan()
 {
     record(QStringLiteral("scan"));

@@ -207,12 +207,14 @@ class FakePreferences : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-    Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder NOTIFY protectionReminderChanged)
+    Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder WRITE setShowProtectionReminder NOTIFY
+                   protectionReminderChanged)
 public:
     FakePreferences(QString name, CallLog &log);
     ~FakePreferences() override;
     QString language() const { return current; }
     bool showProtectionReminder() const { return value(QStringLiteral("showProtectionReminder"), true).toBool(); }
+    void setShowProtectionReminder(bool on) { setValue(QStringLiteral("showProtectionReminder"), on); }
     void setLanguage(const QString &language);
     void setEngine(QQmlEngine *engine) { this->engine = engine; }
     void reset() override;
@@ -284,11 +286,13 @@ public:
     Q_INVOKABLE QString qrImage(const QString &address);
     Q_INVOKABLE void showQr(const QString &address);
     Q_INVOKABLE void unlock();
+    Q_INVOKABLE void passwordUnlock(const QString &password);
     Q_INVOKABLE void scan();
     Q_INVOKABLE void scanFile(const QUrl &file);
 Q_SIGNALS:
     void changed();
     void scanned(const QString &address);
+    void paymentNotice(const QString &message);
 };
 
 class FakeWalletBooks : public FakeController

@@ -223,13 +223,15 @@ BookTestCase {
             verify(word.width >= word.implicitWidth, "with room to spare nothing is shortened")
     }
 
+    // The area lies between the header and the footer with its motto (40,
+    // or 34 when compact).
     function test_cover_data() {
         return [
             { tag: "wide", width: 1180, height: 780, cover: 420 },
-            { tag: "short", width: 1180, height: 500, cover: 315.2 },
+            { tag: "short", width: 1180, height: 500, cover: 283.2 },
             { tag: "compact", width: 679, height: 720, cover: 420 },
             { tag: "narrow", width: 300, height: 720, cover: 244 },
-            { tag: "smallest", width: 300, height: 420, cover: 224 }
+            { tag: "smallest", width: 300, height: 420, cover: 196.8 }
         ]
     }
 

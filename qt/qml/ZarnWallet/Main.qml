@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 
 // The book window: a closed cover that opens into the chapters. It keeps the
 // current chapter, holds the one page of that chapter, and is the only place
@@ -66,6 +67,17 @@ ApplicationWindow {
         wallet.stopVoice()
         bookOpened = false
         closedBook.focusCoverButton()
+    }
+
+    // The back key: an open wizard first, then the protection notice, and
+    // only then the book.
+    function goBack() {
+        if (setupWizard.visible)
+            setupWizard.close()
+        else if (protection.visible)
+            protection.close()
+        else
+            closeBook()
     }
 
     function finishOpening() {
@@ -178,12 +190,207 @@ ApplicationWindow {
         }
     }
 
+    footer: BookFooter {
+        id: bookFooter
+
+        compact: window.compact
+        displaySerif: window.displaySerif
+        // No ad service offers campaigns yet: the card stays hidden and
+        // the motto shows.
+        campaign: ({})
+    }
+
+    // The overlays lie above the header, the pages and the footer alike.
     // The one post-quantum protection notice; the settings chapter opens it.
     PostQuantumProtection {
         id: protection
 
+        parent: window.overlay
         eligible: window.bookOpened && nativeWallet.open && !mobile.locked
         reminderEnabled: preferences.showProtectionReminder
+        onSetupRequested: {
+            close()
+            setupWizard.open()
+        }
+        onDismissReminder: preferences.showProtectionReminder = false
+    }
+
+    // Opened only from the notice's wizard button.
+    PostQuantumSetup {
+        id: setupWizard
+
+        parent: window.overlay
+        controller: pqSetup
+    }
+
+    // Announces a newly received payment for six seconds after the last
+    // one; the wallet's closing takes it away at once.
+    Popup {
+        id: paymentNoticePopup
+
+        property string message: ""
+        // The notification sound of this notice could not be played.
+        property bool soundFailed: false
+        readonly property string soundFailure:
+            qsTranslate("MobileTools", "Vybraný zvuk oznámení se nepodařilo přehrát.")
+
+        objectName: "paymentNotice"
+        parent: window.overlay
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        width: Math.min(window.width - 24, 440)
+        x: Math.max(12, (window.width - width) / 2)
+        y: 12
+        padding: 12
+        background: Rectangle {
+            color: "#f7edd6"
+            border.color: "#83694b"
+            radius: 8
+        }
+        contentItem: ColumnLayout {
+            spacing: 4
+
+            Text {
+                objectName: "paymentNoticeText"
+                Layout.fillWidth: true
+                text: paymentNoticePopup.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#30221b"
+                font.pixelSize: 16
+            }
+            Text {
+                objectName: "paymentNoticeSound"
+                Layout.fillWidth: true
+                visible: paymentNoticePopup.soundFailed
+                text: paymentNoticePopup.soundFailure
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#6d3327"
+                font.pixelSize: 14
+            }
+        }
+        onClosed: {
+            noticeTimer.stop()
+            message = ""
+            soundFailed = false
+        }
+
+        Timer {
+            id: noticeTimer
+
+            objectName: "noticeTimer"
+            interval: 6000
+            repeat: false
+            onTriggered: paymentNoticePopup.close()
+        }
+
+        Connections {
+            target: mobile
+
+            function onPaymentNotice(text) {
+                if (mobile.android)
+                    return
+                paymentNoticePopup.message = text
+                paymentNoticePopup.soundFailed = false
+                paymentNoticePopup.open()
+                noticeTimer.restart()
+            }
+
+            // The sound is reported through the device status, right after
+            // the notice or later from the player.
+            function onChanged() {
+                if (paymentNoticePopup.visible && mobile.status === paymentNoticePopup.soundFailure)
+                    paymentNoticePopup.soundFailed = true
+            }
+        }
+        Connections {
+            target: nativeWallet
+
+            function onClosed() {
+                paymentNoticePopup.close()
+            }
+        }
+    }
+
+    // Hides the whole window while the application is locked; only the
+    // unlock takes it away.
+    Popup {
+        id: privacy
+
+        objectName: "privacyOverlay"
+        parent: window.overlay
+        x: 0
+        y: 0
+        z: 10000
+        width: window.width
+        height: window.height
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: mobile.locked
+        background: Rectangle { color: "#fff8e9" }
+        contentItem: Item {
+            ColumnLayout {
+                objectName: "privacyContent"
+                anchors.centerIn: parent
+                width: Math.min(330, window.width - 28)
+                spacing: 10
+
+                Text {
+                    objectName: "privacyTitle"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Peněženka je zamčená")
+                    wrapMode: Text.Wrap
+                    font.bold: true
+                    font.pixelSize: 20
+                    color: "#30221b"
+                }
+                BookButton {
+                    objectName: "deviceUnlock"
+                    Layout.fillWidth: true
+                    text: qsTr("Odemknout biometrií")
+                    Accessible.name: text
+                    onClicked: mobile.unlock()
+                }
+                BookField {
+                    id: resumePass
+
+                    objectName: "resumePass"
+                    Layout.fillWidth: true
+                    echoMode: TextInput.Password
+                    inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    placeholderText: qsTr("Heslo peněženky")
+                    Accessible.name: placeholderText
+                    onAccepted: passwordUnlock.clicked()
+                }
+                BookButton {
+                    id: passwordUnlock
+
+                    objectName: "passwordUnlock"
+                    Layout.fillWidth: true
+                    text: qsTr("Odemknout heslem")
+                    Accessible.name: text
+                    onClicked: {
+                        mobile.passwordUnlock(resumePass.text)
+                        resumePass.clear()
+                    }
+                }
+                Text {
+                    objectName: "privacyStatus"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: mobile.status
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#30221b"
+                }
+            }
+        }
+        onClosed: resumePass.clear()
     }
 
     Connections {
@@ -200,12 +407,12 @@ ApplicationWindow {
     Shortcut {
         sequence: "Back"
         enabled: Qt.platform.os === "android" && window.bookOpened && !Qt.inputMethod.visible
-        onActivated: window.closeBook()
+        onActivated: window.goBack()
     }
     onClosing: close => {
         if (Qt.platform.os === "android" && bookOpened) {
             close.accepted = false
-            closeBook()
+            goBack()
         }
     }
 
