@@ -312,6 +312,38 @@ Schatzkammer</translation>
         <source>Otevřít peněženku</source>
         <translation>Wallet öffnen</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet gesperrt</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Mit Passwort entsperren</translation>
+    </message>
+    <message>
+        <source>Reklama</source>
+        <translation>Anzeige</translation>
+    </message>
+    <message>
+        <source>Otevřít</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Skrýt</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Hashrate s tebou.</source>
+        <translation>Die Hashrate sei mit dir.</translation>
+    </message>
 </context>
 <context>
     <name>MobileTools</name>

@@ -312,6 +312,38 @@ Treasury</translation>
         <source>Otevřít peněženku</source>
         <translation>Open wallet</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet locked</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Unlock with biometrics</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Unlock with password</translation>
+    </message>
+    <message>
+        <source>Reklama</source>
+        <translation>Advertisement</translation>
+    </message>
+    <message>
+        <source>Otevřít</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Skrýt</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>Hashrate s tebou.</source>
+        <translation>Hashrate be with you.</translation>
+    </message>
 </context>
 <context>
     <name>MobileTools</name>
