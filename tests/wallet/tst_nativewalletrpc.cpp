@@ -73,7 +73,10 @@ bool TstNativeWalletRpc::startChild(NativeWallet &wallet)
     int started = 0;
     wallet.start([&started] { ++started; });
     // The stand-in is a Python program; give it time on a loaded machine.
-    return QTest::qWaitFor([&] { return started > 0 || !status(wallet).isEmpty(); }, 20000) && started == 1;
+    const bool ok = QTest::qWaitFor([&] { return started > 0 || !status(wallet).isEmpty(); }, 20000) && started == 1;
+    if (!ok)
+        qWarning("child not started: %s", qUtf8Printable(status(wallet)));
+    return ok;
 }
 
 void TstNativeWalletRpc::startRunsChildInPrivateSession()
