@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The request side of the daemon facade's loopback HTTP server, as pure
@@ -35,7 +36,33 @@ struct RequestVerdict
     QByteArray body;
 };
 
-// Judges the bytes received on one connection. The verdict depends only on
+// What the header block of a request decides, before its body is there.
+struct RequestHead
+{
+    enum class Kind {
+        NeedMore, // the header block is not complete yet
+        Refuse,   // answer `status` with an empty body
+        Complete  // the body of `contentLength` bytes starts at `bodyOffset`
+    };
+    Kind kind = Kind::NeedMore;
+    int status = 0;
+    QByteArray path; // the daemon path, the old spelling of one already renamed
+    qsizetype bodyOffset = 0;
+    qsizetype contentLength = 0;
+    qsizetype total() const { return bodyOffset + contentLength; }
+};
+
+// Judges the header block at the start of the bytes received on one
+// connection; bytes after it are not looked at. A Complete head is within
+// every size limit.
+RequestHead judgeHead(QByteArrayView received);
+
+// Judges the body of a request whose head was Complete: Forward, or Refuse
+// 404 when the path or the JSON-RPC method may not pass.
+RequestVerdict judgeBody(const RequestHead &head, const QByteArray &body);
+
+// Judges the bytes received on one connection, as judgeHead() and then
+// judgeBody() would. The verdict depends only on
 // the bytes, never on how they were split into reads: once it is not
 // NeedMore, more bytes never change it, and bytes after the request are
 // ignored.
