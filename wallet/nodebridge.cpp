@@ -1,6 +1,7 @@
 #include "nodebridge.h"
 
 #include "daemonrequest.h"
+#include "nodeexchange.h"
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
 
@@ -66,16 +67,42 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
         return;
     socket->write(zarn_bridge::replyHead(status, contentType, body.size()));
     socket->write(body);
+    socket->flush();
     socket->disconnectFromHost();
 }
 
-struct IncomingRequest
+} // namespace
+
+// One connection of the loopback server.
+struct NodeBridge::Client
 {
-    QByteArray received;
-    qsizetype needed = 0;
+    enum class Stage {
+        Head, // reading the header block
+        Body, // reading the body
+        Sent  // answered or forwarded: nothing more is read
+    };
+
+    QPointer<QTcpSocket> socket;
+    Stage stage = Stage::Head;
+    QByteArray received; // the header block, and what came with it
+    zarn_bridge::RequestHead head;
+    QByteArray body;
 };
 
-} // namespace
+// One request on its way to the own node or the gateway.
+struct NodeBridge::Forward
+{
+    QString path;
+    QByteArray body;
+    qint64 limit = 0;
+    // The whole reply, or an empty array for every failure; not called for a
+    // reply streamed to `client`.
+    std::function<void(QByteArray)> callback;
+    // A request of the loopback server: its client, which an own-node reply
+    // may be streamed to, with this content type.
+    QPointer<QTcpSocket> client;
+    QByteArray contentType;
+};
 
 NodeBridge::NodeBridge(QObject *parent)
     : NodeBridge(QUrl(zarn_mainnet::gateway), zarn_mainnet::extraCertificates(), parent)
@@ -107,6 +134,13 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
 
 NodeBridge::~NodeBridge()
 {
+    // Exchanges outlive this body (they are children); none of them may
+    // call back into a half-destroyed bridge.
+    const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
+    for (NodeExchange *exchange : exchanges) {
+        exchange->disconnect(this);
+        delete exchange;
+    }
     // The managers delete their replies after this body has run; none of
     // them may call back into a half-destroyed bridge.
     for (QNetworkAccessManager *network : {&gatewayNetwork, &localNetwork}) {
@@ -147,6 +181,7 @@ void NodeBridge::setLocalEndpoint(const QString &endpoint)
         return;
     candidateEndpoint = offered;
     activeEndpoint.clear();
+    ownNodeConnections.clear();
     ++routeGeneration;
     Q_EMIT routeChanged();
     if (!offered.isEmpty())
@@ -206,46 +241,99 @@ void NodeBridge::identityRead(const QUrl &endpoint, quint64 generation, const QS
 void NodeBridge::post(const QString &path, const QByteArray &body, qint64 limit,
                       std::function<void(QByteArray)> callback, bool viaGateway)
 {
+    auto request = std::make_shared<Forward>();
+    request->path = path;
+    request->body = body;
+    request->limit = limit;
+    request->callback = std::move(callback);
+    forward(std::move(request), viaGateway);
+}
+
+void NodeBridge::forward(std::shared_ptr<Forward> request, bool viaGateway)
+{
     const quint64 generation = routeGeneration;
-    const bool local = !viaGateway && !activeEndpoint.isEmpty();
-    if (!local && gatewayUrl.isEmpty()) {
-        QTimer::singleShot(0, this, [callback = std::move(callback)] { callback({}); });
+    if (!viaGateway && !activeEndpoint.isEmpty()) {
+        forwardToOwnNode(std::move(request), generation);
         return;
     }
+    if (gatewayUrl.isEmpty()) {
+        QTimer::singleShot(0, this, [request] { request->callback({}); });
+        return;
+    }
+    forwardToGateway(std::move(request), generation);
+}
 
-    QNetworkRequest request = peerRequest(local ? activeEndpoint : gatewayUrl, path, local);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
-    QNetworkReply *reply = (local ? localNetwork : gatewayNetwork).post(request, body);
-    limitReply(reply, limit);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, generation, local, path, body, limit, callback = std::move(callback)]() mutable {
-                reply->deleteLater();
-                if (generation != routeGeneration) {
-                    callback({});
-                    return;
-                }
-                bool succeeded = arrivedWhole(reply, limit);
-                if (succeeded && !local)
-                    succeeded = zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"),
-                                                                 reply->rawHeader("X-ZARN-Rules"),
-                                                                 reply->rawHeader("X-ZARN-Staking-Height"));
-                if (succeeded) {
-                    const QByteArray data = reply->readAll();
-                    if (local && isRawTransaction(path)
-                        && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
-                            == QLatin1String("OK"))
-                        Q_EMIT localTransactionQueued();
-                    callback(data);
-                    return;
-                }
-                // A raw transaction is never sent to a second place.
-                if (local && !isRawTransaction(path)) {
-                    post(path, body, limit, std::move(callback), true);
-                    return;
-                }
-                callback({});
-            });
+void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation)
+{
+    const QByteArray contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    // A raw transaction goes over a connection of its own: a kept one the
+    // node has closed meanwhile would make it be sent a second time.
+    auto *exchange = new NodeExchange(quint16(activeEndpoint.port()), request->path.toLatin1(), contentType,
+                                      request->body, request->limit, ownNodeTimeoutMs,
+                                      isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
+    connect(exchange, &NodeExchange::headReceived, this, [this, exchange, request, generation] {
+        // Status and length passed: a client of the server gets the body as
+        // it arrives, with the node's length as its own. Not a raw
+        // transaction, whose answer is read here, nor an empty body, which
+        // the client is told of as a failure.
+        if (generation != routeGeneration || !request->client || isRawTransaction(request->path)
+            || exchange->contentLength() <= 0 || request->client->state() != QAbstractSocket::ConnectedState)
+            return;
+        exchange->streamTo(request->client,
+                           zarn_bridge::replyHead(200, request->contentType, exchange->contentLength()));
+    });
+    connect(exchange, &NodeExchange::finished, this, [this, exchange, request, generation](bool complete) {
+        exchange->deleteLater();
+        // A streamed body reached the client whole, or the client lost its
+        // connection: once bytes went out, nothing can be tried again.
+        if (exchange->streaming())
+            return;
+        if (generation != routeGeneration) {
+            request->callback({});
+            return;
+        }
+        if (complete) {
+            const QByteArray data = exchange->body();
+            if (isRawTransaction(request->path)
+                && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
+                    == QLatin1String("OK"))
+                Q_EMIT localTransactionQueued();
+            request->callback(data);
+            return;
+        }
+        // A raw transaction is never sent to a second place.
+        if (!isRawTransaction(request->path)) {
+            forward(request, true);
+            return;
+        }
+        request->callback({});
+    });
+    // What the old route still sends is no answer on the new one: a stream
+    // under way is cut, and the client sees its connection fail.
+    connect(this, &NodeBridge::routeChanged, exchange, [exchange] {
+        if (exchange->streaming())
+            exchange->abort();
+    });
+}
+
+void NodeBridge::forwardToGateway(std::shared_ptr<Forward> request, quint64 generation)
+{
+    QNetworkRequest outgoing = peerRequest(gatewayUrl, request->path, false);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader,
+                       request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
+    QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
+    limitReply(reply, request->limit);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, request] {
+        reply->deleteLater();
+        if (generation != routeGeneration) {
+            request->callback({});
+            return;
+        }
+        const bool succeeded = arrivedWhole(reply, request->limit)
+            && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
+                                                reply->rawHeader("X-ZARN-Staking-Height"));
+        request->callback(succeeded ? reply->readAll() : QByteArray());
+    });
 }
 
 void NodeBridge::publicRead(const QString &method, const QJsonObject &params,
@@ -300,51 +388,94 @@ void NodeBridge::acceptConnections()
 
 void NodeBridge::attach(QTcpSocket *socket)
 {
-    socket->setReadBufferSize(zarn_bridge::socketReadBufferSize);
+    // Enough to decide on any header block, and no more: the body is read
+    // into a buffer of its own.
+    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    // Whatever the connection is doing then, even waiting for the daemon.
-    QTimer::singleShot(connectionLifetimeMs, socket, [socket] {
+    // Whatever the connection is doing then, even waiting for the daemon. A
+    // timer of the socket's own, gone with it: a single-shot timer would
+    // stay registered for the whole lifetime after every short request, and
+    // thousands of them make every timer start slow.
+    auto *lifetime = new QTimer(socket);
+    lifetime->setSingleShot(true);
+    connect(lifetime, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
+    lifetime->start(connectionLifetimeMs);
 
-    auto incoming = std::make_shared<IncomingRequest>();
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, incoming] {
-        // One request per connection: what follows it stays unread. A
-        // refused connection is closing and reads nothing more either.
-        if (socket->property("sent").toBool())
+    auto client = std::make_shared<Client>();
+    client->socket = socket;
+    connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+}
+
+void NodeBridge::readRequest(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    if (!socket)
+        return;
+    if (client.stage == Client::Stage::Head) {
+        client.received += socket->readAll();
+        const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(client.received);
+        if (head.kind == zarn_bridge::RequestHead::Kind::NeedMore)
             return;
-        incoming->received += socket->readAll();
-        if (incoming->received.size() < incoming->needed)
+        if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
+            client.stage = Client::Stage::Sent;
+            client.received.clear();
+            respond(socket, head.status, {}, jsonType);
             return;
-        zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeRequest(incoming->received);
-        switch (verdict.kind) {
-        case zarn_bridge::RequestVerdict::Kind::NeedMore:
-            incoming->needed = verdict.needed;
-            return;
-        case zarn_bridge::RequestVerdict::Kind::Refuse:
-            socket->setProperty("sent", true);
-            incoming->received.clear();
-            respond(socket, verdict.status, {}, jsonType);
-            return;
-        case zarn_bridge::RequestVerdict::Kind::Forward:
-            break;
         }
-        socket->setProperty("sent", true);
-        incoming->received.clear();
-        const QString path = QString::fromLatin1(verdict.path);
-        const QByteArray contentType = path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
-        QPointer<QTcpSocket> client(socket);
-        post(
-            path, verdict.body, zarn_bridge::forwardReplyLimit,
-            [client, contentType](const QByteArray &reply) {
-                if (!client)
-                    return;
-                if (reply.isEmpty())
-                    respond(client, 503, {}, jsonType);
-                else
-                    respond(client, 200, reply, contentType);
-            },
-            false);
-    });
+        // The body gets a buffer of its own, of its announced size; what
+        // came with the header block, at most a header block's worth, is its
+        // start.
+        client.head = head;
+        client.body = client.received.mid(head.bodyOffset, head.contentLength);
+        client.body.reserve(head.contentLength);
+        client.received = QByteArray();
+        client.stage = Client::Stage::Body;
+        socket->setReadBufferSize(zarn_bridge::socketReadBufferSize);
+    }
+    if (client.stage != Client::Stage::Body)
+        return;
+
+    // Straight from the socket's buffer to the body's place.
+    const qsizetype have = client.body.size();
+    const qint64 take = qMin<qint64>(socket->bytesAvailable(), client.head.contentLength - have);
+    if (take > 0) {
+        client.body.resize(have + take);
+        client.body.resize(have + socket->read(client.body.data() + have, take));
+    }
+    if (client.body.size() < client.head.contentLength)
+        return;
+    dispatch(client);
+}
+
+void NodeBridge::dispatch(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    // One request per connection: what follows it stays unread.
+    client.stage = Client::Stage::Sent;
+    const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
+    client.body = QByteArray();
+    if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
+        respond(socket, verdict.status, {}, jsonType);
+        return;
+    }
+
+    auto request = std::make_shared<Forward>();
+    request->path = QString::fromLatin1(verdict.path);
+    request->body = verdict.body;
+    request->limit = zarn_bridge::forwardReplyLimit;
+    request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    request->client = socket;
+    request->callback = [client = QPointer<QTcpSocket>(socket), contentType = request->contentType](
+                            const QByteArray &reply) {
+        if (!client)
+            return;
+        if (reply.isEmpty())
+            respond(client, 503, {}, jsonType);
+        else
+            respond(client, 200, reply, contentType);
+    };
+    forward(std::move(request), false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodeexchange.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -10,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
 class QTcpSocket;
@@ -23,6 +26,12 @@ class QTcpSocket;
 // Every change of route raises `routeGeneration`; replies to requests made
 // before it are dropped (an empty reply to the caller), so nothing read from
 // one route is taken for an answer of the other.
+//
+// Forwarded requests to the own node go over a plain loopback HTTP/1.1
+// client (NodeExchange), which writes the body as it stands and hands a
+// reply on to the loopback server's client while it arrives. The gateway,
+// HTTPS with its identity headers, and the own node's two identity reads go
+// through QNetworkAccessManager.
 class NodeBridge : public QTcpServer
 {
     Q_OBJECT
@@ -69,10 +78,18 @@ Q_SIGNALS:
     void localTransactionQueued();
 
 private:
+    struct Client;
+    struct Forward;
+
     QNetworkRequest peerRequest(const QUrl &base, const QString &path, bool local) const;
     void checkIdentity(const QUrl &candidate, quint64 generation);
+    void forward(std::shared_ptr<Forward> request, bool viaGateway);
+    void forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation);
+    void forwardToGateway(std::shared_ptr<Forward> request, quint64 generation);
     void acceptConnections();
     void attach(QTcpSocket *socket);
+    void readRequest(Client &client);
+    void dispatch(Client &client);
 
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
@@ -81,4 +98,7 @@ private:
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
     QSslConfiguration gatewayTls;
+
+    // Open connections to the own node between requests.
+    NodeExchange::Pool ownNodeConnections;
 };
