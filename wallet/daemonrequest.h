@@ -13,12 +13,28 @@ namespace zarn_bridge {
 inline constexpr qsizetype headerLimit = 16384;
 // A whole request (header block, blank line and body): at most this.
 inline constexpr qsizetype requestLimit = 2113536;
-// One byte more than a request may hold, so an oversized one is seen.
-inline constexpr qint64 socketReadBufferSize = requestLimit + 1;
 // The Content-Length value: at most this.
 inline constexpr qint64 bodyLimit = 2097152;
 // A reply taken from the daemon or the gateway for the wallet RPC child.
 inline constexpr qint64 forwardReplyLimit = 16777216;
+
+// Load limits of the server. Every client is on the loopback, the wallet RPC
+// child among them, so none can be told apart by address; what keeps the
+// child served is a bound on what all clients together may hold.
+//
+// Open connections at most, a request being forwarded counted until it is
+// over. At the bound a new connection takes the place of the oldest one
+// whose request has not fully arrived; when every one holds a whole
+// request, the server stops accepting and the kernel's backlog keeps the
+// rest waiting.
+inline constexpr int connectionLimit = 64;
+// A request of at most this many bytes (header block, blank line and body)
+// is read at once: the child's JSON-RPC calls and block requests are far
+// smaller, and 64 connections holding this much each stay near 4 MiB.
+inline constexpr qsizetype smallRequestLimit = 65536;
+// Larger requests share this many bytes: each waits, unread, until its whole
+// size fits beside those already held. Four requests of the largest size.
+inline constexpr qint64 largeRequestBudget = 4 * requestLimit;
 
 struct RequestVerdict
 {

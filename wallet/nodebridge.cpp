@@ -11,11 +11,17 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcBridge, "zarn.wallet")
 
@@ -24,6 +30,13 @@ namespace {
 constexpr int ownNodeTimeoutMs = 6000;
 constexpr int gatewayTimeoutMs = 24000;
 constexpr int connectionLifetimeMs = 35000;
+// After an accept error the server waits this long before it accepts again:
+// an error that lasts (no descriptors left) must not become a busy loop.
+constexpr int acceptRetryMs = 250;
+// An accept error is logged at most this often.
+constexpr qint64 acceptWarningIntervalMs = 60000;
+// Bytes of a request body the socket may hold before the server takes them.
+constexpr qint64 bodyReadPiece = 65536;
 constexpr qint64 identityReplyLimit = 16384;
 constexpr qint64 publicReadLimit = 2097152;
 constexpr qint64 heightReplyLimit = 4096;
@@ -74,24 +87,39 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
 } // namespace
 
 // One connection of the loopback server.
-struct NodeBridge::Client
+struct NodeBridge::Client : std::enable_shared_from_this<NodeBridge::Client>
 {
     enum class Stage {
-        Head, // reading the header block
-        Body, // reading the body
-        Sent  // answered or forwarded: nothing more is read
+        Head,    // reading the header block
+        Waiting, // a large request, left unread until the budget has room
+        Body,    // reading the body
+        Sent     // answered or forwarded: nothing more is read
     };
+    ~Client()
+    {
+        if (bridge)
+            bridge->detach(*this);
+    }
 
+    NodeBridge *bridge = nullptr; // null once the bridge let go of it
     QPointer<QTcpSocket> socket;
     Stage stage = Stage::Head;
     QByteArray received; // the header block, and what came with it
     zarn_bridge::RequestHead head;
     QByteArray body;
+    qint64 reserved = 0; // of the large-request budget
 };
 
 // One request on its way to the own node or the gateway.
 struct NodeBridge::Forward
 {
+    ~Forward()
+    {
+        // The body is no longer kept for a second try.
+        if (origin && origin->bridge)
+            origin->bridge->releaseBudget(*origin);
+    }
+
     QString path;
     QByteArray body;
     qint64 limit = 0;
@@ -102,6 +130,9 @@ struct NodeBridge::Forward
     // may be streamed to, with this content type.
     QPointer<QTcpSocket> client;
     QByteArray contentType;
+    // Keeps the client's place among the server's connections until the
+    // request is over.
+    std::shared_ptr<Client> origin;
 };
 
 NodeBridge::NodeBridge(QObject *parent)
@@ -129,13 +160,21 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
         gatewayTls.setCaCertificates(systemCertificates + extraCertificates);
     }
 
-    connect(this, &QTcpServer::newConnection, this, &NodeBridge::acceptConnections);
+    acceptRetry.setSingleShot(true);
+    acceptRetry.setInterval(acceptRetryMs);
+    connect(&acceptRetry, &QTimer::timeout, this, &NodeBridge::updateAccepting);
+    serveKick.setSingleShot(true);
+    serveKick.setInterval(0);
+    connect(&serveKick, &QTimer::timeout, this, &NodeBridge::serveWaiting);
 }
 
 NodeBridge::~NodeBridge()
 {
-    // Exchanges outlive this body (they are children); none of them may
-    // call back into a half-destroyed bridge.
+    // Connections and exchanges outlive this body (they are children); none
+    // of them may reach back into a half-destroyed bridge.
+    for (Client *client : std::as_const(clients))
+        client->bridge = nullptr;
+    clients.clear();
     const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
     for (NodeExchange *exchange : exchanges) {
         exchange->disconnect(this);
@@ -367,11 +406,27 @@ void NodeBridge::blockCount(std::function<void(qint64)> callback)
 
 bool NodeBridge::start()
 {
-    return isListening() || listen(QHostAddress(QHostAddress::LocalHost), 0);
+    if (isListening())
+        return true;
+    if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
+        return false;
+    // The server accepts by itself. Qt's own accepting takes an accept that
+    // fails for want of descriptors (EMFILE) for a passing error and tries
+    // again at once, a busy loop for as long as the shortage lasts; and it
+    // accepts everything queued, where the server has to stop at its bound
+    // and leave the rest in the kernel's backlog.
+    pauseAccepting();
+    acceptNotifier = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &NodeBridge::acceptConnections);
+    acceptPaused = false;
+    return true;
 }
 
 void NodeBridge::stop()
 {
+    acceptNotifier.reset();
+    acceptRetry.stop();
+    acceptPaused = false;
     close();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
@@ -382,14 +437,86 @@ void NodeBridge::stop()
 
 void NodeBridge::acceptConnections()
 {
-    while (hasPendingConnections())
-        attach(nextPendingConnection());
+    // At most a bound's worth per turn of the event loop, so that a flood of
+    // connections cannot hold up everything else.
+    for (int taken = 0; taken < zarn_bridge::connectionLimit; ++taken) {
+        const bool full = clients.size() >= zarn_bridge::connectionLimit;
+        if (full && !idleClient()) {
+            // Every connection holds a whole request: the rest wait in the
+            // kernel's backlog until one ends.
+            setAccepting(false);
+            return;
+        }
+        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                descriptorsShort = false;
+            else
+                acceptFailed(errno);
+            return;
+        }
+        if (full)
+            evictIdleClient();
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
+            continue;
+        }
+        attach(socket);
+    }
+}
+
+void NodeBridge::acceptFailed(int error)
+{
+    if (!acceptWarned.isValid() || acceptWarned.hasExpired(acceptWarningIntervalMs)) {
+        qCWarning(lcBridge) << "The daemon facade cannot accept a connection:" << std::strerror(error);
+        acceptWarned.start();
+    }
+    // The connection stays queued and the listening socket readable, so a
+    // try at once would fail the same way, again and again. Out of
+    // descriptors, the oldest idle client gives up its own, and accepting
+    // goes on: each round costs an idle connection, so it cannot spin.
+    // Otherwise the next try waits a while.
+    if (error == EMFILE || error == ENFILE) {
+        descriptorsShort = true;
+        if (evictIdleClient())
+            return;
+    }
+    setAccepting(false);
+    acceptRetry.start();
+}
+
+void NodeBridge::setAccepting(bool accepting)
+{
+    if (acceptNotifier)
+        acceptNotifier->setEnabled(accepting);
+    acceptPaused = !accepting;
+}
+
+void NodeBridge::updateAccepting()
+{
+    if (!acceptPaused || !acceptNotifier || acceptRetry.isActive())
+        return;
+    if (clients.size() >= zarn_bridge::connectionLimit && !idleClient())
+        return;
+    setAccepting(true);
 }
 
 void NodeBridge::attach(QTcpSocket *socket)
 {
-    // Enough to decide on any header block, and no more: the body is read
-    // into a buffer of its own.
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    auto client = std::make_shared<Client>();
+    client->bridge = this;
+    client->socket = socket;
+    clients.append(client.get());
+
+    // Enough to decide on any header block, and no more.
     socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // Whatever the connection is doing then, even waiting for the daemon. A
@@ -403,16 +530,17 @@ void NodeBridge::attach(QTcpSocket *socket)
         socket->deleteLater();
     });
     lifetime->start(connectionLifetimeMs);
-
-    auto client = std::make_shared<Client>();
-    client->socket = socket;
+    // The connection owns its client; a request being forwarded holds it
+    // too, until it is over.
     connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+    if (socket->bytesAvailable() > 0)
+        readRequest(*client);
 }
 
 void NodeBridge::readRequest(Client &client)
 {
     QTcpSocket *socket = client.socket;
-    if (!socket)
+    if (!client.bridge || !socket)
         return;
     if (client.stage == Client::Stage::Head) {
         client.received += socket->readAll();
@@ -422,18 +550,22 @@ void NodeBridge::readRequest(Client &client)
         if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
             client.stage = Client::Stage::Sent;
             client.received.clear();
+            socket->setReadBufferSize(1);
             respond(socket, head.status, {}, jsonType);
             return;
         }
-        // The body gets a buffer of its own, of its announced size; what
-        // came with the header block, at most a header block's worth, is its
-        // start.
         client.head = head;
+        // The bytes after the header block start the body: at most one
+        // header block's worth, the socket held no more.
         client.body = client.received.mid(head.bodyOffset, head.contentLength);
-        client.body.reserve(head.contentLength);
         client.received = QByteArray();
         client.stage = Client::Stage::Body;
-        socket->setReadBufferSize(zarn_bridge::socketReadBufferSize);
+        if (head.total() > zarn_bridge::smallRequestLimit && !reserveBudget(client)) {
+            client.stage = Client::Stage::Waiting;
+            socket->setReadBufferSize(1);
+            return;
+        }
+        client.body.reserve(head.contentLength);
     }
     if (client.stage != Client::Stage::Body)
         return;
@@ -445,29 +577,40 @@ void NodeBridge::readRequest(Client &client)
         client.body.resize(have + take);
         client.body.resize(have + socket->read(client.body.data() + have, take));
     }
-    if (client.body.size() < client.head.contentLength)
+    const qint64 missing = client.head.contentLength - client.body.size();
+    if (missing > 0) {
+        // Bytes after the body stay in the kernel.
+        socket->setReadBufferSize(qMin(missing, bodyReadPiece));
         return;
+    }
     dispatch(client);
 }
 
 void NodeBridge::dispatch(Client &client)
 {
     QTcpSocket *socket = client.socket;
-    // One request per connection: what follows it stays unread.
     client.stage = Client::Stage::Sent;
+    // One request per connection: what follows it stays unread.
+    socket->setReadBufferSize(1);
     const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
     client.body = QByteArray();
     if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
+        releaseBudget(client);
         respond(socket, verdict.status, {}, jsonType);
         return;
     }
 
+    // Out of descriptors, an idle client also gives way to the connection
+    // this request may need to the node.
+    if (descriptorsShort)
+        evictIdleClient();
     auto request = std::make_shared<Forward>();
     request->path = QString::fromLatin1(verdict.path);
     request->body = verdict.body;
     request->limit = zarn_bridge::forwardReplyLimit;
     request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
     request->client = socket;
+    request->origin = client.shared_from_this();
     request->callback = [client = QPointer<QTcpSocket>(socket), contentType = request->contentType](
                             const QByteArray &reply) {
         if (!client)
@@ -478,4 +621,97 @@ void NodeBridge::dispatch(Client &client)
             respond(client, 200, reply, contentType);
     };
     forward(std::move(request), false);
+}
+
+NodeBridge::Client *NodeBridge::idleClient() const
+{
+    // The oldest connection that has not sent its whole header block, else
+    // the oldest whose request is still arriving. The wallet RPC child writes
+    // each request as soon as it is connected, so its connections leave
+    // these stages at once, while a client that holds a connection idle
+    // stays in them and is the first to go. A request that has arrived whole
+    // is never dropped.
+    Client *idlest = nullptr;
+    for (Client *client : clients) {
+        if (client->stage == Client::Stage::Head)
+            return client;
+        if (!idlest && client->stage != Client::Stage::Sent)
+            idlest = client;
+    }
+    return idlest;
+}
+
+bool NodeBridge::evictIdleClient()
+{
+    Client *victim = idleClient();
+    if (!victim)
+        return false;
+    const QPointer<QTcpSocket> socket = victim->socket;
+    detach(*victim);
+    if (socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    return true;
+}
+
+bool NodeBridge::reserveBudget(Client &client)
+{
+    const qint64 size = client.head.total();
+    if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
+        return false;
+    largeRequestBytes += size;
+    client.reserved = size;
+    return true;
+}
+
+void NodeBridge::releaseBudget(Client &client)
+{
+    if (client.reserved == 0)
+        return;
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridge::detach(Client &client)
+{
+    if (client.bridge != this)
+        return;
+    client.bridge = nullptr;
+    clients.removeOne(&client);
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridge::kickWaiting()
+{
+    // Only when something waits: a request for budget, a connection for a
+    // place, or accepting for its pause to end.
+    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const Client *client) {
+        return client->stage == Client::Stage::Waiting;
+    });
+    if (waiting || acceptPaused)
+        serveKick.start();
+}
+
+void NodeBridge::serveWaiting()
+{
+    // Budget goes to waiting requests in the order they came; the first that
+    // does not fit holds back the rest, so that no large request is passed
+    // over for good by smaller ones.
+    std::vector<std::shared_ptr<Client>> waiting;
+    for (Client *client : std::as_const(clients)) {
+        if (client->stage == Client::Stage::Waiting)
+            waiting.push_back(client->shared_from_this());
+    }
+    for (const std::shared_ptr<Client> &client : waiting) {
+        if (!client->bridge || !reserveBudget(*client))
+            break;
+        client->stage = Client::Stage::Body;
+        client->body.reserve(client->head.contentLength);
+        readRequest(*client);
+    }
+    updateAccepting();
 }

@@ -2,6 +2,7 @@
 
 #include "nodeexchange.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -9,12 +10,14 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class QNetworkReply;
+class QSocketNotifier;
 class QTcpSocket;
 
 // The wallet's daemon facade. The wallet RPC child uses its loopback HTTP
@@ -67,6 +70,12 @@ public:
     // a port the system picks (read it with serverPort()).
     bool start();
     // Stops listening and aborts every open client connection.
+    //
+    // The server holds at most zarn_bridge::connectionLimit connections and
+    // zarn_bridge::largeRequestBudget bytes of large requests (see
+    // daemonrequest.h). At the bound, a new connection takes the place of
+    // the oldest one that has not sent its whole request yet; when every
+    // connection holds a whole request, accepting pauses until one ends.
     void stop();
 
     // The verified own node, or an empty URL while requests go to the gateway.
@@ -87,9 +96,19 @@ private:
     void forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation);
     void forwardToGateway(std::shared_ptr<Forward> request, quint64 generation);
     void acceptConnections();
+    void acceptFailed(int error);
+    void setAccepting(bool accepting);
+    void updateAccepting();
     void attach(QTcpSocket *socket);
     void readRequest(Client &client);
     void dispatch(Client &client);
+    Client *idleClient() const;
+    bool evictIdleClient();
+    bool reserveBudget(Client &client);
+    void releaseBudget(Client &client);
+    void detach(Client &client);
+    void kickWaiting();
+    void serveWaiting();
 
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
@@ -101,4 +120,21 @@ private:
 
     // Open connections to the own node between requests.
     NodeExchange::Pool ownNodeConnections;
+    // Connections of the loopback server, oldest first, each until its
+    // socket is gone and its request is no longer being forwarded.
+    QList<Client *> clients;
+    // Of zarn_bridge::largeRequestBudget, held by requests being read or
+    // forwarded.
+    qint64 largeRequestBytes = 0;
+    // Watches the listening socket while the server accepts.
+    std::unique_ptr<QSocketNotifier> acceptNotifier;
+    // Runs while accepting waits after an accept error.
+    QTimer acceptRetry;
+    // Zero-time timer: a connection or budget came free.
+    QTimer serveKick;
+    bool acceptPaused = false;
+    // The last accept failed for want of descriptors, and no accept has
+    // since found the backlog empty.
+    bool descriptorsShort = false;
+    QElapsedTimer acceptWarned;
 };
