@@ -32,9 +32,14 @@ inline constexpr int connectionLimit = 64;
 // is read at once: the child's JSON-RPC calls and block requests are far
 // smaller, and 64 connections holding this much each stay near 4 MiB.
 inline constexpr qsizetype smallRequestLimit = 65536;
-// Larger requests share this many bytes: each waits, unread, until its whole
-// size fits beside those already held. Four requests of the largest size.
-inline constexpr qint64 largeRequestBudget = 4 * requestLimit;
+// What the socket of a connection may hold of its body before the server
+// takes it into the body's own buffer: large enough that a large body comes
+// in a few reads.
+inline constexpr qsizetype bodyReadPiece = 1048576;
+// Larger requests share this many bytes, counting each body once in its own
+// buffer and once more up to a read piece in the socket: each waits, unread,
+// until it fits beside those already held. Four bodies of the largest size.
+inline constexpr qint64 largeRequestBudget = 4 * (bodyLimit + bodyReadPiece);
 
 struct RequestVerdict
 {

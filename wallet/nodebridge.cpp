@@ -35,8 +35,6 @@ constexpr int connectionLifetimeMs = 35000;
 constexpr int acceptRetryMs = 250;
 // An accept error is logged at most this often.
 constexpr qint64 acceptWarningIntervalMs = 60000;
-// Bytes of a request body the socket may hold before the server takes them.
-constexpr qint64 bodyReadPiece = 65536;
 constexpr qint64 identityReplyLimit = 16384;
 constexpr qint64 publicReadLimit = 2097152;
 constexpr qint64 heightReplyLimit = 4096;
@@ -580,7 +578,7 @@ void NodeBridge::readRequest(Client &client)
     const qint64 missing = client.head.contentLength - client.body.size();
     if (missing > 0) {
         // Bytes after the body stay in the kernel.
-        socket->setReadBufferSize(qMin(missing, bodyReadPiece));
+        socket->setReadBufferSize(qMin(missing, zarn_bridge::bodyReadPiece));
         return;
     }
     dispatch(client);
@@ -657,7 +655,8 @@ bool NodeBridge::evictIdleClient()
 
 bool NodeBridge::reserveBudget(Client &client)
 {
-    const qint64 size = client.head.total();
+    // The body's own buffer, and what the socket may hold of it on the way.
+    const qint64 size = client.head.contentLength + qMin(client.head.contentLength, zarn_bridge::bodyReadPiece);
     if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
         return false;
     largeRequestBytes += size;
