@@ -505,10 +505,6 @@ void NodeBridge::updateAccepting()
 
 void NodeBridge::attach(QTcpSocket *socket)
 {
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        socket->deleteLater();
-        return;
-    }
     auto client = std::make_shared<Client>();
     client->bridge = this;
     client->socket = socket;
@@ -531,8 +527,6 @@ void NodeBridge::attach(QTcpSocket *socket)
     // The connection owns its client; a request being forwarded holds it
     // too, until it is over.
     connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
-    if (socket->bytesAvailable() > 0)
-        readRequest(*client);
 }
 
 void NodeBridge::readRequest(Client &client)

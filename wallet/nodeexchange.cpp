@@ -206,6 +206,7 @@ void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head)
     client = target;
     client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     client->write(head);
+    client->flush();
     connect(client, &QTcpSocket::bytesWritten, this, [this] {
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
