@@ -204,9 +204,9 @@ void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head)
         return;
     streamed = true;
     client = target;
-    client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    client->write(head);
-    client->flush();
+    // Written with the first piece of the body: a small reply goes out in
+    // one segment.
+    clientHead = head;
     connect(client, &QTcpSocket::bytesWritten, this, [this] {
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
@@ -286,6 +286,17 @@ void NodeExchange::takePiece(QByteArray piece)
         if (!client || client->state() != QAbstractSocket::ConnectedState) {
             end(false);
             return;
+        }
+        if (!clientHead.isEmpty()) {
+            if (received == announced && piece.size() <= smallBody) {
+                piece.prepend(clientHead);
+            } else {
+                // More than one write: each goes out at once instead of
+                // waiting for the client's acknowledgement of the one before.
+                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                client->write(clientHead);
+            }
+            clientHead.clear();
         }
         client->write(piece);
         client->flush();

@@ -90,6 +90,7 @@ private:
     QByteArray body_;
     QByteArray headBytes;
     QByteArray gathered;
+    QByteArray clientHead; // the head of a streamed reply, until it is written
     QPointer<QTcpSocket> client;
     qint64 limit;
     qint64 announced = -1;
