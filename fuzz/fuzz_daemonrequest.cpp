@@ -47,6 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
 
+    // The server judges the header block first and the body apart, as it
+    // arrives: the same verdict in the end.
+    const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(received);
+    switch (head.kind) {
+    case zarn_bridge::RequestHead::Kind::NeedMore:
+        check(whole.kind == Kind::NeedMore && whole.needed == 0);
+        break;
+    case zarn_bridge::RequestHead::Kind::Refuse:
+        check(whole.kind == Kind::Refuse && whole.status == head.status);
+        break;
+    case zarn_bridge::RequestHead::Kind::Complete:
+        check(head.contentLength <= zarn_bridge::bodyLimit && head.total() <= zarn_bridge::requestLimit);
+        if (received.size() < head.total())
+            check(whole.kind == Kind::NeedMore && whole.needed == head.total());
+        else
+            check(same(zarn_bridge::judgeBody(head, received.mid(head.bodyOffset, head.contentLength)), whole));
+        break;
+    }
+
     // A verdict on the first bytes must be the verdict on all of them: the
     // server answers as soon as a prefix decides. Checked at prefix lengths
     // from the data and at the lengths where the rules turn.

@@ -144,67 +144,102 @@ bool allowed(const QByteArray &path, const QByteArray &body)
     return routes().contains(path);
 }
 
-RequestVerdict judgeRequest(const QByteArray &received)
+RequestHead judgeHead(QByteArrayView received)
 {
+    RequestHead head;
     const qsizetype blank = received.indexOf("\r\n\r\n");
     if (blank < 0) {
         // A blank line that arrives later starts at size - 3 at the earliest;
         // refusing only once that is past the limit keeps the verdict the
         // same however the header block was split into reads.
-        if (received.size() - 3 > headerLimit)
-            return refuse(413);
-        return {};
+        if (received.size() - 3 > headerLimit) {
+            head.kind = RequestHead::Kind::Refuse;
+            head.status = 413;
+        }
+        return head;
     }
-    if (blank > headerLimit)
-        return refuse(413);
+    head.kind = RequestHead::Kind::Refuse;
+    if (blank > headerLimit) {
+        head.status = 413;
+        return head;
+    }
 
-    const QList<QByteArray> lines = received.left(blank).split('\n');
+    const QList<QByteArray> lines = received.first(blank).toByteArray().split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0) != "POST" || !requestLine.at(1).startsWith('/'))
-        return refuse(405);
+    if (requestLine.size() != 3 || requestLine.at(0) != "POST" || !requestLine.at(1).startsWith('/')) {
+        head.status = 405;
+        return head;
+    }
 
     qint64 contentLength = -1;
     for (const QByteArray &line : lines) {
         const QByteArray lower = line.toLower();
-        if (lower.startsWith("transfer-encoding:"))
-            return refuse(400);
+        if (lower.startsWith("transfer-encoding:")) {
+            head.status = 400;
+            return head;
+        }
         if (!lower.startsWith("content-length:"))
             continue;
-        if (contentLength >= 0)
-            return refuse(400);
+        if (contentLength >= 0) {
+            head.status = 400;
+            return head;
+        }
         bool number = false;
         const qint64 value = line.mid(line.indexOf(':') + 1).trimmed().toLongLong(&number, 10);
-        if (!number || quint64(value) > quint64(bodyLimit))
-            return refuse(413);
+        if (!number || quint64(value) > quint64(bodyLimit)) {
+            head.status = 413;
+            return head;
+        }
         contentLength = value;
     }
-    if (contentLength < 0)
-        return refuse(411);
-
+    if (contentLength < 0) {
+        head.status = 411;
+        return head;
+    }
     // Judged on the request's own size, not on how much has arrived: bytes
     // after the body never count.
-    const qsizetype bodyOffset = blank + 4;
-    const qsizetype total = bodyOffset + contentLength;
-    if (total > requestLimit)
-        return refuse(413);
-    if (received.size() < total) {
-        RequestVerdict verdict;
-        verdict.needed = total;
-        return verdict;
+    if (blank + 4 + contentLength > requestLimit) {
+        head.status = 413;
+        return head;
     }
 
-    QByteArray path = requestLine.at(1).mid(1);
-    if (path == "getblocks_by_height.bin")
-        path = QByteArrayLiteral("get_blocks_by_height.bin");
-    QByteArray body = received.mid(bodyOffset, contentLength);
-    if (!allowed(path, body))
-        return refuse(404);
+    head.kind = RequestHead::Kind::Complete;
+    head.path = requestLine.at(1).mid(1);
+    if (head.path == "getblocks_by_height.bin")
+        head.path = QByteArrayLiteral("get_blocks_by_height.bin");
+    head.bodyOffset = blank + 4;
+    head.contentLength = contentLength;
+    return head;
+}
 
+RequestVerdict judgeBody(const RequestHead &head, const QByteArray &body)
+{
+    if (!allowed(head.path, body))
+        return refuse(404);
     RequestVerdict verdict;
     verdict.kind = RequestVerdict::Kind::Forward;
-    verdict.path = std::move(path);
-    verdict.body = std::move(body);
+    verdict.path = head.path;
+    verdict.body = body;
     return verdict;
+}
+
+RequestVerdict judgeRequest(const QByteArray &received)
+{
+    const RequestHead head = judgeHead(received);
+    switch (head.kind) {
+    case RequestHead::Kind::NeedMore:
+        return {};
+    case RequestHead::Kind::Refuse:
+        return refuse(head.status);
+    case RequestHead::Kind::Complete:
+        break;
+    }
+    if (received.size() < head.total()) {
+        RequestVerdict verdict;
+        verdict.needed = head.total();
+        return verdict;
+    }
+    return judgeBody(head, received.mid(head.bodyOffset, head.contentLength));
 }
 
 QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength)

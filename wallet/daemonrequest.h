@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The request side of the daemon facade's loopback HTTP server, as pure
@@ -12,12 +13,33 @@ namespace zarn_bridge {
 inline constexpr qsizetype headerLimit = 16384;
 // A whole request (header block, blank line and body): at most this.
 inline constexpr qsizetype requestLimit = 2113536;
-// One byte more than a request may hold, so an oversized one is seen.
-inline constexpr qint64 socketReadBufferSize = requestLimit + 1;
 // The Content-Length value: at most this.
 inline constexpr qint64 bodyLimit = 2097152;
 // A reply taken from the daemon or the gateway for the wallet RPC child.
 inline constexpr qint64 forwardReplyLimit = 16777216;
+
+// Load limits of the server. Every client is on the loopback, the wallet RPC
+// child among them, so none can be told apart by address; what keeps the
+// child served is a bound on what all clients together may hold.
+//
+// Open connections at most, a request being forwarded counted until it is
+// over. At the bound a new connection takes the place of the oldest one
+// whose request has not fully arrived; when every one holds a whole
+// request, the server stops accepting and the kernel's backlog keeps the
+// rest waiting.
+inline constexpr int connectionLimit = 64;
+// A request of at most this many bytes (header block, blank line and body)
+// is read at once: the child's JSON-RPC calls and block requests are far
+// smaller, and 64 connections holding this much each stay near 4 MiB.
+inline constexpr qsizetype smallRequestLimit = 65536;
+// What the socket of a connection may hold of its body before the server
+// takes it into the body's own buffer: large enough that a large body comes
+// in a few reads.
+inline constexpr qsizetype bodyReadPiece = 1048576;
+// Larger requests share this many bytes, counting each body once in its own
+// buffer and once more up to a read piece in the socket: each waits, unread,
+// until it fits beside those already held. Four bodies of the largest size.
+inline constexpr qint64 largeRequestBudget = 4 * (bodyLimit + bodyReadPiece);
 
 struct RequestVerdict
 {
@@ -35,7 +57,33 @@ struct RequestVerdict
     QByteArray body;
 };
 
-// Judges the bytes received on one connection. The verdict depends only on
+// What the header block of a request decides, before its body is there.
+struct RequestHead
+{
+    enum class Kind {
+        NeedMore, // the header block is not complete yet
+        Refuse,   // answer `status` with an empty body
+        Complete  // the body of `contentLength` bytes starts at `bodyOffset`
+    };
+    Kind kind = Kind::NeedMore;
+    int status = 0;
+    QByteArray path; // the daemon path, the old spelling of one already renamed
+    qsizetype bodyOffset = 0;
+    qsizetype contentLength = 0;
+    qsizetype total() const { return bodyOffset + contentLength; }
+};
+
+// Judges the header block at the start of the bytes received on one
+// connection; bytes after it are not looked at. A Complete head is within
+// every size limit.
+RequestHead judgeHead(QByteArrayView received);
+
+// Judges the body of a request whose head was Complete: Forward, or Refuse
+// 404 when the path or the JSON-RPC method may not pass.
+RequestVerdict judgeBody(const RequestHead &head, const QByteArray &body);
+
+// Judges the bytes received on one connection, as judgeHead() and then
+// judgeBody() would. The verdict depends only on
 // the bytes, never on how they were split into reads: once it is not
 // NeedMore, more bytes never change it, and bytes after the request are
 // ignored.

@@ -1,6 +1,7 @@
 #include "nodebridge.h"
 
 #include "daemonrequest.h"
+#include "nodeexchange.h"
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
 
@@ -10,11 +11,17 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcBridge, "zarn.wallet")
 
@@ -23,6 +30,11 @@ namespace {
 constexpr int ownNodeTimeoutMs = 6000;
 constexpr int gatewayTimeoutMs = 24000;
 constexpr int connectionLifetimeMs = 35000;
+// After an accept error the server waits this long before it accepts again:
+// an error that lasts (no descriptors left) must not become a busy loop.
+constexpr int acceptRetryMs = 250;
+// An accept error is logged at most this often.
+constexpr qint64 acceptWarningIntervalMs = 60000;
 constexpr qint64 identityReplyLimit = 16384;
 constexpr qint64 publicReadLimit = 2097152;
 constexpr qint64 heightReplyLimit = 4096;
@@ -66,16 +78,60 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
         return;
     socket->write(zarn_bridge::replyHead(status, contentType, body.size()));
     socket->write(body);
+    socket->flush();
     socket->disconnectFromHost();
 }
 
-struct IncomingRequest
+} // namespace
+
+// One connection of the loopback server.
+struct NodeBridge::Client : std::enable_shared_from_this<NodeBridge::Client>
 {
-    QByteArray received;
-    qsizetype needed = 0;
+    enum class Stage {
+        Head,    // reading the header block
+        Waiting, // a large request, left unread until the budget has room
+        Body,    // reading the body
+        Sent     // answered or forwarded: nothing more is read
+    };
+    ~Client()
+    {
+        if (bridge)
+            bridge->detach(*this);
+    }
+
+    NodeBridge *bridge = nullptr; // null once the bridge let go of it
+    QPointer<QTcpSocket> socket;
+    Stage stage = Stage::Head;
+    QByteArray received; // the header block, and what came with it
+    zarn_bridge::RequestHead head;
+    QByteArray body;
+    qint64 reserved = 0; // of the large-request budget
 };
 
-} // namespace
+// One request on its way to the own node or the gateway.
+struct NodeBridge::Forward
+{
+    ~Forward()
+    {
+        // The body is no longer kept for a second try.
+        if (origin && origin->bridge)
+            origin->bridge->releaseBudget(*origin);
+    }
+
+    QString path;
+    QByteArray body;
+    qint64 limit = 0;
+    // The whole reply, or an empty array for every failure; not called for a
+    // reply streamed to `client`.
+    std::function<void(QByteArray)> callback;
+    // A request of the loopback server: its client, which an own-node reply
+    // may be streamed to, with this content type.
+    QPointer<QTcpSocket> client;
+    QByteArray contentType;
+    // Keeps the client's place among the server's connections until the
+    // request is over.
+    std::shared_ptr<Client> origin;
+};
 
 NodeBridge::NodeBridge(QObject *parent)
     : NodeBridge(QUrl(zarn_mainnet::gateway), zarn_mainnet::extraCertificates(), parent)
@@ -102,11 +158,26 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
         gatewayTls.setCaCertificates(systemCertificates + extraCertificates);
     }
 
-    connect(this, &QTcpServer::newConnection, this, &NodeBridge::acceptConnections);
+    acceptRetry.setSingleShot(true);
+    acceptRetry.setInterval(acceptRetryMs);
+    connect(&acceptRetry, &QTimer::timeout, this, &NodeBridge::updateAccepting);
+    serveKick.setSingleShot(true);
+    serveKick.setInterval(0);
+    connect(&serveKick, &QTimer::timeout, this, &NodeBridge::serveWaiting);
 }
 
 NodeBridge::~NodeBridge()
 {
+    // Connections and exchanges outlive this body (they are children); none
+    // of them may reach back into a half-destroyed bridge.
+    for (Client *client : std::as_const(clients))
+        client->bridge = nullptr;
+    clients.clear();
+    const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
+    for (NodeExchange *exchange : exchanges) {
+        exchange->disconnect(this);
+        delete exchange;
+    }
     // The managers delete their replies after this body has run; none of
     // them may call back into a half-destroyed bridge.
     for (QNetworkAccessManager *network : {&gatewayNetwork, &localNetwork}) {
@@ -147,6 +218,7 @@ void NodeBridge::setLocalEndpoint(const QString &endpoint)
         return;
     candidateEndpoint = offered;
     activeEndpoint.clear();
+    ownNodeConnections.clear();
     ++routeGeneration;
     Q_EMIT routeChanged();
     if (!offered.isEmpty())
@@ -206,46 +278,99 @@ void NodeBridge::identityRead(const QUrl &endpoint, quint64 generation, const QS
 void NodeBridge::post(const QString &path, const QByteArray &body, qint64 limit,
                       std::function<void(QByteArray)> callback, bool viaGateway)
 {
+    auto request = std::make_shared<Forward>();
+    request->path = path;
+    request->body = body;
+    request->limit = limit;
+    request->callback = std::move(callback);
+    forward(std::move(request), viaGateway);
+}
+
+void NodeBridge::forward(std::shared_ptr<Forward> request, bool viaGateway)
+{
     const quint64 generation = routeGeneration;
-    const bool local = !viaGateway && !activeEndpoint.isEmpty();
-    if (!local && gatewayUrl.isEmpty()) {
-        QTimer::singleShot(0, this, [callback = std::move(callback)] { callback({}); });
+    if (!viaGateway && !activeEndpoint.isEmpty()) {
+        forwardToOwnNode(std::move(request), generation);
         return;
     }
+    if (gatewayUrl.isEmpty()) {
+        QTimer::singleShot(0, this, [request] { request->callback({}); });
+        return;
+    }
+    forwardToGateway(std::move(request), generation);
+}
 
-    QNetworkRequest request = peerRequest(local ? activeEndpoint : gatewayUrl, path, local);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
-    QNetworkReply *reply = (local ? localNetwork : gatewayNetwork).post(request, body);
-    limitReply(reply, limit);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, generation, local, path, body, limit, callback = std::move(callback)]() mutable {
-                reply->deleteLater();
-                if (generation != routeGeneration) {
-                    callback({});
-                    return;
-                }
-                bool succeeded = arrivedWhole(reply, limit);
-                if (succeeded && !local)
-                    succeeded = zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"),
-                                                                 reply->rawHeader("X-ZARN-Rules"),
-                                                                 reply->rawHeader("X-ZARN-Staking-Height"));
-                if (succeeded) {
-                    const QByteArray data = reply->readAll();
-                    if (local && isRawTransaction(path)
-                        && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
-                            == QLatin1String("OK"))
-                        Q_EMIT localTransactionQueued();
-                    callback(data);
-                    return;
-                }
-                // A raw transaction is never sent to a second place.
-                if (local && !isRawTransaction(path)) {
-                    post(path, body, limit, std::move(callback), true);
-                    return;
-                }
-                callback({});
-            });
+void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation)
+{
+    const QByteArray contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    // A raw transaction goes over a connection of its own: a kept one the
+    // node has closed meanwhile would make it be sent a second time.
+    auto *exchange = new NodeExchange(quint16(activeEndpoint.port()), request->path.toLatin1(), contentType,
+                                      request->body, request->limit, ownNodeTimeoutMs,
+                                      isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
+    connect(exchange, &NodeExchange::headReceived, this, [this, exchange, request, generation] {
+        // Status and length passed: a client of the server gets the body as
+        // it arrives, with the node's length as its own. Not a raw
+        // transaction, whose answer is read here, nor an empty body, which
+        // the client is told of as a failure.
+        if (generation != routeGeneration || !request->client || isRawTransaction(request->path)
+            || exchange->contentLength() <= 0 || request->client->state() != QAbstractSocket::ConnectedState)
+            return;
+        exchange->streamTo(request->client,
+                           zarn_bridge::replyHead(200, request->contentType, exchange->contentLength()));
+    });
+    connect(exchange, &NodeExchange::finished, this, [this, exchange, request, generation](bool complete) {
+        exchange->deleteLater();
+        // A streamed body reached the client whole, or the client lost its
+        // connection: once bytes went out, nothing can be tried again.
+        if (exchange->streaming())
+            return;
+        if (generation != routeGeneration) {
+            request->callback({});
+            return;
+        }
+        if (complete) {
+            const QByteArray data = exchange->body();
+            if (isRawTransaction(request->path)
+                && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
+                    == QLatin1String("OK"))
+                Q_EMIT localTransactionQueued();
+            request->callback(data);
+            return;
+        }
+        // A raw transaction is never sent to a second place.
+        if (!isRawTransaction(request->path)) {
+            forward(request, true);
+            return;
+        }
+        request->callback({});
+    });
+    // What the old route still sends is no answer on the new one: a stream
+    // under way is cut, and the client sees its connection fail.
+    connect(this, &NodeBridge::routeChanged, exchange, [exchange] {
+        if (exchange->streaming())
+            exchange->abort();
+    });
+}
+
+void NodeBridge::forwardToGateway(std::shared_ptr<Forward> request, quint64 generation)
+{
+    QNetworkRequest outgoing = peerRequest(gatewayUrl, request->path, false);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader,
+                       request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
+    QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
+    limitReply(reply, request->limit);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, request] {
+        reply->deleteLater();
+        if (generation != routeGeneration) {
+            request->callback({});
+            return;
+        }
+        const bool succeeded = arrivedWhole(reply, request->limit)
+            && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
+                                                reply->rawHeader("X-ZARN-Staking-Height"));
+        request->callback(succeeded ? reply->readAll() : QByteArray());
+    });
 }
 
 void NodeBridge::publicRead(const QString &method, const QJsonObject &params,
@@ -279,11 +404,27 @@ void NodeBridge::blockCount(std::function<void(qint64)> callback)
 
 bool NodeBridge::start()
 {
-    return isListening() || listen(QHostAddress(QHostAddress::LocalHost), 0);
+    if (isListening())
+        return true;
+    if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
+        return false;
+    // The server accepts by itself. Qt's own accepting takes an accept that
+    // fails for want of descriptors (EMFILE) for a passing error and tries
+    // again at once, a busy loop for as long as the shortage lasts; and it
+    // accepts everything queued, where the server has to stop at its bound
+    // and leave the rest in the kernel's backlog.
+    pauseAccepting();
+    acceptNotifier = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &NodeBridge::acceptConnections);
+    acceptPaused = false;
+    return true;
 }
 
 void NodeBridge::stop()
 {
+    acceptNotifier.reset();
+    acceptRetry.stop();
+    acceptPaused = false;
     close();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
@@ -294,57 +435,276 @@ void NodeBridge::stop()
 
 void NodeBridge::acceptConnections()
 {
-    while (hasPendingConnections())
-        attach(nextPendingConnection());
+    // At most a bound's worth per turn of the event loop, so that a flood of
+    // connections cannot hold up everything else.
+    for (int taken = 0; taken < zarn_bridge::connectionLimit; ++taken) {
+        const bool full = clients.size() >= zarn_bridge::connectionLimit;
+        if (full && !idleClient()) {
+            // Every connection holds a whole request: the rest wait in the
+            // kernel's backlog until one ends.
+            setAccepting(false);
+            return;
+        }
+        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                descriptorsShort = false;
+            else
+                acceptFailed(errno);
+            return;
+        }
+        if (full)
+            evictIdleClient();
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
+            continue;
+        }
+        attach(socket);
+    }
+}
+
+void NodeBridge::acceptFailed(int error)
+{
+    if (!acceptWarned.isValid() || acceptWarned.hasExpired(acceptWarningIntervalMs)) {
+        qCWarning(lcBridge) << "The daemon facade cannot accept a connection:" << std::strerror(error);
+        acceptWarned.start();
+    }
+    // The connection stays queued and the listening socket readable, so a
+    // try at once would fail the same way, again and again. Out of
+    // descriptors, the oldest idle client gives up its own, and accepting
+    // goes on: each round costs an idle connection, so it cannot spin.
+    // Otherwise the next try waits a while.
+    if (error == EMFILE || error == ENFILE) {
+        descriptorsShort = true;
+        if (evictIdleClient())
+            return;
+    }
+    setAccepting(false);
+    acceptRetry.start();
+}
+
+void NodeBridge::setAccepting(bool accepting)
+{
+    if (acceptNotifier)
+        acceptNotifier->setEnabled(accepting);
+    acceptPaused = !accepting;
+}
+
+void NodeBridge::updateAccepting()
+{
+    if (!acceptPaused || !acceptNotifier || acceptRetry.isActive())
+        return;
+    if (clients.size() >= zarn_bridge::connectionLimit && !idleClient())
+        return;
+    setAccepting(true);
 }
 
 void NodeBridge::attach(QTcpSocket *socket)
 {
-    socket->setReadBufferSize(zarn_bridge::socketReadBufferSize);
+    auto client = std::make_shared<Client>();
+    client->bridge = this;
+    client->socket = socket;
+    clients.append(client.get());
+
+    // Enough to decide on any header block, and no more.
+    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    // Whatever the connection is doing then, even waiting for the daemon.
-    QTimer::singleShot(connectionLifetimeMs, socket, [socket] {
+    // Whatever the connection is doing then, even waiting for the daemon. A
+    // timer of the socket's own, gone with it: a single-shot timer would
+    // stay registered for the whole lifetime after every short request, and
+    // thousands of them make every timer start slow.
+    auto *lifetime = new QTimer(socket);
+    lifetime->setSingleShot(true);
+    connect(lifetime, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
+    lifetime->start(connectionLifetimeMs);
+    // The connection owns its client; a request being forwarded holds it
+    // too, until it is over.
+    connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+}
 
-    auto incoming = std::make_shared<IncomingRequest>();
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, incoming] {
-        // One request per connection: what follows it stays unread. A
-        // refused connection is closing and reads nothing more either.
-        if (socket->property("sent").toBool())
+void NodeBridge::readRequest(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    if (!client.bridge || !socket)
+        return;
+    if (client.stage == Client::Stage::Head) {
+        client.received += socket->readAll();
+        const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(client.received);
+        if (head.kind == zarn_bridge::RequestHead::Kind::NeedMore)
             return;
-        incoming->received += socket->readAll();
-        if (incoming->received.size() < incoming->needed)
+        if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
+            client.stage = Client::Stage::Sent;
+            client.received.clear();
+            socket->setReadBufferSize(1);
+            respond(socket, head.status, {}, jsonType);
             return;
-        zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeRequest(incoming->received);
-        switch (verdict.kind) {
-        case zarn_bridge::RequestVerdict::Kind::NeedMore:
-            incoming->needed = verdict.needed;
-            return;
-        case zarn_bridge::RequestVerdict::Kind::Refuse:
-            socket->setProperty("sent", true);
-            incoming->received.clear();
-            respond(socket, verdict.status, {}, jsonType);
-            return;
-        case zarn_bridge::RequestVerdict::Kind::Forward:
-            break;
         }
-        socket->setProperty("sent", true);
-        incoming->received.clear();
-        const QString path = QString::fromLatin1(verdict.path);
-        const QByteArray contentType = path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
-        QPointer<QTcpSocket> client(socket);
-        post(
-            path, verdict.body, zarn_bridge::forwardReplyLimit,
-            [client, contentType](const QByteArray &reply) {
-                if (!client)
-                    return;
-                if (reply.isEmpty())
-                    respond(client, 503, {}, jsonType);
-                else
-                    respond(client, 200, reply, contentType);
-            },
-            false);
+        client.head = head;
+        // The bytes after the header block start the body: at most one
+        // header block's worth, the socket held no more.
+        client.body = client.received.mid(head.bodyOffset, head.contentLength);
+        client.received = QByteArray();
+        client.stage = Client::Stage::Body;
+        if (head.total() > zarn_bridge::smallRequestLimit && !reserveBudget(client)) {
+            client.stage = Client::Stage::Waiting;
+            socket->setReadBufferSize(1);
+            return;
+        }
+        client.body.reserve(head.contentLength);
+    }
+    if (client.stage != Client::Stage::Body)
+        return;
+
+    // Straight from the socket's buffer to the body's place.
+    const qsizetype have = client.body.size();
+    const qint64 take = qMin<qint64>(socket->bytesAvailable(), client.head.contentLength - have);
+    if (take > 0) {
+        client.body.resize(have + take);
+        client.body.resize(have + socket->read(client.body.data() + have, take));
+    }
+    const qint64 missing = client.head.contentLength - client.body.size();
+    if (missing > 0) {
+        // Bytes after the body stay in the kernel.
+        socket->setReadBufferSize(qMin(missing, zarn_bridge::bodyReadPiece));
+        return;
+    }
+    dispatch(client);
+}
+
+void NodeBridge::dispatch(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    client.stage = Client::Stage::Sent;
+    // One request per connection: what follows it stays unread.
+    socket->setReadBufferSize(1);
+    const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
+    client.body = QByteArray();
+    if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
+        releaseBudget(client);
+        respond(socket, verdict.status, {}, jsonType);
+        return;
+    }
+
+    // Out of descriptors, an idle client also gives way to the connection
+    // this request may need to the node.
+    if (descriptorsShort)
+        evictIdleClient();
+    auto request = std::make_shared<Forward>();
+    request->path = QString::fromLatin1(verdict.path);
+    request->body = verdict.body;
+    request->limit = zarn_bridge::forwardReplyLimit;
+    request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    request->client = socket;
+    request->origin = client.shared_from_this();
+    request->callback = [client = QPointer<QTcpSocket>(socket), contentType = request->contentType](
+                            const QByteArray &reply) {
+        if (!client)
+            return;
+        if (reply.isEmpty())
+            respond(client, 503, {}, jsonType);
+        else
+            respond(client, 200, reply, contentType);
+    };
+    forward(std::move(request), false);
+}
+
+NodeBridge::Client *NodeBridge::idleClient() const
+{
+    // The oldest connection that has not sent its whole header block, else
+    // the oldest whose request is still arriving. The wallet RPC child writes
+    // each request as soon as it is connected, so its connections leave
+    // these stages at once, while a client that holds a connection idle
+    // stays in them and is the first to go. A request that has arrived whole
+    // is never dropped.
+    Client *idlest = nullptr;
+    for (Client *client : clients) {
+        if (client->stage == Client::Stage::Head)
+            return client;
+        if (!idlest && client->stage != Client::Stage::Sent)
+            idlest = client;
+    }
+    return idlest;
+}
+
+bool NodeBridge::evictIdleClient()
+{
+    Client *victim = idleClient();
+    if (!victim)
+        return false;
+    const QPointer<QTcpSocket> socket = victim->socket;
+    detach(*victim);
+    if (socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    return true;
+}
+
+bool NodeBridge::reserveBudget(Client &client)
+{
+    // The body's own buffer, and what the socket may hold of it on the way.
+    const qint64 size = client.head.contentLength + qMin(client.head.contentLength, zarn_bridge::bodyReadPiece);
+    if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
+        return false;
+    largeRequestBytes += size;
+    client.reserved = size;
+    return true;
+}
+
+void NodeBridge::releaseBudget(Client &client)
+{
+    if (client.reserved == 0)
+        return;
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridge::detach(Client &client)
+{
+    if (client.bridge != this)
+        return;
+    client.bridge = nullptr;
+    clients.removeOne(&client);
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridge::kickWaiting()
+{
+    // Only when something waits: a request for budget, a connection for a
+    // place, or accepting for its pause to end.
+    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const Client *client) {
+        return client->stage == Client::Stage::Waiting;
     });
+    if (waiting || acceptPaused)
+        serveKick.start();
+}
+
+void NodeBridge::serveWaiting()
+{
+    // Budget goes to waiting requests in the order they came; the first that
+    // does not fit holds back the rest, so that no large request is passed
+    // over for good by smaller ones.
+    std::vector<std::shared_ptr<Client>> waiting;
+    for (Client *client : std::as_const(clients)) {
+        if (client->stage == Client::Stage::Waiting)
+            waiting.push_back(client->shared_from_this());
+    }
+    for (const std::shared_ptr<Client> &client : waiting) {
+        if (!client->bridge || !reserveBudget(*client))
+            break;
+        client->stage = Client::Stage::Body;
+        client->body.reserve(client->head.contentLength);
+        readRequest(*client);
+    }
+    updateAccepting();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "nodeexchange.h"
+
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -7,11 +10,14 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
+class QSocketNotifier;
 class QTcpSocket;
 
 // The wallet's daemon facade. The wallet RPC child uses its loopback HTTP
@@ -23,6 +29,12 @@ class QTcpSocket;
 // Every change of route raises `routeGeneration`; replies to requests made
 // before it are dropped (an empty reply to the caller), so nothing read from
 // one route is taken for an answer of the other.
+//
+// Forwarded requests to the own node go over a plain loopback HTTP/1.1
+// client (NodeExchange), which writes the body as it stands and hands a
+// reply on to the loopback server's client while it arrives. The gateway,
+// HTTPS with its identity headers, and the own node's two identity reads go
+// through QNetworkAccessManager.
 class NodeBridge : public QTcpServer
 {
     Q_OBJECT
@@ -58,6 +70,12 @@ public:
     // a port the system picks (read it with serverPort()).
     bool start();
     // Stops listening and aborts every open client connection.
+    //
+    // The server holds at most zarn_bridge::connectionLimit connections and
+    // zarn_bridge::largeRequestBudget bytes of large requests (see
+    // daemonrequest.h). At the bound, a new connection takes the place of
+    // the oldest one that has not sent its whole request yet; when every
+    // connection holds a whole request, accepting pauses until one ends.
     void stop();
 
     // The verified own node, or an empty URL while requests go to the gateway.
@@ -69,10 +87,28 @@ Q_SIGNALS:
     void localTransactionQueued();
 
 private:
+    struct Client;
+    struct Forward;
+
     QNetworkRequest peerRequest(const QUrl &base, const QString &path, bool local) const;
     void checkIdentity(const QUrl &candidate, quint64 generation);
+    void forward(std::shared_ptr<Forward> request, bool viaGateway);
+    void forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation);
+    void forwardToGateway(std::shared_ptr<Forward> request, quint64 generation);
     void acceptConnections();
+    void acceptFailed(int error);
+    void setAccepting(bool accepting);
+    void updateAccepting();
     void attach(QTcpSocket *socket);
+    void readRequest(Client &client);
+    void dispatch(Client &client);
+    Client *idleClient() const;
+    bool evictIdleClient();
+    bool reserveBudget(Client &client);
+    void releaseBudget(Client &client);
+    void detach(Client &client);
+    void kickWaiting();
+    void serveWaiting();
 
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
@@ -81,4 +117,24 @@ private:
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
     QSslConfiguration gatewayTls;
+
+    // Open connections to the own node between requests.
+    NodeExchange::Pool ownNodeConnections;
+    // Connections of the loopback server, oldest first, each until its
+    // socket is gone and its request is no longer being forwarded.
+    QList<Client *> clients;
+    // Of zarn_bridge::largeRequestBudget, held by requests being read or
+    // forwarded.
+    qint64 largeRequestBytes = 0;
+    // Watches the listening socket while the server accepts.
+    std::unique_ptr<QSocketNotifier> acceptNotifier;
+    // Runs while accepting waits after an accept error.
+    QTimer acceptRetry;
+    // Zero-time timer: a connection or budget came free.
+    QTimer serveKick;
+    bool acceptPaused = false;
+    // The last accept failed for want of descriptors, and no accept has
+    // since found the backlog empty.
+    bool descriptorsShort = false;
+    QElapsedTimer acceptWarned;
 };

@@ -4,6 +4,8 @@
 // and benchmark: an HTTP/1.1 server on 127.0.0.1 (plain, or HTTPS with a
 // given certificate) that records every request and answers through a
 // handler. Keep-alive, no chunked bodies: what QNetworkAccessManager sends.
+// A reply may also be given as raw bytes, to show the facade replies no
+// well-behaved daemon sends.
 
 #include "zarnmainnet.h"
 
@@ -58,6 +60,8 @@ struct FakeReply
     bool silent = false;         // never answer
     qint64 announcedLength = -1; // announce this Content-Length, send the body, then hang
     int trickleMs = 0;           // after the body, one more byte this often
+    QByteArray raw;              // sent as it stands instead of status, headers and body
+    bool close = false;          // close the connection once the reply is sent
 };
 
 class FakeDaemon
@@ -94,9 +98,17 @@ public:
         });
     }
     void close() { server->close(); }
+    // Closes every open connection at once, as a node does with idle ones.
+    void dropConnections()
+    {
+        const auto sockets = server->findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : sockets)
+            socket->abort();
+    }
 
     Handler handler;
     QList<FakeRequest> requests;
+    int connections = 0; // accepted so far
 
     static QJsonObject mainnetInfo()
     {
@@ -161,6 +173,7 @@ private:
 
     void attach(QTcpSocket *socket)
     {
+        ++connections;
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
@@ -201,6 +214,15 @@ private:
     {
         if (reply.silent)
             return;
+        auto send = [socket, close = reply.close](const QByteArray &bytes) {
+            socket->write(bytes);
+            if (close)
+                socket->disconnectFromHost();
+        };
+        if (!reply.raw.isEmpty()) {
+            send(reply.raw);
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Other");
         const qint64 length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
         head += "\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
@@ -214,10 +236,10 @@ private:
             trickle->start(reply.trickleMs);
         }
         if (reply.delayMs <= 0) {
-            socket->write(bytes);
+            send(bytes);
             return;
         }
-        QTimer::singleShot(reply.delayMs, socket, [socket, bytes] { socket->write(bytes); });
+        QTimer::singleShot(reply.delayMs, socket, [send, bytes] { send(bytes); });
     }
 
     std::unique_ptr<QTcpServer> server;

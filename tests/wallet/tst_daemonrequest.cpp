@@ -77,6 +77,8 @@ private Q_SLOTS:
     void limits();
     void segmentation_data();
     void segmentation();
+    void head_data();
+    void head();
     void allowed_data();
     void allowed();
     void replyHead();
@@ -268,6 +270,65 @@ void TstDaemonRequest::segmentation()
     QCOMPARE(single.status, whole.status);
     QCOMPARE(single.path, whole.path);
     QCOMPARE(single.body, whole.body);
+}
+
+void TstDaemonRequest::head_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("outcome"); // -1: more bytes needed; 0: complete; else the refusal status
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<qsizetype>("bodyOffset");
+    QTest::addColumn<qsizetype>("contentLength");
+
+    const QByteArray head = "POST /get_blocks.bin HTTP/1.1\r\nContent-Length: 4\r\n\r\n";
+    // The server reads a body apart from its head: the head alone decides
+    // where the body starts, how long it is and where it goes.
+    QTest::newRow("head alone") << head << forwarded << QByteArray("get_blocks.bin") << head.size() << qsizetype(4);
+    QTest::newRow("head with part of the body") << head + "ab" << forwarded << QByteArray("get_blocks.bin")
+                                                << head.size() << qsizetype(4);
+    QTest::newRow("head with more than the body") << head + "abcdefgh" << forwarded << QByteArray("get_blocks.bin")
+                                                  << head.size() << qsizetype(4);
+    QTest::newRow("old spelling renamed") << request("/getblocks_by_height.bin", "x").chopped(1) << forwarded
+                                          << QByteArray("get_blocks_by_height.bin")
+                                          << request("/getblocks_by_height.bin", "x").size() - 1 << qsizetype(1);
+    // A path that may not pass is refused with its body, never by its head.
+    QTest::newRow("unknown path") << request("/stop_daemon", "{}").chopped(2) << forwarded
+                                  << QByteArray("stop_daemon") << request("/stop_daemon", "{}").size() - 2
+                                  << qsizetype(2);
+    QTest::newRow("unfinished") << head.chopped(1) << needMore << QByteArray() << qsizetype(0) << qsizetype(0);
+    QTest::newRow("refused method") << QByteArray("GET / HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 405
+                                    << QByteArray() << qsizetype(0) << qsizetype(0);
+    QTest::newRow("request past the limit, head only")
+        << requestWithHeaderBlock(headerLimit, QByteArray(requestLimit - headerLimit - 3, 'b'), "/get_blocks.bin")
+               .left(headerLimit + 4)
+        << 413 << QByteArray() << qsizetype(0) << qsizetype(0);
+}
+
+void TstDaemonRequest::head()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, path);
+    QFETCH(qsizetype, bodyOffset);
+    QFETCH(qsizetype, contentLength);
+
+    const RequestHead head = judgeHead(received);
+    switch (head.kind) {
+    case RequestHead::Kind::NeedMore:
+        QCOMPARE(outcome, needMore);
+        return;
+    case RequestHead::Kind::Refuse:
+        QCOMPARE(head.status, outcome);
+        return;
+    case RequestHead::Kind::Complete:
+        QCOMPARE(outcome, forwarded);
+        break;
+    }
+    QCOMPARE(head.path, path);
+    QCOMPARE(head.bodyOffset, bodyOffset);
+    QCOMPARE(head.contentLength, contentLength);
+    QCOMPARE(judgeBody(head, received.mid(bodyOffset, contentLength)).kind,
+             zarn_bridge::allowed(path, received.mid(bodyOffset, contentLength)) ? Kind::Forward : Kind::Refuse);
 }
 
 void TstDaemonRequest::allowed_data()

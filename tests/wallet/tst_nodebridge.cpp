@@ -162,6 +162,10 @@ private Q_SLOTS:
     void replyLimits();
     void serverReplyLimit_data();
     void serverReplyLimit();
+    void streamedReply_data();
+    void streamedReply();
+    void keptConnections_data();
+    void keptConnections();
     void lateReply_data();
     void lateReply();
     void refusals_data();
@@ -720,22 +724,38 @@ void TstNodeBridge::replyLimits()
 
 void TstNodeBridge::serverReplyLimit_data()
 {
+    QTest::addColumn<bool>("ownNode");
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("reply at the limit") << qsizetype(zarn_bridge::forwardReplyLimit) << 200;
-    QTest::newRow("reply one byte past") << qsizetype(zarn_bridge::forwardReplyLimit + 1) << 503;
+    for (const bool ownNode : {false, true}) {
+        const QByteArray route = ownNode ? "own node: " : "gateway: ";
+        QTest::newRow(route + "reply at the limit") << ownNode << qsizetype(zarn_bridge::forwardReplyLimit) << 200;
+        QTest::newRow(route + "reply one byte past") << ownNode << qsizetype(zarn_bridge::forwardReplyLimit + 1)
+                                                     << 503;
+    }
 }
 
 void TstNodeBridge::serverReplyLimit()
 {
+    QFETCH(bool, ownNode);
     QFETCH(qsizetype, size);
     QFETCH(int, status);
 
     QByteArray body(size, 'b');
     body[0] = '\0';
     body[size - 1] = '\xff';
+    // The own node's reply goes on to the client as it arrives; one past the
+    // limit is refused by its announced length before a byte goes out, and
+    // the gateway, asked next, fails it as well.
+    node->handler = [body](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        return FakeReply{200, body};
+    };
     gateway->handler = [body](const FakeRequest &) { return gatewayReply(body); };
+    if (ownNode)
+        QVERIFY(useOwnNode());
     Client client(bridge->serverPort());
     client.send(request("/get_blocks.bin", "q"));
     QVERIFY(client.waitClosed(30000));
@@ -744,6 +764,116 @@ void TstNodeBridge::serverReplyLimit()
     QCOMPARE(answer.body().size(), status == 200 ? size : 0);
     if (status == 200)
         QVERIFY(answer.body() == body);
+    QCOMPARE(node->count("get_blocks.bin"), ownNode ? 1 : 0);
+}
+
+void TstNodeBridge::streamedReply_data()
+{
+    QTest::addColumn<QByteArray>("raw");      // the own node's reply as it is sent
+    QTest::addColumn<bool>("nodeCloses");     // after it
+    QTest::addColumn<bool>("withdrawn");      // the own node is withdrawn once part of the body is out
+    QTest::addColumn<qint64>("announced");    // to the client
+    QTest::addColumn<QByteArray>("body");     // what the client receives of it
+    QTest::addColumn<bool>("gatewayAsked");
+
+    const QByteArray part(1000, 'p');
+    const QByteArray fromGateway = R"({"status":"OK","height":9,"from":"gateway"})";
+    const QByteArray cutHead = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+
+    // Once part of a body is out, nothing can be tried elsewhere: the client
+    // loses its connection short of the announced length, and never takes
+    // a cut reply for a whole one.
+    QTest::newRow("node closes short of the announced length")
+        << cutHead + part << true << false << qint64(100000) << part << false;
+    QTest::newRow("own node withdrawn while the body streams")
+        << cutHead + part << false << true << qint64(100000) << part << false;
+    QTest::newRow("body without a length, gathered first")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n") + part << true << false
+        << qint64(part.size()) << part << false;
+    QTest::newRow("bytes past the announced length left out")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more") << true << false
+        << qint64(5) << QByteArray("hello") << false;
+    QTest::newRow("chunked body: the node failed, the gateway answers")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n") << false
+        << false << qint64(fromGateway.size()) << fromGateway << true;
+}
+
+void TstNodeBridge::streamedReply()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, nodeCloses);
+    QFETCH(bool, withdrawn);
+    QFETCH(qint64, announced);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, gatewayAsked);
+
+    node->handler = [=](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply;
+        reply.raw = raw;
+        reply.close = nodeCloses;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    Client client(bridge->serverPort());
+    client.send(request("/get_blocks.bin", "q"));
+    if (withdrawn) {
+        QVERIFY(QTest::qWaitFor([&client] { return client.answer().body().size() >= 1000; }, 10000));
+        bridge->setLocalEndpoint(QString());
+    }
+    QVERIFY(client.waitClosed());
+    const HttpAnswer answer = client.answer();
+    QCOMPARE(answer.status(), 200);
+    QVERIFY(answer.head().contains("\r\nContent-Length: " + QByteArray::number(announced) + "\r\n"));
+    QCOMPARE(answer.body(), body);
+    QCOMPARE(gateway->requests.size(), gatewayAsked ? 1 : 0);
+}
+
+void TstNodeBridge::keptConnections_data()
+{
+    QTest::addColumn<QString>("second"); // the path of the second request
+    QTest::addColumn<bool>("firstCloses"); // the node ends the first reply with "Connection: close"
+    QTest::addColumn<bool>("dropped");     // the node drops its connections between the requests
+    QTest::addColumn<int>("connections");  // the node's connections for both requests
+
+    QTest::newRow("second read on the kept connection") << u"get_info"_s << false << false << 1;
+    QTest::newRow("kept connection dropped unseen: sent again on a new one") << u"get_info"_s << false << true << 2;
+    QTest::newRow("node closing after its reply") << u"get_info"_s << true << false << 2;
+    QTest::newRow("raw transaction on a connection of its own") << u"send_raw_transaction"_s << false << false << 2;
+}
+
+void TstNodeBridge::keptConnections()
+{
+    QFETCH(QString, second);
+    QFETCH(bool, firstCloses);
+    QFETCH(bool, dropped);
+    QFETCH(int, connections);
+
+    node->handler = [firstCloses](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, R"({"status":"OK","from":"node"})"};
+        if (firstCloses) {
+            reply.headers.append(std::pair<QByteArray, QByteArray>("Connection", "close"));
+            reply.close = true;
+        }
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    // The identity reads take connections of their own.
+    const int before = node->connections;
+    const auto first = post(u"get_info"_s, "{}");
+    QVERIFY(QTest::qWaitFor([&first] { return first->done(); }, 10000));
+    QVERIFY(first->body.contains("node"));
+    if (dropped)
+        node->dropConnections(); // the bridge has no event loop turn to notice it before it sends
+    const auto next = post(second, "{}");
+    QVERIFY(QTest::qWaitFor([&next] { return next->done(); }, 10000));
+    QVERIFY(next->body.contains("node"));
+    QCOMPARE(node->connections - before, connections);
+    QCOMPARE(node->count(second.toLatin1()), second == u"get_info"_s ? 2 : 1);
+    QCOMPARE(gateway->requests.size(), 0);
 }
 
 void TstNodeBridge::lateReply_data()

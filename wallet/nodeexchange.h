@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+// One POST to the own node on the loopback: HTTP/1.1 over a plain socket,
+// written straight from the caller's body and read on the GUI thread, with
+// no thread of its own. The reply body is either gathered whole or passed
+// on to a client of the daemon facade as it arrives, at the pace that
+// client reads.
+class NodeExchange : public QObject
+{
+    Q_OBJECT
+public:
+    // Connections the node keeps open between requests, as HTTP/1.1 allows:
+    // a request on one of them starts without a new connection. Each is
+    // closed after a while unused, and whenever the node closes it or sends
+    // anything unasked.
+    class Pool : public QObject
+    {
+    public:
+        explicit Pool(QObject *parent = nullptr);
+        // An open connection to 127.0.0.1:<port>, taken out of the pool, or
+        // null.
+        QTcpSocket *take(quint16 port);
+        // Keeps a connection whose last reply the node ended without closing.
+        void keep(QTcpSocket *socket);
+        void clear();
+
+    private:
+        struct Kept
+        {
+            QTcpSocket *socket;
+            QTimer *expiry;
+        };
+        void release(qsizetype index);
+        void drop(QTcpSocket *socket);
+        QList<Kept> idle; // most recently used last
+    };
+
+    // Sends `body` to "/<path>" at 127.0.0.1:<port> at once, over a
+    // connection from `pool` when it has one, else over a new one (closed
+    // afterwards when `pool` is null). The exchange fails on a reply that is
+    // not status 200, that announces or brings more than `limit` bytes, and
+    // when `idleTimeoutMs` pass without a byte moving while it waits for the
+    // node. A kept connection the node closed before answering is replaced
+    // by a new one once.
+    NodeExchange(quint16 port, const QByteArray &path, const QByteArray &contentType, const QByteArray &body,
+                 qint64 limit, int idleTimeoutMs, Pool *pool, QObject *parent = nullptr);
+    ~NodeExchange() override;
+
+    // From headReceived() on: the announced body length, or -1 when the body
+    // ends with the connection.
+    qint64 contentLength() const { return announced; }
+    // From headReceived() on, for a reply with an announced length: writes
+    // `head` to `client`, then each piece of the body as it arrives. Should
+    // the body not arrive whole, the client's connection is aborted, so that
+    // it never takes a cut reply for a whole one.
+    void streamTo(QTcpSocket *client, const QByteArray &head);
+    bool streaming() const { return streamed; }
+    // The whole body, after finished(true) of an exchange that did not stream.
+    QByteArray body() const { return gathered; }
+    // Gives up; finished(false) follows at once.
+    void abort();
+
+Q_SIGNALS:
+    // Status 200, and an announced length, if any, within the limit.
+    void headReceived();
+    // Exactly once, unless the exchange is deleted first. complete: the whole
+    // body arrived within the limit (and, when streamed, was handed on).
+    void finished(bool complete);
+
+private:
+    void open(QTcpSocket *kept);
+    void sendRequest();
+    void socketEnded(bool orderly);
+    void pump();
+    void takePiece(QByteArray piece);
+    void end(bool complete);
+
+    QPointer<Pool> pool;
+    QTcpSocket *socket = nullptr; // a child while the exchange uses it
+    QTimer idle;
+    quint16 port;
+    QByteArray head_;
+    QByteArray body_;
+    QByteArray headBytes;
+    QByteArray gathered;
+    QByteArray clientHead; // the head of a streamed reply, until it is written
+    QPointer<QTcpSocket> client;
+    qint64 limit;
+    qint64 announced = -1;
+    qint64 received = 0;
+    int idleTimeoutMs;
+    bool reused = false;    // the connection came from the pool
+    bool replied = false;   // a byte of the reply arrived
+    bool keepAlive = false; // the node keeps the connection after this reply
+    bool headDone = false;
+    bool streamed = false;
+    bool closed = false;
+    bool paused = false;
+    bool done = false;
+};
