@@ -87,6 +87,16 @@ inline bool copyBook(const QString &templateBook, const QString &book)
     return QFile::exists(QDir(book).filePath(QStringLiteral("zarn.keys")));
 }
 
+// Points the stand-in at a scenario file and a request log in `folder`, for
+// every child started from now on; fills in their paths.
+inline void useControlFiles(const QString &folder, QString &scenarioPath, QString &logPath)
+{
+    scenarioPath = QDir(folder).filePath(QStringLiteral("scenario.json"));
+    logPath = QDir(folder).filePath(QStringLiteral("requests.log"));
+    qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioPath));
+    qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(logPath));
+}
+
 inline bool writeScenario(const QString &path, const QJsonObject &scenario)
 {
     QSaveFile file(path);

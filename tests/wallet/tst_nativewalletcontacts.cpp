@@ -201,10 +201,7 @@ void TstNativeWalletContacts::initTestCase()
     if (!zarn_test::standInPresent())
         QSKIP("the localnet wallet RPC stand-in is not built beside the test");
     QVERIFY(scratch.isValid());
-    scenarioPath = scratch.filePath(u"scenario.json"_s);
-    logPath = scratch.filePath(u"requests.log"_s);
-    qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioPath));
-    qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(logPath));
+    zarn_test::useControlFiles(scratch.path(), scenarioPath, logPath);
     QVERIFY(scenario({}));
 
     // One wallet for all tests, its book seeded past the code under test.

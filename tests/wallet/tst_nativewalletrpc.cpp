@@ -49,10 +49,7 @@ void TstNativeWalletRpc::initTestCase()
     if (!zarn_test::standInPresent())
         QSKIP("the localnet wallet RPC stand-in is not built beside the test");
     QVERIFY(scratch.isValid());
-    scenario = scratch.filePath(u"scenario.json"_s);
-    log = scratch.filePath(u"requests.log"_s);
-    qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenario));
-    qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(log));
+    zarn_test::useControlFiles(scratch.path(), scenario, log);
 }
 
 void TstNativeWalletRpc::init()

@@ -96,10 +96,7 @@ void TstNativeWalletSession::initTestCase()
     if (!zarn_test::standInPresent())
         QSKIP("the localnet wallet RPC stand-in is not built beside the test");
     QVERIFY(scratch.isValid());
-    scenario = scratch.filePath(u"scenario.json"_s);
-    log = scratch.filePath(u"requests.log"_s);
-    qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenario));
-    qputenv("ZARN_LOCALNET_LOG", QFile::encodeName(log));
+    zarn_test::useControlFiles(scratch.path(), scenario, log);
     QVERIFY(zarn_test::writeScenario(scenario, {}));
 
     templateBook = scratch.filePath(u"template"_s);
