@@ -141,7 +141,7 @@ NodeBridge::NodeBridge(QObject *parent)
 NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent)
     : QTcpServer(parent)
     , gatewayUrl(gateway)
-    , gatewayTls(QSslConfiguration::defaultConfiguration())
+    , gatewayExtraCertificates(extraCertificates)
 {
     localNetwork.setProxy(QNetworkProxy::NoProxy);
     if (gatewayUrl.scheme() != QLatin1String("https") || gatewayUrl.host().isEmpty()) {
@@ -151,12 +151,6 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
     }
     if (QHostAddress(gatewayUrl.host()).isLoopback() || gatewayUrl.host() == QLatin1String("localhost"))
         gatewayNetwork.setProxy(QNetworkProxy::NoProxy);
-    // Naming any CA turns off the on-demand loading of the system's, so they
-    // are named too; reading them takes a tenth of a second, once a process.
-    if (!extraCertificates.isEmpty()) {
-        static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
-        gatewayTls.setCaCertificates(systemCertificates + extraCertificates);
-    }
 
     acceptRetry.setSingleShot(true);
     acceptRetry.setInterval(acceptRetryMs);
@@ -206,8 +200,24 @@ QNetworkRequest NodeBridge::peerRequest(const QUrl &base, const QString &path, b
     // Only status 200 counts, so a redirect is a failure, never followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!local)
-        request.setSslConfiguration(gatewayTls);
+        request.setSslConfiguration(gatewayConfiguration());
     return request;
+}
+
+// Made on the first gateway request, not at start-up: naming any CA turns
+// off the on-demand loading of the system's, so they are named too, and
+// reading them takes a tenth of a second.
+const QSslConfiguration &NodeBridge::gatewayConfiguration() const
+{
+    if (!gatewayTls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        if (!gatewayExtraCertificates.isEmpty()) {
+            static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
+            configuration.setCaCertificates(systemCertificates + gatewayExtraCertificates);
+        }
+        gatewayTls = configuration;
+    }
+    return *gatewayTls;
 }
 
 void NodeBridge::setLocalEndpoint(const QString &endpoint)

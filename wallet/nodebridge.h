@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 class QSocketNotifier;
@@ -91,6 +92,7 @@ private:
     struct Forward;
 
     QNetworkRequest peerRequest(const QUrl &base, const QString &path, bool local) const;
+    const QSslConfiguration &gatewayConfiguration() const;
     void checkIdentity(const QUrl &candidate, quint64 generation);
     void forward(std::shared_ptr<Forward> request, bool viaGateway);
     void forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation);
@@ -116,7 +118,8 @@ private:
     QUrl candidateEndpoint;
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
-    QSslConfiguration gatewayTls;
+    QList<QSslCertificate> gatewayExtraCertificates;
+    mutable std::optional<QSslConfiguration> gatewayTls;
 
     // Open connections to the own node between requests.
     NodeExchange::Pool ownNodeConnections;
