@@ -6,7 +6,7 @@
 // and the result go into the folder the build names.
 #include "application.h"
 
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,35 +38,16 @@ using zarn_walk::checkRun;
 using zarn_walk::Outcome;
 using zarn_walk::print;
 using zarn_walk::recordMessage;
+using zarn_walk::Scratch;
 using zarn_walk::Step;
 using zarn_walk::valueAfter;
 
-// What the scenarios share with the driver: files in one scratch folder.
-struct Scratch
-{
-    QString folder;
-    QString file(const QString &name) const { return QDir(folder).filePath(name); }
-    QString read(const QString &name) const
-    {
-        QFile in(file(name));
-        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QString();
-    }
-    void write(const QString &name, const QString &text) const
-    {
-        QFile out(file(name));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(text.toUtf8());
-    }
-};
-
-class Walker : public zarn_walk::BookWalker
+class Walker : public zarn_walk::LocalnetWalker
 {
 public:
     Walker(QString scenario, QString pictures, Scratch scratch, int daemonPort)
-        : BookWalker(std::move(pictures))
+        : LocalnetWalker(std::move(pictures), std::move(scratch), daemonPort)
         , scenario(std::move(scenario))
-        , scratch(std::move(scratch))
-        , daemonPort(daemonPort)
     {
     }
 
@@ -82,58 +63,11 @@ private:
         return {};
     }
 
-    QVariantMap review() const { return wallet->property("review").toMap(); }
-
-    // The history row of a transaction, empty when the wallet has none.
-    QVariantMap historyRow(const QString &id, bool incoming) const
-    {
-        for (const QVariant &row : wallet->property("history").toList()) {
-            const QVariantMap map = row.toMap();
-            if (map.value(QStringLiteral("id")).toString() == id
-                && map.value(QStringLiteral("incoming")).toBool() == incoming)
-                return map;
-        }
-        return {};
-    }
-
-    // Mines blocks on the local daemon's test control, to an address or burnt.
-    Step mine(int blocks, std::function<QString()> address)
-    {
-        return { QStringLiteral("mine %1").arg(blocks),
-            [this, blocks, address] {
-                mined = false;
-                QJsonObject body { { QStringLiteral("blocks"), blocks } };
-                if (const QString to = address(); !to.isEmpty())
-                    body.insert(QStringLiteral("address"), to);
-                QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/localnet/mine").arg(daemonPort)));
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-                QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-                    mined = reply->error() == QNetworkReply::NoError;
-                    reply->deleteLater();
-                });
-            },
-            [this] { return mined; },
-            30000 };
-    }
-
-    Step createWallet()
-    {
-        return { QStringLiteral("create the wallet"),
-            [this] {
-                type(named(QStringLiteral("unlockPassword")), password);
-                type(field(QStringLiteral("Zopakuj heslo")), password);
-                click(button(QStringLiteral("Vytvořit peněženku")));
-            },
-            [this] { return isOpen() && !wallet->property("address").toString().isEmpty(); },
-            60000 };
-    }
-
     std::vector<Step> receiverSteps()
     {
         return {
             openBook(),
-            createWallet(),
+            createWallet(password),
             { QStringLiteral("note the address"),
                 [this] { scratch.write(QStringLiteral("receiver"), wallet->property("address").toString()); },
                 [this] { return !scratch.read(QStringLiteral("receiver")).isEmpty(); } },
@@ -144,21 +78,12 @@ private:
     {
         return {
             openBook(),
-            createWallet(),
+            createWallet(password),
             // Mined outputs are spendable 60 blocks later: seventy blocks
             // leave ten of them mature.
             mine(70, [this] { return wallet->property("address").toString(); }),
-            { QStringLiteral("wait for the balance"),
-                [this] {
-                    turnTo(1);
-                    QMetaObject::invokeMethod(wallet, "refresh");
-                },
-                [this] {
-                    return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool()
-                        && wallet->property("unlocked").toString() != QLatin1String("0")
-                        && !wallet->property("unlocked").toString().isEmpty();
-                },
-                120000 },
+            { QStringLiteral("to the send chapter"), [this] { turnTo(1); }, [] { return true; } },
+            waitForBalance(),
             { QStringLiteral("fill the form"),
                 [this] {
                     type(named(QStringLiteral("sendRecipient")), scratch.read(QStringLiteral("receiver")));
@@ -210,13 +135,7 @@ private:
     {
         return {
             openBook(),
-            { QStringLiteral("unlock"),
-                [this] {
-                    type(named(QStringLiteral("unlockPassword")), password);
-                    click(button(QStringLiteral("Odemknout peněženku")));
-                },
-                [this] { return isOpen(); },
-                60000 },
+            unlock(password),
             mine(1, [] { return QString(); }),
             { QStringLiteral("incoming in the history"),
                 [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
@@ -232,10 +151,6 @@ private:
     }
 
     QString scenario;
-    Scratch scratch;
-    int daemonPort;
-    QNetworkAccessManager network;
-    bool mined = false;
 };
 
 int runScenario(char **argv)
@@ -285,32 +200,11 @@ private Q_SLOTS:
         QVERIFY(scratch.isValid());
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"),
-            QStringLiteral("0"),
-            QStringLiteral("--block-interval"),
-            QStringLiteral("0"),
-            QStringLiteral("--blocks"),
-            QStringLiteral("3"),
-            QStringLiteral("--state-dir"),
-            scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-            "the local network serves the gateway where the program looks for it");
-        daemonPort = endpoints.value(QStringLiteral("rpc_port")).toInt();
+        daemonPort = zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain")));
         QVERIFY(daemonPort > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void payOneAndAHalfCoins()
     {

@@ -8,7 +8,7 @@
 // picture of every step (in Czech) into the folder it is given.
 #include "application.h"
 
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,27 +222,10 @@ private Q_SLOTS:
         QVERIFY(scratch.isValid());
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
-        // The daemon on a free port, the gateway on the fixed port that the
-        // program's build points at; blocks are mined on request only.
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
-                              QStringLiteral("0"), QStringLiteral("--blocks"), QStringLiteral("3"),
-                              QStringLiteral("--state-dir"), scratch.filePath(QStringLiteral("chain"))});
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-                 "the local network serves the gateway where the program looks for it");
+        QVERIFY(zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain"))) > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void createLockUnlockAndRestore()
     {

@@ -105,7 +105,8 @@ inline QString valueAfter(const QStringList &lines, const QString &label)
 // was written.
 inline void checkRun(const Outcome &outcome)
 {
-    QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.all));
+    // QTest cuts a long message short: the end of a failed run tells why.
+    QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.lines.mid(outcome.lines.size() - 12).join(QLatin1Char('\n'))));
     const QStringList warnings = outcome.lines.filter(QRegularExpression(QStringLiteral("^qml warning: ")));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     QVERIFY2(outcome.lines.filter(QStringLiteral("could not write")).isEmpty(), qPrintable(outcome.all));

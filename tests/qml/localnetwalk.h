@@ -1,0 +1,196 @@
+#pragma once
+
+// What the walks against the local network share: the network started for a
+// test case, a scratch folder through which one run tells the next what it
+// saw, and a walker that mines blocks, creates and unlocks wallets and
+// pictures a step in every language of the book.
+#include "walkdriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+namespace zarn_walk {
+
+// Files in one folder that the driver and its runs share.
+struct Scratch
+{
+    QString folder;
+    QString file(const QString &name) const { return QDir(folder).filePath(name); }
+    QString read(const QString &name) const
+    {
+        QFile in(file(name));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QString();
+    }
+    void write(const QString &name, const QString &text) const
+    {
+        QFile out(file(name));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text.toUtf8());
+    }
+};
+
+// Starts the local network with its chain in `stateDir`: the daemon on a free
+// port, the gateway on the fixed port the program's build points at, blocks
+// mined on request only. Gives the daemon's port, or 0 when it did not start.
+inline int startLocalnet(QProcess &network, const QString &stateDir, const QStringList &extra = {})
+{
+    network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
+    network.setArguments(QStringList { QStringLiteral("--rpc-port"),
+                             QStringLiteral("0"),
+                             QStringLiteral("--block-interval"),
+                             QStringLiteral("0"),
+                             QStringLiteral("--blocks"),
+                             QStringLiteral("3"),
+                             QStringLiteral("--state-dir"),
+                             stateDir }
+        + extra);
+    network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    network.start(QIODevice::ReadOnly);
+    if (!QTest::qWaitFor([&network] { return network.canReadLine() || network.state() == QProcess::NotRunning; },
+            30000))
+        return 0;
+    const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
+    if (endpoints.value(QStringLiteral("gateway_port")).toInt() != 39443) {
+        print(QStringLiteral("the local network does not serve the gateway where the program looks for it"));
+        return 0;
+    }
+    return endpoints.value(QStringLiteral("rpc_port")).toInt();
+}
+
+inline void stopLocalnet(QProcess &network)
+{
+    network.terminate();
+    if (!network.waitForFinished(5000))
+        network.kill();
+}
+
+class LocalnetWalker : public BookWalker
+{
+public:
+    LocalnetWalker(QString pictures, Scratch scratch, int daemonPort)
+        : BookWalker(std::move(pictures))
+        , scratch(std::move(scratch))
+        , daemonPort(daemonPort)
+    {
+    }
+
+protected:
+    QVariantMap review() const { return wallet->property("review").toMap(); }
+
+    // The history row of a transaction, empty when the wallet has none.
+    QVariantMap historyRow(const QString &id, bool incoming) const
+    {
+        for (const QVariant &row : wallet->property("history").toList()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("id")).toString() == id
+                && map.value(QStringLiteral("incoming")).toBool() == incoming)
+                return map;
+        }
+        return {};
+    }
+
+    // Mines blocks on the local daemon's test control, to an address or burnt.
+    Step mine(int blocks, std::function<QString()> address)
+    {
+        return { QStringLiteral("mine %1").arg(blocks),
+            [this, blocks, address] {
+                mined = false;
+                QJsonObject body { { QStringLiteral("blocks"), blocks } };
+                if (const QString to = address(); !to.isEmpty())
+                    body.insert(QStringLiteral("address"), to);
+                QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/localnet/mine").arg(daemonPort)));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+                request.setTransferTimeout(120000);
+                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+                    mined = reply->error() == QNetworkReply::NoError;
+                    reply->deleteLater();
+                });
+            },
+            [this] { return mined; },
+            120000 };
+    }
+
+    Step createWallet(const QString &password)
+    {
+        return { QStringLiteral("create the wallet"),
+            [this, password] {
+                type(named(QStringLiteral("unlockPassword")), password);
+                type(field(QStringLiteral("Zopakuj heslo")), password);
+                click(button(QStringLiteral("Vytvořit peněženku")));
+            },
+            [this] { return isOpen() && !wallet->property("address").toString().isEmpty(); },
+            60000 };
+    }
+
+    Step unlock(const QString &password)
+    {
+        return { QStringLiteral("unlock"),
+            [this, password] {
+                type(named(QStringLiteral("unlockPassword")), password);
+                click(button(QStringLiteral("Odemknout peněženku")));
+            },
+            [this] { return isOpen(); },
+            60000 };
+    }
+
+    // Waits until the wallet is at the network's tip with spendable coins.
+    Step waitForBalance()
+    {
+        return { QStringLiteral("wait for the balance"),
+            [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+            [this] {
+                return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool()
+                    && wallet->property("unlocked").toString() != QLatin1String("0")
+                    && !wallet->property("unlocked").toString().isEmpty();
+            },
+            120000 };
+    }
+
+    // Pictures of what the last step left in Czech, English and German
+    // ("NAME-cs.png" and so on); the book is left in Czech, whose texts the
+    // steps click.
+    std::vector<Step> inLanguages(const QString &name)
+    {
+        std::vector<Step> steps;
+        for (const char *language : { "cs", "en", "de" }) {
+            steps.push_back(speak(QLatin1String(language)));
+            steps.push_back(picture(name + QLatin1Char('-') + QLatin1String(language)));
+        }
+        steps.push_back(speak(QStringLiteral("cs")));
+        return steps;
+    }
+
+    Step speak(const QString &language)
+    {
+        return { QStringLiteral("speak ") + language,
+            [this, language] { objects.value(QStringLiteral("preferences"))->setProperty("language", language); },
+            [this, language] {
+                return objects.value(QStringLiteral("preferences"))->property("language").toString() == language;
+            } };
+    }
+
+    Scratch scratch;
+    int daemonPort;
+    QNetworkAccessManager network;
+    bool mined = false;
+};
+
+// Appends the steps of `more` to `steps`.
+inline void append(std::vector<Step> &steps, std::vector<Step> more)
+{
+    for (Step &step : more)
+        steps.push_back(std::move(step));
+}
+
+} // namespace zarn_walk
