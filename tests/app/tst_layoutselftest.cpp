@@ -79,13 +79,20 @@ private:
         QStringList log;
     };
 
-    static Outcome run(const QString &program, const QStringList &arguments, const QString &home)
+    static Outcome run(
+        const QString &program, const QStringList &arguments, const QString &home, const QString &locale = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        // A fresh home has no stored language: the program speaks the system's.
+        if (!locale.isEmpty()) {
+            environment.insert(QStringLiteral("LC_ALL"), locale);
+            environment.insert(QStringLiteral("LANG"), locale);
+            environment.remove(QStringLiteral("LANGUAGE"));
+        }
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         if (!process.waitForFinished(60000))
@@ -99,9 +106,9 @@ private:
         return outcome;
     }
 
-    Outcome runProgram(const QStringList &arguments)
+    Outcome runProgram(const QStringList &arguments, const QString &locale = {})
     {
-        return run(QStringLiteral(ZARN_WALLET_EXECUTABLE), arguments, scratch->filePath(QStringLiteral("home")));
+        return run(QStringLiteral(ZARN_WALLET_EXECUTABLE), arguments, scratch->filePath(QStringLiteral("home")), locale);
     }
 
     std::unique_ptr<QTemporaryDir> scratch;
@@ -113,19 +120,27 @@ private Q_SLOTS:
         QVERIFY(scratch->isValid());
     }
 
+    // Every width that changes the layout, in each language of the book.
     void programPassesItsOwnCheck_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("capture");
-        QTest::newRow("narrowest") << 300 << false;
-        QTest::newRow("last single page") << 679 << true;
-        QTest::newRow("first spread") << 680 << true;
-        QTest::newRow("wide") << 1180 << true;
+        for (const char *locale : { "cs_CZ.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8" }) {
+            const bool czech = qstrcmp(locale, "cs_CZ.UTF-8") == 0;
+            const QByteArray language = QByteArray(locale).left(2);
+            QTest::addRow("%s narrowest", language.constData()) << 300 << QString::fromLatin1(locale) << false;
+            QTest::addRow("%s last single page", language.constData()) << 679 << QString::fromLatin1(locale) << czech;
+            QTest::addRow("%s first spread", language.constData()) << 680 << QString::fromLatin1(locale) << czech;
+            QTest::addRow("%s wide", language.constData()) << 1180 << QString::fromLatin1(locale) << czech;
+            QTest::addRow("%s widest", language.constData()) << 2000 << QString::fromLatin1(locale) << false;
+        }
     }
 
     void programPassesItsOwnCheck()
     {
         QFETCH(int, width);
+        QFETCH(QString, locale);
         QFETCH(bool, capture);
         const int height = width >= 680 ? 780 : 720;
         const QString prefix = scratch->filePath(QStringLiteral("shot"));
@@ -133,7 +148,7 @@ private Q_SLOTS:
         if (capture)
             arguments << QStringLiteral("--capture") << prefix;
 
-        const Outcome outcome = runProgram(arguments);
+        const Outcome outcome = runProgram(arguments, locale);
         const QString log = outcome.log.join(QLatin1Char('\n'));
         QVERIFY2(outcome.failures.isEmpty(), qPrintable(log));
         QCOMPARE(outcome.exitCode, 0);
