@@ -27,6 +27,38 @@ private Q_SLOTS:
         QVERIFY(BibleReader().edition(language).isEmpty());
     }
 
+    // Every edition runs from the unnumbered preface through the numbered
+    // books to the glossary and the notes.
+    void editionFrontToBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("cs") << QStringLiteral("cs");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("de") << QStringLiteral("de");
+    }
+
+    void editionFrontToBack()
+    {
+        QFETCH(QString, language);
+        const QVariantMap edition = BibleReader().edition(language);
+        QCOMPARE(edition.value(QStringLiteral("language")).toString(), language);
+        const QVariantList sections = edition.value(QStringLiteral("sections")).toList();
+        QCOMPARE(sections.size(), 76);
+        const auto key = [&sections](qsizetype index) {
+            return sections.at(index).toMap().value(QStringLiteral("key")).toString();
+        };
+        QCOMPARE(key(0), QStringLiteral("preface"));
+        QCOMPARE(key(1), QStringLiteral("001"));
+        QCOMPARE(key(73), QStringLiteral("073"));
+        QCOMPARE(key(74), QStringLiteral("glossary"));
+        QCOMPARE(key(75), QStringLiteral("notes"));
+        // The default place is the first numbered book's first chapter.
+        const QVariantMap first = sections.at(1).toMap().value(QStringLiteral("chapters")).toList().value(0).toMap();
+        QCOMPARE(first.value(QStringLiteral("number")).toInt(), 1);
+        const QVariantMap verse = first.value(QStringLiteral("rows")).toList().value(0).toMap();
+        QCOMPARE(verse.value(QStringLiteral("id")).toString(), QStringLiteral("ZARN.001.001.001"));
+    }
+
     void placeDefaultsToFirstNumberedBook() { QCOMPARE(BibleReader().savedPlace(), QPoint(1, 0)); }
 
     void placeSurvivesAnotherReader()
