@@ -301,6 +301,22 @@ void FakeWalletBooks::select(const QString &id)
     record(QStringLiteral("select"), {id});
 }
 
+QVariantMap FakeBibleReader::edition(const QString &language) const
+{
+    return value(QStringLiteral("editions")).toMap().value(language).toMap();
+}
+
+QPoint FakeBibleReader::savedPlace() const
+{
+    return value(QStringLiteral("savedPlace"), QPoint(1, 0)).toPoint();
+}
+
+void FakeBibleReader::remember(int book, int chapter)
+{
+    record(QStringLiteral("remember"), {book, chapter});
+    setValue(QStringLiteral("savedPlace"), QPoint(book, chapter));
+}
+
 FakePreferences::FakePreferences(QString name, CallLog &log)
     : FakeController(std::move(name), log)
 {
@@ -398,7 +414,7 @@ FakeSet::FakeSet()
     unused("confessional");
     add(std::make_unique<FakeWalletBooks>(QStringLiteral("walletBooks"), log), QStringLiteral("walletBooks"));
     unused("pqSetup");
-    unused("bibleReader");
+    add(std::make_unique<FakeBibleReader>(QStringLiteral("bibleReader"), log), QStringLiteral("bibleReader"));
     unused("mining");
     unused("devnet");
     unused("walletAds");

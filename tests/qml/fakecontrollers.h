@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
@@ -314,6 +315,19 @@ Q_SIGNALS:
     void changed();
     void switching();
     void added();
+};
+
+// The scripture reader: the editions are the test's, a map of language to
+// edition under "editions"; the place is kept in memory under "savedPlace".
+class FakeBibleReader : public FakeController
+{
+    Q_OBJECT
+public:
+    using FakeController::FakeController;
+    Q_INVOKABLE QVariantMap edition(const QString &language) const;
+    Q_INVOKABLE QPoint savedPlace() const;
+    Q_INVOKABLE void remember(int book, int chapter);
+    Q_INVOKABLE QString assetBase() const { return QStringLiteral("qrc:/biblia/"); }
 };
 
 // A controller that the pages do not use yet: any member a page reads from
