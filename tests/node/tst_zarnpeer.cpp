@@ -535,7 +535,33 @@ void TstZarnPeer::remoteQuery()
     QCOMPARE(remotePeer.requests.first().path, QByteArray("p/peer"));
     QCOMPARE(remotePeer.requests.first().method, QByteArray("GET"));
 
-    // The query as sent: the private item kept, the protocol's own replaced.
+    // The request line as sent: the private item kept, the protocol's own
+    // items replaced by the new ones in their order.
+    QTcpServer raw;
+    QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+    QByteArray requestLine;
+    QObject::connect(&raw, &QTcpServer::newConnection, &raw, [&] {
+        QTcpSocket *socket = raw.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            const QByteArray head = socket->readAll();
+            requestLine = head.left(head.indexOf("\r\n"));
+            const QByteArray body = QJsonDocument(ZarnPeerProbe::of(answering).envelope({})).toJson();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        });
+    });
+    auto sent = std::make_shared<Outcome>();
+    QUrlQuery round;
+    round.addQueryItem(u"height"_s, u"5"_s);
+    round.addQueryItem(u"parent"_s, hashA);
+    d.remote(u"http://127.0.0.1:%1/peer?after=x&key=secret&action=pool&parent=y"_s.arg(raw.serverPort()),
+        u"round"_s,
+        round,
+        recorder(sent));
+    QTRY_VERIFY(sent->called);
+    QCOMPARE(sent->error, QString());
+    QCOMPARE(requestLine, "GET /peer?key=secret&action=round&height=5&parent=" + hashA.toLatin1() + " HTTP/1.1");
+
+    // An answer of this very component is refused.
     remotePeer.handler = [&](const FakeRequest &) { return FakeReply { 200, QJsonDocument(d.envelope({})).toJson() }; };
     auto own = std::make_shared<Outcome>();
     d.remote(url, u"tip"_s, {}, recorder(own));
@@ -681,8 +707,16 @@ void TstZarnPeer::serverLocalWindow()
     a.node.refuseHeaders = true;
     QCOMPARE(statusOf(exchange(a.port, get("/?action=header&height=41"))), 404);
 
+    // A reset drops the open connections and keeps listening.
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, a.port);
+    QVERIFY(waiting.waitForConnected(5000));
+    QTRY_COMPARE(d.sockets.size(), 1);
+
     // With no endpoint every request gets 503 while sharing stays on.
     a.peer.setLocalEndpoint(QString());
+    QTRY_COMPARE(waiting.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(waiting.readAll(), QByteArray());
     QVERIFY(a.peer.activePort() > 0);
     QCOMPARE(statusOf(exchange(a.port, get("/?action=tip"))), 503);
 }
