@@ -168,6 +168,9 @@ private Q_SLOTS:
     void remoteQuery();
     void staleReplyIsDropped();
     void destroyedInFlight();
+    void pollLocalCheck_data();
+    void pollLocalCheck();
+    void pollAgainstPeer();
     void serverAnswers_data();
     void serverAnswers();
     void serverLocalWindow();
@@ -628,6 +631,87 @@ void TstZarnPeer::destroyedInFlight()
     // The port is free again.
     QTcpServer again;
     QVERIFY(again.listen(QHostAddress::AnyIPv4, port));
+}
+
+void TstZarnPeer::pollLocalCheck_data()
+{
+    QTest::addColumn<QJsonObject>("info");
+    QTest::addColumn<QJsonObject>("genesis");
+    QTest::addColumn<QJsonObject>("tip");
+    QTest::addColumn<QString>("status");
+    const QJsonObject info = FakeDaemon::mainnetInfo();
+    const QJsonObject genesis = FakeDaemon::genesisHeader();
+    const QJsonObject tip = header(41, hashA);
+    const QString otherNetwork = u"Místní uzel má jinou síť nebo pravidla."_s;
+    QTest::newRow("verified") << info << genesis << tip
+                              << u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s;
+    QJsonObject otherNettype = info;
+    otherNettype.insert(u"nettype"_s, u"testnet"_s);
+    QTest::newRow("other nettype") << otherNettype << genesis << tip << otherNetwork;
+    QJsonObject heightZero = info;
+    heightZero.insert(u"height"_s, 0);
+    QJsonObject heightText = info;
+    heightText.insert(u"height"_s, u"5"_s);
+    QJsonObject otherRules = info;
+    otherRules.insert(u"zarn_rules_version"_s, 2);
+    QJsonObject noStaking = info;
+    noStaking.remove(u"zarn_staking_activation_height"_s);
+    QJsonObject otherGenesis = genesis;
+    otherGenesis.insert(u"hash"_s, hashA);
+    QTest::newRow("height 0") << heightZero << genesis << tip << otherNetwork;
+    QTest::newRow("height as text") << heightText << genesis << tip << otherNetwork;
+    QTest::newRow("other rules") << otherRules << genesis << tip << otherNetwork;
+    QTest::newRow("no staking height") << noStaking << genesis << tip << otherNetwork;
+    QTest::newRow("other genesis") << info << otherGenesis << tip << u"Nesouhlasí genesis místního uzlu."_s;
+    QTest::newRow("tip without work") << info << genesis << header(41, hashA, u"0x0"_s)
+                                      << u"Místní hlavička není platná."_s;
+}
+
+void TstZarnPeer::pollLocalCheck()
+{
+    QFETCH(QJsonObject, info);
+    QFETCH(QJsonObject, genesis);
+    QFETCH(QJsonObject, tip);
+    QFETCH(QString, status);
+    FakeDaemon node;
+    node.handler = [&](const FakeRequest &request) {
+        if (request.rpcMethod() == u"get_last_block_header"_s)
+            return FakeDaemon::rpcResult({ { u"status"_s, u"OK"_s }, { u"block_header"_s, tip } });
+        return FakeDaemon::identity(request, info, genesis).value_or(FakeReply { 404, {} });
+    };
+    ZarnPeer peer;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(peer);
+    QSignalSpy state(&peer, &ZarnPeer::stateChanged);
+    peer.setLocalEndpoint(node.endpoint());
+    QTRY_COMPARE(state.size(), 2);
+    QCOMPARE(state.last().last().toString(), status);
+    QCOMPARE(state.last().first().toBool(), false);
+    const bool verified = status.startsWith(u"Čekám"_s);
+    QCOMPARE(d.localVerified, verified);
+    QCOMPARE(d.localHead.height, verified ? 42 : 0);
+    QCOMPARE(state.last().at(1).toLongLong(), verified ? 42 : 0);
+    QVERIFY(!d.syncBusy);
+    QVERIFY(d.syncTimer.isActive());
+    QCOMPARE(d.syncTimer.interval(), 5000);
+    // The genesis is never asked for past a wrong network, nor the tip past
+    // a wrong genesis.
+    if (status == u"Místní uzel má jinou síť nebo pravidla."_s)
+        QCOMPARE(node.requests.size(), 1);
+    if (status == u"Nesouhlasí genesis místního uzlu."_s)
+        QCOMPARE(node.requests.size(), 2);
+}
+
+void TstZarnPeer::pollAgainstPeer()
+{
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer b;
+    QSignalSpy state(&b, &ZarnPeer::stateChanged);
+    b.setPeers({ u"http://127.0.0.1:%1/peer"_s.arg(a.port), u"http://127.0.0.1:%1/"_s.arg(freePort()) });
+    b.setLocalEndpoint(a.node.daemon.endpoint());
+    QTRY_COMPARE(state.size(), 3);
+    QCOMPARE(state.last(), (QVariantList { true, 42LL, 42LL, 1, u"Místní řetězec je ověřený a aktuální."_s }));
+    QVERIFY(ZarnPeerProbe::of(b).synchronized);
 }
 
 void TstZarnPeer::serverAnswers_data()
