@@ -29,6 +29,22 @@ set(ZARN_ALTAR_ADDRESS "ZGQ9uy8XaZ9E6GA4EQrkg12He6LHPKRcMfPjZfqdggKZBe1kniN4fQ7c
 # the all-zero default verifies nothing.
 set(ZARN_NODE_SIGNING_KEY "0000000000000000000000000000000000000000000000000000000000000000"
     CACHE STRING "Ed25519 public key of the node release publisher (64 hexadecimal digits)")
+# The localnet profile is its own node release publisher: a key made once per
+# build tree (localnet/node-release-key, never committed) signs the manifests
+# of the local release host. FORCE only while the value still follows the
+# profile, so a packager's key survives and a release tree keeps the zero key.
+set(_zarn_node_key_default "0000000000000000000000000000000000000000000000000000000000000000")
+if(ZARN_PROFILE STREQUAL "localnet")
+    find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/localnet/zarn-node-release
+            keygen ${CMAKE_BINARY_DIR}/localnet/node-release-key
+        OUTPUT_VARIABLE _zarn_node_key_default OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+if("${ZARN_NODE_SIGNING_KEY}" STREQUAL "${_ZARN_NODE_SIGNING_KEY_PROFILE_DEFAULT}"
+        OR ("${_ZARN_NODE_SIGNING_KEY_PROFILE_DEFAULT}" STREQUAL "" AND ZARN_NODE_SIGNING_KEY MATCHES "^0+$"))
+    set(ZARN_NODE_SIGNING_KEY "${_zarn_node_key_default}" CACHE STRING "" FORCE)
+endif()
+set(_ZARN_NODE_SIGNING_KEY_PROFILE_DEFAULT "${_zarn_node_key_default}" CACHE INTERNAL "")
 if(NOT ZARN_NODE_SIGNING_KEY MATCHES "^[0-9a-f]+$")
     message(FATAL_ERROR "ZARN_NODE_SIGNING_KEY must be 64 lowercase hexadecimal digits")
 endif()
@@ -45,19 +61,28 @@ if(ZARN_PROFILE STREQUAL "localnet")
     set(_zarn_peers "https://127.0.0.1:39443/zarn/mainnet/native-peer.php")
     set(_zarn_releases "https://127.0.0.1:39443/zarn/mainnet/")
     set(_zarn_ca_file "${CMAKE_BINARY_DIR}/localnet/tls.pem")
+    set(_zarn_node_manifest "https://127.0.0.1:39443/zarn/node/raw/main/node-updates/zarn-node-updates-v1.json")
+    set(_zarn_node_releases "https://127.0.0.1:39443/zarn/node/releases/download/zarn-node-v%1/")
 elseif(ZARN_PROFILE STREQUAL "release")
     set(_zarn_gateway "https://gateway.zarn.invalid/zarn/mainnet/wallet-node.php")
     set(_zarn_peers "https://peers.zarn.invalid/zarn/mainnet/native-peer.php")
     set(_zarn_releases "https://releases.zarn.invalid/zarn/mainnet/")
     set(_zarn_ca_file "")
+    # GitHub owner names cannot hold a dot: the placeholder owner never exists.
+    set(_zarn_node_manifest "https://raw.githubusercontent.com/zarn.invalid/zarn-node/main/node-updates/zarn-node-updates-v1.json")
+    set(_zarn_node_releases "https://github.com/zarn.invalid/zarn-node/releases/download/zarn-node-v%1/")
 else()
     message(FATAL_ERROR "ZARN_PROFILE must be release or localnet, not ${ZARN_PROFILE}")
 endif()
 
 # FORCE only while the value still follows the profile, so a packager's own
 # value survives a reconfigure but a profile switch updates the defaults.
-foreach(_setting GATEWAY_URL PEERS_URL RELEASE_URL EXTRA_CA_FILE)
-    if(_setting STREQUAL "GATEWAY_URL")
+foreach(_setting GATEWAY_URL PEERS_URL RELEASE_URL EXTRA_CA_FILE NODE_MANIFEST_URL NODE_RELEASE_BASE)
+    if(_setting STREQUAL "NODE_MANIFEST_URL")
+        set(_default "${_zarn_node_manifest}")
+    elseif(_setting STREQUAL "NODE_RELEASE_BASE")
+        set(_default "${_zarn_node_releases}")
+    elseif(_setting STREQUAL "GATEWAY_URL")
         set(_default "${_zarn_gateway}")
     elseif(_setting STREQUAL "PEERS_URL")
         set(_default "${_zarn_peers}")
@@ -75,6 +100,13 @@ set_property(CACHE ZARN_GATEWAY_URL PROPERTY HELPSTRING "The operator's wallet-n
 set_property(CACHE ZARN_PEERS_URL PROPERTY HELPSTRING "The operator's community-peer endpoint (HTTPS, path /zarn/mainnet/native-peer.php)")
 set_property(CACHE ZARN_RELEASE_URL PROPERTY HELPSTRING "The operator's release page (HTTPS, path /zarn/mainnet/); its host also serves the downloads")
 set_property(CACHE ZARN_EXTRA_CA_FILE PROPERTY HELPSTRING "A PEM certificate trusted besides the system's (localnet only)")
+set_property(CACHE ZARN_NODE_MANIFEST_URL PROPERTY HELPSTRING "The signed node-update manifest (ends in main/node-updates/zarn-node-updates-v1.json)")
+set_property(CACHE ZARN_NODE_RELEASE_BASE PROPERTY HELPSTRING "Base of the node release downloads (ends in releases/download/zarn-node-v%1/, %1 the version)")
+if(NOT ZARN_NODE_MANIFEST_URL MATCHES "^https://[^?#]+/main/node-updates/zarn-node-updates-v1\\.json$"
+        OR NOT ZARN_NODE_RELEASE_BASE MATCHES "^https://[^?#]+/releases/download/zarn-node-v%1/$")
+    message(FATAL_ERROR "ZARN_NODE_MANIFEST_URL and ZARN_NODE_RELEASE_BASE must be HTTPS URLs ending in "
+        "main/node-updates/zarn-node-updates-v1.json and releases/download/zarn-node-v%1/")
+endif()
 
 # The download links are built on the release page's origin, so the page is
 # read over HTTPS only.

@@ -1,7 +1,5 @@
 #include "peerrecords.h"
 
-#include "zarnmainnet.h"
-
 #include <QCryptographicHash>
 #include <QJsonArray>
 
@@ -40,18 +38,6 @@ bool wholeHeight(const QJsonValue &value, qint64 &height)
 }
 
 } // namespace
-
-Network Network::mainnet()
-{
-    return {
-        QStringLiteral("zarn-htp-mainnet"),
-        zarn_mainnet::genesis,
-        QStringLiteral("mainnet"),
-        zarn_mainnet::gateway,
-        zarn_mainnet::stakingHeight,
-        zarn_mainnet::rulesVersion,
-    };
-}
 
 bool Head::outranks(const Head &other) const
 {

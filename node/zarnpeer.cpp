@@ -1,52 +1,295 @@
 #include "zarnpeer.h"
 
-#include <QUrl>
+#include "peeraddress.h"
+#include "zarnpeer_p.h"
 
-ZarnPeer::ZarnPeer(QObject *parent)
-    : QObject(parent)
+#include <QDateTime>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+qint64 now()
 {
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
-ZarnPeer::~ZarnPeer() = default;
+} // namespace
 
-void ZarnPeer::setPeers(const QStringList &urls)
+ZarnPeer::ZarnPeer(QObject *parent) : ZarnPeer(zarn_peer::Network::mainnet(), parent)
+{ }
+
+ZarnPeer::ZarnPeer(const zarn_peer::Network &network, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, network))
+{ }
+
+ZarnPeer::~ZarnPeer()
 {
-    QStringList kept;
-    for (const QString &url : urls) {
-        const QUrl parsed(url, QUrl::StrictMode);
-        if (!parsed.isValid() || parsed.host().isEmpty() || kept.contains(url))
-            continue;
-        kept.append(url);
-        if (kept.size() == maximumPeers)
-            break;
-    }
-    peerUrls = kept;
+    d.reset();
 }
 
-void ZarnPeer::setListenPort(int listenPort)
+int ZarnPeer::activePort() const
 {
-    if (listenPort >= 1 && listenPort <= 65535)
-        port = listenPort;
+    return d->server.isListening() ? d->server.serverPort() : 0;
 }
 
-void ZarnPeer::setShareEnabled(bool enabled)
+QStringList ZarnPeer::peers() const
 {
-    share = enabled;
+    return d->peers;
+}
+
+int ZarnPeer::listenPort() const
+{
+    return d->listenPort;
+}
+
+bool ZarnPeer::shareEnabled() const
+{
+    return d->shareEnabled;
+}
+
+QString ZarnPeer::localEndpoint() const
+{
+    return d->localEndpoint;
 }
 
 void ZarnPeer::setLocalEndpoint(const QString &text)
 {
-    if (text.isEmpty()) {
-        endpoint.clear();
+    const QString accepted = zarn_peer::localEndpoint(text);
+    if (accepted == d->localEndpoint)
         return;
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    if (url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") && url.port() > 0
-        && (url.path().isEmpty() || url.path() == QLatin1String("/")))
-        endpoint = text;
+    d->localEndpoint = accepted;
+    d->reset();
+}
+
+void ZarnPeer::setPeers(const QStringList &urls)
+{
+    const QStringList accepted = zarn_peer::peerUrls(urls);
+    if (accepted == d->peers)
+        return;
+    d->peers = accepted;
+    d->backoffUntil.clear();
+    d->reset();
+}
+
+void ZarnPeer::setListenPort(int port)
+{
+    if (port < 1 || port > 65535 || port == d->listenPort)
+        return;
+    d->listenPort = port;
+    d->configureServer();
+}
+
+void ZarnPeer::setShareEnabled(bool enabled)
+{
+    if (enabled == d->shareEnabled)
+        return;
+    d->shareEnabled = enabled;
+    d->configureServer();
+}
+
+void ZarnPeer::pollNow()
+{
+    if (d->syncBusy)
+        return;
+    d->syncTimer.stop();
+    d->poll();
 }
 
 void ZarnPeer::requestRelay()
 {
-    // The pool relay arrives with the peer network; nothing to relay yet.
+    // A request while a pass runs is not remembered: that pass reads the
+    // whole local pool anyway.
+    if (!d->poolBusy && !d->localEndpoint.isEmpty())
+        d->poolTimer.start(100);
+}
+
+ZarnPeer::Impl::Impl(ZarnPeer *owner, const zarn_peer::Network &network)
+    : owner(owner), network(network), peerId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    localNetwork.setProxy(QNetworkProxy::NoProxy);
+    syncTimer.setSingleShot(true);
+    poolTimer.setSingleShot(true);
+    QObject::connect(&syncTimer, &QTimer::timeout, owner, [this] { poll(); });
+    QObject::connect(&poolTimer, &QTimer::timeout, owner, [this] { pollPool(); });
+    QObject::connect(&server, &QTcpServer::newConnection, owner, [this] { acceptConnections(); });
+}
+
+ZarnPeer::Impl::~Impl()
+{
+    ++generation;
+    syncTimer.stop();
+    poolTimer.stop();
+    const auto inFlight = replies;
+    for (QNetworkReply *reply : inFlight)
+        reply->abort();
+    const auto open = sockets;
+    for (QTcpSocket *socket : open) {
+        QObject::disconnect(socket, nullptr, owner, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
+    sockets.clear();
+    QObject::disconnect(&server, nullptr, owner, nullptr);
+    server.close();
+}
+
+void ZarnPeer::Impl::reset()
+{
+    // The generation goes up before the aborts: their completion handlers run
+    // during the abort and must find their state gone.
+    ++generation;
+    syncTimer.stop();
+    poolTimer.stop();
+    const auto inFlight = replies;
+    for (QNetworkReply *reply : inFlight)
+        reply->abort();
+    const auto open = sockets;
+    for (QTcpSocket *socket : open)
+        socket->abort();
+
+    syncBusy = false;
+    poolBusy = false;
+    localVerified = false;
+    synchronized = false;
+    peerCount = 0;
+    localCheckedAt = 0;
+    targetHeight = 0;
+    localHead = {};
+    candidates.clear();
+    poolPeers.clear();
+    seenPool.clear();
+    acceptedUntil.clear();
+    rejectedUntil.clear();
+    poolCursors.clear();
+
+    publish(false,
+        localEndpoint.isEmpty() ? ZarnPeer::tr("Místní uzel není spuštěn.")
+                                : ZarnPeer::tr("Ověřuji místní uzel a spojení s peery…"));
+    if (!localEndpoint.isEmpty()) {
+        syncTimer.start(0);
+        poolTimer.start(1200);
+    }
+}
+
+void ZarnPeer::Impl::publish(bool ready, const QString &status)
+{
+    synchronized = ready;
+    Q_EMIT owner->stateChanged(ready, localHead.height, std::max(targetHeight, localHead.height), peerCount, status);
+}
+
+void ZarnPeer::Impl::remember(QHash<QString, qint64> &map, const QString &key, qint64 expiry)
+{
+    // Bounded so that a peer feeding endless new transactions cannot grow the
+    // map; which entry goes does not matter, it only costs one more relay.
+    if (map.size() >= expiryMapLimit && !map.contains(key))
+        map.erase(map.begin());
+    map.insert(key, expiry);
+}
+
+bool ZarnPeer::Impl::localWindowOpen() const
+{
+    return localVerified && !localEndpoint.isEmpty() && now() - localCheckedAt <= localWindowMs;
+}
+
+void ZarnPeer::Impl::configureServer()
+{
+    server.close();
+    const auto open = sockets;
+    for (QTcpSocket *socket : open)
+        socket->abort();
+    if (!shareEnabled) {
+        Q_EMIT owner->listenChanged(0, ZarnPeer::tr("Sdílení uzlu je vypnuté."));
+        return;
+    }
+    if (!server.listen(QHostAddress::AnyIPv4, listenPort)) {
+        Q_EMIT owner->listenChanged(0, ZarnPeer::tr("Port komunitního uzlu nelze otevřít."));
+        return;
+    }
+    const int port = server.serverPort();
+    Q_EMIT owner->listenChanged(port, ZarnPeer::tr("Komunitní ZARN peer naslouchá na portu %1.").arg(port));
+}
+
+void ZarnPeer::Impl::poll()
+{
+    if (syncBusy || localEndpoint.isEmpty())
+        return;
+    syncBusy = true;
+    localTip([this](const zarn_peer::Head &local, const QString &error) {
+        if (!error.isEmpty()) {
+            localVerified = false;
+            peerCount = 0;
+            candidates.clear();
+            syncBusy = false;
+            publish(false, error);
+            syncTimer.start(5000);
+            return;
+        }
+        QStringList asked;
+        for (const QString &peer : std::as_const(peers)) {
+            if (backoffUntil.value(peer, 0) <= now())
+                asked.append(peer);
+        }
+        if (asked.isEmpty()) {
+            candidatesReady(local, {});
+            return;
+        }
+        auto found = std::make_shared<QList<Candidate>>();
+        auto pending = std::make_shared<qsizetype>(asked.size());
+        for (const QString &peer : std::as_const(asked)) {
+            remote(peer,
+                QStringLiteral("tip"),
+                {},
+                [this, peer, local, found, pending](const QJsonObject &result, const QString &error) {
+                    zarn_peer::Head head;
+                    if (error.isEmpty() && zarn_peer::parseHeader(result, head))
+                        found->append({ peer, head });
+                    if (--*pending == 0)
+                        candidatesReady(local, *found);
+                });
+        }
+    });
+}
+
+void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candidate> found)
+{
+    candidates = found;
+    peerCount = int(found.size());
+    targetHeight = local.height;
+    if (found.isEmpty()) {
+        syncBusy = false;
+        publish(false, ZarnPeer::tr("Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."));
+        syncTimer.start(5000);
+        return;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.head.outranks(b.head);
+    });
+    const Candidate &best = candidates.first();
+    targetHeight = best.head.height;
+    if (!(best.head == local) && best.head.outranks(local)) {
+        // TODO: the round transfer from the best peer comes with the
+        // synchronisation run; until then the pass only reports the gap.
+        syncBusy = false;
+        publish(false, ZarnPeer::tr("Ověřuji a stahuji celá HTP kola…"));
+        syncTimer.start(5000);
+        return;
+    }
+    syncBusy = false;
+    publish(true, ZarnPeer::tr("Místní řetězec je ověřený a aktuální."));
+    syncTimer.start(5000);
+    if (!poolBusy && !localEndpoint.isEmpty())
+        poolTimer.start(100);
+}
+
+void ZarnPeer::Impl::pollPool()
+{
+    if (poolBusy || localEndpoint.isEmpty())
+        return;
+    // TODO: the relay pass arrives with the pool relay; until then the timer
+    // only keeps its pace.
+    poolTimer.start(5000);
 }

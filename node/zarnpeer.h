@@ -1,39 +1,48 @@
 #pragma once
 
+#include "peerrecords.h"
+
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 // Feeds the offline own node with blocks from community peers, relays the
-// transaction pool and optionally serves as a public peer.
+// transaction pool and, when the user shares the node, answers other wallets
+// as a community peer. main constructs it without a parent and reaches it
+// only through signals and slots; it is not exposed to QML.
 class ZarnPeer : public QObject
 {
     Q_OBJECT
 public:
     explicit ZarnPeer(QObject *parent = nullptr);
+    ZarnPeer(const zarn_peer::Network &network, QObject *parent = nullptr);
     ~ZarnPeer() override;
 
-    QStringList peers() const { return peerUrls; }
-    int listenPort() const { return port; }
-    bool shareEnabled() const { return share; }
-    QString localEndpoint() const { return endpoint; }
+    // The server's port while it listens, else 0.
+    int activePort() const;
+    QStringList peers() const;
+    int listenPort() const;
+    bool shareEnabled() const;
+    QString localEndpoint() const;
 
-    static constexpr int maximumPeers = 16;
+    class Impl;
+
+Q_SIGNALS:
+    void stateChanged(
+        bool synchronized, qlonglong localHeight, qlonglong targetHeight, int peers, const QString &status);
+    void listenChanged(int activePort, const QString &status);
+    void transactionRelayed(const QString &txid, bool acceptedByPeer);
 
 public Q_SLOTS:
+    void setLocalEndpoint(const QString &endpoint);
     void setPeers(const QStringList &urls);
     void setListenPort(int port);
     void setShareEnabled(bool enabled);
-    void setLocalEndpoint(const QString &endpoint);
+    void pollNow();
     void requestRelay();
 
-Q_SIGNALS:
-    void stateChanged(bool synchronized, qlonglong localHeight, qlonglong targetHeight, int peers,
-                      const QString &status);
-    void listenChanged(int activePort, const QString &status);
-
 private:
-    QStringList peerUrls;
-    int port = 39480;
-    bool share = false;
-    QString endpoint;
+    friend struct ZarnPeerProbe; // the tests' view of the private state
+    std::unique_ptr<Impl> d;
 };

@@ -28,6 +28,10 @@ inline const QString peers = QStringLiteral(ZARN_PEERS_URL);
 inline const QString releases = QStringLiteral(ZARN_RELEASE_URL);
 // The node release publisher's Ed25519 public key, hexadecimal.
 inline const QString nodeSigningKey = QStringLiteral(ZARN_NODE_SIGNING_KEY);
+// The signed node-update manifest and the base of the node release downloads
+// (%1: the release version; the asset's file name follows).
+inline const QString nodeManifestUrl = QStringLiteral(ZARN_NODE_MANIFEST_URL);
+inline const QString nodeReleaseBase = QStringLiteral(ZARN_NODE_RELEASE_BASE);
 // A PEM certificate trusted besides the system's; empty in a release build.
 inline const QString extraCaFile = QStringLiteral(ZARN_EXTRA_CA_FILE);
 

@@ -14,7 +14,7 @@ import threading
 import traceback
 import urllib.parse
 
-from . import chain, daemon, fund, network as network_file, reqlog, running
+from . import chain, daemon, fund, network as network_file, noderelease, reqlog, running
 from .httpcommon import Handler, RpcError, Server, dumps, outcome
 from .scenario import Scenario
 
@@ -82,8 +82,9 @@ def release_page(version):
             f"<body><h1>ZARN Wallet {version}</h1>\n<ul>\n{items}</ul></body></html>\n").encode("utf-8")
 
 
-def make_handler(service, gateway_path=None, identity=None, release=None):
-    """`release`: (path, page bytes) of the release page that the HTTPS port also serves, or None."""
+def make_handler(service, gateway_path=None, identity=None, release=None, node_files=None):
+    """`release`: (path, page bytes) of the release page that the HTTPS port also serves, or None.
+    `node_files`: {URL path: file} of the node release (signed manifest and archive) served by GET."""
     program = service.program
 
     class DaemonHandler(Handler):
@@ -130,6 +131,11 @@ def make_handler(service, gateway_path=None, identity=None, release=None):
             if release is not None and split.path == release[0] and self.command == "GET":
                 reqlog.log(program, path=split.path)
                 self.answer(200, release[1], "text/html; charset=utf-8")
+                return
+            if node_files and split.path in node_files and self.command == "GET":
+                reqlog.log(program, path=split.path)
+                with open(node_files[split.path], "rb") as handle:
+                    self.answer(200, handle.read(), "application/octet-stream")
                 return
             if gateway_path is not None:
                 routes = urllib.parse.parse_qs(split.query, keep_blank_values=True).get("route", [])
@@ -215,6 +221,23 @@ def make_handler(service, gateway_path=None, identity=None, release=None):
     return DaemonHandler
 
 
+def publish_node_release(net, state_dir, args):
+    """{URL path: file} of a freshly signed node release in the state directory; empty without a key."""
+    key = args.node_key or os.path.join(os.path.dirname(net["path"]), "node-release-key")
+    manifest_url, release_base = net.get("node_manifest"), net.get("node_releases")
+    if not os.path.exists(key) or not manifest_url or not release_base:
+        return {}
+    folder = os.path.join(state_dir, "node-release")
+    try:
+        release = noderelease.publish(folder, key, net, args.node_version, args.node_serial)
+    except (OSError, ValueError) as error:
+        print(f"localnet: no node release: {error}", file=sys.stderr)
+        return {}
+    archive_path = urllib.parse.urlsplit(release_base.replace("%1", args.node_version)).path
+    return {urllib.parse.urlsplit(manifest_url).path: os.path.join(folder, "zarn-node-updates-v1.json"),
+            archive_path + noderelease.archive_name(args.node_version): release["file"]}
+
+
 def parse_args(argv, launcher):
     parser = argparse.ArgumentParser(
         prog="zarn-localnet" if launcher else "localnet-daemon", allow_abbrev=False,
@@ -233,6 +256,10 @@ def parse_args(argv, launcher):
     parser.add_argument("--tls-file", default=None, help="key and certificate PEM (default: the network's tls_file)")
     parser.add_argument("--release-version", default="1.0.24",
                         help="the wallet version that the release page offers (default: 1.0.24)")
+    parser.add_argument("--node-key", default=None,
+                        help="seed file of the node release key (default: node-release-key beside the network file)")
+    parser.add_argument("--node-version", default="1.0.0", help="version of the node release offered (default: 1.0.0)")
+    parser.add_argument("--node-serial", type=int, default=2, help="serial of the signed node manifest (default: 2)")
     if launcher:
         parser.add_argument("--fund", default="", help="mine --blocks blocks to this address at start")
         parser.add_argument("--blocks", type=int, default=0, help="blocks to mine at start")
@@ -242,6 +269,8 @@ def parse_args(argv, launcher):
             parser.error("ports are 0 to 65535")
     if not re.fullmatch(r"[0-9]{1,4}\.[0-9]{1,4}\.[0-9]{1,4}", args.release_version):
         parser.error("--release-version must be three dot-separated groups of 1 to 4 digits")
+    if not re.fullmatch(r"[0-9]{1,4}\.[0-9]{1,4}\.[0-9]{1,4}", args.node_version) or args.node_serial < 0:
+        parser.error("--node-version must be three dot-separated groups of 1 to 4 digits, --node-serial not negative")
     if args.day_blocks < 1 or args.block_interval < 0:
         parser.error("--day-blocks must be positive and --block-interval not negative")
     return args
@@ -272,6 +301,7 @@ def main(argv=None, launcher=False):
         print(f"localnet: cannot make the TLS file {tls_file}: {error}", file=sys.stderr)
         return 1
 
+    node_files = publish_node_release(net, state_dir, args)
     scenario = Scenario()
     state = daemon.Chain(net, state_dir, args.day_blocks)
     try:
@@ -290,7 +320,7 @@ def main(argv=None, launcher=False):
                 ("X-ZARN-Staking-Height", str(net["staking_height"]))]
     secure = TlsServer(("127.0.0.1", gateway_port),
                        make_handler(daemon.DaemonService(state, scenario, "gateway"), gateway_path, identity,
-                                    (release_path, release_page(args.release_version))), context)
+                                    (release_path, release_page(args.release_version)), node_files), context)
     stop = threading.Event()
     for server in (plain, secure):
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()

@@ -38,7 +38,10 @@ def network_path():
         values.update(ZARN_GATEWAY_URL="https://127.0.0.1:39443/zarn/mainnet/wallet-node.php",
                       ZARN_PEERS_URL="https://127.0.0.1:39443/zarn/mainnet/native-peer.php",
                       ZARN_RELEASE_URL="https://127.0.0.1:39443/zarn/mainnet/",
-                      ZARN_EXTRA_CA_FILE=os.path.join(folder, "tls.pem"))
+                      ZARN_EXTRA_CA_FILE=os.path.join(folder, "tls.pem"),
+                      ZARN_NODE_MANIFEST_URL="https://127.0.0.1:39443/zarn/node/raw/main/node-updates/"
+                                             "zarn-node-updates-v1.json",
+                      ZARN_NODE_RELEASE_BASE="https://127.0.0.1:39443/zarn/node/releases/download/zarn-node-v%1/")
         with open(os.path.join(ROOT, "cmake", "network.json.in")) as handle:
             text = re.sub(r"@(\w+)@", lambda m: str(values[m.group(1)]), handle.read())
         _GENERATED = os.path.join(folder, "network.json")

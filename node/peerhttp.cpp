@@ -1,0 +1,195 @@
+#include "peerhttp.h"
+
+#include "peerrecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace zarn_peer {
+
+namespace {
+
+HttpRequest refused(int status)
+{
+    HttpRequest request;
+    request.state = HttpRequest::State::Refused;
+    request.status = status;
+    return request;
+}
+
+bool digitsOnly(const QByteArray &text)
+{
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// 1 to 18 digits without a leading zero ("0" itself allowed), so the value
+// always fits a signed 64-bit integer.
+qint64 heightValue(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 18 || !digitsOnly(text.toLatin1()) || (text.size() > 1 && text.front() == u'0'))
+        return -1;
+    return text.toLongLong();
+}
+
+} // namespace
+
+HttpRequest readRequest(const QByteArray &buffer)
+{
+    if (buffer.size() > requestLimit)
+        return refused(413);
+    const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    if (blank < 0)
+        return buffer.size() > headLimit ? refused(413) : HttpRequest {};
+    if (blank > headLimit)
+        return refused(413);
+
+    const QList<QByteArray> lines = buffer.left(blank).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || (requestLine.at(2) != "HTTP/1.1" && requestLine.at(2) != "HTTP/1.0"))
+        return refused(400);
+
+    qint64 bodyLength = 0;
+    bool lengthGiven = false;
+    QByteArray contentType;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return refused(400);
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "transfer-encoding" || name == "content-encoding")
+            return refused(400);
+        if (name == "content-length") {
+            if (lengthGiven || value.isEmpty() || value.size() > contentLengthDigits || !digitsOnly(value))
+                return refused(400);
+            lengthGiven = true;
+            bodyLength = value.toLongLong();
+            if (bodyLength > contentLengthLimit)
+                return refused(413);
+        } else if (name == "content-type") {
+            contentType = value.toLower();
+        }
+    }
+
+    const qsizetype end = blank + 4 + bodyLength;
+    if (buffer.size() < end)
+        return {};
+    if (buffer.size() > end)
+        return refused(400);
+    HttpRequest request;
+    request.method = requestLine.at(0);
+    if (request.method == "GET" && bodyLength != 0)
+        return refused(400);
+    if (request.method == "POST" && (!lengthGiven || contentType != "application/json"))
+        return refused(400);
+    request.state = HttpRequest::State::Complete;
+    request.target = requestLine.at(1);
+    request.body = buffer.mid(blank + 4);
+    return request;
+}
+
+PeerCall readCall(const QByteArray &method, const QByteArray &target, const QByteArray &body)
+{
+    PeerCall call;
+    const QUrl url = QUrl::fromEncoded(target, QUrl::StrictMode);
+    if (!url.isValid() || !url.isRelative() || !url.authority().isEmpty() || url.hasFragment()
+        || (url.path() != QLatin1String("/") && url.path() != QLatin1String("/peer"))) {
+        call.status = 404;
+        return call;
+    }
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    QStringList keys;
+    for (const auto &[key, value] : items) {
+        if (keys.contains(key)
+            || (key != QLatin1String("action") && key != QLatin1String("height") && key != QLatin1String("parent")
+                && key != QLatin1String("after"))) {
+            call.status = 400;
+            return call;
+        }
+        keys.append(key);
+        if (key == QLatin1String("action"))
+            call.action = value;
+        else if (key == QLatin1String("height"))
+            call.height = heightValue(value);
+        else if (key == QLatin1String("parent"))
+            call.parent = value;
+        else
+            call.after = value;
+    }
+
+    const bool submit = call.action == QLatin1String("submit");
+    if (method != (submit ? "POST" : "GET")) {
+        call.status = 405;
+        return call;
+    }
+    if (call.action == QLatin1String("tip"))
+        return call;
+    if (call.action == QLatin1String("header")) {
+        call.status = call.height >= 0 ? 0 : 400;
+        return call;
+    }
+    if (call.action == QLatin1String("round")) {
+        call.status = call.height >= 1 && validHash(call.parent) ? 0 : 400;
+        return call;
+    }
+    if (call.action == QLatin1String("pool")) {
+        call.status = call.after.isEmpty() || validHash(call.after) ? 0 : 400;
+        return call;
+    }
+    if (submit) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        const QJsonObject object = document.object();
+        const QJsonValue hex = object.value(QLatin1String("tx_as_hex"));
+        if (!document.isObject() || object.size() != 1 || !hex.isString()
+            || !validHex(hex.toString(), submitHexLimit)) {
+            call.status = 400;
+            return call;
+        }
+        call.txHex = hex.toString();
+        return call;
+    }
+    call.status = 404;
+    return call;
+}
+
+QByteArray httpAnswer(int status, const QJsonObject &body)
+{
+    QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    if (bytes.size() > answerLimit) {
+        status = 503;
+        bytes = QByteArrayLiteral("{\"error\":\"Response limit\"}");
+    }
+    return "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK\r\n" : " Error\r\n")
+        + "Content-Type: application/json\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes;
+}
+
+QJsonObject poolPage(const QList<PoolRow> &rows, const QString &after)
+{
+    QJsonArray page;
+    qsizetype total = 0;
+    QString lastAdded;
+    QString next;
+    for (const PoolRow &row : rows) {
+        if (!(row.idHash > after))
+            continue;
+        if (page.size() >= poolPageRows || poolPageCharacters - total < row.txBlob.size()) {
+            next = lastAdded;
+            break;
+        }
+        page.append(
+            QJsonObject { { QStringLiteral("id_hash"), row.idHash }, { QStringLiteral("tx_blob"), row.txBlob } });
+        lastAdded = row.idHash;
+        total += row.txBlob.size();
+    }
+    return { { QStringLiteral("transactions"), page }, { QStringLiteral("next"), next } };
+}
+
+} // namespace zarn_peer

@@ -1,0 +1,142 @@
+#pragma once
+
+// The private state of the peer component. Only node/zarnpeer*.cpp and the
+// tests include this header.
+
+#include "peerhttp.h"
+#include "peerrecords.h"
+#include "zarnpeer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QNetworkReply;
+
+// Every request carries a byte limit and a time-out; `generation` makes the
+// replies of an earlier state (before a reset or the destruction) silent, so
+// a callback never sees a component that has moved on.
+class ZarnPeer::Impl
+{
+public:
+    using Callback = std::function<void(QJsonObject, QString)>;
+    using HeadCallback = std::function<void(zarn_peer::Head, QString)>;
+    using PoolRow = zarn_peer::PoolRow;
+
+    struct Candidate
+    {
+        QString peerUrl;
+        zarn_peer::Head head;
+    };
+
+    // Limits of the local node's answers and of a community peer's answers
+    // by action, in bytes, and the time-outs of the local node's calls.
+    static constexpr qint64 localReplyLimit = 75497472;
+    static constexpr qint64 roundReplyLimit = 75497472;
+    static constexpr qint64 poolReplyLimit = 4325376;
+    static constexpr qint64 smallReplyLimit = 131072;
+    static constexpr qint64 replyReadBuffer = 262144;
+    static constexpr int roundTimeoutMs = 30000;
+    static constexpr int peerTimeoutMs = 8000;
+    static constexpr int localReadTimeoutMs = 12000;
+    // The server answers only while the local node was verified this recently.
+    static constexpr qint64 localWindowMs = 30000;
+    static constexpr int maximumConnections = 8;
+    static constexpr int connectionLifetimeMs = 20000;
+    static constexpr qsizetype expiryMapLimit = 4096;
+    static constexpr qsizetype poolRowsLimit = 32768;
+    static constexpr qsizetype poolBlobLimit = 2097152;
+    static constexpr int defaultListenPort = 39480;
+
+    Impl(ZarnPeer *owner, const zarn_peer::Network &network);
+    ~Impl();
+
+    void reset();
+    void configureServer();
+    static void remember(QHash<QString, qint64> &map, const QString &key, qint64 expiry);
+    bool localWindowOpen() const;
+
+    void poll();
+    void pollPool();
+    void candidatesReady(const zarn_peer::Head &local, QList<Candidate> found);
+    void localTip(HeadCallback done);
+    void peerHeader(const QString &peerUrl, qint64 height, HeadCallback done);
+    void publish(bool ready, const QString &status);
+
+    void request(const QUrl &url,
+        const QByteArray &method,
+        const QJsonObject &body,
+        qint64 maxBytes,
+        int timeoutMs,
+        bool local,
+        Callback done,
+        bool checkGatewayIdentity);
+    void rpc(const QString &method, const QJsonObject &params, Callback done, int timeoutMs);
+    void route(const QString &path, const QJsonObject &body, Callback done, int timeoutMs);
+    void remote(const QString &peerUrl,
+        const QString &action,
+        const QUrlQuery &query,
+        Callback done,
+        const QJsonObject &body = {},
+        bool post = false);
+    void readPool(std::function<void(QList<PoolRow>, QString)> done);
+    QJsonObject envelope(const QJsonObject &result) const;
+    bool envelopeMatches(const QJsonObject &reply) const;
+
+    // Per accepted connection: the bytes received so far and whether its one
+    // request was already handed on or refused.
+    struct Connection
+    {
+        QByteArray buffer;
+        bool handled = false;
+    };
+
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket, Connection &connection);
+    void dispatch(
+        QPointer<QTcpSocket> socket, const QByteArray &method, const QByteArray &target, const QByteArray &body);
+    void respond(QPointer<QTcpSocket> socket, int status, const QJsonObject &body);
+    void reject(QPointer<QTcpSocket> socket, int status);
+
+    ZarnPeer *owner;
+    zarn_peer::Network network;
+    QNetworkAccessManager localNetwork;
+    QNetworkAccessManager remoteNetwork;
+    QTcpServer server;
+    QTimer syncTimer;
+    QTimer poolTimer;
+    QSet<QNetworkReply *> replies;
+    QSet<QTcpSocket *> sockets;
+    QString localEndpoint;
+    QString peerId;
+    QStringList peers;
+    QHash<QString, qint64> backoffUntil;
+    QHash<QString, qint64> acceptedUntil;
+    QHash<QString, qint64> rejectedUntil;
+    QHash<QString, QString> poolCursors;
+    QSet<QString> poolPeers;
+    QSet<QString> seenPool;
+    QList<Candidate> candidates;
+    zarn_peer::Head localHead;
+    qint64 targetHeight = 0;
+    qint64 localCheckedAt = 0;
+    int generation = 0;
+    int listenPort = defaultListenPort;
+    int peerCount = 0;
+    int poolWindow = 0;
+    int targetRotation = 0;
+    bool shareEnabled = false;
+    bool syncBusy = false;
+    bool poolBusy = false;
+    bool localVerified = false;
+    bool synchronized = false;
+};

@@ -1,0 +1,168 @@
+// The community peer server: a small HTTP/1.1 server of its own on a
+// QTcpServer. Every connection carries one request, gets one answer and is
+// closed; the answers come from the local node and only while it was
+// verified recently.
+
+#include "zarnpeer_p.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <memory>
+
+void ZarnPeer::Impl::acceptConnections()
+{
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        if (sockets.size() >= maximumConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        sockets.insert(socket);
+        socket->setReadBufferSize(zarn_peer::requestLimit);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(socket, &QTcpSocket::disconnected, owner, [this, socket] {
+            sockets.remove(socket);
+            socket->deleteLater();
+        });
+        // A slow client holds a connection for at most this long.
+        auto *lifetime = new QTimer(socket);
+        lifetime->setSingleShot(true);
+        QObject::connect(lifetime, &QTimer::timeout, socket, &QTcpSocket::abort);
+        lifetime->start(connectionLifetimeMs);
+        auto connection = std::make_shared<Connection>();
+        QObject::connect(
+            socket, &QTcpSocket::readyRead, owner, [this, socket, connection] { readRequest(socket, *connection); });
+    }
+}
+
+void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
+{
+    if (connection.handled) {
+        socket->abort();
+        return;
+    }
+    connection.buffer += socket->read(zarn_peer::requestLimit + 1 - connection.buffer.size());
+    const zarn_peer::HttpRequest parsed = zarn_peer::readRequest(connection.buffer);
+    switch (parsed.state) {
+    case zarn_peer::HttpRequest::State::Incomplete:
+        return;
+    case zarn_peer::HttpRequest::State::Refused:
+        connection.handled = true;
+        connection.buffer.clear();
+        reject(socket, parsed.status);
+        return;
+    case zarn_peer::HttpRequest::State::Complete:
+        connection.handled = true;
+        connection.buffer.clear();
+        dispatch(socket, parsed.method, parsed.target, parsed.body);
+        return;
+    }
+}
+
+void ZarnPeer::Impl::dispatch(
+    QPointer<QTcpSocket> socket, const QByteArray &method, const QByteArray &target, const QByteArray &body)
+{
+    if (!localWindowOpen()) {
+        reject(socket, 503);
+        return;
+    }
+    const zarn_peer::PeerCall call = zarn_peer::readCall(method, target, body);
+    if (call.status != 0) {
+        reject(socket, call.status);
+        return;
+    }
+
+    if (call.action == QLatin1String("tip")) {
+        rpc(
+            QStringLiteral("get_last_block_header"),
+            {},
+            [this, socket](const QJsonObject &reply, const QString &error) {
+                const QJsonObject header = reply.value(QLatin1String("block_header")).toObject();
+                zarn_peer::Head head;
+                if (!error.isEmpty() || !zarn_peer::parseHeader(header, head)) {
+                    reject(socket, 503);
+                    return;
+                }
+                respond(socket, 200, envelope(header));
+            },
+            localReadTimeoutMs);
+    } else if (call.action == QLatin1String("header")) {
+        rpc(
+            QStringLiteral("get_block_header_by_height"),
+            { { QStringLiteral("height"), call.height } },
+            [this, socket](const QJsonObject &reply, const QString &error) {
+                if (!error.isEmpty()) {
+                    reject(socket, 404);
+                    return;
+                }
+                respond(socket, 200, envelope(reply.value(QLatin1String("block_header")).toObject()));
+            },
+            localReadTimeoutMs);
+    } else if (call.action == QLatin1String("round")) {
+        const QJsonObject params { { QStringLiteral("start_height"), call.height },
+            { QStringLiteral("previous_block"), call.parent } };
+        rpc(
+            QStringLiteral("get_zarn_round"),
+            params,
+            [this, socket](const QJsonObject &reply, const QString &error) {
+                if (!error.isEmpty()) {
+                    reject(socket, 404);
+                    return;
+                }
+                // Passed on unchecked: the asking client checks the round.
+                QJsonObject round { { QStringLiteral("transactions"),
+                    reply.value(QLatin1String("transactions")).toArray() } };
+                for (const char *name : { "blocks", "next_height", "last_block" }) {
+                    if (reply.contains(QLatin1String(name)))
+                        round.insert(QLatin1String(name), reply.value(QLatin1String(name)));
+                }
+                respond(socket, 200, envelope(round));
+            },
+            localReadTimeoutMs);
+    } else if (call.action == QLatin1String("pool")) {
+        readPool([this, socket, after = call.after](const QList<PoolRow> &rows, const QString &error) {
+            if (!error.isEmpty()) {
+                reject(socket, 503);
+                return;
+            }
+            respond(socket, 200, envelope(zarn_peer::poolPage(rows, after)));
+        });
+    } else {
+        const QJsonObject params { { QStringLiteral("tx_as_hex"), call.txHex },
+            { QStringLiteral("do_not_relay"), false } };
+        route(
+            QStringLiteral("send_raw_transaction"),
+            params,
+            [this, socket, blob = call.txHex](const QJsonObject &reply, const QString &error) {
+                if (!error.isEmpty() || !zarn_peer::accepted(reply)) {
+                    reject(socket, 422);
+                    return;
+                }
+                const QString fingerprint = zarn_peer::fingerprint(blob);
+                remember(
+                    acceptedUntil, QStringLiteral("local:") + fingerprint, QDateTime::currentMSecsSinceEpoch() + 60000);
+                respond(socket,
+                    200,
+                    envelope({ { QStringLiteral("status"), QStringLiteral("OK") },
+                        { QStringLiteral("tx_fingerprint"), fingerprint } }));
+                if (!poolBusy && !localEndpoint.isEmpty())
+                    poolTimer.start(100);
+            },
+            localReadTimeoutMs);
+    }
+}
+
+void ZarnPeer::Impl::respond(QPointer<QTcpSocket> socket, int status, const QJsonObject &body)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket->write(zarn_peer::httpAnswer(status, body));
+    // Pending output is sent before the connection closes.
+    socket->disconnectFromHost();
+}
+
+void ZarnPeer::Impl::reject(QPointer<QTcpSocket> socket, int status)
+{
+    respond(socket, status, { { QStringLiteral("error"), QStringLiteral("Request unavailable") } });
+}

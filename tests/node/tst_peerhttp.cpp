@@ -1,0 +1,320 @@
+#include "peerenvelope.h"
+#include "peerhttp.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using State = zarn_peer::HttpRequest::State;
+
+const QString hashA = QString(64, u'a');
+
+QByteArray post(const QByteArray &body, const QByteArray &extra = {})
+{
+    return "POST /?action=submit HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
+
+zarn_peer::Network network()
+{
+    return { u"zarn-htp-test"_s, QString(64, u'1'), u"mainnet"_s, QString(), 10000, 1 };
+}
+
+} // namespace
+
+// The server's request reader, call check, answer and pool page, and the
+// identity envelope, each without a socket.
+class TstPeerHttp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readRequest_data();
+    void readRequest();
+    void readCall_data();
+    void readCall();
+    void answer();
+    void poolPage();
+    void envelope_data();
+    void envelope();
+    void envelopeWithoutStakingAndRules();
+};
+
+void TstPeerHttp::readRequest_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    const int incomplete = int(State::Incomplete);
+    const int complete = int(State::Complete);
+    const int refused = int(State::Refused);
+    QTest::newRow("get") << QByteArray("GET /?action=tip HTTP/1.1\r\nHost: x\r\n\r\n") << complete << 0 << QByteArray();
+    QTest::newRow("http 1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << complete << 0 << QByteArray();
+    QTest::newRow("bare line feeds in head")
+        << QByteArray("GET / HTTP/1.1\nHost: x\r\n\r\n") << complete << 0 << QByteArray();
+    QTest::newRow("post") << post("{}") << complete << 0 << QByteArray("{}");
+    QTest::newRow("no blank line yet") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << incomplete << 0
+                                       << QByteArray();
+    QTest::newRow("body not all there") << post("{}").chopped(1) << incomplete << 0 << QByteArray();
+    QTest::newRow("http 2") << QByteArray("GET / HTTP/2\r\n\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\n\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("two parts") << QByteArray("GET HTTP/1.1\r\n\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("header without colon")
+        << QByteArray("GET / HTTP/1.1\r\nHost\r\n\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("header with colon first")
+        << QByteArray("GET / HTTP/1.1\r\n: x\r\n\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("transfer encoding") << post("{}", "Transfer-Encoding: chunked\r\n") << refused << 400
+                                       << QByteArray();
+    QTest::newRow("content encoding") << post("{}", "content-encoding: gzip\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("two lengths") << post("{}", "Content-Length: 2\r\n") << refused << 400 << QByteArray();
+    QTest::newRow("nine digit length") << QByteArray(
+        "POST / HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 000000002\r\n\r\n{}")
+                                       << refused << 400 << QByteArray();
+    QTest::newRow("signed length") << QByteArray(
+        "POST / HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: +2\r\n\r\n{}")
+                                   << refused << 400 << QByteArray();
+    QTest::newRow("empty length") << QByteArray("POST / HTTP/1.1\r\nContent-Length:\r\n\r\n") << refused << 400
+                                  << QByteArray();
+    QTest::newRow("length above limit") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 2097409\r\n\r\n") << refused
+                                        << 413 << QByteArray();
+    QTest::newRow("length at limit, waiting")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2097408\r\n\r\n")
+        << incomplete << 0 << QByteArray();
+    QTest::newRow("bytes after the body") << post("{}") + "G" << refused << 400 << QByteArray();
+    QTest::newRow("get with a body") << QByteArray("GET / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << refused << 400
+                                     << QByteArray();
+    QTest::newRow("post without length") << QByteArray("POST / HTTP/1.1\r\nContent-Type: application/json\r\n\r\n")
+                                         << refused << 400 << QByteArray();
+    QTest::newRow("post with charset") << QByteArray("POST / HTTP/1.1\r\nContent-Type: application/json; charset=utf-8"
+                                                     "\r\nContent-Length: 2\r\n\r\n{}")
+                                       << refused << 400 << QByteArray();
+    QTest::newRow("content type case") << QByteArray("POST / HTTP/1.1\r\nContent-Type: Application/JSON"
+                                                     "\r\nContent-Length: 2\r\n\r\n{}")
+                                       << complete << 0 << QByteArray("{}");
+    QTest::newRow("other method reaches dispatch")
+        << QByteArray("PUT / HTTP/1.1\r\n\r\n") << complete << 0 << QByteArray();
+    const QByteArray filler = "X-Fill: " + QByteArray(zarn_peer::headLimit, 'a');
+    QTest::newRow("head too large, waiting")
+        << QByteArray("GET / HTTP/1.1\r\n") + filler << refused << 413 << QByteArray();
+    QTest::newRow("head too large") << QByteArray("GET / HTTP/1.1\r\n") + filler + "\r\n\r\n"
+                                    << refused << 413 << QByteArray();
+    const QByteArray head = "GET / HTTP/1.1\r\nX-Fill: ";
+    const QByteArray atLimit = head + QByteArray(zarn_peer::headLimit - head.size(), 'a');
+    QTest::newRow("head at limit") << atLimit + "\r\n\r\n" << complete << 0 << QByteArray();
+    QTest::newRow("head one past limit") << atLimit + "a\r\n\r\n" << refused << 413 << QByteArray();
+    QTest::newRow("buffer past request limit")
+        << QByteArray(zarn_peer::requestLimit + 1, 'a') << refused << 413 << QByteArray();
+}
+
+void TstPeerHttp::readRequest()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, state);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const zarn_peer::HttpRequest request = zarn_peer::readRequest(bytes);
+    QCOMPARE(int(request.state), state);
+    QCOMPARE(request.status, status);
+    QCOMPARE(request.body, body);
+}
+
+void TstPeerHttp::readCall_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("action");
+    const QByteArray hash = hashA.toLatin1();
+    const QByteArray submit = R"({"tx_as_hex":"00ff"})";
+    QTest::newRow("tip at root") << QByteArray("GET") << QByteArray("/?action=tip") << QByteArray() << 0 << u"tip"_s;
+    QTest::newRow("tip at peer") << QByteArray("GET") << QByteArray("/peer?action=tip") << QByteArray() << 0
+                                 << u"tip"_s;
+    QTest::newRow("other path") << QByteArray("GET") << QByteArray("/peers?action=tip") << QByteArray() << 404 << u""_s;
+    QTest::newRow("absolute target") << QByteArray("GET") << QByteArray("http://a.example/?action=tip") << QByteArray()
+                                     << 404 << u""_s;
+    QTest::newRow("authority") << QByteArray("GET") << QByteArray("//a.example/?action=tip") << QByteArray() << 404
+                               << u""_s;
+    QTest::newRow("fragment") << QByteArray("GET") << QByteArray("/?action=tip#x") << QByteArray() << 404 << u""_s;
+    QTest::newRow("action twice") << QByteArray("GET") << QByteArray("/peer?action=tip&action=tip") << QByteArray()
+                                  << 400 << u""_s;
+    QTest::newRow("unknown key") << QByteArray("GET") << QByteArray("/peer?action=tip&x=1") << QByteArray() << 400
+                                 << u""_s;
+    QTest::newRow("tip by post") << QByteArray("POST") << QByteArray("/?action=tip") << QByteArray("{}") << 405
+                                 << u"tip"_s;
+    QTest::newRow("submit by get") << QByteArray("GET") << QByteArray("/?action=submit") << QByteArray() << 405
+                                   << u"submit"_s;
+    QTest::newRow("no action") << QByteArray("GET") << QByteArray("/") << QByteArray() << 404 << u""_s;
+    QTest::newRow("no action by post") << QByteArray("POST") << QByteArray("/") << QByteArray() << 405 << u""_s;
+    QTest::newRow("unknown action") << QByteArray("GET") << QByteArray("/?action=blocks") << QByteArray() << 404
+                                    << u"blocks"_s;
+    QTest::newRow("other method") << QByteArray("DELETE") << QByteArray("/?action=tip") << QByteArray() << 405
+                                  << u"tip"_s;
+    QTest::newRow("header 0") << QByteArray("GET") << QByteArray("/?action=header&height=0") << QByteArray() << 0
+                              << u"header"_s;
+    QTest::newRow("header 18 digits") << QByteArray("GET") << QByteArray("/?action=header&height=999999999999999999")
+                                      << QByteArray() << 0 << u"header"_s;
+    QTest::newRow("header 19 digits") << QByteArray("GET") << QByteArray("/?action=header&height=1000000000000000000")
+                                      << QByteArray() << 400 << u"header"_s;
+    QTest::newRow("header leading zero") << QByteArray("GET") << QByteArray("/?action=header&height=01") << QByteArray()
+                                         << 400 << u"header"_s;
+    QTest::newRow("header empty height") << QByteArray("GET") << QByteArray("/?action=header&height=") << QByteArray()
+                                         << 400 << u"header"_s;
+    QTest::newRow("header no height") << QByteArray("GET") << QByteArray("/?action=header") << QByteArray() << 400
+                                      << u"header"_s;
+    QTest::newRow("header negative") << QByteArray("GET") << QByteArray("/?action=header&height=-1") << QByteArray()
+                                     << 400 << u"header"_s;
+    QTest::newRow("round") << QByteArray("GET") << "/?action=round&height=1&parent=" + hash << QByteArray() << 0
+                           << u"round"_s;
+    QTest::newRow("round at 0") << QByteArray("GET") << "/?action=round&height=0&parent=" + hash << QByteArray() << 400
+                                << u"round"_s;
+    QTest::newRow("round bad parent") << QByteArray("GET") << "/?action=round&height=1&parent=" + hash.toUpper()
+                                      << QByteArray() << 400 << u"round"_s;
+    QTest::newRow("pool") << QByteArray("GET") << QByteArray("/?action=pool") << QByteArray() << 0 << u"pool"_s;
+    QTest::newRow("pool empty after") << QByteArray("GET") << QByteArray("/?action=pool&after=") << QByteArray() << 0
+                                      << u"pool"_s;
+    QTest::newRow("pool after") << QByteArray("GET") << "/?action=pool&after=" + hash << QByteArray() << 0 << u"pool"_s;
+    QTest::newRow("pool bad after") << QByteArray("GET") << QByteArray("/?action=pool&after=abc") << QByteArray() << 400
+                                    << u"pool"_s;
+    QTest::newRow("submit") << QByteArray("POST") << QByteArray("/?action=submit") << submit << 0 << u"submit"_s;
+    QTest::newRow("submit extra member") << QByteArray("POST") << QByteArray("/?action=submit")
+                                         << QByteArray(R"({"tx_as_hex":"00ff","x":1})") << 400 << u"submit"_s;
+    QTest::newRow("submit odd hex") << QByteArray("POST") << QByteArray("/?action=submit")
+                                    << QByteArray(R"({"tx_as_hex":"00f"})") << 400 << u"submit"_s;
+    QTest::newRow("submit number") << QByteArray("POST") << QByteArray("/?action=submit")
+                                   << QByteArray(R"({"tx_as_hex":12})") << 400 << u"submit"_s;
+    QTest::newRow("submit array") << QByteArray("POST") << QByteArray("/?action=submit") << QByteArray("[]") << 400
+                                  << u"submit"_s;
+    QTest::newRow("submit at limit") << QByteArray("POST") << QByteArray("/?action=submit")
+                                     << R"({"tx_as_hex":")" + QByteArray(zarn_peer::submitHexLimit, 'a') + "\"}" << 0
+                                     << u"submit"_s;
+    QTest::newRow("submit past limit") << QByteArray("POST") << QByteArray("/?action=submit")
+                                       << R"({"tx_as_hex":")" + QByteArray(zarn_peer::submitHexLimit + 2, 'a') + "\"}"
+                                       << 400 << u"submit"_s;
+}
+
+void TstPeerHttp::readCall()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, action);
+    const zarn_peer::PeerCall call = zarn_peer::readCall(method, target, body);
+    QCOMPARE(call.status, status);
+    if (status == 0 || status == 405)
+        QCOMPARE(call.action, action);
+}
+
+void TstPeerHttp::answer()
+{
+    QCOMPARE(zarn_peer::httpAnswer(200, { { u"a"_s, 1 } }),
+        QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nCache-Control: no-store\r\n"
+                   "Connection: close\r\nContent-Length: 7\r\n\r\n{\"a\":1}"));
+    const QByteArray refused = zarn_peer::httpAnswer(404, { { u"error"_s, u"Request unavailable"_s } });
+    QVERIFY(refused.startsWith("HTTP/1.1 404 Error\r\n"));
+    QVERIFY(refused.endsWith("Content-Length: 31\r\n\r\n{\"error\":\"Request unavailable\"}"));
+
+    // {"b":"..."} is 8 bytes around the text.
+    const QJsonObject atLimit { { u"b"_s, QString(zarn_peer::answerLimit - 8, u'x') } };
+    QVERIFY(zarn_peer::httpAnswer(200, atLimit).startsWith("HTTP/1.1 200 OK\r\n"));
+    const QJsonObject overLimit { { u"b"_s, QString(zarn_peer::answerLimit - 7, u'x') } };
+    QCOMPARE(zarn_peer::httpAnswer(200, overLimit),
+        QByteArray("HTTP/1.1 503 Error\r\nContent-Type: application/json\r\nCache-Control: no-store\r\n"
+                   "Connection: close\r\nContent-Length: 26\r\n\r\n{\"error\":\"Response limit\"}"));
+}
+
+void TstPeerHttp::poolPage()
+{
+    // 20 distinct ids in ascending order.
+    QList<zarn_peer::PoolRow> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({ QString(62, u'0') + QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')), u"00"_s });
+
+    QJsonObject page = zarn_peer::poolPage(rows, {});
+    QCOMPARE(page.value(u"transactions"_s).toArray().size(), 16);
+    QCOMPARE(page.value(u"next"_s).toString(), rows.at(15).idHash);
+    QCOMPARE(page.value(u"transactions"_s).toArray().first().toObject(),
+        (QJsonObject { { u"id_hash"_s, rows.at(0).idHash }, { u"tx_blob"_s, u"00"_s } }));
+
+    page = zarn_peer::poolPage(rows, rows.at(15).idHash);
+    QCOMPARE(page.value(u"transactions"_s).toArray().size(), 4);
+    QCOMPARE(page.value(u"transactions"_s).toArray().first().toObject().value(u"id_hash"_s), rows.at(16).idHash);
+    QCOMPARE(page.value(u"next"_s).toString(), QString());
+
+    page = zarn_peer::poolPage(rows, QString(64, u'f'));
+    QVERIFY(page.value(u"transactions"_s).toArray().isEmpty());
+    QCOMPARE(page.value(u"next"_s).toString(), QString());
+
+    // The characters of one page: a row that would pass 4194304 ends it.
+    const QList<zarn_peer::PoolRow> big { { rows.at(0).idHash, QString(zarn_peer::poolPageCharacters - 2, u'a') },
+        { rows.at(1).idHash, u"00"_s },
+        { rows.at(2).idHash, u"00"_s } };
+    page = zarn_peer::poolPage(big, {});
+    QCOMPARE(page.value(u"transactions"_s).toArray().size(), 2);
+    QCOMPARE(page.value(u"next"_s).toString(), rows.at(1).idHash);
+
+    const QList<zarn_peer::PoolRow> tooBig { { rows.at(0).idHash, QString(zarn_peer::poolPageCharacters + 2, u'a') },
+        { rows.at(1).idHash, u"00"_s } };
+    page = zarn_peer::poolPage(tooBig, {});
+    QVERIFY(page.value(u"transactions"_s).toArray().isEmpty());
+    QCOMPARE(page.value(u"next"_s).toString(), QString());
+}
+
+void TstPeerHttp::envelope_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QJsonValue>("value"); // undefined: left out
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("as built") << u"peer_protocol"_s << QJsonValue(2) << true;
+    QTest::newRow("any protocol") << u"peer_protocol"_s << QJsonValue(u"x"_s) << true;
+    QTest::newRow("no protocol") << u"peer_protocol"_s << QJsonValue(QJsonValue::Undefined) << true;
+    QTest::newRow("no peer id") << u"peer_id"_s << QJsonValue(QJsonValue::Undefined) << true;
+    QTest::newRow("own peer id") << u"peer_id"_s << QJsonValue(u"me"_s) << false;
+    QTest::newRow("other network") << u"network"_s << QJsonValue(u"zarn-htp-other"_s) << false;
+    QTest::newRow("no network") << u"network"_s << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("other genesis") << u"genesis"_s << QJsonValue(QString(64, u'2')) << false;
+    QTest::newRow("staking as text") << u"staking_activation_height"_s << QJsonValue(u"10000"_s) << false;
+    QTest::newRow("staking as 10000.0") << u"staking_activation_height"_s << QJsonValue(10000.0) << true;
+    QTest::newRow("staking 10000.5") << u"staking_activation_height"_s << QJsonValue(10000.5) << false;
+    QTest::newRow("other staking") << u"staking_activation_height"_s << QJsonValue(10001) << false;
+    QTest::newRow("no staking") << u"staking_activation_height"_s << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("other rules") << u"zarn_rules_version"_s << QJsonValue(2) << false;
+    QTest::newRow("no rules") << u"zarn_rules_version"_s << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("result array") << u"result"_s << QJsonValue(QJsonArray {}) << false;
+    QTest::newRow("no result") << u"result"_s << QJsonValue(QJsonValue::Undefined) << false;
+}
+
+void TstPeerHttp::envelope()
+{
+    QFETCH(QString, member);
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, matches);
+    QJsonObject reply = zarn_peer::envelope(network(), u"other"_s, { { u"height"_s, 5 } });
+    if (value.isUndefined())
+        reply.remove(member);
+    else
+        reply.insert(member, value);
+    QCOMPARE(zarn_peer::envelopeMatches(network(), u"me"_s, reply), matches);
+}
+
+void TstPeerHttp::envelopeWithoutStakingAndRules()
+{
+    zarn_peer::Network open = network();
+    open.stakingActivationHeight = -1;
+    open.rulesVersion = -1;
+    const QJsonObject built = zarn_peer::envelope(open, u"other"_s, {});
+    QVERIFY(!built.contains(u"staking_activation_height"_s));
+    QVERIFY(!built.contains(u"zarn_rules_version"_s));
+    QVERIFY(zarn_peer::envelopeMatches(open, u"me"_s, built));
+    QCOMPARE(built.value(u"capabilities"_s).toArray(), (QJsonArray { u"pool"_s, u"submit"_s }));
+    // The other side checks what this one leaves out.
+    QVERIFY(!zarn_peer::envelopeMatches(network(), u"me"_s, built));
+}
+
+QTEST_APPLESS_MAIN(TstPeerHttp)
+#include "tst_peerhttp.moc"
