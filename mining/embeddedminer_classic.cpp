@@ -127,6 +127,9 @@ void EmbeddedMiner::Impl::classicLoop(int index)
         auto *header = reinterpret_cast<unsigned char *>(work.header.data());
         const auto *target = reinterpret_cast<const unsigned char *>(work.target.constData());
         const auto t0 = steady_clock::now();
+        // Counted once per batch: a shared counter bumped at every SHA-256d
+        // hash costs the threads a measurable share of their speed.
+        quint64 hashed = 0;
         for (int i = 0; i < batch; ++i) {
             if (stopWorkers || jobGeneration != seen || nonce > 0xFFFFFFFFULL)
                 break;
@@ -145,7 +148,7 @@ void EmbeddedMiner::Impl::classicLoop(int index)
             } else {
                 zarn_classic::sha256d(header, zarn_classic::headerSize, hash);
             }
-            ++hashCount;
+            ++hashed;
             if (zarn_classic::meetsTarget(hash, target) && queuedSubmits <= classicSubmitLimit - 1) {
                 ++queuedSubmits;
                 const QString nonceHex = QStringLiteral("%1").arg(quint32(nonce), 8, 16, QLatin1Char('0'));
@@ -157,6 +160,7 @@ void EmbeddedMiner::Impl::classicLoop(int index)
             }
             nonce += quint64(threads);
         }
+        hashCount += hashed;
         const int d = effectiveDuty;
         if (d <= 99) {
             const auto spent = duration_cast<nanoseconds>(steady_clock::now() - t0);

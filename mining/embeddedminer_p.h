@@ -91,8 +91,10 @@ public:
     std::vector<std::thread> workers;
     std::atomic<bool> stopWorkers{false};
     std::atomic<bool> stopping{true};
-    std::atomic<quint64> hashCount{0};
-    std::atomic<int> accepted{0};
+    // Written by every hashing thread: kept off the cache line of the
+    // members they only read at every hash.
+    alignas(64) std::atomic<quint64> hashCount{0};
+    alignas(64) std::atomic<int> accepted{0};
     std::atomic<int> rejected{0};
     std::atomic<bool> shareInFlight{false};
     quint64 requestId = 0;
