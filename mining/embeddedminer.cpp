@@ -335,15 +335,18 @@ void EmbeddedMiner::Impl::poolFeedback(const QJsonObject &object)
         Q_EMIT owner->notice(notice.message, notice.detail);
 }
 
-void EmbeddedMiner::Impl::pause(std::chrono::nanoseconds total, std::chrono::nanoseconds slice,
+void EmbeddedMiner::Impl::pause(std::chrono::nanoseconds &owed, std::chrono::nanoseconds slice,
                                 quint64 seenGeneration) const
 {
     using namespace std::chrono;
-    while (total >= microseconds(1)) {
+    // A late wake-up is repaid by later pauses, but never by more than this.
+    constexpr nanoseconds creditLimit = milliseconds(100);
+    while (owed >= microseconds(1)) {
         if (stopWorkers || jobGeneration != seenGeneration)
             return;
-        const nanoseconds step = std::min(total, slice);
-        std::this_thread::sleep_for(step);
-        total -= step;
+        const auto before = steady_clock::now();
+        std::this_thread::sleep_for(std::min(owed, slice));
+        owed -= duration_cast<nanoseconds>(steady_clock::now() - before);
     }
+    owed = std::max(owed, -creditLimit);
 }

@@ -105,6 +105,7 @@ void EmbeddedMiner::Impl::classicLoop(int index)
     quint64 seen = 0;
     quint64 nonce = quint64(index);
     unsigned char hash[32];
+    nanoseconds owed{0};
 
     while (!stopWorkers) {
         const quint64 generation = jobGeneration;
@@ -164,7 +165,8 @@ void EmbeddedMiner::Impl::classicLoop(int index)
         const int d = effectiveDuty;
         if (d <= 99) {
             const auto spent = duration_cast<nanoseconds>(steady_clock::now() - t0);
-            pause(spent * (100 - d) / d, milliseconds(10), seen);
+            owed += spent * (100 - d) / d;
+            pause(owed, milliseconds(10), seen);
         }
     }
 }

@@ -67,8 +67,11 @@ public:
     void submitClassic(quint64 generation, const QString &jobId, const QString &extranonce2, const QString &ntime,
                        const QString &nonceHex);
 
-    // Sleeps up to total in slices, ending early on a stop or new work.
-    void pause(std::chrono::nanoseconds total, std::chrono::nanoseconds slice, quint64 seenGeneration) const;
+    // Rests while owed is at least a microsecond, in slices, ending early on
+    // a stop or new work; the time actually slept is taken off owed, so a
+    // thread that woke late rests that much less next time and the duty
+    // holds over many pauses.
+    void pause(std::chrono::nanoseconds &owed, std::chrono::nanoseconds slice, quint64 seenGeneration) const;
 
     EmbeddedMiner *owner;
     zarn_classic::Algorithm algorithm = zarn_classic::Algorithm::RandomX;
