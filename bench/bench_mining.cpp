@@ -5,8 +5,12 @@
 //
 // The miner works for a scripted pool on 127.0.0.1 whose target is so hard
 // that no share interrupts it. Its rate is the pool client's own statistic
-// (a three-second average); the bare loop counts its hashes over the same
-// time. Usage: bench_mining [threads] [seconds]
+// (three-second averages); the bare loop counts its hashes over about the
+// same time. Each figure is given per wall-clock second and per CPU second
+// of the process: on a machine shared with other work the wall-clock figures
+// follow the load, so the verdict compares the CPU figures. Bare and miner
+// run in the order bare, miner, miner, bare, so that a drifting load weighs
+// on both alike. Usage: bench_mining [threads] [seconds]
 #include "classicwork.h"
 #include "embeddedminer.h"
 #include "zarnmainnet.h"
@@ -15,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -23,15 +26,43 @@
 
 #include <randomx.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <functional>
 #include <thread>
 #include <vector>
 
 using zarn_classic::Algorithm;
 
 namespace {
+
+// CPU seconds the process has used, all threads together.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Hashes per wall-clock second, and per CPU second the process spent: on a
+// machine that other work shares, the second figure is what the hashing
+// itself costs.
+struct Rate
+{
+    double wall = 0;
+    double cpu = 0;
+    Rate &operator+=(const Rate &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
 
 // Answers the opening requests of both dialects with work that never
 // yields a share.
@@ -88,37 +119,43 @@ private:
     QTcpServer server;
 };
 
-// Hashes per second of the miner, averaged over its statistics ticks after
-// the first one that shows hashing.
-double minerRate(Algorithm algorithm, int threads, int duty, int seconds)
+// The miner's rate, from its own statistics ticks (three-second averages)
+// after the first tick that shows hashing; CPU time is read at each tick.
+Rate minerRate(Algorithm algorithm, int threads, int duty, int seconds)
 {
     QuietPool pool(algorithm);
     EmbeddedMiner miner;
-    QSignalSpy stats(&miner, &EmbeddedMiner::stats);
+    QList<double> rates;
+    QList<double> cpu;
+    QObject::connect(&miner, &EmbeddedMiner::stats, &miner, [&rates, &cpu](double rate) {
+        if (rates.isEmpty() && rate <= 0)
+            return; // preparing, or the first partial tick
+        rates.append(rate);
+        cpu.append(cpuSeconds());
+    });
     miner.start(QStringLiteral("127.0.0.1"), pool.port(), QStringLiteral("bench.desktop"), QStringLiteral("x"),
                 threads, duty, 0, algorithm);
-    // Preparation and the first partial tick.
-    while (stats.isEmpty() || stats.constLast().at(0).toDouble() <= 0)
-        stats.wait(1000);
-    stats.clear();
-    const int ticks = std::max(1, seconds / 3);
-    while (stats.size() < ticks)
-        stats.wait(4000);
-    double sum = 0;
-    for (const auto &tick : stats)
-        sum += tick.at(0).toDouble();
+    const int ticks = std::max(1, seconds / 3) + 1;
+    if (!QTest::qWaitFor([&rates, ticks] { return rates.size() >= ticks; }, 600000))
+        qFatal("the miner never hashed");
     miner.stop();
-    return sum / double(stats.size());
+    Rate result;
+    for (int i = 1; i < ticks; ++i)
+        result.wall += rates.at(i);
+    result.wall /= double(ticks - 1);
+    result.cpu = result.wall * 3.0 * double(ticks - 1) / (cpu.at(ticks - 1) - cpu.at(0));
+    return result;
 }
 
 // The bare loop: threads hashing the same input size with the same call.
 template<typename Hash>
-double bareRate(int threads, int seconds, Hash makeHasher)
+Rate bareRate(int threads, int seconds, Hash makeHasher)
 {
     std::atomic<bool> stop{false};
     std::atomic<quint64> count{0};
     std::vector<std::thread> workers;
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBefore = cpuSeconds();
     for (int i = 0; i < threads; ++i) {
         workers.emplace_back([&, i] {
             auto hasher = makeHasher(i);
@@ -135,10 +172,10 @@ double bareRate(int threads, int seconds, Hash makeHasher)
     for (auto &worker : workers)
         worker.join();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    return double(count) / elapsed;
+    return {double(count) / elapsed, double(count) / (cpuSeconds() - cpuBefore)};
 }
 
-double bareSha(int threads, int seconds)
+Rate bareSha(int threads, int seconds)
 {
     return bareRate(threads, seconds, [](int) {
         return [header = QByteArray(80, '\1'), hash = std::array<unsigned char, 32>()](quint32 nonce) mutable {
@@ -148,7 +185,7 @@ double bareSha(int threads, int seconds)
     });
 }
 
-double bareScrypt(int threads, int seconds)
+Rate bareScrypt(int threads, int seconds)
 {
     return bareRate(threads, seconds, [](int) {
         return [header = QByteArray(80, '\1'), hash = std::array<unsigned char, 32>()](quint32 nonce) mutable {
@@ -158,7 +195,7 @@ double bareScrypt(int threads, int seconds)
     });
 }
 
-double bareRandomX(int threads, int seconds)
+Rate bareRandomX(int threads, int seconds)
 {
     const unsigned flags = randomx_get_flags();
     randomx_cache *cache = randomx_alloc_cache(randomx_flags(flags & (RANDOMX_FLAG_ARGON2_SSSE3 | RANDOMX_FLAG_ARGON2_AVX2)));
@@ -168,7 +205,7 @@ double bareRandomX(int threads, int seconds)
     std::vector<randomx_vm *> machines;
     for (int i = 0; i < threads; ++i)
         machines.push_back(randomx_create_vm(machineFlags, cache, nullptr));
-    const double rate = bareRate(threads, seconds, [&machines](int i) {
+    const Rate rate = bareRate(threads, seconds, [&machines](int i) {
         return [vm = machines[size_t(i)], blob = QByteArray(76, '\7'),
                 hash = std::array<unsigned char, RANDOMX_HASH_SIZE>()](quint32 nonce) mutable {
             std::memcpy(blob.data() + 39, &nonce, 4);
@@ -191,24 +228,41 @@ int main(int argc, char **argv)
     const int seconds = arguments.size() > 2 ? arguments.at(2).toInt() : 9;
     QTextStream out(stdout);
     out << "threads " << threads << ", " << seconds << " s per measurement\n";
-    out << "algorithm            bare H/s/thread   miner H/s/thread   ratio (>= 0.97)\n";
+    out << "hashes per second per thread (wall clock) and per CPU second; the ratio of the CPU figures must be"
+           " at least 0.97\n";
+    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu\n";
     bool passed = true;
-    const auto row = [&](const char *name, double bare, double miner) {
-        const double ratio = miner / bare;
+    const auto row = [&](const char *name, const Rate &bare, const Rate &miner) {
+        const double ratio = miner.cpu / bare.cpu;
         passed &= ratio >= 0.97;
-        out << QStringLiteral("%1 %2 %3 %4\n")
-                   .arg(QLatin1String(name), -20)
-                   .arg(bare / threads, 17, 'f', 1)
-                   .arg(miner / threads, 18, 'f', 1)
-                   .arg(ratio, 17, 'f', 3);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                   .arg(QLatin1String(name), -19)
+                   .arg(bare.wall / threads, 12, 'f', 1)
+                   .arg(miner.wall / threads, 12, 'f', 1)
+                   .arg(bare.cpu, 12, 'f', 1)
+                   .arg(miner.cpu, 12, 'f', 1)
+                   .arg(miner.wall / bare.wall, 11, 'f', 3)
+                   .arg(ratio, 10, 'f', 3);
         out.flush();
     };
-    row("rx/0 light interp", bareRandomX(threads, seconds), minerRate(Algorithm::RandomX, threads, 100, seconds));
-    row("sha256d", bareSha(threads, seconds), minerRate(Algorithm::Sha256d, threads, 100, seconds));
-    row("scrypt", bareScrypt(threads, seconds), minerRate(Algorithm::Scrypt, threads, 100, seconds));
+    // Bare, miner, miner, bare: a machine whose load drifts during the run
+    // weighs on both sides alike.
+    const auto compare = [&](const char *name, const std::function<Rate()> &bare, Algorithm algorithm) {
+        Rate bareSum = bare();
+        Rate minerSum = minerRate(algorithm, threads, 100, seconds);
+        minerSum += minerRate(algorithm, threads, 100, seconds);
+        bareSum += bare();
+        row(name, {bareSum.wall / 2, bareSum.cpu / 2}, {minerSum.wall / 2, minerSum.cpu / 2});
+    };
+    compare("rx/0 light interp", [&] { return bareRandomX(threads, seconds); }, Algorithm::RandomX);
+    compare("sha256d", [&] { return bareSha(threads, seconds); }, Algorithm::Sha256d);
+    compare("scrypt", [&] { return bareScrypt(threads, seconds); }, Algorithm::Scrypt);
 
-    const double full = minerRate(Algorithm::Sha256d, threads, 100, seconds);
-    const double half = minerRate(Algorithm::Sha256d, threads, 50, seconds);
+    // Hashes at 50 % against 100 %, in the same order trick.
+    double full = minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
+    double half = minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
+    half += minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
+    full += minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
     const double share = half / full;
     const bool dutyHolds = std::abs(share - 0.5) <= 0.025;
     passed &= dutyHolds;
