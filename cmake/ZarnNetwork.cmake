@@ -114,5 +114,26 @@ if(NOT ZARN_RELEASE_URL MATCHES "^https://[^/?#@]+/zarn/mainnet/$")
     message(FATAL_ERROR "ZARN_RELEASE_URL must be https://<host>/zarn/mainnet/, not ${ZARN_RELEASE_URL}")
 endif()
 
+# The mining pool host, an IPv4 address in dotted form; the pool ports are
+# fixed (43433 plus the algorithm). The localnet profile uses the loopback
+# stand-in (localnet/zarn-pool); a release build leaves it empty, so that no
+# session connects anywhere, unless the packager sets it.
+if(ZARN_PROFILE STREQUAL "localnet")
+    set(_zarn_pool_host "127.0.0.1")
+else()
+    set(_zarn_pool_host "")
+endif()
+if(NOT DEFINED ZARN_POOL_HOST OR "${ZARN_POOL_HOST}" STREQUAL "${_ZARN_POOL_HOST_PROFILE_DEFAULT}")
+    set(ZARN_POOL_HOST "${_zarn_pool_host}" CACHE STRING "" FORCE)
+endif()
+set(_ZARN_POOL_HOST_PROFILE_DEFAULT "${_zarn_pool_host}" CACHE INTERNAL "")
+set_property(CACHE ZARN_POOL_HOST PROPERTY HELPSTRING "The mining pool's IPv4 address (dotted form; empty: no pool)")
+# CMake's regular expressions have no counted repetition: one octet, four times.
+set(_zarn_octet "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")
+if(NOT ZARN_POOL_HOST STREQUAL ""
+   AND NOT ZARN_POOL_HOST MATCHES "^${_zarn_octet}\\.${_zarn_octet}\\.${_zarn_octet}\\.${_zarn_octet}$")
+    message(FATAL_ERROR "ZARN_POOL_HOST must be an IPv4 address in dotted form, not ${ZARN_POOL_HOST}")
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/zarnbuildconfig.h.in ${CMAKE_BINARY_DIR}/generated/zarnbuildconfig.h @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/network.json.in ${CMAKE_BINARY_DIR}/localnet/network.json @ONLY)

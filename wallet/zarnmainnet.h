@@ -34,6 +34,8 @@ inline const QString nodeManifestUrl = QStringLiteral(ZARN_NODE_MANIFEST_URL);
 inline const QString nodeReleaseBase = QStringLiteral(ZARN_NODE_RELEASE_BASE);
 // A PEM certificate trusted besides the system's; empty in a release build.
 inline const QString extraCaFile = QStringLiteral(ZARN_EXTRA_CA_FILE);
+// The mining pool's IPv4 address; empty when the build names none.
+inline const QString pool_host = QStringLiteral(ZARN_POOL_HOST);
 
 // The certificates of the extra CA file (PEM, read up to 1 MiB); empty when
 // the build names none or the file cannot be read yet.

@@ -130,12 +130,12 @@ private:
         // One NativeWallet::changed reaches mining, protection and ads.
         nativeWallet->setProperty("address", validAddress);
         print(QStringLiteral("after open: mining %1 pq %2 ads %3")
-                  .arg(mining->publicAddress() == validAddress)
+                  .arg(mining->startupAddress() == validAddress)
                   .arg(pqSetup->walletAddress() == validAddress)
                   .arg(ads->walletOpen()));
 
         Q_EMIT books->switching();
-        print(QStringLiteral("after switching: mining address empty %1").arg(mining->publicAddress().isEmpty()));
+        print(QStringLiteral("after switching: mining address empty %1").arg(mining->startupAddress().isEmpty()));
 
         Q_EMIT host->peerConfigurationChanged({QStringLiteral("https://peer.invalid/p")}, 40000, true);
         print(QStringLiteral("peer after change %1 %2 %3")

@@ -411,11 +411,11 @@ FakeSet::FakeSet()
     add(std::make_unique<FakeDesktopStartup>(QStringLiteral("desktopStartup"), log), QStringLiteral("desktopStartup"));
     add(std::make_unique<FakeWalletUpdates>(QStringLiteral("walletUpdates"), log), QStringLiteral("walletUpdates"));
     add(std::make_unique<FakeMobileTools>(QStringLiteral("mobile"), log), QStringLiteral("mobile"));
+    add(std::make_unique<FakeMining>(QStringLiteral("mining"), log), QStringLiteral("mining"));
     unused("confessional");
     add(std::make_unique<FakeWalletBooks>(QStringLiteral("walletBooks"), log), QStringLiteral("walletBooks"));
     unused("pqSetup");
     add(std::make_unique<FakeBibleReader>(QStringLiteral("bibleReader"), log), QStringLiteral("bibleReader"));
-    unused("mining");
     unused("devnet");
     unused("walletAds");
 }

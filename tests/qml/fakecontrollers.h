@@ -256,6 +256,80 @@ Q_SIGNALS:
     void changed();
 };
 
+// The mining controller as the mining and settings pages see it; a test sets
+// what a session would report and reads the calls the pages made.
+class FakeMining : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(int algorithm READ algorithm WRITE setAlgorithm NOTIFY changed)
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(double rate READ rate NOTIFY changed)
+    Q_PROPERTY(int accepted READ accepted NOTIFY changed)
+    Q_PROPERTY(int rejected READ rejected NOTIFY changed)
+    Q_PROPERTY(QVariantList events READ events NOTIFY eventsChanged)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(int threads READ threads WRITE setThreads NOTIFY changed)
+    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY changed)
+    Q_PROPERTY(bool solo READ solo WRITE setSolo NOTIFY changed)
+    Q_PROPERTY(int maxThreads READ maxThreads CONSTANT)
+    Q_PROPERTY(QString endpoint READ endpoint NOTIFY changed)
+    Q_PROPERTY(bool mineOnStartup READ mineOnStartup WRITE setMineOnStartup NOTIFY changed)
+    Q_PROPERTY(QString startupAddress READ startupAddress NOTIFY changed)
+    Q_PROPERTY(QString payoutAddress READ payoutAddress NOTIFY changed)
+    Q_PROPERTY(bool mobileProfiles READ mobileProfiles CONSTANT)
+    Q_PROPERTY(int mobileProfile READ mobileProfile WRITE setMobileProfile NOTIFY changed)
+    Q_PROPERTY(bool preparing READ preparing NOTIFY changed)
+    Q_PROPERTY(int preparationPercent READ preparationPercent NOTIFY changed)
+    Q_PROPERTY(QString memoryMode READ memoryMode NOTIFY changed)
+    Q_PROPERTY(bool jitActive READ jitActive NOTIFY changed)
+    Q_PROPERTY(int effectiveDuty READ effectiveDuty NOTIFY changed)
+    Q_PROPERTY(int effectiveThreads READ effectiveThreads NOTIFY changed)
+    Q_PROPERTY(int thermalStatus READ thermalStatus NOTIFY changed)
+    Q_PROPERTY(QString safetyDetail READ safetyDetail NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    Q_INVOKABLE void start(const QString &address) { record(QStringLiteral("start"), {address}); }
+    Q_INVOKABLE void stop() { record(QStringLiteral("stop")); }
+    int algorithm() const { return value(QStringLiteral("algorithm"), 2).toInt(); }
+    void setAlgorithm(int v) { record(QStringLiteral("setAlgorithm"), {v}); setValue(QStringLiteral("algorithm"), v); }
+    bool active() const { return value(QStringLiteral("active")).toBool(); }
+    double rate() const { return value(QStringLiteral("rate"), 0.0).toDouble(); }
+    int accepted() const { return value(QStringLiteral("accepted")).toInt(); }
+    int rejected() const { return value(QStringLiteral("rejected")).toInt(); }
+    QVariantList events() const { return value(QStringLiteral("events")).toList(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    int threads() const { return value(QStringLiteral("threads"), 1).toInt(); }
+    void setThreads(int v) { record(QStringLiteral("setThreads"), {v}); setValue(QStringLiteral("threads"), v); }
+    int limit() const { return value(QStringLiteral("limit"), 50).toInt(); }
+    void setLimit(int v) { record(QStringLiteral("setLimit"), {v}); setValue(QStringLiteral("limit"), v); }
+    bool solo() const { return value(QStringLiteral("solo")).toBool(); }
+    void setSolo(bool v) { record(QStringLiteral("setSolo"), {v}); setValue(QStringLiteral("solo"), v); }
+    int maxThreads() const { return 8; }
+    QString endpoint() const { return value(QStringLiteral("endpoint"), QStringLiteral("127.0.0.1:43435")).toString(); }
+    bool mineOnStartup() const { return value(QStringLiteral("mineOnStartup")).toBool(); }
+    void setMineOnStartup(bool v)
+    {
+        record(QStringLiteral("setMineOnStartup"), {v});
+        setValue(QStringLiteral("mineOnStartup"), v);
+    }
+    QString startupAddress() const { return value(QStringLiteral("startupAddress")).toString(); }
+    QString payoutAddress() const { return value(QStringLiteral("payoutAddress")).toString(); }
+    bool mobileProfiles() const { return false; }
+    int mobileProfile() const { return value(QStringLiteral("mobileProfile")).toInt(); }
+    void setMobileProfile(int v) { record(QStringLiteral("setMobileProfile"), {v}); }
+    bool preparing() const { return value(QStringLiteral("preparing")).toBool(); }
+    int preparationPercent() const { return value(QStringLiteral("preparationPercent")).toInt(); }
+    QString memoryMode() const { return value(QStringLiteral("memoryMode")).toString(); }
+    bool jitActive() const { return value(QStringLiteral("jitActive")).toBool(); }
+    int effectiveDuty() const { return value(QStringLiteral("effectiveDuty")).toInt(); }
+    int effectiveThreads() const { return value(QStringLiteral("effectiveThreads")).toInt(); }
+    int thermalStatus() const { return value(QStringLiteral("thermalStatus"), -1).toInt(); }
+    QString safetyDetail() const { return value(QStringLiteral("safetyDetail")).toString(); }
+Q_SIGNALS:
+    void changed();
+    void eventsChanged();
+};
+
 class FakeWalletUpdates : public FakeController
 {
     Q_OBJECT

@@ -51,8 +51,18 @@ ColumnLayout {
     Switch {
         objectName: "mineAtWalletStart"
         Layout.maximumWidth: root.width
-        enabled: false
+        checked: mining.mineOnStartup
         text: qsTr("Spustit těžbu po startu peněženky")
+        onToggled: mining.mineOnStartup = checked
+    }
+    Text {
+        Layout.fillWidth: true
+        visible: mining.mineOnStartup
+        text: mining.startupAddress !== ""
+              ? qsTr("Těžba se spustí i se zamčenou peněženkou. Použije uloženou veřejnou adresu.")
+              : qsTr("Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.")
+        wrapMode: Text.WordWrap
+        color: "#564538"
     }
     BookButton {
         objectName: "openNodeSettings"

@@ -1,0 +1,274 @@
+// The miner's hashing speed against a bare loop over the same library call,
+// with the same number of threads in the same run, for RandomX (light cache,
+// interpreter), SHA-256d and Scrypt; and the duty limit, whose 50 % must
+// give half the hashes of 100 %.
+//
+// The miner works for a scripted pool on 127.0.0.1 whose target is so hard
+// that no share interrupts it. Its rate is the pool client's own statistic
+// (three-second averages); the bare loop counts its hashes over about the
+// same time. Each figure is given per wall-clock second and per CPU second
+// of the process: on a machine shared with other work the wall-clock figures
+// follow the load, so the verdict compares the CPU figures. Bare and miner
+// run in the order bare, miner, miner, bare, so that a drifting load weighs
+// on both alike. Usage: bench_mining [threads] [seconds]
+#include "classicwork.h"
+#include "embeddedminer.h"
+#include "zarnmainnet.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTest>
+
+#include <randomx.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using zarn_classic::Algorithm;
+
+namespace {
+
+// CPU seconds the process has used, all threads together.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Hashes per wall-clock second, and per CPU second the process spent: on a
+// machine that other work shares, the second figure is what the hashing
+// itself costs.
+struct Rate
+{
+    double wall = 0;
+    double cpu = 0;
+    Rate &operator+=(const Rate &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+// Answers the opening requests of both dialects with work that never
+// yields a share.
+class QuietPool : public QObject
+{
+public:
+    explicit QuietPool(Algorithm algorithm)
+        : algorithm(algorithm)
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                while (socket->canReadLine())
+                    answer(socket, QJsonDocument::fromJson(socket->readLine()).object());
+            });
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+private:
+    static void send(QTcpSocket *socket, const QJsonObject &object)
+    {
+        socket->write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    void answer(QTcpSocket *socket, const QJsonObject &request)
+    {
+        const QString method = request.value(QStringLiteral("method")).toString();
+        if (method == QLatin1String("login")) {
+            const QJsonObject job{{QStringLiteral("blob"), QString(152, QLatin1Char('7'))},
+                                  {QStringLiteral("seed_hash"), zarn_mainnet::genesis},
+                                  {QStringLiteral("job_id"), QStringLiteral("bench")},
+                                  {QStringLiteral("target"), QStringLiteral("00000000")}};
+            send(socket, {{QStringLiteral("id"), 1},
+                          {QStringLiteral("result"), QJsonObject{{QStringLiteral("id"), QStringLiteral("w")},
+                                                                 {QStringLiteral("job"), job}}}});
+        } else if (method == QLatin1String("mining.subscribe")) {
+            send(socket, {{QStringLiteral("id"), 1},
+                          {QStringLiteral("result"), QJsonArray{QJsonArray(), QStringLiteral("01020304"), 4}}});
+        } else if (method == QLatin1String("mining.authorize")) {
+            send(socket, {{QStringLiteral("id"), 2}, {QStringLiteral("result"), true}});
+            send(socket, {{QStringLiteral("method"), QStringLiteral("mining.set_difficulty")},
+                          {QStringLiteral("params"), QJsonArray{algorithm == Algorithm::Scrypt ? 1e12 : 1e15}}});
+            send(socket, {{QStringLiteral("method"), QStringLiteral("mining.notify")},
+                          {QStringLiteral("params"),
+                           QJsonArray{QStringLiteral("bench"), QString(64, QLatin1Char('0')), QStringLiteral("01"),
+                                      QStringLiteral("02"), QJsonArray(), QStringLiteral("20000000"),
+                                      QStringLiteral("1d00ffff"), QStringLiteral("5f5e1000"), true}}});
+        }
+    }
+
+    Algorithm algorithm;
+    QTcpServer server;
+};
+
+// The miner's rate, from its own statistics ticks (three-second averages)
+// after the first tick that shows hashing; CPU time is read at each tick.
+Rate minerRate(Algorithm algorithm, int threads, int duty, int seconds)
+{
+    QuietPool pool(algorithm);
+    EmbeddedMiner miner;
+    QList<double> rates;
+    QList<double> cpu;
+    QObject::connect(&miner, &EmbeddedMiner::stats, &miner, [&rates, &cpu](double rate) {
+        if (rates.isEmpty() && rate <= 0)
+            return; // preparing, or the first partial tick
+        rates.append(rate);
+        cpu.append(cpuSeconds());
+    });
+    miner.start(QStringLiteral("127.0.0.1"), pool.port(), QStringLiteral("bench.desktop"), QStringLiteral("x"),
+                threads, duty, 0, algorithm);
+    const int ticks = std::max(1, seconds / 3) + 1;
+    if (!QTest::qWaitFor([&rates, ticks] { return rates.size() >= ticks; }, 600000))
+        qFatal("the miner never hashed");
+    miner.stop();
+    Rate result;
+    for (int i = 1; i < ticks; ++i)
+        result.wall += rates.at(i);
+    result.wall /= double(ticks - 1);
+    result.cpu = result.wall * 3.0 * double(ticks - 1) / (cpu.at(ticks - 1) - cpu.at(0));
+    return result;
+}
+
+// The bare loop: threads hashing the same input size with the same call.
+template<typename Hash>
+Rate bareRate(int threads, int seconds, Hash makeHasher)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<quint64> count{0};
+    std::vector<std::thread> workers;
+    const auto begin = std::chrono::steady_clock::now();
+    const double cpuBefore = cpuSeconds();
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            auto hasher = makeHasher(i);
+            quint64 local = 0;
+            for (quint32 nonce = quint32(i); !stop.load(std::memory_order_relaxed); nonce += quint32(threads)) {
+                hasher(nonce);
+                ++local;
+            }
+            count += local;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (auto &worker : workers)
+        worker.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return {double(count) / elapsed, double(count) / (cpuSeconds() - cpuBefore)};
+}
+
+Rate bareSha(int threads, int seconds)
+{
+    return bareRate(threads, seconds, [](int) {
+        return [header = QByteArray(80, '\1'), hash = std::array<unsigned char, 32>()](quint32 nonce) mutable {
+            std::memcpy(header.data() + 76, &nonce, 4);
+            zarn_classic::sha256d(reinterpret_cast<const unsigned char *>(header.constData()), 80, hash.data());
+        };
+    });
+}
+
+Rate bareScrypt(int threads, int seconds)
+{
+    return bareRate(threads, seconds, [](int) {
+        return [header = QByteArray(80, '\1'), hash = std::array<unsigned char, 32>()](quint32 nonce) mutable {
+            std::memcpy(header.data() + 76, &nonce, 4);
+            zarn_classic::scryptHeader(reinterpret_cast<const unsigned char *>(header.constData()), hash.data());
+        };
+    });
+}
+
+Rate bareRandomX(int threads, int seconds)
+{
+    const unsigned flags = randomx_get_flags();
+    randomx_cache *cache = randomx_alloc_cache(randomx_flags(flags & (RANDOMX_FLAG_ARGON2_SSSE3 | RANDOMX_FLAG_ARGON2_AVX2)));
+    const QByteArray seed = QByteArray::fromHex(zarn_mainnet::genesis.toLatin1());
+    randomx_init_cache(cache, seed.constData(), size_t(seed.size()));
+    const auto machineFlags = randomx_flags(flags & RANDOMX_FLAG_HARD_AES);
+    std::vector<randomx_vm *> machines;
+    for (int i = 0; i < threads; ++i)
+        machines.push_back(randomx_create_vm(machineFlags, cache, nullptr));
+    const Rate rate = bareRate(threads, seconds, [&machines](int i) {
+        return [vm = machines[size_t(i)], blob = QByteArray(76, '\7'),
+                hash = std::array<unsigned char, RANDOMX_HASH_SIZE>()](quint32 nonce) mutable {
+            std::memcpy(blob.data() + 39, &nonce, 4);
+            randomx_calculate_hash(vm, blob.constData(), size_t(blob.size()), hash.data());
+        };
+    });
+    for (randomx_vm *vm : machines)
+        randomx_destroy_vm(vm);
+    randomx_release_cache(cache);
+    return rate;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const int threads = arguments.size() > 1 ? arguments.at(1).toInt() : 2;
+    const int seconds = arguments.size() > 2 ? arguments.at(2).toInt() : 9;
+    QTextStream out(stdout);
+    out << "threads " << threads << ", " << seconds << " s per measurement\n";
+    out << "hashes per second per thread (wall clock) and per CPU second; the ratio of the CPU figures must be"
+           " at least 0.97\n";
+    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu\n";
+    bool passed = true;
+    const auto row = [&](const char *name, const Rate &bare, const Rate &miner) {
+        const double ratio = miner.cpu / bare.cpu;
+        passed &= ratio >= 0.97;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                   .arg(QLatin1String(name), -19)
+                   .arg(bare.wall / threads, 12, 'f', 1)
+                   .arg(miner.wall / threads, 12, 'f', 1)
+                   .arg(bare.cpu, 12, 'f', 1)
+                   .arg(miner.cpu, 12, 'f', 1)
+                   .arg(miner.wall / bare.wall, 11, 'f', 3)
+                   .arg(ratio, 10, 'f', 3);
+        out.flush();
+    };
+    // Bare, miner, miner, bare: a machine whose load drifts during the run
+    // weighs on both sides alike.
+    const auto compare = [&](const char *name, const std::function<Rate()> &bare, Algorithm algorithm) {
+        Rate bareSum = bare();
+        Rate minerSum = minerRate(algorithm, threads, 100, seconds);
+        minerSum += minerRate(algorithm, threads, 100, seconds);
+        bareSum += bare();
+        row(name, {bareSum.wall / 2, bareSum.cpu / 2}, {minerSum.wall / 2, minerSum.cpu / 2});
+    };
+    compare("rx/0 light interp", [&] { return bareRandomX(threads, seconds); }, Algorithm::RandomX);
+    compare("sha256d", [&] { return bareSha(threads, seconds); }, Algorithm::Sha256d);
+    compare("scrypt", [&] { return bareScrypt(threads, seconds); }, Algorithm::Scrypt);
+
+    // Hashes at 50 % against 100 %, in the same order trick.
+    double full = minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
+    double half = minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
+    half += minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
+    full += minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
+    const double share = half / full;
+    const bool dutyHolds = std::abs(share - 0.5) <= 0.025;
+    passed &= dutyHolds;
+    out << QStringLiteral("duty 50 %: %1 of the hashes at 100 % (0.475 to 0.525) %2\n")
+               .arg(share, 0, 'f', 3)
+               .arg(dutyHolds ? QStringLiteral("ok") : QStringLiteral("OUT OF RANGE"));
+    out << (passed ? "all within bounds\n" : "some figure out of bounds\n");
+    return passed ? 0 : 1;
+}
