@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import ZarnWallet
 
@@ -14,6 +13,8 @@ Popup {
     property url selectedBackup: ""
     property url pendingSelection: ""
     property bool pickerReturned: false
+    // The file dialogs, made when the wizard first needs one.
+    property var dialogs: null
 
     component Body: Text {
         Layout.fillWidth: true
@@ -23,6 +24,15 @@ Popup {
     component Action: BookButton {
         Layout.fillWidth: true
         Accessible.name: text
+    }
+
+    function openDialog(forSaving) {
+        if (!dialogs)
+            dialogs = Qt.createComponent("BackupDialogs.qml").createObject(root, { wizard: root })
+        if (forSaving)
+            dialogs.saveDialog.open()
+        else
+            dialogs.openDialog.open()
     }
 
     // A file dialog closed; destination is empty when it was cancelled.
@@ -98,8 +108,10 @@ Popup {
         controller.reset()
     }
     onClosed: {
-        saveDialog.close()
-        openDialog.close()
+        if (dialogs) {
+            dialogs.saveDialog.close()
+            dialogs.openDialog.close()
+        }
         pendingSelection = ""
         pickerReturned = false
         selectedBackup = ""
@@ -125,29 +137,6 @@ Popup {
                 root.consumeSelection()
             }
         }
-    }
-
-    FileDialog {
-        id: saveDialog
-
-        objectName: "pqSaveDialog"
-        title: qsTr("Uložit novou šifrovanou zálohu")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "zarnpq"
-        nameFilters: [qsTr("Postkvantová záloha ZARN (*.zarnpq)")]
-        onAccepted: root.completePicker(1, selectedFile)
-        onRejected: root.completePicker(1, "")
-    }
-
-    FileDialog {
-        id: openDialog
-
-        objectName: "pqOpenDialog"
-        title: qsTr("Otevřít postkvantovou zálohu")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Postkvantová záloha ZARN (*.zarnpq)")]
-        onAccepted: root.completePicker(2, selectedFile)
-        onRejected: root.completePicker(2, "")
     }
 
     contentItem: Flickable {
@@ -224,7 +213,7 @@ Popup {
                 text: qsTr("Uložit šifrovaný soubor")
                 onClicked: {
                     if (root.controller.beginPicker())
-                        saveDialog.open()
+                        root.openDialog(true)
                 }
             }
             Body {
@@ -237,7 +226,7 @@ Popup {
                 text: String(root.selectedBackup) === "" ? qsTr("Vybrat záložní soubor") : qsTr("Vybrat jiný soubor")
                 onClicked: {
                     if (root.controller.beginPicker())
-                        openDialog.open()
+                        root.openDialog(false)
                 }
             }
             BookField {
