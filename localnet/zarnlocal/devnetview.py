@@ -1,7 +1,7 @@
 """The test-network node's wallet view, as the developer wallet reads it.
 
-GET /v1/devnet/wallet/<address> answers a JSON view of the address: chain id, height, tip, confirmed and
-spendable atoms and its history. The address is taken as asked; every address holds the same small sample
+GET /v1/devnet/wallet/<address> answers a JSON view of the address: chain id (given with --chain-id, the one
+the wallet names the test network by), height, tip, confirmed and spendable atoms and its history. The address is taken as asked; every address holds the same small sample
 ledger. Faults come from the "devnet_view" section of the scenario file (see scenario.py):
 
     {"devnet_view": {"reply": "good" | "wrong_network" | "other_address" | "oversize" | "redirect" | "slow",
@@ -22,7 +22,6 @@ from . import ed25519
 from .httpcommon import Handler, Server
 from .scenario import Scenario
 
-CHAIN_ID = "b1a8b747a7314d344bdc844137aed00b10e5c3163062b312e1d75832eaa31230"
 OTHER_CHAIN_ID = "0" * 63 + "1"
 BASE32 = "abcdefghijklmnopqrstuvwxyz234567"
 PATH = re.compile(r"\A/v1/devnet/wallet/([a-z0-9]{1,128})\Z")
@@ -38,26 +37,26 @@ def base32(data):
     return "".join(BASE32[(bits >> (count - 5 * (i + 1))) & 31] for i in range(count // 5))
 
 
-def address_of_public_key(public, chain_id=CHAIN_ID):
+def address_of_public_key(public, chain_id):
     encoded = base32(public)
     checked = json.dumps(["ZARN-dev-address-v1", [chain_id, encoded]], separators=(",", ":"))
     return "ztd1" + encoded + hashlib.sha256(checked.encode()).hexdigest()[:8]
 
 
-def address_of_seed(seed):
+def address_of_seed(seed, chain_id):
     """The address of the Ed25519 key of a 32-byte seed (RFC 8032 key generation)."""
     h = bytearray(hashlib.sha512(seed).digest()[:32])
     h[0] &= 248
     h[31] &= 127
     h[31] |= 64
-    return address_of_public_key(ed25519.public_key(int.from_bytes(h, "little")))
+    return address_of_public_key(ed25519.public_key(int.from_bytes(h, "little")), chain_id)
 
 
 def txid(n):
     return hashlib.sha256(b"zarn-devnet-tx-%d" % n).hexdigest()
 
 
-def view_of(address, rows, chain_id=CHAIN_ID):
+def view_of(address, rows, chain_id):
     history = [
         {"kind": "transfer", "txid": txid(1), "delta_atoms": -125010000, "height": 16, "round": 6},
         {"kind": "transfer", "txid": txid(2), "delta_atoms": 1250000000, "height": 13, "round": 5},
@@ -79,6 +78,7 @@ def view_of(address, rows, chain_id=CHAIN_ID):
 
 class ViewHandler(Handler):
     scenario = None
+    chain_id = None
 
     def log_message(self, fmt, *args):
         pass
@@ -121,19 +121,23 @@ class ViewHandler(Handler):
             except OSError:
                 pass
             return
-        view = view_of(address, rows)
+        view = view_of(address, rows, self.chain_id)
         if kind == "wrong_network":
             view["chain_id"] = OTHER_CHAIN_ID
         elif kind == "other_address":
-            view["address"] = address_of_seed(bytes(32))
+            view["address"] = address_of_seed(bytes(32), self.chain_id)
         self._send(200, json.dumps(view).encode())
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Test-network wallet view server on 127.0.0.1.")
+    parser.add_argument("--chain-id", required=True, help="the test network's 64 hexadecimal digits")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--scenario", default=None, help="scenario file (default: $ZARN_LOCALNET_SCENARIO)")
     args = parser.parse_args(argv)
+    if not re.fullmatch(r"[0-9a-f]{64}", args.chain_id):
+        parser.error("--chain-id takes 64 lowercase hexadecimal digits")
+    ViewHandler.chain_id = args.chain_id
     ViewHandler.scenario = Scenario(args.scenario)
     server = Server(("127.0.0.1", args.port), ViewHandler)
     print(f"port {server.server_address[1]}", flush=True)

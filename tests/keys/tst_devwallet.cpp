@@ -17,8 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Known answers from localnet/zarnlocal/devnetview.py, an independent
-// derivation (RFC 8032 key generation in pure Python).
+// Known answers from address_of_seed of localnet/zarnlocal/devnetview.py
+// with the test network's chain id: an independent derivation (RFC 8032 key
+// generation in pure Python).
 const QString addressOfCountingSeed = u"ztd1aoqqpp7tzyil4hlq3umoos6atft6jvrqtosq2xy53sdgiesvgg4a6fd92d23"_s;
 const QString addressOfZeroSeed = u"ztd1hnvcppgow2sc2yvdvdicu3ynonsteflxdxrehjr2ybekdc2z3iuqf8626ffc"_s;
 const QString password = u"correct horse battery"_s;
@@ -96,7 +97,8 @@ void TstDevWallet::initTestCase()
     QVERIFY(folder.isValid());
     setScenario({});
     server.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-devnet-view"));
-    server.setArguments({ u"--scenario"_s, folder.filePath(u"scenario.json"_s) });
+    server.setArguments(
+        { u"--chain-id"_s, DevWallet::chainId(), u"--scenario"_s, folder.filePath(u"scenario.json"_s) });
     server.start();
     QVERIFY(server.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
