@@ -45,6 +45,8 @@ public:
     }
 
 private:
+    bool remindOfProtection() const override { return true; }
+
     std::vector<Step> scenarioSteps() override
     {
         return scenario == QLatin1String("restart") ? restartSteps() : setupSteps();
