@@ -7,10 +7,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <sodium.h>
-
 #include <array>
 #include <limits>
+#include <sodium.h>
 
 namespace zarn_devnet {
 
@@ -82,8 +81,8 @@ QString seedAddress(QByteArrayView seed)
         return {};
     std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey {};
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
-    const int result
-        = crypto_sign_seed_keypair(publicKey.data(), secretKey.data(), reinterpret_cast<const unsigned char *>(seed.data()));
+    const int result = crypto_sign_seed_keypair(
+        publicKey.data(), secretKey.data(), reinterpret_cast<const unsigned char *>(seed.data()));
     sodium_memzero(secretKey.data(), secretKey.size());
     if (result != 0)
         return {};

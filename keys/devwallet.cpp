@@ -16,10 +16,9 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-#include <sodium.h>
-
 #include <array>
 #include <cmath>
+#include <sodium.h>
 
 namespace {
 
@@ -54,9 +53,14 @@ bool derive(const QString &password, const QByteArray &salt, Secret32 &key)
     if (sodium_init() < 0 || password.size() > maxPasswordLength || salt.size() != saltSize)
         return false;
     QByteArray utf8 = password.toUtf8();
-    const int result = crypto_pwhash(key.data(), key.bytes.size(), utf8.constData(),
-        static_cast<unsigned long long>(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-        argonPasses, argonMemory, crypto_pwhash_ALG_ARGON2ID13);
+    const int result = crypto_pwhash(key.data(),
+        key.bytes.size(),
+        utf8.constData(),
+        static_cast<unsigned long long>(utf8.size()),
+        reinterpret_cast<const unsigned char *>(salt.constData()),
+        argonPasses,
+        argonMemory,
+        crypto_pwhash_ALG_ARGON2ID13);
     zarn_secrets::wipe(utf8);
     return result == 0;
 }
@@ -82,9 +86,7 @@ QByteArray randomBytes(qsizetype size)
 
 } // namespace
 
-DevWallet::DevWallet(const QString &keyPath, QObject *parent)
-    : QObject(parent)
-    , keyPath(keyPath)
+DevWallet::DevWallet(const QString &keyPath, QObject *parent) : QObject(parent), keyPath(keyPath)
 {
     network.setProxy(QNetworkProxy::NoProxy);
 }
@@ -129,8 +131,11 @@ QString DevWallet::createKey(const QString &password)
     if (newAddress.isEmpty() || !derive(password, salt, fileKey))
         return tr("Vytvoření klíče selhalo.");
     QByteArray sealed(sealedSize, Qt::Uninitialized);
-    if (crypto_secretbox_easy(reinterpret_cast<unsigned char *>(sealed.data()), seed.data(), seed.bytes.size(),
-            reinterpret_cast<const unsigned char *>(nonce.constData()), fileKey.data())
+    if (crypto_secretbox_easy(reinterpret_cast<unsigned char *>(sealed.data()),
+            seed.data(),
+            seed.bytes.size(),
+            reinterpret_cast<const unsigned char *>(nonce.constData()),
+            fileKey.data())
         != 0)
         return tr("Šifrování klíče selhalo.");
 
@@ -174,8 +179,10 @@ QString DevWallet::unlock(const QString &password)
     Secret32 fileKey;
     Secret32 seed;
     if (!derive(password, salt, fileKey)
-        || crypto_secretbox_open_easy(seed.data(), reinterpret_cast<const unsigned char *>(sealed.constData()),
-               static_cast<unsigned long long>(sealed.size()), reinterpret_cast<const unsigned char *>(nonce.constData()),
+        || crypto_secretbox_open_easy(seed.data(),
+               reinterpret_cast<const unsigned char *>(sealed.constData()),
+               static_cast<unsigned long long>(sealed.size()),
+               reinterpret_cast<const unsigned char *>(nonce.constData()),
                fileKey.data())
             != 0
         || zarn_devnet::seedAddress(seed.view()) != storedAddress)

@@ -10,9 +10,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <sodium.h>
-
 #include <optional>
+#include <sodium.h>
 
 namespace {
 
@@ -66,10 +65,8 @@ QByteArray readRecordFile(const QUrl &url)
 
 } // namespace
 
-PqSetup::PqSetup(QObject *parent)
-    : QObject(parent)
-{
-}
+PqSetup::PqSetup(QObject *parent) : QObject(parent)
+{ }
 
 PqSetup::~PqSetup()
 {

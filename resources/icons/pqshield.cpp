@@ -29,10 +29,20 @@ struct Palette
     QColor node;
 };
 
-const Palette confirmed { QColor(0x4f, 0xa8, 0x7f), QColor(0x1f, 0x5e, 0x44), QColor(0x17, 0x3f, 0x30),
-    QColor(0xf7, 0xdc, 0x84), QColor(0xe0, 0xb1, 0x3e), QColor(0x96, 0x6b, 0x12), QColor(0xd9, 0xf0, 0xe4) };
-const Palette inactive { QColor(0xa7, 0xa9, 0xad), QColor(0x5f, 0x62, 0x66), QColor(0x3a, 0x3c, 0x3f),
-    QColor(0xf2, 0xf3, 0xf5), QColor(0xc4, 0xc8, 0xcd), QColor(0x80, 0x85, 0x8b), QColor(0xe6, 0xe7, 0xe9) };
+const Palette confirmed { QColor(0x4f, 0xa8, 0x7f),
+    QColor(0x1f, 0x5e, 0x44),
+    QColor(0x17, 0x3f, 0x30),
+    QColor(0xf7, 0xdc, 0x84),
+    QColor(0xe0, 0xb1, 0x3e),
+    QColor(0x96, 0x6b, 0x12),
+    QColor(0xd9, 0xf0, 0xe4) };
+const Palette inactive { QColor(0xa7, 0xa9, 0xad),
+    QColor(0x5f, 0x62, 0x66),
+    QColor(0x3a, 0x3c, 0x3f),
+    QColor(0xf2, 0xf3, 0xf5),
+    QColor(0xc4, 0xc8, 0xcd),
+    QColor(0x80, 0x85, 0x8b),
+    QColor(0xe6, 0xe7, 0xe9) };
 
 QPainterPath shieldPath()
 {
@@ -68,10 +78,9 @@ void draw(QPainter &p, const Palette &c)
     p.drawPath(shield);
 
     // A small network of nodes on the shield, behind the padlock.
-    const QPointF nodes[] = { { 82, 78 }, { 128, 62 }, { 174, 78 }, { 70, 128 }, { 186, 128 }, { 100, 176 },
-        { 156, 176 } };
-    const int links[][2] = { { 0, 1 }, { 1, 2 }, { 0, 3 }, { 2, 4 }, { 3, 5 }, { 4, 6 }, { 5, 6 }, { 1, 3 },
-        { 1, 4 } };
+    const QPointF nodes[]
+        = { { 82, 78 }, { 128, 62 }, { 174, 78 }, { 70, 128 }, { 186, 128 }, { 100, 176 }, { 156, 176 } };
+    const int links[][2] = { { 0, 1 }, { 1, 2 }, { 0, 3 }, { 2, 4 }, { 3, 5 }, { 4, 6 }, { 5, 6 }, { 1, 3 }, { 1, 4 } };
     p.save();
     p.setClipPath(shield);
     p.setPen(QPen(c.node, 3));

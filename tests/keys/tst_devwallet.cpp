@@ -253,7 +253,9 @@ void TstDevWallet::createAndUnlock()
     QCOMPARE(identity.count(), 1);
     QVERIFY(wallet.hasKey());
     QVERIFY(DevWallet::validAddress(wallet.address()));
-    struct stat status {};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, 0600u);
     QVERIFY(!QFileInfo::exists(path + u".lock"_s));
@@ -264,7 +266,8 @@ void TstDevWallet::createAndUnlock()
     QVERIFY(content.size() <= 2048);
     QVERIFY(content.startsWith("{\"address\":\"ztd1"));
     const QJsonObject object = QJsonDocument::fromJson(content).object();
-    QCOMPARE(object.keys(), QStringList({ u"address"_s, u"chain_id"_s, u"encrypted"_s, u"nonce"_s, u"salt"_s, u"version"_s }));
+    QCOMPARE(object.keys(),
+        QStringList({ u"address"_s, u"chain_id"_s, u"encrypted"_s, u"nonce"_s, u"salt"_s, u"version"_s }));
     QCOMPARE(object.value(u"encrypted"_s).toString().size(), 64);
     QCOMPARE(object.value(u"nonce"_s).toString().size(), 32);
     QCOMPARE(object.value(u"salt"_s).toString().size(), 24);

@@ -1,6 +1,5 @@
-#include "pqsetup.h"
-
 #include "pqrecord.h"
+#include "pqsetup.h"
 
 #include <QDir>
 #include <QFile>

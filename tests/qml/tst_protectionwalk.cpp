@@ -7,7 +7,6 @@
 // The file dialogs are the desktop's own: the walk hands their result to the
 // wizard as a dialog would, then closes the dialog.
 #include "application.h"
-
 #include "walkdriver.h"
 
 #include <QDir>
@@ -15,9 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,8 +40,7 @@ public:
         , scenario(std::move(scenario))
         , language(std::move(language))
         , backup(std::move(backup))
-    {
-    }
+    { }
 
 private:
     bool remindOfProtection() const override { return true; }
@@ -95,8 +93,10 @@ private:
     void pick(int forStage, const QString &dialog)
     {
         QObject *wizard = popup(QStringLiteral("pqBackupWizard"));
-        QMetaObject::invokeMethod(wizard, "completePicker", Q_ARG(QVariant, QVariant(forStage)),
-                                  Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(backup))));
+        QMetaObject::invokeMethod(wizard,
+            "completePicker",
+            Q_ARG(QVariant, QVariant(forStage)),
+            Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(backup))));
         if (QObject *open = wizard->findChild<QObject *>(dialog))
             QMetaObject::invokeMethod(open, "close");
     }
@@ -112,7 +112,8 @@ private:
                     type(field(QStringLiteral("Zopakuj heslo")), password);
                 click(button(create ? QStringLiteral("Vytvořit peněženku") : QStringLiteral("Odemknout peněženku")));
             },
-            [this] { return isOpen(); }, 60000 };
+            [this] { return isOpen(); },
+            60000 };
     }
 
     std::vector<Step> setupSteps()
@@ -120,21 +121,24 @@ private:
         return {
             openBook(),
             enterWallet(QStringLiteral("create the wallet"), true),
-            { QStringLiteral("the reminder comes"), [this] { speak(); },
+            { QStringLiteral("the reminder comes"),
+                [this] { speak(); },
                 [this] {
                     return shownPopup(QStringLiteral("postQuantumProtection")) && backupState() == 0
                         && anywhere(QStringLiteral("openPqBackupWizard"));
                 },
                 10000 },
             picture(QStringLiteral("01-reminder")),
-            { QStringLiteral("open the wizard"), [this] { clickAnywhere(QStringLiteral("openPqBackupWizard")); },
+            { QStringLiteral("open the wizard"),
+                [this] { clickAnywhere(QStringLiteral("openPqBackupWizard")); },
                 [this] {
                     return shownPopup(QStringLiteral("pqBackupWizard"))
                         && !popup(QStringLiteral("postQuantumProtection"))->property("visible").toBool()
                         && anywhere(QStringLiteral("pqCreate"));
                 } },
             picture(QStringLiteral("02-wizard-start")),
-            { QStringLiteral("create the identity"), [this] { clickAnywhere(QStringLiteral("pqCreate")); },
+            { QStringLiteral("create the identity"),
+                [this] { clickAnywhere(QStringLiteral("pqCreate")); },
                 [this] {
                     QQuickItem *code = anywhere(QStringLiteral("pqRecoveryCode"));
                     return stage() == 1 && code && code->property("text").toString().size() == 78;
@@ -150,19 +154,23 @@ private:
                     return save && save->isEnabled();
                 } },
             picture(QStringLiteral("03-recovery-code")),
-            { QStringLiteral("choose where to save"), [this] { clickAnywhere(QStringLiteral("pqChooseSave")); },
+            { QStringLiteral("choose where to save"),
+                [this] { clickAnywhere(QStringLiteral("pqChooseSave")); },
                 [this] { return setup()->property("waitingForPicker").toBool(); } },
             picture(QStringLiteral("04-save-dialog")),
-            { QStringLiteral("save the backup"), [this] { pick(1, QStringLiteral("pqSaveDialog")); },
+            { QStringLiteral("save the backup"),
+                [this] { pick(1, QStringLiteral("pqSaveDialog")); },
                 [this] {
                     return stage() == 2 && backupState() == 1 && QFileInfo(backup).size() > 105
                         && anywhere(QStringLiteral("pqChooseRestore"));
                 },
                 15000 },
             picture(QStringLiteral("05-saved")),
-            { QStringLiteral("choose the backup"), [this] { clickAnywhere(QStringLiteral("pqChooseRestore")); },
+            { QStringLiteral("choose the backup"),
+                [this] { clickAnywhere(QStringLiteral("pqChooseRestore")); },
                 [this] { return setup()->property("waitingForPicker").toBool(); } },
-            { QStringLiteral("pick the backup"), [this] { pick(2, QStringLiteral("pqOpenDialog")); },
+            { QStringLiteral("pick the backup"),
+                [this] { pick(2, QStringLiteral("pqOpenDialog")); },
                 [this] {
                     return !setup()->property("waitingForPicker").toBool()
                         && popup(QStringLiteral("pqBackupWizard"))->property("selectedBackup").toUrl()
@@ -181,16 +189,19 @@ private:
                     return verify && verify->isEnabled();
                 } },
             picture(QStringLiteral("06-verify-form")),
-            { QStringLiteral("verify the backup"), [this] { clickAnywhere(QStringLiteral("pqVerify")); },
+            { QStringLiteral("verify the backup"),
+                [this] { clickAnywhere(QStringLiteral("pqVerify")); },
                 [this] {
                     return stage() == 3 && backupState() == 2 && anywhere(QStringLiteral("pqVerifiedState"))
                         && anywhere(QStringLiteral("pqRestoredOwner"));
                 },
                 30000 },
             picture(QStringLiteral("07-verified")),
-            { QStringLiteral("close the wizard"), [this] { clickAnywhere(QStringLiteral("pqWizardClose")); },
+            { QStringLiteral("close the wizard"),
+                [this] { clickAnywhere(QStringLiteral("pqWizardClose")); },
                 [this] { return !popup(QStringLiteral("pqBackupWizard"))->property("visible").toBool(); } },
-            { QStringLiteral("the badge says verified"), [this] { turnTo(0); },
+            { QStringLiteral("the badge says verified"),
+                [this] { turnTo(0); },
                 [this] {
                     QQuickItem *line = named(QStringLiteral("pqBackupStatus"));
                     if (!line)
@@ -207,12 +218,14 @@ private:
         return {
             openBook(),
             enterWallet(QStringLiteral("unlock the wallet"), false),
-            { QStringLiteral("no reminder after the restart"), [this] { speak(); },
+            { QStringLiteral("no reminder after the restart"),
+                [this] { speak(); },
                 [this] {
                     // Long enough for the reminder's deferred check to have run.
                     if (++polls < 20)
                         return false;
-                    return backupState() == 2 && !popup(QStringLiteral("postQuantumProtection"))->property("visible").toBool()
+                    return backupState() == 2
+                        && !popup(QStringLiteral("postQuantumProtection"))->property("visible").toBool()
                         && named(QStringLiteral("pqBackupStatus"));
                 } },
             picture(QStringLiteral("09-restarted")),
@@ -232,8 +245,8 @@ int runScenario(char **argv)
     qInstallMessageHandler(recordMessage);
     const QString pictures = QString::fromLocal8Bit(argv[4]);
     QDir().mkpath(pictures);
-    Walker walker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), pictures,
-                  QString::fromLocal8Bit(argv[5]));
+    Walker walker(
+        QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), pictures, QString::fromLocal8Bit(argv[5]));
     int count = 1;
     const int code = zarn_app::run(count, argv, &walker);
     print(QStringLiteral("exit %1").arg(code));
@@ -257,8 +270,13 @@ private Q_SLOTS:
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
         network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
-            QStringLiteral("0"), QStringLiteral("--blocks"), QStringLiteral("3"), QStringLiteral("--state-dir"),
+        network.setArguments({ QStringLiteral("--rpc-port"),
+            QStringLiteral("0"),
+            QStringLiteral("--block-interval"),
+            QStringLiteral("0"),
+            QStringLiteral("--blocks"),
+            QStringLiteral("3"),
+            QStringLiteral("--state-dir"),
             scratch.filePath(QStringLiteral("chain")) });
         network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         network.start(QIODevice::ReadOnly);
@@ -266,7 +284,7 @@ private Q_SLOTS:
             [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
         const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
         QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-                 "the local network serves the gateway where the program looks for it");
+            "the local network serves the gateway where the program looks for it");
     }
 
     void cleanupTestCase()
@@ -291,8 +309,8 @@ private Q_SLOTS:
         const QString pictures = QStringLiteral(ZARN_WALK_PICTURES "/") + language;
         const QString backup = scratch.filePath(QStringLiteral("backup-") + language + QStringLiteral(".zarnpq"));
         const auto run = [&](const QString &scenario) {
-            return zarn_walk::runWalk({ QStringLiteral("--scenario"), scenario, language, pictures, backup }, home,
-                                      240000);
+            return zarn_walk::runWalk(
+                { QStringLiteral("--scenario"), scenario, language, pictures, backup }, home, 240000);
         };
 
         const Outcome first = run(QStringLiteral("setup"));
@@ -307,7 +325,7 @@ private Q_SLOTS:
         const Outcome restarted = run(QStringLiteral("restart"));
         checkRun(restarted);
         QVERIFY2(restarted.lines.contains(QStringLiteral("step no reminder after the restart done")),
-                 qPrintable(restarted.all));
+            qPrintable(restarted.all));
     }
 };
 
