@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,6 +33,23 @@ std::unique_ptr<QLockFile> holdRegistrationLock()
         return nullptr;
     return lock;
 }
+
+// Marks the settings file immutable, which stops even root from replacing
+// it while it can still be read; undone when the guard goes.
+struct FrozenSettings
+{
+    explicit FrozenSettings(const QString &path) : path(path)
+    {
+        frozen = QProcess::execute(u"chattr"_s, { u"+i"_s, path }) == 0;
+    }
+    ~FrozenSettings()
+    {
+        if (frozen)
+            QProcess::execute(u"chattr"_s, { u"-i"_s, path });
+    }
+    QString path;
+    bool frozen = false;
+};
 
 void clearSettings()
 {
@@ -84,6 +102,7 @@ private Q_SLOTS:
     void lockWhileSaveDialogIsOpen();
     void lockWithoutDialogResets();
     void verifyAgainAfterVerified();
+    void settingsThatCannotBeWritten();
 
 private:
     QTemporaryDir folder;
@@ -466,6 +485,59 @@ void TstPqSetup::verifyAgainAfterVerified()
     QVERIFY(setup.restore(QUrl::fromLocalFile(backupA.path), backupA.code));
     QCOMPARE(setup.stage(), 3);
     QCOMPARE(setup.owner(), backupA.ownerHex);
+}
+
+// The settings refuse the write after the file was saved or the backup
+// verified: nothing claims a registration that did not happen.
+void TstPqSetup::settingsThatCannotBeWritten()
+{
+    const QString settingsFile = QSettings().fileName();
+    QVERIFY(QFile::exists(settingsFile));
+
+    const QString path = folder.filePath(u"unregistered.zarnpq"_s);
+    {
+        PqSetup saving;
+        saving.setSession(u"other"_s, false);
+        saving.generate();
+        QCOMPARE(saving.stage(), 1);
+        {
+            FrozenSettings frozen(settingsFile);
+            if (!frozen.frozen)
+                QSKIP("chattr cannot make the settings file immutable here");
+            QVERIFY(!saving.save(QUrl::fromLocalFile(path)));
+            QCOMPARE(saving.error(), u"saved-persist"_s);
+            // The file exists: the wizard goes on to verify it.
+            QCOMPARE(saving.stage(), 2);
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(saving.recoveryCode(), QString());
+        }
+        // An object whose settings failed trusts none of them any more.
+        QCOMPARE(saving.backupState(), 3);
+        saving.generate();
+        QCOMPARE(saving.stage(), 2);
+    }
+    // The saved owner lands once the settings can be written again, so the
+    // next run asks for the proof of that file.
+    PqSetup restarted;
+    restarted.setSession(u"other"_s, false);
+    QCOMPARE(restarted.backupState(), 1);
+    QCOMPARE(restarted.stage(), 2);
+
+    PqSetup verifying;
+    verifying.setSession(walletA, false);
+    QCOMPARE(verifying.stage(), 2);
+    {
+        FrozenSettings frozen(settingsFile);
+        QVERIFY(frozen.frozen);
+        QVERIFY(!verifying.restore(QUrl::fromLocalFile(backupA.path), backupA.code));
+        QCOMPARE(verifying.error(), u"persist"_s);
+        QCOMPARE(verifying.stage(), 2);
+    }
+    PqSetup afterwards;
+    afterwards.setSession(walletA, false);
+    QCOMPARE(afterwards.backupState(), 1);
+    QSettings settings;
+    QVERIFY(!settings.contains(PqSetup::verifiedKeyFor(walletA)));
 }
 
 QTEST_GUILESS_MAIN(TstPqSetup)
