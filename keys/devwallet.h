@@ -1,23 +1,67 @@
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
-// The developer test-network wallet.
+// The developer wallet of the coin's test network, apart from the main
+// wallet core: one Ed25519 key in a password-encrypted key file, its "ztd1"
+// address, and a read-only view of an address's balance and history fetched
+// from a test-network node (or the built-in sample).
 class DevWallet : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool hasKey READ hasKey NOTIFY identityChanged)
+    Q_PROPERTY(QString address READ address NOTIFY identityChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY viewChanged)
+    Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
+    Q_PROPERTY(QString error READ error NOTIFY viewChanged)
 public:
-    explicit DevWallet(const QString &keyFilePath, QObject *parent = nullptr);
+    // Limits of a view reply, in bytes.
+    static constexpr qint64 maxReplySize = 4198400;
+    static constexpr int requestTimeoutMs = 7000;
+    static constexpr int shownHistoryRows = 60;
+
+    explicit DevWallet(const QString &keyPath, QObject *parent = nullptr);
     ~DevWallet() override;
 
-    QString keyFile() const { return keyFilePath; }
+    bool hasKey() const;
+    QString address() const { return keyAddress; }
+    bool busy() const { return !reply.isNull(); }
+    QVariantMap view() const { return shown; }
+    QString error() const { return errorText; }
+
+    // Each returns an empty string on success, else what went wrong.
+    Q_INVOKABLE QString createKey(const QString &password);
+    Q_INVOKABLE QString unlock(const QString &password);
+    Q_INVOKABLE void copyAddress();
+    Q_INVOKABLE void demo();
+    // Asks the node at endpoint (https, or http on the loopback address) for
+    // the view of watchAddress, or of the unlocked address when it is empty.
+    Q_INVOKABLE void refresh(const QString &endpoint, const QString &watchAddress);
+
+    // The 64 hexadecimal digits that name the test network.
+    static QString chainId();
+    static bool validAddress(const QString &text);
 
 Q_SIGNALS:
-    void changed();
+    void identityChanged();
+    void viewChanged();
 
 private:
-    QString keyFilePath;
+    void cancel();
+    void fail(const QString &text);
+    bool accept(const QByteArray &body, const QString &watch, bool demo);
+
+    QString keyPath;
+    QString keyAddress;
     QNetworkAccessManager network;
+    QPointer<QNetworkReply> reply;
+    QByteArray buffer;
+    QVariantMap shown;
+    QString errorText;
 };

@@ -131,7 +131,7 @@ private:
         nativeWallet->setProperty("address", validAddress);
         print(QStringLiteral("after open: mining %1 pq %2 ads %3")
                   .arg(mining->startupAddress() == validAddress)
-                  .arg(pqSetup->walletAddress() == validAddress)
+                  .arg(pqSetup->unlocked())
                   .arg(ads->walletOpen()));
 
         Q_EMIT books->switching();
@@ -148,7 +148,7 @@ private:
 
         nativeWallet->lock();
         print(QStringLiteral("after lock: pq empty %1 ads %2")
-                  .arg(pqSetup->walletAddress().isEmpty())
+                  .arg(!pqSetup->unlocked())
                   .arg(ads->walletOpen()));
     }
 

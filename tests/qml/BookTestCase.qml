@@ -60,6 +60,17 @@ TestCase {
         compare(book.opening, false)
     }
 
+    // Scrolls the page so that the item lies in view, as a user would
+    // before clicking it.
+    function scrollTo(book, item) {
+        const scroll = part(book, "pageScroll")
+        const body = part(book, "pageBody")
+        // The page's layouts settle on the next polish.
+        tryVerify(() => scroll.contentHeight > item.mapToItem(body, 0, 0).y + item.height / 2)
+        const y = item.mapToItem(body, 0, 0).y
+        scroll.contentY = Math.max(0, Math.min(y - 12, scroll.contentHeight - scroll.height))
+    }
+
     function pageItem(book) {
         return part(book, "pageLoader").item
     }

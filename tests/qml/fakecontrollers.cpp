@@ -349,9 +349,110 @@ void FakePreferences::setLanguage(const QString &language)
     Q_EMIT languageChanged();
 }
 
-void FakePreferences::reset()
+void FakePreferences::clearFake()
 {
+    FakeController::clearFake();
     setLanguage(QStringLiteral("cs"));
+}
+
+QString FakePreferences::readAmountVisibility(const QString &walletAddress)
+{
+    record(QStringLiteral("readAmountVisibility"), {walletAddress});
+    return walletAddress.isEmpty() ? QString() : value(QStringLiteral("amountVisibility/") + walletAddress).toString();
+}
+
+bool FakePreferences::writeAmountVisibility(const QString &walletAddress, const QString &choice)
+{
+    record(QStringLiteral("writeAmountVisibility"), {walletAddress, choice});
+    if (walletAddress.isEmpty()
+        || (!choice.isEmpty() && choice != QLatin1String("private") && choice != QLatin1String("public")))
+        return false;
+    const bool fails = value(QStringLiteral("amountVisibilityFails"), false).toBool();
+    if (!fails)
+        setValue(QStringLiteral("amountVisibility/") + walletAddress, choice);
+    Q_EMIT amountVisibilityChanged();
+    return !fails;
+}
+
+bool FakePqSetup::beginPicker()
+{
+    record(QStringLiteral("beginPicker"));
+    if (!unlocked() || (stage() != 1 && stage() != 2))
+        return false;
+    setValue(QStringLiteral("waitingForPicker"), true);
+    return true;
+}
+
+void FakePqSetup::finishPicker()
+{
+    record(QStringLiteral("finishPicker"));
+    if (waitingForPicker())
+        setValue(QStringLiteral("waitingForPicker"), false);
+}
+
+void FakePqSetup::reset()
+{
+    record(QStringLiteral("reset"));
+    setValue(QStringLiteral("waitingForPicker"), false);
+    setValue(QStringLiteral("recoveryCode"), QString());
+    setValue(QStringLiteral("error"), QString());
+    setValue(QStringLiteral("stage"), backupState() == 1 ? 2 : 0);
+}
+
+void FakePqSetup::generate()
+{
+    record(QStringLiteral("generate"));
+    if (!unlocked() || stage() != 0 || backupState() != 0)
+        return;
+    setValue(QStringLiteral("recoveryCode"),
+             QStringLiteral("0123abcd-0123abcd-0123abcd-0123abcd-0123abcd-0123abcd-0123abcd-0123abcd-0a1b2c"));
+    setValue(QStringLiteral("stage"), 1);
+}
+
+bool FakePqSetup::save(const QUrl &url)
+{
+    record(QStringLiteral("save"), {url});
+    if (!unlocked() || stage() != 1)
+        return false;
+    if (!value(QStringLiteral("saveResult"), true).toBool()) {
+        const QString failure = value(QStringLiteral("saveError"), QStringLiteral("save")).toString();
+        if (failure == QLatin1String("saved-persist")) {
+            setValue(QStringLiteral("recoveryCode"), QString());
+            setValue(QStringLiteral("stage"), 2);
+        }
+        setValue(QStringLiteral("error"), failure);
+        return false;
+    }
+    setValue(QStringLiteral("recoveryCode"), QString());
+    setValue(QStringLiteral("backupState"), 1);
+    setValue(QStringLiteral("error"), QString());
+    setValue(QStringLiteral("stage"), 2);
+    return true;
+}
+
+void FakePqSetup::beginRestore()
+{
+    record(QStringLiteral("beginRestore"));
+    if (!unlocked() || stage() != 0 || backupState() == 3)
+        return;
+    setValue(QStringLiteral("error"), QString());
+    setValue(QStringLiteral("stage"), 2);
+}
+
+bool FakePqSetup::restore(const QUrl &url, const QString &recoveryCode)
+{
+    record(QStringLiteral("restore"), {url, recoveryCode});
+    if (!unlocked() || stage() != 2)
+        return false;
+    if (!value(QStringLiteral("restoreResult"), true).toBool()) {
+        setValue(QStringLiteral("error"), value(QStringLiteral("restoreError"), QStringLiteral("restore")).toString());
+        return false;
+    }
+    setValue(QStringLiteral("backupState"), 2);
+    setValue(QStringLiteral("owner"), QString(64, QLatin1Char('c')));
+    setValue(QStringLiteral("error"), QString());
+    setValue(QStringLiteral("stage"), 3);
+    return true;
 }
 
 FakeControl::FakeControl(FakeSet &set)
@@ -362,7 +463,7 @@ FakeControl::FakeControl(FakeSet &set)
 void FakeControl::reset()
 {
     for (const auto &[name, fake] : fakes.controllers())
-        fake->reset();
+        fake->clearFake();
     fakes.log.calls.clear();
     fakes.log.arguments.clear();
 }
@@ -414,7 +515,7 @@ FakeSet::FakeSet()
     add(std::make_unique<FakeMining>(QStringLiteral("mining"), log), QStringLiteral("mining"));
     unused("confessional");
     add(std::make_unique<FakeWalletBooks>(QStringLiteral("walletBooks"), log), QStringLiteral("walletBooks"));
-    unused("pqSetup");
+    add(std::make_unique<FakePqSetup>(QStringLiteral("pqSetup"), log), QStringLiteral("pqSetup"));
     add(std::make_unique<FakeBibleReader>(QStringLiteral("bibleReader"), log), QStringLiteral("bibleReader"));
     unused("devnet");
     unused("walletAds");

@@ -35,7 +35,8 @@ public:
 
     // Sets a member's value and emits its notify signal.
     void setValue(const QString &key, const QVariant &value);
-    virtual void reset() { state.clear(); }
+    // Back to a fresh fake (not a controller's own reset).
+    virtual void clearFake() { state.clear(); }
 
 protected:
     QVariant value(const QString &key, const QVariant &fallback = {}) const { return state.value(key, fallback); }
@@ -218,8 +219,13 @@ public:
     void setShowProtectionReminder(bool on) { setValue(QStringLiteral("showProtectionReminder"), on); }
     void setLanguage(const QString &language);
     void setEngine(QQmlEngine *engine) { this->engine = engine; }
-    void reset() override;
+    void clearFake() override;
+    // Choices live under "amountVisibility/<address>"; "amountVisibilityFails"
+    // makes every write report failure without storing.
+    Q_INVOKABLE QString readAmountVisibility(const QString &walletAddress);
+    Q_INVOKABLE bool writeAmountVisibility(const QString &walletAddress, const QString &choice);
 Q_SIGNALS:
+    void amountVisibilityChanged();
     void languageChanged();
     void protectionReminderChanged();
 
@@ -337,6 +343,41 @@ class FakeWalletUpdates : public FakeController
 public:
     using FakeController::FakeController;
     bool automatic() const { return value(QStringLiteral("automatic")).toBool(); }
+Q_SIGNALS:
+    void changed();
+};
+
+// Moves through the stages as PqSetup does; "saveResult", "saveError",
+// "restoreResult" and "restoreError" choose how save and restore end.
+class FakePqSetup : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(bool unlocked READ unlocked NOTIFY changed)
+    Q_PROPERTY(bool waitingForPicker READ waitingForPicker NOTIFY changed)
+    Q_PROPERTY(QString owner READ owner NOTIFY changed)
+    Q_PROPERTY(int backupState READ backupState NOTIFY changed)
+    Q_PROPERTY(QString recoveryCode READ recoveryCode NOTIFY changed)
+    Q_PROPERTY(int stage READ stage NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    bool available() const { return value(QStringLiteral("available"), true).toBool(); }
+    bool unlocked() const { return value(QStringLiteral("unlocked"), false).toBool(); }
+    bool waitingForPicker() const { return value(QStringLiteral("waitingForPicker"), false).toBool(); }
+    QString owner() const { return value(QStringLiteral("owner")).toString(); }
+    int backupState() const { return value(QStringLiteral("backupState"), -1).toInt(); }
+    QString recoveryCode() const { return value(QStringLiteral("recoveryCode")).toString(); }
+    int stage() const { return value(QStringLiteral("stage"), 0).toInt(); }
+    QString error() const { return value(QStringLiteral("error")).toString(); }
+
+    Q_INVOKABLE bool beginPicker();
+    Q_INVOKABLE void finishPicker();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void generate();
+    Q_INVOKABLE bool save(const QUrl &url);
+    Q_INVOKABLE void beginRestore();
+    Q_INVOKABLE bool restore(const QUrl &url, const QString &recoveryCode);
 Q_SIGNALS:
     void changed();
 };

@@ -42,6 +42,7 @@ BookTestCase {
         // The settings form switches too, and the open page follows.
         book.turnTo(7)
         const other = data.code === "de" ? "en" : "de"
+        scrollTo(book, part(book, "settingsLanguage_" + other))
         mouseClick(part(book, "settingsLanguage_" + other))
         compare(preferences.language, other)
         mouseClick(part(book, "settingsLanguage_" + data.code))

@@ -133,6 +133,9 @@ public:
             return;
         }
         objects.value(QStringLiteral("preferences"))->setProperty("language", QStringLiteral("cs"));
+        // The post-quantum reminder is modal and comes by itself with a new
+        // wallet; walks about other chapters start as a user who declined it.
+        objects.value(QStringLiteral("preferences"))->setProperty("showProtectionReminder", remindOfProtection());
         window->resize(1180, 780);
         steps = scenarioSteps();
         QTimer::singleShot(300, window, [this] { runStep(0); });
@@ -141,6 +144,7 @@ public:
 protected:
     // The steps of the scenario the walker was made for.
     virtual std::vector<Step> scenarioSteps() = 0;
+    virtual bool remindOfProtection() const { return false; }
 
     QQuickItem *page() const
     {

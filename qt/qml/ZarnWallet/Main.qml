@@ -208,6 +208,9 @@ ApplicationWindow {
         parent: window.overlay
         eligible: window.bookOpened && nativeWallet.open && !mobile.locked
         reminderEnabled: preferences.showProtectionReminder
+        setupAvailable: pqSetup.available
+        setupUnlocked: pqSetup.unlocked
+        backupState: pqSetup.backupState
         onSetupRequested: {
             close()
             setupWizard.open()

@@ -15,12 +15,28 @@ ColumnLayout {
 
     spacing: 12
 
+    PostQuantumBadge {
+        Layout.fillWidth: true
+    }
     BookButton {
         objectName: "openPostQuantumProtection"
         Layout.fillWidth: true
         text: qsTr("Postkvantová ochrana")
         Accessible.name: text
         onClicked: root.protectionRequested()
+    }
+    CheckBox {
+        objectName: "postQuantumReminder"
+        Layout.maximumWidth: root.width
+        text: qsTr("Připomínat při otevření peněženky")
+        Accessible.name: text
+        checked: preferences.showProtectionReminder
+        onToggled: preferences.showProtectionReminder = checked
+    }
+    PostQuantumVisibility {
+        Layout.fillWidth: true
+        walletAddress: nativeWallet.open && !mobile.locked ? nativeWallet.address : ""
+        preferenceStore: preferences
     }
     Text {
         text: qsTr("Aktualizace peněženky")
