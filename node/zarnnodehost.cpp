@@ -287,6 +287,7 @@ void ZarnNodeHost::start()
 
 void ZarnNodeHost::startIfEnabled()
 {
+    qCDebug(lcNode) << "start-up: node";
     if (d->autoStart && supported())
         start();
 }
