@@ -20,16 +20,15 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <array>
+#include <sodium.h>
 #include <vector>
 
 namespace {
@@ -62,8 +61,11 @@ QByteArray signedEnvelope(const QByteArray &seed, const QJsonObject &release)
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(publicKey, secretKey, reinterpret_cast<const unsigned char *>(seed.constData()));
     QByteArray signature(crypto_sign_BYTES, 0);
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-        reinterpret_cast<const unsigned char *>(bytes.constData()), quint64(bytes.size()), secretKey);
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()),
+        nullptr,
+        reinterpret_cast<const unsigned char *>(bytes.constData()),
+        quint64(bytes.size()),
+        secretKey);
     return QJsonDocument(QJsonObject {
                              { QStringLiteral("manifest"), QString::fromLatin1(bytes.toBase64()) },
                              { QStringLiteral("signature"), QString::fromLatin1(signature.toBase64()) },
@@ -116,8 +118,8 @@ int main(int argc, char **argv)
     if (sodium_init() < 0)
         return 1;
     QFile keyFile(QStringLiteral(ZARN_NODE_KEY_FILE));
-    const QByteArray seed = keyFile.open(QIODevice::ReadOnly) ? QByteArray::fromHex(keyFile.readAll().trimmed())
-                                                              : QByteArray();
+    const QByteArray seed
+        = keyFile.open(QIODevice::ReadOnly) ? QByteArray::fromHex(keyFile.readAll().trimmed()) : QByteArray();
     if (seed.size() != 32) {
         out << "needs a localnet build (its release key)\n";
         return 1;
@@ -130,8 +132,11 @@ int main(int argc, char **argv)
     const QString archive = site + QStringLiteral("/download/zarn-node-v1.0.0/ZARN-Node-1.0.0-linux-x86_64.tar.gz");
     QProcess maker;
     maker.start(QStringLiteral("python3"),
-        { QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-node-release"), QStringLiteral("archive"), archive,
-            QStringLiteral("1.0.0"), QStringLiteral("padding=%1").arg(paddingBytes) });
+        { QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-node-release"),
+            QStringLiteral("archive"),
+            archive,
+            QStringLiteral("1.0.0"),
+            QStringLiteral("padding=%1").arg(paddingBytes) });
     maker.waitForFinished(300000);
     const QJsonObject release = QJsonDocument::fromJson(maker.readAllStandardOutput()).object();
     if (release.value(QStringLiteral("bytes")).toInteger() < paddingBytes) {
@@ -192,8 +197,11 @@ int main(int argc, char **argv)
         clock.start();
         QProcess shell;
         shell.start(QStringLiteral("sh"),
-            { QStringLiteral("-c"), QStringLiteral("sha256sum \"$1\" >/dev/null && tar -xf \"$1\" -C \"$2\""),
-                QStringLiteral("sh"), archive, target });
+            { QStringLiteral("-c"),
+                QStringLiteral("sha256sum \"$1\" >/dev/null && tar -xf \"$1\" -C \"$2\""),
+                QStringLiteral("sh"),
+                archive,
+                target });
         const bool ok = shell.waitForFinished(300000) && shell.exitCode() == 0;
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         QDir(target).removeRecursively();

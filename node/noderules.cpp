@@ -136,7 +136,8 @@ PeerConfiguration parsePeers(const QString &addresses, int port)
 {
     PeerConfiguration out;
     if (port < 1024 || port > 65535 || addresses.size() > peerTextLimit) {
-        out.error = QString::fromUtf8(QT_TRANSLATE_NOOP("ZarnNodeHost", "Zadej port 1024–65535 a nejvýše 16 adres uzlů."));
+        out.error
+            = QString::fromUtf8(QT_TRANSLATE_NOOP("ZarnNodeHost", "Zadej port 1024–65535 a nejvýše 16 adres uzlů."));
         return out;
     }
     for (const QString &part : addresses.split(u'\n', Qt::SkipEmptyParts)) {
@@ -150,7 +151,8 @@ PeerConfiguration parsePeers(const QString &addresses, int port)
             || url.port() == 0 || line.size() > peerLineLimit;
         if (refused) {
             out.peers.clear();
-            out.error = QString::fromUtf8(QT_TRANSLATE_NOOP("ZarnNodeHost", "Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu."));
+            out.error = QString::fromUtf8(QT_TRANSLATE_NOOP(
+                "ZarnNodeHost", "Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu."));
             return out;
         }
         const QString normal = url.toString(QUrl::FullyEncoded);

@@ -1,8 +1,8 @@
 #include "zarnnodehost.h"
-#include "zarnnodehost_p.h"
 
 #include "noderules.h"
 #include "zarnmainnet.h"
+#include "zarnnodehost_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +28,7 @@ QString translated(const char *text)
 } // namespace
 
 ZarnNodeHost::ZarnNodeHost(QObject *parent, const QString &baseDirectory)
-    : QObject(parent)
-    , d(std::make_unique<Impl>(this))
+    : QObject(parent), d(std::make_unique<Impl>(this))
 {
     d->baseDirectory = baseDirectory;
     d->localNetwork.setProxy(QNetworkProxy::NoProxy);
@@ -394,9 +393,7 @@ void ZarnNodeHost::shutdownProcess()
     QNetworkReply *reply = d->localNetwork.post(request, QByteArrayLiteral("{}"));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 
-    const auto stillStopping = [this, generation] {
-        return generation == d->generation && d->stopping && running();
-    };
+    const auto stillStopping = [this, generation] { return generation == d->generation && d->stopping && running(); };
     QTimer::singleShot(zarn_node::terminateAfterMs, this, [this, stillStopping] {
         if (!stillStopping())
             return;
@@ -408,8 +405,8 @@ void ZarnNodeHost::shutdownProcess()
     });
 }
 
-void ZarnNodeHost::setPeerState(bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount,
-    const QString &status)
+void ZarnNodeHost::setPeerState(
+    bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const QString &status)
 {
     if (!d->rpcVerified || d->stopping || !running())
         return;

@@ -1,10 +1,9 @@
 // Release download, installation and rollback of the node host.
 
-#include "zarnnodehost.h"
-#include "zarnnodehost_p.h"
-
 #include "noderules.h"
 #include "zarnmainnet.h"
+#include "zarnnodehost.h"
+#include "zarnnodehost_p.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -139,7 +138,8 @@ void ZarnNodeHost::installAndStart()
 
 void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::Manifest &release)
 {
-    d->downloadDirectory = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
+    d->downloadDirectory
+        = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
     if (!d->downloadDirectory->isValid()) {
         d->downloadDirectory.reset();
         fail(tr("Dočasný adresář pro stažení nelze vytvořit."));
@@ -210,7 +210,8 @@ void ZarnNodeHost::moveDownload(bool finishing)
     Q_EMIT changed();
 }
 
-void ZarnNodeHost::activate(const QByteArray &envelope, const zarn_node::Manifest &release, const QString &downloadedFile)
+void ZarnNodeHost::activate(
+    const QByteArray &envelope, const zarn_node::Manifest &release, const QString &downloadedFile)
 {
     const QString packageDirectory = QDir(rootDirectory()).filePath(QStringLiteral("packages/") + release.sha256);
     if (!QDir().mkpath(packageDirectory)) {
@@ -222,8 +223,8 @@ void ZarnNodeHost::activate(const QByteArray &envelope, const zarn_node::Manifes
     if (existing.exists()) {
         const bool intact = existing.size() == release.bytes && zarn_node::sha256OfFile(target) == release.sha256;
         if (!intact) {
-            const QString aside = target + QStringLiteral(".damaged-")
-                + QString::number(QDateTime::currentMSecsSinceEpoch());
+            const QString aside
+                = target + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
             if (!QFile::rename(target, aside) || !QFile::copy(downloadedFile, target)) {
                 fail(tr("Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií."));
                 return;

@@ -22,13 +22,8 @@ class ZarnNodeHost::Impl
 {
 public:
     explicit Impl(ZarnNodeHost *owner)
-        : network(owner)
-        , localNetwork(owner)
-        , process(owner)
-        , pollTimer(owner)
-        , restartTimer(owner)
-    {
-    }
+        : network(owner), localNetwork(owner), process(owner), pollTimer(owner), restartTimer(owner)
+    { }
 
     QNetworkAccessManager network;
     QNetworkAccessManager localNetwork;

@@ -1,10 +1,9 @@
 // Runtime preparation, daemon launch, health poll and identity check of the node host.
 
-#include "zarnnodehost.h"
-#include "zarnnodehost_p.h"
-
 #include "noderules.h"
 #include "zarnmainnet.h"
+#include "zarnnodehost.h"
+#include "zarnnodehost_p.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,8 +23,7 @@ QProcessEnvironment runtimeEnvironment(const QString &packageRoot)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString previous = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
     const QString libraries = QDir(packageRoot).filePath(QStringLiteral("lib"));
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
-        previous.isEmpty() ? libraries : libraries + u':' + previous);
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), previous.isEmpty() ? libraries : libraries + u':' + previous);
     return environment;
 }
 
@@ -83,7 +81,8 @@ void ZarnNodeHost::runTool(const QString &program,
         tool->deleteLater();
         if (state->generation != d->generation)
             return;
-        callback(ok && state->output.size() <= zarn_node::toolOutputLimit, state->output,
+        callback(ok && state->output.size() <= zarn_node::toolOutputLimit,
+            state->output,
             state->errors.left(zarn_node::toolErrorShown));
     };
     connect(tool, &QProcess::finished, this, [end](int exitCode, QProcess::ExitStatus exitStatus) {
@@ -109,36 +108,41 @@ void ZarnNodeHost::prepareRuntime()
     d->preparing = true;
     d->error.clear();
     setStatus(tr("Kontroluji soubory uzlu a kompatibilitu systému…"));
-    d->runtimeDirectory = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
+    d->runtimeDirectory
+        = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
     if (!d->runtimeDirectory->isValid()) {
         d->runtimeDirectory.reset();
         fail(tr("Pracovní adresář uzlu nelze vytvořit."));
         return;
     }
     const QString archive = archivePath();
-    runTool(tar, { QStringLiteral("-tf"), archive }, [this, tar, archive](bool ok, const QByteArray &names, const QByteArray &) {
-        if (!ok) {
-            fail(tr("Ověřený archiv uzlu nelze přečíst."));
-            return;
-        }
-        runTool(tar, { QStringLiteral("-tvf"), archive },
-            [this, tar, archive, names](bool ok, const QByteArray &verbose, const QByteArray &) {
-                QString top;
-                if (!ok || !zarn_node::safeArchiveListing(names, verbose, top)) {
-                    fail(tr("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
-                    return;
-                }
-                const QString runtime = d->runtimeDirectory->path();
-                runTool(tar, { QStringLiteral("-xf"), archive, QStringLiteral("-C"), runtime },
-                    [this, runtime, top](bool ok, const QByteArray &, const QByteArray &) {
-                        if (!ok) {
-                            fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
-                            return;
-                        }
-                        checkRuntime(QDir(runtime).filePath(top));
-                    });
-            });
-    });
+    runTool(tar,
+        { QStringLiteral("-tf"), archive },
+        [this, tar, archive](bool ok, const QByteArray &names, const QByteArray &) {
+            if (!ok) {
+                fail(tr("Ověřený archiv uzlu nelze přečíst."));
+                return;
+            }
+            runTool(tar,
+                { QStringLiteral("-tvf"), archive },
+                [this, tar, archive, names](bool ok, const QByteArray &verbose, const QByteArray &) {
+                    QString top;
+                    if (!ok || !zarn_node::safeArchiveListing(names, verbose, top)) {
+                        fail(tr("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
+                        return;
+                    }
+                    const QString runtime = d->runtimeDirectory->path();
+                    runTool(tar,
+                        { QStringLiteral("-xf"), archive, QStringLiteral("-C"), runtime },
+                        [this, runtime, top](bool ok, const QByteArray &, const QByteArray &) {
+                            if (!ok) {
+                                fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+                                return;
+                            }
+                            checkRuntime(QDir(runtime).filePath(top));
+                        });
+                });
+        });
 }
 
 void ZarnNodeHost::checkRuntime(const QString &packageRoot)
@@ -155,8 +159,8 @@ void ZarnNodeHost::checkRuntime(const QString &packageRoot)
         ++entries;
         if (entry.isFile() && !entry.isSymLink())
             bytes += entry.size();
-        if (entry.isSymLink() || !entry.canonicalFilePath().startsWith(runtime) || entries > zarn_node::unpackedEntryLimit
-            || bytes > zarn_node::unpackedBytesLimit) {
+        if (entry.isSymLink() || !entry.canonicalFilePath().startsWith(runtime)
+            || entries > zarn_node::unpackedEntryLimit || bytes > zarn_node::unpackedBytesLimit) {
             fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
             return;
         }
@@ -174,8 +178,8 @@ void ZarnNodeHost::checkRuntime(const QString &packageRoot)
         executable,
         { QStringLiteral("--version") },
         [this, packageRoot](bool ok, const QByteArray &output, const QByteArray &errors) {
-            const QByteArray banner = QByteArrayLiteral("ZARN Native ") + d->manifest.version.toUtf8()
-                + QByteArrayLiteral(" (mainnet)");
+            const QByteArray banner
+                = QByteArrayLiteral("ZARN Native ") + d->manifest.version.toUtf8() + QByteArrayLiteral(" (mainnet)");
             if (ok && output.contains(banner)) {
                 d->preparing = false;
                 if (d->wantStart)
@@ -208,14 +212,15 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     const QString markerPath = QDir(data).filePath(QStringLiteral("zarn-genesis"));
     if (QFileInfo::exists(markerPath)) {
         QFile marker(markerPath);
-        const QByteArray bytes = marker.open(QIODevice::ReadOnly) && marker.size() <= 128 ? marker.read(129) : QByteArray();
+        const QByteArray bytes
+            = marker.open(QIODevice::ReadOnly) && marker.size() <= 128 ? marker.read(129) : QByteArray();
         if (!zarn_node::markerMatches(bytes)) {
             fail(tr("Datový adresář patří jiné síti. Nebyl změněn."));
             return;
         }
     } else {
-        const bool empty = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                               .isEmpty();
+        const bool empty
+            = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
         QSaveFile marker(markerPath);
         const QByteArray bytes = zarn_node::networkMarker();
         if (!empty || !marker.open(QIODevice::WriteOnly) || marker.write(bytes) != bytes.size() || !marker.commit()) {
@@ -240,8 +245,8 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     d->process.setProcessEnvironment(runtimeEnvironment(packageRoot));
     d->process.setWorkingDirectory(absoluteData);
     d->process.setProcessChannelMode(QProcess::MergedChannels);
-    d->process.setStandardOutputFile(QDir(absoluteData).filePath(QStringLiteral("console-last-start.log")),
-        QIODevice::Truncate);
+    d->process.setStandardOutputFile(
+        QDir(absoluteData).filePath(QStringLiteral("console-last-start.log")), QIODevice::Truncate);
     d->stopping = false;
     p2p.close();
     rpc.close();
@@ -252,7 +257,8 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     publishState();
 }
 
-void ZarnNodeHost::callRpc(const QString &method, const QJsonObject &params, std::function<void(QJsonObject, bool)> callback)
+void ZarnNodeHost::callRpc(
+    const QString &method, const QJsonObject &params, std::function<void(QJsonObject, bool)> callback)
 {
     const int generation = d->generation;
     const QJsonObject body {
@@ -306,7 +312,8 @@ void ZarnNodeHost::onInfo(const QJsonObject &result, bool ok)
     }
     if (good) {
         d->height = reported;
-        callRpc(QStringLiteral("get_block_header_by_height"), { { QStringLiteral("height"), 0 } },
+        callRpc(QStringLiteral("get_block_header_by_height"),
+            { { QStringLiteral("height"), 0 } },
             [this](const QJsonObject &header, bool headerOk) { onGenesis(header, headerOk); });
         return;
     }

@@ -12,9 +12,9 @@ struct ReleaseRoute
 {
     QByteArray body;
     int status = 200;
-    QByteArray location;    // a redirect target (status 302) when set
+    QByteArray location; // a redirect target (status 302) when set
     qint64 declaredLength = -1; // Content-Length when it differs from the body
-    bool hang = false;      // read the request and never answer
+    bool hang = false; // read the request and never answer
 };
 
 class ReleaseServer : public QTcpServer

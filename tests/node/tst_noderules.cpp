@@ -45,8 +45,7 @@ void TstNodeRules::listing_data()
     QTest::newRow("empty top") << QByteArray("/\nx\n") << two << QString();
     QTest::newRow("symbolic link") << QByteArray("node/a\nnode/b\n")
                                    << QByteArray("-rw a\nlrwxrwxrwx 0/0 0 b -> /etc/passwd\n") << QString();
-    QTest::newRow("hard link") << QByteArray("node/a\nnode/b\n") << QByteArray("-rw a\nhrw b link to a\n")
-                               << QString();
+    QTest::newRow("hard link") << QByteArray("node/a\nnode/b\n") << QByteArray("-rw a\nhrw b link to a\n") << QString();
     QTest::newRow("device") << QByteArray("node/a\nnode/b\n") << QByteArray("-rw a\ncrw b\n") << QString();
     QTest::newRow("verbose one line short") << QByteArray("node/a\nnode/b\n") << QByteArray("-rw a\n") << QString();
     QTest::newRow("nothing") << QByteArray() << QByteArray() << QString();
@@ -75,11 +74,12 @@ void TstNodeRules::listing()
 
 void TstNodeRules::launchLine()
 {
-    const QStringList expected = u"--offline --non-interactive --data-dir /d --p2p-bind-ip 127.0.0.1 --p2p-bind-port 101 "
-                                 u"--rpc-bind-ip 127.0.0.1 --rpc-bind-port 202 --rpc-ssl disabled --no-zmq "
-                                 u"--zmq-rpc-bind-ip 127.0.0.1 --zmq-rpc-bind-port 303 --disable-dns-checkpoints "
-                                 u"--check-updates disabled --max-concurrency 2 --log-file /d/zarn.log "
-                                 u"--max-log-file-size 5000000 --max-log-files 2"_s.split(u' ');
+    const QStringList expected
+        = u"--offline --non-interactive --data-dir /d --p2p-bind-ip 127.0.0.1 --p2p-bind-port 101 "
+          u"--rpc-bind-ip 127.0.0.1 --rpc-bind-port 202 --rpc-ssl disabled --no-zmq "
+          u"--zmq-rpc-bind-ip 127.0.0.1 --zmq-rpc-bind-port 303 --disable-dns-checkpoints "
+          u"--check-updates disabled --max-concurrency 2 --log-file /d/zarn.log "
+          u"--max-log-file-size 5000000 --max-log-files 2"_s.split(u' ');
     QCOMPARE(expected.size(), 30);
     QCOMPARE(zarn_node::launchArguments(u"/d"_s, 101, 202, 303), expected);
 }

@@ -51,8 +51,11 @@ QByteArray sign(const QByteArray &seed, const QByteArray &message)
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(publicKey, secretKey, reinterpret_cast<const unsigned char *>(seed.constData()));
     QByteArray signature(crypto_sign_BYTES, 0);
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-        reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()), secretKey);
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()),
+        nullptr,
+        reinterpret_cast<const unsigned char *>(message.constData()),
+        quint64(message.size()),
+        secretKey);
     return signature;
 }
 
@@ -91,7 +94,9 @@ private Q_SLOTS:
 
 private:
     Release makeRelease(const QString &version, const QString &hostile = QString());
-    QByteArray envelope(const Release &release, qint64 serial, const QJsonObject &overrides = {},
+    QByteArray envelope(const Release &release,
+        qint64 serial,
+        const QJsonObject &overrides = {},
         const QByteArray &seed = QByteArray());
     void offer(const Release &release, qint64 serial = 2);
     std::unique_ptr<ZarnNodeHost> makeHost();
@@ -139,8 +144,11 @@ Release TstZarnNodeHost::makeRelease(const QString &version, const QString &host
     const QString key = version + u'/' + hostile;
     if (releases.contains(key))
         return releases.value(key);
-    const QString file = work.filePath(u"ZARN-Node-%1-%2.tar.gz"_s.arg(version, hostile.isEmpty() ? u"good"_s : hostile));
-    QStringList arguments { QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-node-release"), u"archive"_s, file, version };
+    const QString file
+        = work.filePath(u"ZARN-Node-%1-%2.tar.gz"_s.arg(version, hostile.isEmpty() ? u"good"_s : hostile));
+    QStringList arguments {
+        QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-node-release"), u"archive"_s, file, version
+    };
     if (!hostile.isEmpty())
         arguments.append(hostile);
     QProcess maker;
@@ -149,16 +157,17 @@ Release TstZarnNodeHost::makeRelease(const QString &version, const QString &host
     const QJsonObject made = QJsonDocument::fromJson(maker.readAllStandardOutput()).object();
     QFile archive(file);
     archive.open(QIODevice::ReadOnly);
-    Release release { version, archive.readAll(), made.value(u"sha256"_s).toString(),
-        made.value(u"binary_sha256"_s).toString() };
+    Release release {
+        version, archive.readAll(), made.value(u"sha256"_s).toString(), made.value(u"binary_sha256"_s).toString()
+    };
     if (release.archive.isEmpty() || release.sha256.size() != 64)
         qFatal("the release archive was not made: %s", maker.readAllStandardError().constData());
     releases.insert(key, release);
     return release;
 }
 
-QByteArray TstZarnNodeHost::envelope(const Release &release, qint64 serial, const QJsonObject &overrides,
-    const QByteArray &signingSeed)
+QByteArray TstZarnNodeHost::envelope(
+    const Release &release, qint64 serial, const QJsonObject &overrides, const QByteArray &signingSeed)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QJsonObject inner {
@@ -181,19 +190,19 @@ QByteArray TstZarnNodeHost::envelope(const Release &release, qint64 serial, cons
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         inner.insert(it.key(), it.value());
     const QByteArray bytes = QJsonDocument(inner).toJson(QJsonDocument::Compact);
-    return QJsonDocument(QJsonObject {
-                             { u"manifest"_s, QString::fromLatin1(bytes.toBase64()) },
-                             { u"signature"_s,
-                                 QString::fromLatin1(sign(signingSeed.isEmpty() ? seed : signingSeed, bytes).toBase64()) },
-                         })
+    return QJsonDocument(
+        QJsonObject {
+            { u"manifest"_s, QString::fromLatin1(bytes.toBase64()) },
+            { u"signature"_s, QString::fromLatin1(sign(signingSeed.isEmpty() ? seed : signingSeed, bytes).toBase64()) },
+        })
         .toJson(QJsonDocument::Compact);
 }
 
 void TstZarnNodeHost::offer(const Release &release, qint64 serial)
 {
     server->routes.insert(manifestPath, route(envelope(release, serial)));
-    server->routes.insert(u"/download/zarn-node-v%1/ZARN-Node-%1-linux-x86_64.tar.gz"_s.arg(release.version),
-        route(release.archive));
+    server->routes.insert(
+        u"/download/zarn-node-v%1/ZARN-Node-%1-linux-x86_64.tar.gz"_s.arg(release.version), route(release.archive));
 }
 
 std::unique_ptr<ZarnNodeHost> TstZarnNodeHost::makeHost()
@@ -410,7 +419,9 @@ void TstZarnNodeHost::installVerifyAndStop()
     QCOMPARE(arguments.size(), 30);
     const quint16 rpcPort = quint16(QUrl(endpoint).port());
     QCOMPARE(arguments,
-        zarn_node::launchArguments(QDir(host->dataDirectory()).absolutePath(), arguments.at(7).toUShort(), rpcPort,
+        zarn_node::launchArguments(QDir(host->dataDirectory()).absolutePath(),
+            arguments.at(7).toUShort(),
+            rpcPort,
             arguments.at(18).toUShort()));
     QVERIFY(arguments.at(7) != arguments.at(11) && arguments.at(11) != arguments.at(18));
 
@@ -431,9 +442,8 @@ void TstZarnNodeHost::installVerifyAndStop()
     QVERIFY(!host->autoStart());
     QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
     QCOMPARE(host->status(), u"Vlastní uzel je vypnutý."_s);
-    const int emptied = int(std::count_if(rpc.begin(), rpc.end(), [](const QList<QVariant> &args) {
-        return args.value(0).toString().isEmpty();
-    }));
+    const int emptied = int(std::count_if(
+        rpc.begin(), rpc.end(), [](const QList<QVariant> &args) { return args.value(0).toString().isEmpty(); }));
     QCOMPARE(emptied, 1);
     QCOMPARE(QDir(base->filePath(u"verified-node"_s)).entryList({ u"runtime-*"_s }, QDir::Dirs), QStringList());
 
@@ -492,18 +502,18 @@ void TstZarnNodeHost::identityFailures_data()
     QTest::addColumn<QString>("error");
     const QString network = u"Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované."_s;
     const auto infoMerge = [](const QJsonObject &merge) {
-        return QJsonObject { { u"methods"_s, QJsonObject { { u"get_info"_s, QJsonObject { { u"merge"_s, merge } } } } } };
+        return QJsonObject { { u"methods"_s,
+            QJsonObject { { u"get_info"_s, QJsonObject { { u"merge"_s, merge } } } } } };
     };
     QTest::newRow("other network") << infoMerge({ { u"nettype"_s, u"testnet"_s } }) << network;
     QTest::newRow("height 0") << infoMerge({ { u"height"_s, 0 } }) << network;
     QTest::newRow("other rules") << infoMerge({ { u"zarn_rules_version"_s, 2 } }) << network;
-    QTest::newRow("other genesis")
-        << QJsonObject { { u"methods"_s,
-               QJsonObject { { u"get_block_header_by_height"_s,
-                   QJsonObject { { u"replace"_s,
-                       QJsonObject { { u"status"_s, u"OK"_s },
-                           { u"block_header"_s, QJsonObject { { u"hash"_s, QString(64, u'e') } } } } } } } } } }
-        << u"Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit."_s;
+    QTest::newRow("other genesis") << QJsonObject { { u"methods"_s,
+        QJsonObject { { u"get_block_header_by_height"_s,
+            QJsonObject { { u"replace"_s,
+                QJsonObject { { u"status"_s, u"OK"_s },
+                    { u"block_header"_s, QJsonObject { { u"hash"_s, QString(64, u'e') } } } } } } } } } }
+                                   << u"Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit."_s;
 }
 
 void TstZarnNodeHost::identityFailures()
@@ -541,8 +551,8 @@ void TstZarnNodeHost::dataDirectoryOfAnotherNetwork()
     QVERIFY(foreign.open(QIODevice::WriteOnly));
     foreign.close();
     host->installAndStart();
-    QTRY_COMPARE_WITH_TIMEOUT(host->error(),
-        u"Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet."_s, installWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        host->error(), u"Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet."_s, installWait);
     QVERIFY(!QFile::exists(host->dataDirectory() + u"/zarn-genesis"_s));
     QVERIFY(!host->running());
 
@@ -598,11 +608,13 @@ void TstZarnNodeHost::incompatibleDaemonIsNotRestarted()
     host->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
 
-    scenario({ { u"version_banner"_s, u"ZARN Native 9.9.9 (mainnet)"_s }, { u"version_stderr"_s, u"GLIBC_2.38 not found"_s } });
+    scenario({ { u"version_banner"_s, u"ZARN Native 9.9.9 (mainnet)"_s },
+        { u"version_stderr"_s, u"GLIBC_2.38 not found"_s } });
     host->start();
     QVERIFY(waitIdle(*host));
-    const QString expected = u"Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná. Aktuální linuxový balík "
-                             u"vyžaduje glibc 2.38 a Boost 1.83.\nGLIBC_2.38 not found\n"_s;
+    const QString expected
+        = u"Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná. Aktuální linuxový balík "
+          u"vyžaduje glibc 2.38 a Boost 1.83.\nGLIBC_2.38 not found\n"_s;
     QCOMPARE(host->error(), expected);
     QTest::qWait(6000);
     QVERIFY(!host->running());

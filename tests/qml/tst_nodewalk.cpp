@@ -6,7 +6,6 @@
 // goes to the folder the driver names; the stand-in's request log shows the
 // node host's identity check.
 #include "application.h"
-
 #include "walkdriver.h"
 
 #include <QDir>
@@ -53,15 +52,18 @@ private:
     {
         std::vector<Step> steps {
             openBook(),
-            { QStringLiteral("open the own-node chapter"), [this] { turnTo(12); },
+            { QStringLiteral("open the own-node chapter"),
+                [this] { turnTo(12); },
                 [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
         };
         for (Step &step : pictures(QStringLiteral("01-not-installed")))
             steps.push_back(step);
-        steps.push_back({ QStringLiteral("install"), [this] { click(named(QStringLiteral("installOwnNode"))); },
+        steps.push_back({ QStringLiteral("install"),
+            [this] { click(named(QStringLiteral("installOwnNode"))); },
             [this] { return host()->property("busy").toBool(); } });
         steps.push_back(picture(QStringLiteral("02-installing-cs")));
-        steps.push_back({ QStringLiteral("verified"), [] {},
+        steps.push_back({ QStringLiteral("verified"),
+            [] {},
             [this] {
                 if (host()->property("status").toString() != verifiedStatus)
                     return false;
@@ -71,8 +73,10 @@ private:
             120000 });
         for (Step &step : pictures(QStringLiteral("03-verified")))
             steps.push_back(step);
-        steps.push_back({ QStringLiteral("stop"), [this] { click(named(QStringLiteral("stopOwnNode"))); },
-            [this] { return !host()->property("running").toBool(); }, 30000 });
+        steps.push_back({ QStringLiteral("stop"),
+            [this] { click(named(QStringLiteral("stopOwnNode"))); },
+            [this] { return !host()->property("running").toBool(); },
+            30000 });
         for (Step &step : pictures(QStringLiteral("04-stopped")))
             steps.push_back(step);
         return steps;
@@ -108,8 +112,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
         qputenv("ZARN_LOCALNET_LOG", scratch.filePath(QStringLiteral("requests.log")).toUtf8());
         network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
-            QStringLiteral("0"), QStringLiteral("--node-version"), QStringLiteral("1.0.7"), QStringLiteral("--state-dir"),
+        network.setArguments({ QStringLiteral("--rpc-port"),
+            QStringLiteral("0"),
+            QStringLiteral("--block-interval"),
+            QStringLiteral("0"),
+            QStringLiteral("--node-version"),
+            QStringLiteral("1.0.7"),
+            QStringLiteral("--state-dir"),
             scratch.filePath(QStringLiteral("chain")) });
         network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         network.start(QIODevice::ReadOnly);
@@ -129,8 +138,8 @@ private Q_SLOTS:
 
     void installVerifyAndStop()
     {
-        const Outcome outcome = zarn_walk::runWalk(
-            { QStringLiteral("--scenario"), QStringLiteral(ZARN_WALK_PICTURES) }, scratch.filePath(QStringLiteral("home")),
+        const Outcome outcome = zarn_walk::runWalk({ QStringLiteral("--scenario"), QStringLiteral(ZARN_WALK_PICTURES) },
+            scratch.filePath(QStringLiteral("home")),
             300000);
         checkRun(outcome);
         QVERIFY2(outcome.lines.contains(QStringLiteral("node version 1.0.7")), qPrintable(outcome.all));
