@@ -301,6 +301,12 @@ void ZarnNodeHost::pollRpc()
 
 void ZarnNodeHost::onInfo(const QJsonObject &result, bool ok)
 {
+    // A poll that was in flight when the daemon exited says nothing more; its
+    // failure must not replace the exit's status (the restart countdown).
+    if (!running()) {
+        d->pollInFlight = false;
+        return;
+    }
     qint64 reported = 0;
     const bool good = ok && zarn_node::goodInfo(result, reported);
     if (good && d->rpcVerified) {
@@ -337,6 +343,8 @@ void ZarnNodeHost::onInfo(const QJsonObject &result, bool ok)
 void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
 {
     d->pollInFlight = false;
+    if (!running())
+        return;
     const QJsonValue hash = result.value(QStringLiteral("block_header")).toObject().value(QStringLiteral("hash"));
     if (ok && hash.isString() && hash.toString() == zarn_mainnet::genesis) {
         if (d->candidatePending) {
