@@ -67,6 +67,25 @@ else()
     endif()
 endif()
 
+# The node release key: the localnet tree makes its own, outside the sources;
+# the release tree keeps the zero key that accepts nothing, also when it is
+# reconfigured from a localnet tree.
+set(zero_key "0000000000000000000000000000000000000000000000000000000000000000")
+file(STRINGS ${localnet}/generated/zarnbuildconfig.h localnet_key REGEX "ZARN_NODE_SIGNING_KEY")
+if(NOT EXISTS ${localnet}/localnet/node-release-key OR localnet_key MATCHES "${zero_key}")
+    list(APPEND failures "the localnet tree has no release key of its own")
+endif()
+file(STRINGS ${release}/generated/zarnbuildconfig.h release_key REGEX "ZARN_NODE_SIGNING_KEY")
+if(NOT release_key MATCHES "${zero_key}" OR EXISTS ${release}/localnet/node-release-key)
+    list(APPEND failures "the release tree does not keep the zero release key")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${localnet} -DZARN_PROFILE=release
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+file(STRINGS ${localnet}/generated/zarnbuildconfig.h switched_key REGEX "ZARN_NODE_SIGNING_KEY")
+if(NOT result EQUAL 0 OR NOT switched_key MATCHES "${zero_key}")
+    list(APPEND failures "a localnet tree switched to the release profile keeps the localnet release key")
+endif()
+
 file(REMOVE_RECURSE ${SCRATCH_DIR})
 if(failures)
     list(JOIN failures "\n" text)

@@ -238,12 +238,59 @@ private:
 class FakeNodeHost : public FakeController
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList peers READ peers NOTIFY changed)
+    Q_PROPERTY(bool supported READ supported CONSTANT)
+    Q_PROPERTY(bool installed READ installed NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(bool autoStart READ autoStart WRITE setAutoStart NOTIFY changed)
+    Q_PROPERTY(int progress READ progress NOTIFY changed)
+    Q_PROPERTY(qlonglong height READ height NOTIFY changed)
+    Q_PROPERTY(qlonglong targetHeight READ targetHeight NOTIFY changed)
+    Q_PROPERTY(int peerCount READ peerCount NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString version READ version NOTIFY changed)
+    Q_PROPERTY(QString peersText READ peersText NOTIFY changed)
+    Q_PROPERTY(bool shareEnabled READ shareEnabled NOTIFY changed)
     Q_PROPERTY(int listenPort READ listenPort NOTIFY changed)
+    Q_PROPERTY(int activeListenPort READ activeListenPort NOTIFY changed)
+    Q_PROPERTY(QString sharingStatus READ sharingStatus NOTIFY changed)
 public:
     using FakeController::FakeController;
-    QStringList peers() const { return value(QStringLiteral("peers")).toStringList(); }
+    // Constant on the real host; the fake's tests switch it with setValue.
+    bool supported() const { return value(QStringLiteral("supported"), true).toBool(); }
+    bool installed() const { return value(QStringLiteral("installed")).toBool(); }
+    bool busy() const { return value(QStringLiteral("busy")).toBool(); }
+    bool running() const { return value(QStringLiteral("running")).toBool(); }
+    bool ready() const { return value(QStringLiteral("ready")).toBool(); }
+    bool autoStart() const { return value(QStringLiteral("autoStart")).toBool(); }
+    void setAutoStart(bool enabled)
+    {
+        record(QStringLiteral("setAutoStart"), {enabled});
+        setValue(QStringLiteral("autoStart"), enabled);
+    }
+    int progress() const { return value(QStringLiteral("progress")).toInt(); }
+    qlonglong height() const { return value(QStringLiteral("height")).toLongLong(); }
+    qlonglong targetHeight() const { return value(QStringLiteral("targetHeight")).toLongLong(); }
+    int peerCount() const { return value(QStringLiteral("peerCount")).toInt(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    QString error() const { return value(QStringLiteral("error")).toString(); }
+    QString version() const { return value(QStringLiteral("version")).toString(); }
+    QString peersText() const { return value(QStringLiteral("peersText")).toString(); }
+    bool shareEnabled() const { return value(QStringLiteral("shareEnabled")).toBool(); }
     int listenPort() const { return value(QStringLiteral("listenPort"), 39480).toInt(); }
+    int activeListenPort() const { return value(QStringLiteral("activeListenPort")).toInt(); }
+    QString sharingStatus() const { return value(QStringLiteral("sharingStatus")).toString(); }
+
+    Q_INVOKABLE void installAndStart() { record(QStringLiteral("installAndStart")); }
+    Q_INVOKABLE void start() { record(QStringLiteral("start")); }
+    Q_INVOKABLE void stop() { record(QStringLiteral("stop")); }
+    Q_INVOKABLE bool configurePeers(const QString &addresses, int port, bool share)
+    {
+        record(QStringLiteral("configurePeers"), {addresses, port, share});
+        return true;
+    }
 Q_SIGNALS:
     void changed();
 };
@@ -253,11 +300,17 @@ class FakeDesktopStartup : public FakeController
     Q_OBJECT
     Q_PROPERTY(bool supported READ supported CONSTANT)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
     using FakeController::FakeController;
-    bool supported() const { return true; }
+    bool supported() const { return value(QStringLiteral("supported"), true).toBool(); }
     bool enabled() const { return value(QStringLiteral("enabled")).toBool(); }
-    void setEnabled(bool on) { setValue(QStringLiteral("enabled"), on); }
+    void setEnabled(bool on)
+    {
+        record(QStringLiteral("setEnabled"), {on});
+        setValue(QStringLiteral("enabled"), on);
+    }
+    QString error() const { return value(QStringLiteral("error")).toString(); }
 Q_SIGNALS:
     void changed();
 };

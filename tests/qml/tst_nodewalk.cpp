@@ -1,0 +1,177 @@
+// The real program on a fresh home against the local network: the user opens
+// the own-node chapter, installs the node from the local release host (the
+// manifest signed with this build's release key, the archive holding the
+// ridor stand-in), the node starts and passes the identity check, and the
+// user stops it again. A picture of every state in Czech, English and German
+// goes to the folder the driver names; the stand-in's request log shows the
+// node host's identity check.
+#include "application.h"
+#include "walkdriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using zarn_walk::checkRun;
+using zarn_walk::Outcome;
+using zarn_walk::print;
+using zarn_walk::recordMessage;
+using zarn_walk::Step;
+
+const QString verifiedStatus = QStringLiteral("ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…");
+
+class Walker : public zarn_walk::BookWalker
+{
+public:
+    using BookWalker::BookWalker;
+
+private:
+    QObject *host() const { return objects.value(QStringLiteral("zarnNodeHost")); }
+
+    // The same state in the three languages, Czech last so the steps go on in it.
+    std::vector<Step> pictures(const QString &name)
+    {
+        std::vector<Step> steps;
+        for (const char *language : { "en", "de", "cs" }) {
+            const QString code = QLatin1String(language);
+            steps.push_back({ QStringLiteral("language ") + code,
+                [this, code] { objects.value(QStringLiteral("preferences"))->setProperty("language", code); },
+                [] { return true; } });
+            steps.push_back(picture(name + QLatin1Char('-') + code));
+        }
+        return steps;
+    }
+
+    std::vector<Step> scenarioSteps() override
+    {
+        std::vector<Step> steps {
+            openBook(),
+            { QStringLiteral("open the own-node chapter"),
+                [this] { turnTo(12); },
+                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+        };
+        for (Step &step : pictures(QStringLiteral("01-not-installed")))
+            steps.push_back(step);
+        steps.push_back({ QStringLiteral("install"),
+            [this] { click(named(QStringLiteral("installOwnNode"))); },
+            [this] { return host()->property("busy").toBool(); } });
+        steps.push_back(picture(QStringLiteral("02-installing-cs")));
+        steps.push_back({ QStringLiteral("verified"),
+            [] {},
+            [this] {
+                if (host()->property("status").toString() != verifiedStatus)
+                    return false;
+                print(QStringLiteral("node version ") + host()->property("version").toString());
+                return true;
+            },
+            120000 });
+        for (Step &step : pictures(QStringLiteral("03-verified")))
+            steps.push_back(step);
+        steps.push_back({ QStringLiteral("stop"),
+            [this] { click(named(QStringLiteral("stopOwnNode"))); },
+            [this] { return !host()->property("running").toBool(); },
+            30000 });
+        for (Step &step : pictures(QStringLiteral("04-stopped")))
+            steps.push_back(step);
+        return steps;
+    }
+};
+
+int runScenario(char **argv)
+{
+    // argv: program --scenario PICTURES
+    qInstallMessageHandler(recordMessage);
+    Walker walker(QString::fromLocal8Bit(argv[2]));
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(QStringLiteral("exit %1").arg(code));
+    return code;
+}
+
+} // namespace
+
+class TstNodeWalk : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir scratch;
+    QProcess network;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(scratch.isValid());
+        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        qputenv("ZARN_LOCALNET_LOG", scratch.filePath(QStringLiteral("requests.log")).toUtf8());
+        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
+        network.setArguments({ QStringLiteral("--rpc-port"),
+            QStringLiteral("0"),
+            QStringLiteral("--block-interval"),
+            QStringLiteral("0"),
+            QStringLiteral("--node-version"),
+            QStringLiteral("1.0.7"),
+            QStringLiteral("--state-dir"),
+            scratch.filePath(QStringLiteral("chain")) });
+        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        network.start(QIODevice::ReadOnly);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
+        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
+        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
+            "the local network serves the release host where the program looks for it");
+    }
+
+    void cleanupTestCase()
+    {
+        network.terminate();
+        if (!network.waitForFinished(5000))
+            network.kill();
+    }
+
+    void installVerifyAndStop()
+    {
+        const Outcome outcome = zarn_walk::runWalk({ QStringLiteral("--scenario"), QStringLiteral(ZARN_WALK_PICTURES) },
+            scratch.filePath(QStringLiteral("home")),
+            300000);
+        checkRun(outcome);
+        QVERIFY2(outcome.lines.contains(QStringLiteral("node version 1.0.7")), qPrintable(outcome.all));
+
+        QFile log(scratch.filePath(QStringLiteral("requests.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QStringList seen;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (entry.value(QStringLiteral("program")).toString() != QLatin1String("ridor"))
+                continue;
+            const QString event = entry.value(QStringLiteral("event")).toString();
+            seen.append(!event.isEmpty() ? event
+                                         : (entry.value(QStringLiteral("path")).toString() + QLatin1Char(' ')
+                                             + entry.value(QStringLiteral("method")).toString())
+                                               .trimmed());
+        }
+        QVERIFY2(seen.contains(QStringLiteral("start")), qPrintable(seen.join(u' ')));
+        QVERIFY2(seen.contains(QStringLiteral("json_rpc get_info")), qPrintable(seen.join(u' ')));
+        QVERIFY2(seen.contains(QStringLiteral("json_rpc get_block_header_by_height")), qPrintable(seen.join(u' ')));
+        QVERIFY2(seen.contains(QStringLiteral("stop_daemon")), qPrintable(seen.join(u' ')));
+        QVERIFY2(seen.contains(QStringLiteral("stop")), qPrintable(seen.join(u' ')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argv);
+    QCoreApplication application(argc, argv);
+    TstNodeWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_nodewalk.moc"
