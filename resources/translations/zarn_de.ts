@@ -68,6 +68,53 @@
     </message>
 </context>
 <context>
+    <name>BiblePage</name>
+    <message>
+        <source>Text knihy se nepodařilo načíst.</source>
+        <translation>Der Text des Buches konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Kniha · %1</source>
+        <translation>Buch · %1</translation>
+    </message>
+    <message>
+        <source>Předchozí kapitola</source>
+        <translation>Vorheriges Kapitel</translation>
+    </message>
+    <message>
+        <source>Kapitola %1 · %2</source>
+        <translation>Kapitel %1 · %2</translation>
+    </message>
+    <message>
+        <source>Další kapitola</source>
+        <translation>Nächstes Kapitel</translation>
+    </message>
+    <message>
+        <source>Pokračovat ve čtení</source>
+        <translation>Weiterlesen</translation>
+    </message>
+    <message>
+        <source>Vyber knihu</source>
+        <translation>Buch wählen</translation>
+    </message>
+    <message>
+        <source>Vyber kapitolu</source>
+        <translation>Kapitel wählen</translation>
+    </message>
+    <message>
+        <source>Hledat v seznamu</source>
+        <translation>In der Liste suchen</translation>
+    </message>
+    <message>
+        <source>Žádné výsledky</source>
+        <translation>Keine Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Zavřít seznam</source>
+        <translation>Liste schließen</translation>
+    </message>
+</context>
+<context>
     <name>BooksPage</name>
     <message>
         <source>Vygenerovat nová Boží slova</source>
@@ -166,6 +213,81 @@
     <message>
         <source>Nastavení spuštění se systémem se nepodařilo uložit.</source>
         <translation>Die Einstellung für den Start bei der Anmeldung konnte nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DevWallet</name>
+    <message>
+        <source>Odměna za těžbu</source>
+        <translation>Mining-Belohnung</translation>
+    </message>
+    <message>
+        <source>Odchozí převod</source>
+        <translation>Ausgehende Überweisung</translation>
+    </message>
+    <message>
+        <source>Příchozí převod</source>
+        <translation>Eingehende Überweisung</translation>
+    </message>
+    <message>
+        <source>Zvol heslo dlouhé 12 až 256 znaků.</source>
+        <translation>Wähle ein Passwort mit 12 bis 256 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Úložiště klíče není dostupné.</source>
+        <translation>Der Schlüsselspeicher ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Klíč už existuje nebo se právě vytváří.</source>
+        <translation>Ein Schlüssel existiert bereits oder wird gerade erstellt.</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče selhalo.</source>
+        <translation>Das Erstellen des Schlüssels ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Šifrování klíče selhalo.</source>
+        <translation>Das Verschlüsseln des Schlüssels ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Zašifrovaný klíč se nepodařilo uložit.</source>
+        <translation>Der verschlüsselte Schlüssel konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče není dostupný.</source>
+        <translation>Die Schlüsseldatei ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče je poškozený nebo patří jiné síti.</source>
+        <translation>Die Schlüsseldatei ist beschädigt oder gehört zu einem anderen Netz.</translation>
+    </message>
+    <message>
+        <source>Nesprávné heslo nebo poškozený klíč.</source>
+        <translation>Falsches Passwort oder beschädigter Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Vytvoř, odemkni nebo zadej platnou testovací adresu ZARN.</source>
+        <translation>Erstelle oder entsperre einen Schlüssel oder gib eine gültige ZARN-Testnetzadresse ein.</translation>
+    </message>
+    <message>
+        <source>Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty.</source>
+        <translation>Verwende eine HTTPS-Adresse oder lokales HTTP auf 127.0.0.1 ohne weiteren Pfad.</translation>
+    </message>
+    <message>
+        <source>Odpověď uzlu je příliš velká.</source>
+        <translation>Die Antwort des Knotens ist zu groß.</translation>
+    </message>
+    <message>
+        <source>Odpověď neodpovídá testovací síti nebo sledované adrese.</source>
+        <translation>Die Antwort passt nicht zum Testnetz oder zur beobachteten Adresse.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu.</source>
+        <translation>Der Knoten hat nicht gültig geantwortet. Prüfe die Verbindung und die Knotenadresse.</translation>
+    </message>
+    <message>
+        <source>Snímek testovacího účtu je nedostupný.</source>
+        <translation>Das Beispiel des Testkontos ist nicht verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -343,6 +465,113 @@ Schatzkammer</translation>
     <message>
         <source>Hashrate s tebou.</source>
         <translation>Die Hashrate sei mit dir.</translation>
+    </message>
+</context>
+<context>
+    <name>MiningPage</name>
+    <message>
+        <source>Hlášky těžaře</source>
+        <translation>Meldungen des Miners</translation>
+    </message>
+    <message>
+        <source>Po spuštění se zde zobrazí odpovědi poolu.</source>
+        <translation>Nach dem Start erscheinen hier die Antworten des Pools.</translation>
+    </message>
+    <message>
+        <source>Algoritmus těžby</source>
+        <translation>Mining-Algorithmus</translation>
+    </message>
+    <message>
+        <source>Pool hlavní sítě ZARN · %1</source>
+        <translation>ZARN-Mainnet-Pool · %1</translation>
+    </message>
+    <message>
+        <source>Pro zahájení těžby odemkni peněženku v Přehledu.</source>
+        <translation>Entsperre deine Wallet in der Übersicht, um mit dem Mining zu beginnen.</translation>
+    </message>
+    <message>
+        <source>Těžba běží se zamčenou peněženkou.</source>
+        <translation>Das Mining läuft bei gesperrter Wallet weiter.</translation>
+    </message>
+    <message>
+        <source>Výplatní adresa</source>
+        <translation>Auszahlungsadresse</translation>
+    </message>
+    <message>
+        <source>Režim těžby</source>
+        <translation>Mining-Modus</translation>
+    </message>
+    <message>
+        <source>Společná těžba</source>
+        <translation>Gemeinsames Mining</translation>
+    </message>
+    <message>
+        <source>Vlákna CPU</source>
+        <translation>CPU-Threads</translation>
+    </message>
+    <message>
+        <source>Vytížení na vlákno (%)</source>
+        <translation>CPU-Last pro Thread (%)</translation>
+    </message>
+    <message>
+        <source>Zastavit těžbu</source>
+        <translation>Mining beenden</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu</source>
+        <translation>Mining starten</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX · %1 % · lze zastavit</source>
+        <translation>RandomX wird vorbereitet · %1 % · kann gestoppt werden</translation>
+    </message>
+    <message>
+        <source>Výkon · %1 H/s</source>
+        <translation>Hashrate · %1 H/s</translation>
+    </message>
+    <message>
+        <source>Přijaté podíly · %1</source>
+        <translation>Akzeptierte Shares · %1</translation>
+    </message>
+    <message>
+        <source>Odmítnuté podíly · %1</source>
+        <translation>Abgelehnte Shares · %1</translation>
+    </message>
+    <message>
+        <source>Mobilní profil RandomX</source>
+        <translation>Mobiles RandomX-Profil</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Vyvážený · light + JIT</source>
+        <translation>Ausgewogen · light + JIT</translation>
+    </message>
+    <message>
+        <source>Auto: light, nejvýše 2 vlákna a 35 %. Light: nejvýše 35 %. Vyvážený: nejvýše 60 %. Fast: celý dataset, nejvýše 60 %. Turbo: celý dataset s tebou zvoleným limitem. Nižší vlastní limit platí vždy.</source>
+        <translation>Auto: light, höchstens 2 Threads und 35 %. Light: höchstens 35 %. Ausgewogen: höchstens 60 %. Fast: voller Datensatz, höchstens 60 %. Turbo: voller Datensatz mit deiner gewählten Grenze. Eine niedrigere eigene Grenze gilt immer.</translation>
+    </message>
+    <message>
+        <source>Celý dataset potřebuje přibližně 2080 MiB plus 256 MiB cache, paměť vláken a rezervu systému. Při nedostatku paměti se použije light režim. JIT se zapne jen tam, kde ho zařízení podporuje.</source>
+        <translation>Der volle Datensatz braucht etwa 2080 MiB plus 256 MiB Cache, Thread-Speicher und eine Systemreserve. Bei wenig verfügbarem Speicher wird der Light-Modus verwendet. JIT wird nur eingeschaltet, wo das Gerät es unterstützt.</translation>
+    </message>
+    <message>
+        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
+        <translation>Tatsächlicher Modus: %1 · %2 · %3 Threads · Grenze %4 %</translation>
+    </message>
+    <message>
+        <source>interpret</source>
+        <translation>Interpreter</translation>
+    </message>
+    <message>
+        <source>Teplotní stav zařízení není dostupný.</source>
+        <translation>Der Temperaturstatus des Geräts ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Teplotní stav Android: %1 / 6</source>
+        <translation>Android-Temperaturstatus: %1 / 6</translation>
     </message>
 </context>
 <context>
@@ -1718,14 +1947,287 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <name>NodePage</name>
     <message>
         <source>Port veřejného peer spojení</source>
-        <translation>Port für öffentliche Peer-Verbindungen</translation>
+        <translation>Port der öffentlichen Peer-Verbindung</translation>
+    </message>
+    <message>
+        <source>Peněženka může provozovat vlastní ověřený uzel. Stažení probíhá z GitHubu a před spuštěním se kontroluje podpis vydavatele i obsah balíku.</source>
+        <translation>Die Wallet kann einen eigenen geprüften Knoten betreiben. Er wird von GitHub geladen, und vor dem Start werden die Signatur des Herausgebers und der Paketinhalt geprüft.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není podepsaný balík ZARN uzlu. Tato peněženka může dál používat dostupné vzdálené uzly.</source>
+        <translation>Für dieses System gibt es noch kein signiertes ZARN-Knotenpaket. Diese Wallet kann weiterhin verfügbare entfernte Knoten nutzen.</translation>
+    </message>
+    <message>
+        <source>Verze uzlu %1</source>
+        <translation>Knotenversion %1</translation>
+    </message>
+    <message>
+        <source>Bloky: %1 / %2 · dostupné uzly: %3</source>
+        <translation>Blöcke: %1 / %2 · verfügbare Knoten: %3</translation>
+    </message>
+    <message>
+        <source>Ověřit nové vydání a spustit uzel</source>
+        <translation>Neue Version prüfen und Knoten starten</translation>
+    </message>
+    <message>
+        <source>Stáhnout a spustit vlastní uzel</source>
+        <translation>Eigenen Knoten herunterladen und starten</translation>
+    </message>
+    <message>
+        <source>Spustit už nainstalovaný uzel</source>
+        <translation>Installierten Knoten starten</translation>
+    </message>
+    <message>
+        <source>Zastavit uzel a vypnout jeho automatický start</source>
+        <translation>Knoten anhalten und seinen automatischen Start ausschalten</translation>
+    </message>
+    <message>
+        <source>Spouštět vlastní uzel s peněženkou</source>
+        <translation>Eigenen Knoten mit der Wallet starten</translation>
+    </message>
+    <message>
+        <source>Spouštět peněženku se systémem</source>
+        <translation>Wallet bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Ostatní ZARN uzly</source>
+        <translation>Andere ZARN-Knoten</translation>
+    </message>
+    <message>
+        <source>Ulož známé veřejné ZARN peer adresy, každou na samostatný řádek. Pro spojení při výpadku Mivora přidej také uzel provozovaný na jiném serveru. Úplná kola blockchainu vždy ověřuje místní uzel.</source>
+        <translation>Speichere bekannte öffentliche ZARN-Peer-Adressen, jede in einer eigenen Zeile. Um bei einem Mivora-Ausfall verbunden zu bleiben, füge auch einen Knoten auf einem anderen Server hinzu. Vollständige Blockchain-Runden prüft immer der lokale Knoten.</translation>
+    </message>
+    <message>
+        <source>Nabízet veřejná data uzlu ostatním</source>
+        <translation>Öffentliche Daten des Knotens mit anderen teilen</translation>
+    </message>
+    <message>
+        <source>Sdílí se veřejný blockchain a ověřené transakce. Soukromé RPC peněženky zůstává pouze na tomto zařízení. Pro příchozí spojení z internetu může být potřeba povolit zvolený port v routeru.</source>
+        <translation>Geteilt werden die öffentliche Blockchain und geprüfte Transaktionen. Das private RPC der Wallet bleibt nur auf diesem Gerät. Für eingehende Verbindungen aus dem Internet muss der gewählte Port eventuell im Router freigegeben werden.</translation>
+    </message>
+    <message>
+        <source>Uložit síť uzlů</source>
+        <translation>Knotennetz speichern</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumBadge</name>
+    <message>
+        <source>PQ prostředky potvrzeny</source>
+        <translation>PQ-Guthaben bestätigt</translation>
+    </message>
+    <message>
+        <source>Postkvantová ochrana neaktivní nebo neověřená</source>
+        <translation>Post-Quanten-Schutz inaktiv oder nicht verifiziert</translation>
+    </message>
+    <message>
+        <source>Záloha ověřena</source>
+        <translation>Sicherung verifiziert</translation>
+    </message>
+    <message>
+        <source>Záloha uložena · čeká na ověření</source>
+        <translation>Sicherung gespeichert · Verifizierung ausstehend</translation>
+    </message>
+    <message>
+        <source>Stav zálohy nelze ověřit</source>
+        <translation>Sicherungsstatus kann nicht verifiziert werden</translation>
+    </message>
+    <message>
+        <source>Záloha zatím neověřena</source>
+        <translation>Sicherung noch nicht verifiziert</translation>
+    </message>
+    <message>
+        <source>Vlastním uzlem ověřeno: %1 ZARN v PQ výstupech. Nejde o potvrzení ochrany celého zůstatku.</source>
+        <translation>Vom eigenen Knoten verifiziert: %1 ZARN in PQ-Ausgaben. Das bestätigt nicht den Schutz des gesamten Guthabens.</translation>
+    </message>
+    <message>
+        <source>Barevný štít se objeví až po ověření potvrzených prostředků na postkvantovém klíči.</source>
+        <translation>Der farbige Schild erscheint erst, wenn bestätigtes Guthaben auf dem Post-Quanten-Schlüssel verifiziert ist.</translation>
     </message>
 </context>
 <context>
     <name>PostQuantumProtection</name>
     <message>
         <source>Připravit nebo ověřit zálohu</source>
-        <translation>Sicherung einrichten oder prüfen</translation>
+        <translation>Sicherung einrichten oder verifizieren</translation>
+    </message>
+    <message>
+        <source>Postkvantová ochrana</source>
+        <translation>Post-Quanten-Schutz</translation>
+    </message>
+    <message>
+        <source>Postkvantové převody ZARN jsou ve vývoji. V této verzi ještě nelze přesunout mince na postkvantovou adresu.</source>
+        <translation>Post-Quanten-Überweisungen von ZARN sind in Entwicklung. Diese Version kann noch keine Münzen an eine Post-Quanten-Adresse verschieben.</translation>
+    </message>
+    <message>
+        <source>Pokud nabídku odložíš, znovu ji otevřeš v Nastavení.</source>
+        <translation>Wenn du das verschiebst, kannst du es in den Einstellungen wieder öffnen.</translation>
+    </message>
+    <message>
+        <source>Znovu ověřit existující zálohu</source>
+        <translation>Bestehende Sicherung erneut verifizieren</translation>
+    </message>
+    <message>
+        <source>Dokončit ověření uložené zálohy</source>
+        <translation>Verifizierung der gespeicherten Sicherung abschließen</translation>
+    </message>
+    <message>
+        <source>Pro přípravu zálohy odemkni peněženku.</source>
+        <translation>Entsperre das Wallet, um eine Sicherung einzurichten.</translation>
+    </message>
+    <message>
+        <source>Toto sestavení nepodporuje přípravu postkvantové zálohy.</source>
+        <translation>Dieser Build unterstützt das Einrichten einer Post-Quanten-Sicherung nicht.</translation>
+    </message>
+    <message>
+        <source>Teď ne</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumSetup</name>
+    <message>
+        <source>Uložit novou šifrovanou zálohu</source>
+        <translation>Neue verschlüsselte Sicherung speichern</translation>
+    </message>
+    <message>
+        <source>Postkvantová záloha ZARN (*.zarnpq)</source>
+        <translation>ZARN-Post-Quanten-Sicherung (*.zarnpq)</translation>
+    </message>
+    <message>
+        <source>Otevřít postkvantovou zálohu</source>
+        <translation>Post-Quanten-Sicherung öffnen</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče se nezdařilo.</source>
+        <translation>Der Schlüssel konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo bezpečně uložit. Vyber nové prázdné umístění.</source>
+        <translation>Die Datei konnte nicht sicher gespeichert werden. Wähle einen neuen, leeren Speicherort.</translation>
+    </message>
+    <message>
+        <source>Ověření se nepodařilo uložit do této peněženky.</source>
+        <translation>Das Verifizierungsergebnis konnte für dieses Wallet nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Soubor je uložený, ale místní stav se nepodařilo zapsat. Nezakládej další klíč; ověř právě uloženou zálohu.</source>
+        <translation>Die Datei ist gespeichert, aber ihr lokaler Status konnte nicht gesichert werden. Erstelle keinen weiteren Schlüssel; verifiziere die eben gespeicherte Sicherung.</translation>
+    </message>
+    <message>
+        <source>Obnova se nezdařila. Zkontroluj soubor, kód a vybranou peněženku.</source>
+        <translation>Wiederherstellung fehlgeschlagen. Prüfe Datei, Code und ausgewähltes Wallet.</translation>
+    </message>
+    <message>
+        <source>Postkvantová záloha</source>
+        <translation>Post-Quanten-Sicherung</translation>
+    </message>
+    <message>
+        <source>Uložený stav zálohy nelze bezpečně načíst. Nevytvářej nový klíč.</source>
+        <translation>Der gespeicherte Sicherungsstatus kann nicht sicher gelesen werden. Erstelle keinen neuen Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka už má ověřenou zálohu. Můžeš znovu zkontrolovat soubor a kód.</source>
+        <translation>Dieses Wallet hat bereits eine verifizierte Sicherung. Du kannst Datei und Wiederherstellungscode erneut prüfen.</translation>
+    </message>
+    <message>
+        <source>Vytvoř samostatný klíč pro budoucí platby. K jeho obnovení budeš potřebovat šifrovaný soubor a zvlášť uložený obnovovací kód.</source>
+        <translation>Erstelle einen eigenständigen Schlüssel für künftige Zahlungen. Zur Wiederherstellung brauchst du die verschlüsselte Datei und einen getrennt aufbewahrten Wiederherstellungscode.</translation>
+    </message>
+    <message>
+        <source>Vytvořit novou zálohu</source>
+        <translation>Neue Sicherung erstellen</translation>
+    </message>
+    <message>
+        <source>Ověřit existující zálohu</source>
+        <translation>Bestehende Sicherung verifizieren</translation>
+    </message>
+    <message>
+        <source>Zapiš si celý obnovovací kód a ulož ho odděleně od souboru. Každý, kdo má obojí, může klíč obnovit.</source>
+        <translation>Notiere den gesamten Wiederherstellungscode und bewahre ihn getrennt von der Datei auf. Wer beides hat, kann den Schlüssel wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Obnovovací kód</source>
+        <translation>Wiederherstellungscode</translation>
+    </message>
+    <message>
+        <source>Uložil jsem si kód zvlášť.</source>
+        <translation>Ich habe den Code getrennt aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Uložit šifrovaný soubor</source>
+        <translation>Verschlüsselte Datei speichern</translation>
+    </message>
+    <message>
+        <source>Pro ověření obnovy vyber uložený soubor a zadej svůj kód.</source>
+        <translation>Wähle die gespeicherte Datei und gib deinen Code ein, um die Wiederherstellung zu prüfen.</translation>
+    </message>
+    <message>
+        <source>Vybrat záložní soubor</source>
+        <translation>Sicherungsdatei wählen</translation>
+    </message>
+    <message>
+        <source>Vybrat jiný soubor</source>
+        <translation>Andere Datei wählen</translation>
+    </message>
+    <message>
+        <source>Ověřit obnovení klíče</source>
+        <translation>Schlüsselwiederherstellung verifizieren</translation>
+    </message>
+    <message>
+        <source>Záloha ověřena. Obnovený klíč podepsal kontrolní zprávu. Tvoje dosavadní mince jsou stále na původních výstupech.</source>
+        <translation>Sicherung verifiziert. Der wiederhergestellte Schlüssel hat eine Testnachricht signiert. Deine bisherigen Münzen liegen weiterhin in ihren ursprünglichen Ausgaben.</translation>
+    </message>
+    <message>
+        <source>Identifikátor obnoveného klíče</source>
+        <translation>Kennung des wiederhergestellten Schlüssels</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumVisibility</name>
+    <message>
+        <source>Viditelnost částky při postkvantovém převodu</source>
+        <translation>Sichtbarkeit des Betrags bei Post-Quanten-Überweisungen</translation>
+    </message>
+    <message>
+        <source>Tato volba platí pro budoucí převody z této peněženky. Jejím uložením se nic neodesílá ani nezveřejňuje.</source>
+        <translation>Diese Wahl gilt für künftige Überweisungen aus diesem Wallet. Beim Speichern werden weder Münzen gesendet noch Informationen veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>Zachovat částku soukromou</source>
+        <translation>Betrag privat halten</translation>
+    </message>
+    <message>
+        <source>Hodí se pro osobní úspory nebo výplaty. Ostatní částku na řetězci neuvidí. Dokud síť nepodporuje soukromý postkvantový převod, mince zůstanou pod dosavadní ochranou.</source>
+        <translation>Geeignet für persönliche Ersparnisse oder Löhne. Andere sehen den Betrag auf der Blockchain nicht. Solange das Netz keine privaten Post-Quanten-Überweisungen unterstützt, behalten deine Münzen ihren bisherigen Schutz.</translation>
+    </message>
+    <message>
+        <source>Povolit veřejnou částku</source>
+        <translation>Öffentlichen Betrag erlauben</translation>
+    </message>
+    <message>
+        <source>Hodí se pro sbírku nebo veřejný rozpočet. Každý si může ověřit částku a sledovat další pohyb těchto mincí. Před převodem částku ještě potvrdíš. Po zveřejnění ji už nelze skrýt.</source>
+        <translation>Geeignet für eine Spendensammlung oder ein öffentliches Budget. Jeder kann den Betrag prüfen und verfolgen, wohin diese Münzen weitergehen. Du bestätigst den Betrag vor dem Senden. Einmal öffentlich, kann er nicht mehr verborgen werden.</translation>
+    </message>
+    <message>
+        <source>Odložit rozhodnutí</source>
+        <translation>Später entscheiden</translation>
+    </message>
+    <message>
+        <source>Pro změnu volby odemkni peněženku.</source>
+        <translation>Entsperre das Wallet, um diese Wahl zu ändern.</translation>
+    </message>
+    <message>
+        <source>Volbu se nepodařilo uložit.</source>
+        <translation>Deine Wahl konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -1741,6 +2243,142 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Zadané údaje se při opakování neshodují.</source>
         <translation>Die wiederholten Eingaben stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Připojuji se k poolu…</source>
+        <translation>Verbinde mit dem Pool…</translation>
+    </message>
+    <message>
+        <source>V cestě ti stojí peklo. Obnovuji spojení…</source>
+        <translation>Die Hölle steht dir im Weg. Verbinde neu…</translation>
+    </message>
+    <message>
+        <source>Těžba běží</source>
+        <translation>Mining läuft</translation>
+    </message>
+    <message>
+        <source>Přihlašuji miner do poolu…</source>
+        <translation>Melde den Miner beim Pool an…</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatnou odpověď.</source>
+        <translation>Der Pool hat eine ungültige Antwort gesendet.</translation>
+    </message>
+    <message>
+        <source>Podíl odmítnut.</source>
+        <translation>Share abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Pool odmítl požadavek.</source>
+        <translation>Der Pool hat die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Pool nevrátil worker ID.</source>
+        <translation>Der Pool hat keine Worker-ID zurückgegeben.</translation>
+    </message>
+    <message>
+        <source>Podíl přijat.</source>
+        <translation>Share akzeptiert.</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatný mining job.</source>
+        <translation>Der Pool hat einen ungültigen Mining-Job gesendet.</translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro těžbu.</source>
+        <translation>Nicht genug Speicher für das Mining.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala.</source>
+        <translation>Die RandomX-Vorbereitung ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>RandomX VM se nepodařilo vytvořit.</source>
+        <translation>Die RandomX-VM konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Výkon byl snížen kvůli teplotě.</source>
+        <translation>Die Leistung wurde wegen Hitze reduziert.</translation>
+    </message>
+    <message>
+        <source>Těžba zastavena.</source>
+        <translation>Mining beendet.</translation>
+    </message>
+    <message>
+        <source>Habemus blok! I viděl uzel, že hash je dobrý.</source>
+        <translation>Habemus Block! Und der Knoten sah, dass der Hash gut war.</translation>
+    </message>
+    <message>
+        <source>Tři králové přinesli své dary.</source>
+        <translation>Die Heiligen Drei Könige haben ihre Gaben gebracht.</translation>
+    </message>
+    <message>
+        <source>Padl ti anděl.</source>
+        <translation>Dir ist ein Engel zugefallen.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nepodporovaný algoritmus.</source>
+        <translation>Der Pool hat einen nicht unterstützten Algorithmus gesendet.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nulový target.</source>
+        <translation>Der Pool hat ein Null-Target gesendet.</translation>
+    </message>
+    <message>
+        <source>Údaje o dostupné paměti nejsou k dispozici. Těžba se nespustila.</source>
+        <translation>Angaben zum verfügbaren Speicher fehlen. Das Mining wurde nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Android hlásí nedostatek paměti. Těžba je zastavena.</source>
+        <translation>Android meldet Speicherknappheit. Das Mining ist gestoppt.</translation>
+    </message>
+    <message>
+        <source>Pro RandomX nezbývá dost paměti s rezervou pro systém.</source>
+        <translation>Für RandomX bleibt mit einer Systemreserve nicht genug Speicher.</translation>
+    </message>
+    <message>
+        <source>Android hlásí silné přehřívání. Těžba je zastavena.</source>
+        <translation>Android meldet starke Überhitzung. Das Mining ist gestoppt.</translation>
+    </message>
+    <message>
+        <source>Pro celý dataset nezbývá dost paměti. Používám light režim.</source>
+        <translation>Für den vollen Datensatz ist nicht genug Speicher frei. Verwende den Light-Modus.</translation>
+    </message>
+    <message>
+        <source>Android omezuje výkon kvůli teplotě. Používám light režim při 25 %.</source>
+        <translation>Android drosselt die Leistung wegen Hitze. Verwende den Light-Modus mit 25 %.</translation>
+    </message>
+    <message>
+        <source>Pro tuto relaci zůstává bezpečnější light režim.</source>
+        <translation>Für diese Sitzung bleibt der sicherere Light-Modus aktiv.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala; paměť byla uvolněna.</source>
+        <translation>Die RandomX-Vorbereitung ist fehlgeschlagen; der Speicher wurde freigegeben.</translation>
+    </message>
+    <message>
+        <source>Připravuji RandomX cache…</source>
+        <translation>Bereite den RandomX-Cache vor…</translation>
+    </message>
+    <message>
+        <source>RandomX cache se nepodařilo vytvořit.</source>
+        <translation>Der RandomX-Cache konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Parametry RandomX datasetu neodpovídají rx/0.</source>
+        <translation>Die Parameter des RandomX-Datensatzes entsprechen nicht rx/0.</translation>
+    </message>
+    <message>
+        <source>Připravuji celý RandomX dataset…</source>
+        <translation>Bereite den vollen RandomX-Datensatz vor…</translation>
+    </message>
+    <message>
+        <source>JIT není dostupné. Používám interpretovaný výpočet.</source>
+        <translation>JIT ist nicht verfügbar. Verwende den Interpreter.</translation>
+    </message>
+    <message>
+        <source>RandomX je připraven.</source>
+        <translation>RandomX ist bereit.</translation>
     </message>
 </context>
 <context>
@@ -1780,6 +2418,18 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Jazyk</source>
         <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Připomínat při otevření peněženky</source>
+        <translation>Beim Öffnen des Wallets erinnern</translation>
+    </message>
+    <message>
+        <source>Těžba se spustí i se zamčenou peněženkou. Použije uloženou veřejnou adresu.</source>
+        <translation>Das Mining startet auch bei gesperrter Wallet. Es verwendet die gespeicherte öffentliche Adresse.</translation>
+    </message>
+    <message>
+        <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
+        <translation>Entsperre die Wallet einmal, damit ihre öffentliche Mining-Adresse gespeichert wird.</translation>
     </message>
 </context>
 <context>
@@ -1997,6 +2647,288 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
         <translation>Der Download oder die Signaturprüfung des Updates ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>ZarnNodeHost</name>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Gib einen Port 1024–65535 und höchstens 16 Knotenadressen ein.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Jeder Knoten braucht eine vollständige HTTP- oder HTTPS-Adresse ohne Passwort und Fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých ZARN peer adres.</source>
+        <translation>Speichere 1 bis 16 bekannte ZARN-Peer-Adressen.</translation>
+    </message>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>Der geprüfte Knoten ist startbereit.</translation>
+    </message>
+    <message>
+        <source>Vlastní ZARN uzel ještě není nainstalovaný.</source>
+        <translation>Der eigene ZARN-Knoten ist noch nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený ZARN uzel.</source>
+        <translation>Für dieses System gibt es noch keinen geprüften ZARN-Knoten.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>Das gespeicherte Knotenpaket hat die Prüfung nicht bestanden. Lade einen geprüften Ersatz herunter…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>Die Knoteninstallation wurde vor der Aktivierung angehalten.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Der eigene Knoten ist aus. Der automatische Start des Knotens ist aus.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>Der automatische Start des Knotens konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji ZARN síť a místní spojení…</source>
+        <translation>Der Knoten läuft. Prüfe das ZARN-Netz und die lokale Verbindung…</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Der eigene Knoten ist aus.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>Die neue Knotenversion konnte beim Start nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>Der Knoten konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>Der Knoten wurde unterbrochen. Er startet in %1 s automatisch neu.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Der eigene Knoten ist geprüft und synchronisiert. Die Wallet nutzt die lokale Verbindung.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními ZARN uzly…</source>
+        <translation>Der Knoten synchronisiert sich mit anderen ZARN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>Die Einstellungen der anderen Knoten konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>Der Ordner für den Knoten kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Eine andere laufende Wallet installiert gerade den Knoten.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání ZARN uzlu na GitHubu…</source>
+        <translation>Suche nach einer signierten ZARN-Knotenversion auf GitHub…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>Die Knotenliste konnte nicht von GitHub geladen werden. Der vorhandene Knoten bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>Der temporäre Download-Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený ZARN uzel…</source>
+        <translation>Lade den geprüften ZARN-Knoten herunter…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>Der Knoten-Download ist unvollständig oder passt nicht zur signierten Prüfsumme.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>Das geprüfte Knotenpaket kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>Das beschädigte Knotenpaket konnte nicht sicher durch eine geprüfte Kopie ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>Das Knotenpaket kann nicht in den Installationsordner kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>Die geprüfte Knoteninstallation konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>Signatur und Prüfsumme des Knotens wurden geprüft.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> Die vorherige geprüfte Version bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>Dem System fehlt das Werkzeug tar, das zum Entpacken des geprüften Knotens nötig ist.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Prüfe die Dateien des Knotens und die Systemkompatibilität…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>Der Arbeitsordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>Das geprüfte Knotenarchiv kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>Das Knotenarchiv enthält unzulässige Pfade oder Verweise.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>Das geprüfte Knotenarchiv konnte nicht entpackt werden.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>Der entpackte Knoten enthält unzulässige Dateien.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>Die ausführbare Datei des Knotens entspricht nicht der signierten Version.</translation>
+    </message>
+    <message>
+        <source>Uzel nelze připravit ke spuštění.</source>
+        <translation>Der Knoten kann nicht zum Start vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>Der heruntergeladene Knoten unterstützt dieses System nicht. Die Wallet bleibt verfügbar.</translation>
+    </message>
+    <message>
+        <source> Aktuální linuxový balík vyžaduje glibc 2.38 a Boost 1.83.</source>
+        <translation> Das aktuelle Linux-Paket benötigt glibc 2.38 und Boost 1.83.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>Der Datenordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>Der Datenordner gehört zu einem anderen Netz. Er wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet.</source>
+        <translation>Der Datenordner ist nicht leer oder kann nicht als ZARN-Mainnet markiert werden.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Freie lokale Ports für den Knoten können nicht reserviert werden.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní ZARN uzel…</source>
+        <translation>Starte den eigenen ZARN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>Der lokale Knoten meldet ein anderes Netz oder andere Regeln. Zahlungen über ihn sind gesperrt.</translation>
+    </message>
+    <message>
+        <source>Čekám na místní ZARN uzel…</source>
+        <translation>Warte auf den lokalen ZARN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>Die geprüfte aktive Knotenversion kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>ZARN-Netz geprüft. Synchronisiere vollständige Runden mit anderen Knoten…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
+        <translation>Die Genesis des lokalen Knotens stimmt nicht mit dem ZARN-Mainnet überein. Der Knoten wird nicht verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>ZarnPeer</name>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>Der lokale Knoten läuft nicht.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Überprüfe den lokalen Knoten und die Verbindung zu den Peers…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Die Knotenfreigabe ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>Der Port des Community-Knotens kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Komunitní ZARN peer naslouchá na portu %1.</source>
+        <translation>Der ZARN-Community-Peer lauscht auf Port %1.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Warte auf einen überprüfbaren ZARN-Peer. Prüfen Sie die Adressen und die Verbindung.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Überprüfe und lade vollständige HTP-Runden herunter…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>Die lokale Kette ist überprüft und aktuell.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>Die Antwort hat das sichere Limit überschritten.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>Der Knoten hat nicht rechtzeitig geantwortet oder die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>Die Identität des Ausweichknotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Ungültige Antwort des Knotens.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>Der lokale Knoten ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>Der Peer hat ein anderes Netzwerk, einen anderen Genesis-Block oder andere Regeln.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>Der lokale Knoten hat ein anderes Netzwerk oder andere Regeln.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>Der Genesis-Block des lokalen Knotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>Der lokale Blockkopf ist ungültig.</translation>
     </message>
 </context>
 </TS>

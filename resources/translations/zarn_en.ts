@@ -68,6 +68,53 @@
     </message>
 </context>
 <context>
+    <name>BiblePage</name>
+    <message>
+        <source>Text knihy se nepodařilo načíst.</source>
+        <translation>The book could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Kniha · %1</source>
+        <translation>Book · %1</translation>
+    </message>
+    <message>
+        <source>Předchozí kapitola</source>
+        <translation>Previous chapter</translation>
+    </message>
+    <message>
+        <source>Kapitola %1 · %2</source>
+        <translation>Chapter %1 · %2</translation>
+    </message>
+    <message>
+        <source>Další kapitola</source>
+        <translation>Next chapter</translation>
+    </message>
+    <message>
+        <source>Pokračovat ve čtení</source>
+        <translation>Continue reading</translation>
+    </message>
+    <message>
+        <source>Vyber knihu</source>
+        <translation>Choose a book</translation>
+    </message>
+    <message>
+        <source>Vyber kapitolu</source>
+        <translation>Choose a chapter</translation>
+    </message>
+    <message>
+        <source>Hledat v seznamu</source>
+        <translation>Search the list</translation>
+    </message>
+    <message>
+        <source>Žádné výsledky</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Zavřít seznam</source>
+        <translation>Close list</translation>
+    </message>
+</context>
+<context>
     <name>BooksPage</name>
     <message>
         <source>Vygenerovat nová Boží slova</source>
@@ -166,6 +213,81 @@
     <message>
         <source>Nastavení spuštění se systémem se nepodařilo uložit.</source>
         <translation>The sign-in startup setting could not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>DevWallet</name>
+    <message>
+        <source>Odměna za těžbu</source>
+        <translation>Mining reward</translation>
+    </message>
+    <message>
+        <source>Odchozí převod</source>
+        <translation>Outgoing transfer</translation>
+    </message>
+    <message>
+        <source>Příchozí převod</source>
+        <translation>Incoming transfer</translation>
+    </message>
+    <message>
+        <source>Zvol heslo dlouhé 12 až 256 znaků.</source>
+        <translation>Choose a password of 12 to 256 characters.</translation>
+    </message>
+    <message>
+        <source>Úložiště klíče není dostupné.</source>
+        <translation>The key storage is not available.</translation>
+    </message>
+    <message>
+        <source>Klíč už existuje nebo se právě vytváří.</source>
+        <translation>A key already exists or is being created.</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče selhalo.</source>
+        <translation>Creating the key failed.</translation>
+    </message>
+    <message>
+        <source>Šifrování klíče selhalo.</source>
+        <translation>Encrypting the key failed.</translation>
+    </message>
+    <message>
+        <source>Zašifrovaný klíč se nepodařilo uložit.</source>
+        <translation>The encrypted key could not be saved.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče není dostupný.</source>
+        <translation>The key file is not available.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče je poškozený nebo patří jiné síti.</source>
+        <translation>The key file is damaged or belongs to another network.</translation>
+    </message>
+    <message>
+        <source>Nesprávné heslo nebo poškozený klíč.</source>
+        <translation>Wrong password or damaged key.</translation>
+    </message>
+    <message>
+        <source>Vytvoř, odemkni nebo zadej platnou testovací adresu ZARN.</source>
+        <translation>Create or unlock a key, or enter a valid ZARN test-network address.</translation>
+    </message>
+    <message>
+        <source>Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty.</source>
+        <translation>Use an HTTPS address, or local HTTP on 127.0.0.1, without a further path.</translation>
+    </message>
+    <message>
+        <source>Odpověď uzlu je příliš velká.</source>
+        <translation>The node's reply is too large.</translation>
+    </message>
+    <message>
+        <source>Odpověď neodpovídá testovací síti nebo sledované adrese.</source>
+        <translation>The reply does not match the test network or the watched address.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu.</source>
+        <translation>The node did not reply validly. Check the connection and the node address.</translation>
+    </message>
+    <message>
+        <source>Snímek testovacího účtu je nedostupný.</source>
+        <translation>The test account sample is not available.</translation>
     </message>
 </context>
 <context>
@@ -343,6 +465,113 @@ Treasury</translation>
     <message>
         <source>Hashrate s tebou.</source>
         <translation>Hashrate be with you.</translation>
+    </message>
+</context>
+<context>
+    <name>MiningPage</name>
+    <message>
+        <source>Hlášky těžaře</source>
+        <translation>Miner messages</translation>
+    </message>
+    <message>
+        <source>Po spuštění se zde zobrazí odpovědi poolu.</source>
+        <translation>Pool replies will appear here when mining starts.</translation>
+    </message>
+    <message>
+        <source>Algoritmus těžby</source>
+        <translation>Mining algorithm</translation>
+    </message>
+    <message>
+        <source>Pool hlavní sítě ZARN · %1</source>
+        <translation>ZARN mainnet pool · %1</translation>
+    </message>
+    <message>
+        <source>Pro zahájení těžby odemkni peněženku v Přehledu.</source>
+        <translation>Unlock your wallet in Overview to start mining.</translation>
+    </message>
+    <message>
+        <source>Těžba běží se zamčenou peněženkou.</source>
+        <translation>Mining continues while the wallet is locked.</translation>
+    </message>
+    <message>
+        <source>Výplatní adresa</source>
+        <translation>Payout address</translation>
+    </message>
+    <message>
+        <source>Režim těžby</source>
+        <translation>Mining mode</translation>
+    </message>
+    <message>
+        <source>Společná těžba</source>
+        <translation>Shared mining</translation>
+    </message>
+    <message>
+        <source>Vlákna CPU</source>
+        <translation>CPU threads</translation>
+    </message>
+    <message>
+        <source>Vytížení na vlákno (%)</source>
+        <translation>CPU load per thread (%)</translation>
+    </message>
+    <message>
+        <source>Zastavit těžbu</source>
+        <translation>Stop mining</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu</source>
+        <translation>Start mining</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX · %1 % · lze zastavit</source>
+        <translation>Preparing RandomX · %1% · can be stopped</translation>
+    </message>
+    <message>
+        <source>Výkon · %1 H/s</source>
+        <translation>Hashrate · %1 H/s</translation>
+    </message>
+    <message>
+        <source>Přijaté podíly · %1</source>
+        <translation>Accepted shares · %1</translation>
+    </message>
+    <message>
+        <source>Odmítnuté podíly · %1</source>
+        <translation>Rejected shares · %1</translation>
+    </message>
+    <message>
+        <source>Mobilní profil RandomX</source>
+        <translation>Mobile RandomX profile</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Vyvážený · light + JIT</source>
+        <translation>Balanced · light + JIT</translation>
+    </message>
+    <message>
+        <source>Auto: light, nejvýše 2 vlákna a 35 %. Light: nejvýše 35 %. Vyvážený: nejvýše 60 %. Fast: celý dataset, nejvýše 60 %. Turbo: celý dataset s tebou zvoleným limitem. Nižší vlastní limit platí vždy.</source>
+        <translation>Auto: light, up to 2 threads and 35%. Light: up to 35%. Balanced: up to 60%. Fast: full dataset, up to 60%. Turbo: full dataset with your chosen cap. A lower custom cap always applies.</translation>
+    </message>
+    <message>
+        <source>Celý dataset potřebuje přibližně 2080 MiB plus 256 MiB cache, paměť vláken a rezervu systému. Při nedostatku paměti se použije light režim. JIT se zapne jen tam, kde ho zařízení podporuje.</source>
+        <translation>The full dataset needs about 2080 MiB plus 256 MiB of cache, thread memory and a system reserve. Low available memory selects light mode. JIT is enabled only where the device supports it.</translation>
+    </message>
+    <message>
+        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
+        <translation>Actual mode: %1 · %2 · %3 threads · limit %4%</translation>
+    </message>
+    <message>
+        <source>interpret</source>
+        <translation>interpreter</translation>
+    </message>
+    <message>
+        <source>Teplotní stav zařízení není dostupný.</source>
+        <translation>Device thermal status is unavailable.</translation>
+    </message>
+    <message>
+        <source>Teplotní stav Android: %1 / 6</source>
+        <translation>Android thermal status: %1 / 6</translation>
     </message>
 </context>
 <context>
@@ -1720,12 +1949,285 @@ Available allowance · %6 ZARN</translation>
         <source>Port veřejného peer spojení</source>
         <translation>Public peer connection port</translation>
     </message>
+    <message>
+        <source>Peněženka může provozovat vlastní ověřený uzel. Stažení probíhá z GitHubu a před spuštěním se kontroluje podpis vydavatele i obsah balíku.</source>
+        <translation>The wallet can run its own verified node. It downloads from GitHub and checks both the publisher's signature and the package contents before starting.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není podepsaný balík ZARN uzlu. Tato peněženka může dál používat dostupné vzdálené uzly.</source>
+        <translation>No signed ZARN node package is available for this system yet. This wallet can continue using available remote nodes.</translation>
+    </message>
+    <message>
+        <source>Verze uzlu %1</source>
+        <translation>Node version %1</translation>
+    </message>
+    <message>
+        <source>Bloky: %1 / %2 · dostupné uzly: %3</source>
+        <translation>Blocks: %1 / %2 · available nodes: %3</translation>
+    </message>
+    <message>
+        <source>Ověřit nové vydání a spustit uzel</source>
+        <translation>Verify the new release and start the node</translation>
+    </message>
+    <message>
+        <source>Stáhnout a spustit vlastní uzel</source>
+        <translation>Download and start your own node</translation>
+    </message>
+    <message>
+        <source>Spustit už nainstalovaný uzel</source>
+        <translation>Start the installed node</translation>
+    </message>
+    <message>
+        <source>Zastavit uzel a vypnout jeho automatický start</source>
+        <translation>Stop the node and disable its automatic startup</translation>
+    </message>
+    <message>
+        <source>Spouštět vlastní uzel s peněženkou</source>
+        <translation>Start your own node with the wallet</translation>
+    </message>
+    <message>
+        <source>Spouštět peněženku se systémem</source>
+        <translation>Start the wallet at sign-in</translation>
+    </message>
+    <message>
+        <source>Ostatní ZARN uzly</source>
+        <translation>Other ZARN nodes</translation>
+    </message>
+    <message>
+        <source>Ulož známé veřejné ZARN peer adresy, každou na samostatný řádek. Pro spojení při výpadku Mivora přidej také uzel provozovaný na jiném serveru. Úplná kola blockchainu vždy ověřuje místní uzel.</source>
+        <translation>Save known public ZARN peer addresses, one per line. To stay connected during a Mivora outage, also add a node hosted on another server. The local node always verifies complete blockchain rounds.</translation>
+    </message>
+    <message>
+        <source>Nabízet veřejná data uzlu ostatním</source>
+        <translation>Share the node's public data with others</translation>
+    </message>
+    <message>
+        <source>Sdílí se veřejný blockchain a ověřené transakce. Soukromé RPC peněženky zůstává pouze na tomto zařízení. Pro příchozí spojení z internetu může být potřeba povolit zvolený port v routeru.</source>
+        <translation>The public blockchain and verified transactions are shared. The wallet's private RPC remains on this device only. Incoming internet connections may require allowing the chosen port on your router.</translation>
+    </message>
+    <message>
+        <source>Uložit síť uzlů</source>
+        <translation>Save node network</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumBadge</name>
+    <message>
+        <source>PQ prostředky potvrzeny</source>
+        <translation>PQ funds confirmed</translation>
+    </message>
+    <message>
+        <source>Postkvantová ochrana neaktivní nebo neověřená</source>
+        <translation>Post-quantum protection inactive or unverified</translation>
+    </message>
+    <message>
+        <source>Záloha ověřena</source>
+        <translation>Backup verified</translation>
+    </message>
+    <message>
+        <source>Záloha uložena · čeká na ověření</source>
+        <translation>Backup saved · verification pending</translation>
+    </message>
+    <message>
+        <source>Stav zálohy nelze ověřit</source>
+        <translation>Backup status cannot be verified</translation>
+    </message>
+    <message>
+        <source>Záloha zatím neověřena</source>
+        <translation>Backup not yet verified</translation>
+    </message>
+    <message>
+        <source>Vlastním uzlem ověřeno: %1 ZARN v PQ výstupech. Nejde o potvrzení ochrany celého zůstatku.</source>
+        <translation>Verified by your own node: %1 ZARN in PQ outputs. This does not certify protection of the entire balance.</translation>
+    </message>
+    <message>
+        <source>Barevný štít se objeví až po ověření potvrzených prostředků na postkvantovém klíči.</source>
+        <translation>The coloured shield appears only after confirmed funds on the post-quantum key are verified.</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumProtection</name>
     <message>
         <source>Připravit nebo ověřit zálohu</source>
         <translation>Set up or verify a backup</translation>
+    </message>
+    <message>
+        <source>Postkvantová ochrana</source>
+        <translation>Post-quantum protection</translation>
+    </message>
+    <message>
+        <source>Postkvantové převody ZARN jsou ve vývoji. V této verzi ještě nelze přesunout mince na postkvantovou adresu.</source>
+        <translation>Post-quantum ZARN transfers are in development. This version cannot move coins to a post-quantum address yet.</translation>
+    </message>
+    <message>
+        <source>Pokud nabídku odložíš, znovu ji otevřeš v Nastavení.</source>
+        <translation>If you postpone this, you can open it again in Settings.</translation>
+    </message>
+    <message>
+        <source>Znovu ověřit existující zálohu</source>
+        <translation>Verify the existing backup again</translation>
+    </message>
+    <message>
+        <source>Dokončit ověření uložené zálohy</source>
+        <translation>Finish verifying the saved backup</translation>
+    </message>
+    <message>
+        <source>Pro přípravu zálohy odemkni peněženku.</source>
+        <translation>Unlock the wallet to set up a backup.</translation>
+    </message>
+    <message>
+        <source>Toto sestavení nepodporuje přípravu postkvantové zálohy.</source>
+        <translation>This build does not support post-quantum backup setup.</translation>
+    </message>
+    <message>
+        <source>Teď ne</source>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumSetup</name>
+    <message>
+        <source>Uložit novou šifrovanou zálohu</source>
+        <translation>Save new encrypted backup</translation>
+    </message>
+    <message>
+        <source>Postkvantová záloha ZARN (*.zarnpq)</source>
+        <translation>ZARN post-quantum backup (*.zarnpq)</translation>
+    </message>
+    <message>
+        <source>Otevřít postkvantovou zálohu</source>
+        <translation>Open post-quantum backup</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče se nezdařilo.</source>
+        <translation>The key could not be created.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo bezpečně uložit. Vyber nové prázdné umístění.</source>
+        <translation>The file could not be saved safely. Choose a new, empty destination.</translation>
+    </message>
+    <message>
+        <source>Ověření se nepodařilo uložit do této peněženky.</source>
+        <translation>The verification result could not be saved for this wallet.</translation>
+    </message>
+    <message>
+        <source>Soubor je uložený, ale místní stav se nepodařilo zapsat. Nezakládej další klíč; ověř právě uloženou zálohu.</source>
+        <translation>The file is saved, but its local status could not be stored. Do not create another key; verify the backup you just saved.</translation>
+    </message>
+    <message>
+        <source>Obnova se nezdařila. Zkontroluj soubor, kód a vybranou peněženku.</source>
+        <translation>Recovery failed. Check the file, code and selected wallet.</translation>
+    </message>
+    <message>
+        <source>Postkvantová záloha</source>
+        <translation>Post-quantum backup</translation>
+    </message>
+    <message>
+        <source>Uložený stav zálohy nelze bezpečně načíst. Nevytvářej nový klíč.</source>
+        <translation>The saved backup state cannot be safely read. Do not create a new key.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka už má ověřenou zálohu. Můžeš znovu zkontrolovat soubor a kód.</source>
+        <translation>This wallet already has a verified backup. You can check the file and recovery code again.</translation>
+    </message>
+    <message>
+        <source>Vytvoř samostatný klíč pro budoucí platby. K jeho obnovení budeš potřebovat šifrovaný soubor a zvlášť uložený obnovovací kód.</source>
+        <translation>Create an independent key for future payments. To restore it, you will need the encrypted file and a recovery code stored separately.</translation>
+    </message>
+    <message>
+        <source>Vytvořit novou zálohu</source>
+        <translation>Create a new backup</translation>
+    </message>
+    <message>
+        <source>Ověřit existující zálohu</source>
+        <translation>Verify an existing backup</translation>
+    </message>
+    <message>
+        <source>Zapiš si celý obnovovací kód a ulož ho odděleně od souboru. Každý, kdo má obojí, může klíč obnovit.</source>
+        <translation>Record the entire recovery code and keep it separate from the file. Anyone with both can restore the key.</translation>
+    </message>
+    <message>
+        <source>Obnovovací kód</source>
+        <translation>Recovery code</translation>
+    </message>
+    <message>
+        <source>Uložil jsem si kód zvlášť.</source>
+        <translation>I have stored the code separately.</translation>
+    </message>
+    <message>
+        <source>Uložit šifrovaný soubor</source>
+        <translation>Save encrypted file</translation>
+    </message>
+    <message>
+        <source>Pro ověření obnovy vyber uložený soubor a zadej svůj kód.</source>
+        <translation>Select the saved file and enter your code to test recovery.</translation>
+    </message>
+    <message>
+        <source>Vybrat záložní soubor</source>
+        <translation>Choose backup file</translation>
+    </message>
+    <message>
+        <source>Vybrat jiný soubor</source>
+        <translation>Choose another file</translation>
+    </message>
+    <message>
+        <source>Ověřit obnovení klíče</source>
+        <translation>Verify key recovery</translation>
+    </message>
+    <message>
+        <source>Záloha ověřena. Obnovený klíč podepsal kontrolní zprávu. Tvoje dosavadní mince jsou stále na původních výstupech.</source>
+        <translation>Backup verified. The restored key signed a test message. Your existing coins are still held in their original outputs.</translation>
+    </message>
+    <message>
+        <source>Identifikátor obnoveného klíče</source>
+        <translation>Restored key identifier</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>PostQuantumVisibility</name>
+    <message>
+        <source>Viditelnost částky při postkvantovém převodu</source>
+        <translation>Amount visibility for post-quantum transfers</translation>
+    </message>
+    <message>
+        <source>Tato volba platí pro budoucí převody z této peněženky. Jejím uložením se nic neodesílá ani nezveřejňuje.</source>
+        <translation>This choice applies to future transfers from this wallet. Saving it sends no coins and publishes no information.</translation>
+    </message>
+    <message>
+        <source>Zachovat částku soukromou</source>
+        <translation>Keep the amount private</translation>
+    </message>
+    <message>
+        <source>Hodí se pro osobní úspory nebo výplaty. Ostatní částku na řetězci neuvidí. Dokud síť nepodporuje soukromý postkvantový převod, mince zůstanou pod dosavadní ochranou.</source>
+        <translation>Useful for personal savings or wages. Other people cannot see the amount on the blockchain. Until the network supports private post-quantum transfers, your coins keep their current protection.</translation>
+    </message>
+    <message>
+        <source>Povolit veřejnou částku</source>
+        <translation>Allow a public amount</translation>
+    </message>
+    <message>
+        <source>Hodí se pro sbírku nebo veřejný rozpočet. Každý si může ověřit částku a sledovat další pohyb těchto mincí. Před převodem částku ještě potvrdíš. Po zveřejnění ji už nelze skrýt.</source>
+        <translation>Useful for a fundraiser or a public budget. Anyone can verify the amount and follow where these coins go next. You confirm the amount before sending. Once public, it cannot be hidden.</translation>
+    </message>
+    <message>
+        <source>Odložit rozhodnutí</source>
+        <translation>Decide later</translation>
+    </message>
+    <message>
+        <source>Pro změnu volby odemkni peněženku.</source>
+        <translation>Unlock the wallet to change this choice.</translation>
+    </message>
+    <message>
+        <source>Volbu se nepodařilo uložit.</source>
+        <translation>Could not save your choice.</translation>
     </message>
 </context>
 <context>
@@ -1741,6 +2243,142 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Zadané údaje se při opakování neshodují.</source>
         <translation>The repeated entries do not match.</translation>
+    </message>
+    <message>
+        <source>Připojuji se k poolu…</source>
+        <translation>Connecting to the pool…</translation>
+    </message>
+    <message>
+        <source>V cestě ti stojí peklo. Obnovuji spojení…</source>
+        <translation>Hell is in your way. Reconnecting…</translation>
+    </message>
+    <message>
+        <source>Těžba běží</source>
+        <translation>Mining is active</translation>
+    </message>
+    <message>
+        <source>Přihlašuji miner do poolu…</source>
+        <translation>Logging the miner into the pool…</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatnou odpověď.</source>
+        <translation>The pool sent an invalid response.</translation>
+    </message>
+    <message>
+        <source>Podíl odmítnut.</source>
+        <translation>Share rejected.</translation>
+    </message>
+    <message>
+        <source>Pool odmítl požadavek.</source>
+        <translation>The pool rejected the request.</translation>
+    </message>
+    <message>
+        <source>Pool nevrátil worker ID.</source>
+        <translation>The pool did not return a worker ID.</translation>
+    </message>
+    <message>
+        <source>Podíl přijat.</source>
+        <translation>Share accepted.</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatný mining job.</source>
+        <translation>The pool sent an invalid mining job.</translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro těžbu.</source>
+        <translation>Not enough memory for mining.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala.</source>
+        <translation>RandomX preparation failed.</translation>
+    </message>
+    <message>
+        <source>RandomX VM se nepodařilo vytvořit.</source>
+        <translation>Could not create the RandomX VM.</translation>
+    </message>
+    <message>
+        <source>Výkon byl snížen kvůli teplotě.</source>
+        <translation>Performance was reduced due to heat.</translation>
+    </message>
+    <message>
+        <source>Těžba zastavena.</source>
+        <translation>Mining stopped.</translation>
+    </message>
+    <message>
+        <source>Habemus blok! I viděl uzel, že hash je dobrý.</source>
+        <translation>Habemus block! And the node saw that the hash was good.</translation>
+    </message>
+    <message>
+        <source>Tři králové přinesli své dary.</source>
+        <translation>The Three Kings have brought their gifts.</translation>
+    </message>
+    <message>
+        <source>Padl ti anděl.</source>
+        <translation>An angel has fallen for you.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nepodporovaný algoritmus.</source>
+        <translation>The pool sent an unsupported algorithm.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nulový target.</source>
+        <translation>The pool sent a zero target.</translation>
+    </message>
+    <message>
+        <source>Údaje o dostupné paměti nejsou k dispozici. Těžba se nespustila.</source>
+        <translation>Available memory information is unavailable. Mining did not start.</translation>
+    </message>
+    <message>
+        <source>Android hlásí nedostatek paměti. Těžba je zastavena.</source>
+        <translation>Android reports memory pressure. Mining is stopped.</translation>
+    </message>
+    <message>
+        <source>Pro RandomX nezbývá dost paměti s rezervou pro systém.</source>
+        <translation>Not enough memory remains for RandomX with a system reserve.</translation>
+    </message>
+    <message>
+        <source>Android hlásí silné přehřívání. Těžba je zastavena.</source>
+        <translation>Android reports severe thermal throttling. Mining is stopped.</translation>
+    </message>
+    <message>
+        <source>Pro celý dataset nezbývá dost paměti. Používám light režim.</source>
+        <translation>Not enough memory is available for the full dataset. Using light mode.</translation>
+    </message>
+    <message>
+        <source>Android omezuje výkon kvůli teplotě. Používám light režim při 25 %.</source>
+        <translation>Android is limiting performance due to heat. Using light mode at 25%.</translation>
+    </message>
+    <message>
+        <source>Pro tuto relaci zůstává bezpečnější light režim.</source>
+        <translation>The safer light mode remains active for this session.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala; paměť byla uvolněna.</source>
+        <translation>RandomX preparation failed; memory was released.</translation>
+    </message>
+    <message>
+        <source>Připravuji RandomX cache…</source>
+        <translation>Preparing the RandomX cache…</translation>
+    </message>
+    <message>
+        <source>RandomX cache se nepodařilo vytvořit.</source>
+        <translation>Could not create the RandomX cache.</translation>
+    </message>
+    <message>
+        <source>Parametry RandomX datasetu neodpovídají rx/0.</source>
+        <translation>RandomX dataset parameters do not match rx/0.</translation>
+    </message>
+    <message>
+        <source>Připravuji celý RandomX dataset…</source>
+        <translation>Preparing the full RandomX dataset…</translation>
+    </message>
+    <message>
+        <source>JIT není dostupné. Používám interpretovaný výpočet.</source>
+        <translation>JIT is unavailable. Using the interpreter.</translation>
+    </message>
+    <message>
+        <source>RandomX je připraven.</source>
+        <translation>RandomX is ready.</translation>
     </message>
 </context>
 <context>
@@ -1780,6 +2418,18 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Jazyk</source>
         <translation>Language</translation>
+    </message>
+    <message>
+        <source>Připomínat při otevření peněženky</source>
+        <translation>Remind me when I open the wallet</translation>
+    </message>
+    <message>
+        <source>Těžba se spustí i se zamčenou peněženkou. Použije uloženou veřejnou adresu.</source>
+        <translation>Mining starts while the wallet stays locked. It uses the saved public address.</translation>
+    </message>
+    <message>
+        <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
+        <translation>Unlock the wallet once to save its public mining address.</translation>
     </message>
 </context>
 <context>
@@ -1997,6 +2647,288 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
         <translation>The update download or signature verification failed.</translation>
+    </message>
+</context>
+<context>
+    <name>ZarnNodeHost</name>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Enter a port 1024–65535 and at most 16 node addresses.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Every node needs a complete HTTP or HTTPS address without a password or fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých ZARN peer adres.</source>
+        <translation>Save 1 to 16 known ZARN peer addresses.</translation>
+    </message>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>The verified node is ready to start.</translation>
+    </message>
+    <message>
+        <source>Vlastní ZARN uzel ještě není nainstalovaný.</source>
+        <translation>Your own ZARN node is not installed yet.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený ZARN uzel.</source>
+        <translation>There is no verified ZARN node for this system yet.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>The stored node package failed its check. Downloading a verified replacement…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>The node installation was stopped before activation.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Your own node is off. The node's automatic start is off.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>The node's automatic start could not be saved.</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji ZARN síť a místní spojení…</source>
+        <translation>The node is running. Verifying the ZARN network and the local connection…</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Your own node is off.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>The new node release could not be verified at start.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>The node could not be started: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>The node stopped unexpectedly. It will restart automatically in %1 s.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Your own node is verified and synchronised. The wallet uses the local connection.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními ZARN uzly…</source>
+        <translation>The node is synchronising with other ZARN nodes…</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>The settings of the other nodes could not be saved.</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>The node folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Another running wallet is installing the node right now.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání ZARN uzlu na GitHubu…</source>
+        <translation>Looking for a signed ZARN node release on GitHub…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>The node list could not be loaded from GitHub. The existing node is kept.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>The temporary download folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený ZARN uzel…</source>
+        <translation>Downloading the verified ZARN node…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>The node download is incomplete or does not match the signed checksum.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>The verified node package cannot be saved.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>The damaged node package could not be safely replaced by a verified copy.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>The node package cannot be copied into the installation folder.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>The verified node installation could not be completed.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>The node's signature and checksum were verified.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> The previous verified version is kept.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>The system lacks the tar tool needed to unpack the verified node.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Checking the node's files and system compatibility…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>The node's working folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>The verified node archive cannot be read.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>The node archive contains forbidden paths or links.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>The verified node archive could not be unpacked.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>The unpacked node contains forbidden files.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>The node's executable does not match the signed release.</translation>
+    </message>
+    <message>
+        <source>Uzel nelze připravit ke spuštění.</source>
+        <translation>The node cannot be prepared to start.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>The downloaded node does not support this system. The wallet remains available.</translation>
+    </message>
+    <message>
+        <source> Aktuální linuxový balík vyžaduje glibc 2.38 a Boost 1.83.</source>
+        <translation> The current Linux package requires glibc 2.38 and Boost 1.83.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>The node's data folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>The data folder belongs to another network. It was not changed.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet.</source>
+        <translation>The data folder is not empty or cannot be marked as ZARN mainnet.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Free local ports for the node cannot be reserved.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní ZARN uzel…</source>
+        <translation>Starting your own ZARN node…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>The local node reports another network or rules. Payments through it are blocked.</translation>
+    </message>
+    <message>
+        <source>Čekám na místní ZARN uzel…</source>
+        <translation>Waiting for the local ZARN node…</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>The verified active node version cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>ZARN network verified. Synchronising complete rounds with other nodes…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
+        <translation>The local node's genesis does not match ZARN mainnet. The node will not be used.</translation>
+    </message>
+</context>
+<context>
+    <name>ZarnPeer</name>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>The local node is not running.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Verifying the local node and the connection to peers…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Node sharing is off.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>The community node port cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Komunitní ZARN peer naslouchá na portu %1.</source>
+        <translation>The community ZARN peer is listening on port %1.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Waiting for a verifiable ZARN peer. Check the addresses and the connection.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Verifying and downloading whole HTP rounds…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>The local chain is verified and up to date.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>The reply exceeded the safe limit.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>The node did not answer in time or refused the request.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>The fallback node's identity does not match.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Invalid reply from the node.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>The local node is not connected.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>The peer has a different network, genesis or rules.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>The local node has a different network or rules.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>The local node's genesis does not match.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>The local block header is not valid.</translation>
     </message>
 </context>
 </TS>
