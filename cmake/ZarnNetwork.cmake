@@ -44,11 +44,13 @@ if(ZARN_PROFILE STREQUAL "localnet")
     set(_zarn_gateway "https://127.0.0.1:39443/zarn/mainnet/wallet-node.php")
     set(_zarn_peers "https://127.0.0.1:39443/zarn/mainnet/native-peer.php")
     set(_zarn_releases "https://127.0.0.1:39443/zarn/mainnet/")
+    set(_zarn_inbox "https://127.0.0.1:39443/zarn/mainnet/payment-voice.php")
     set(_zarn_ca_file "${CMAKE_BINARY_DIR}/localnet/tls.pem")
 elseif(ZARN_PROFILE STREQUAL "release")
     set(_zarn_gateway "https://gateway.zarn.invalid/zarn/mainnet/wallet-node.php")
     set(_zarn_peers "https://peers.zarn.invalid/zarn/mainnet/native-peer.php")
     set(_zarn_releases "https://releases.zarn.invalid/zarn/mainnet/")
+    set(_zarn_inbox "https://services.zarn.invalid/zarn/mainnet/payment-voice.php")
     set(_zarn_ca_file "")
 else()
     message(FATAL_ERROR "ZARN_PROFILE must be release or localnet, not ${ZARN_PROFILE}")
@@ -56,13 +58,15 @@ endif()
 
 # FORCE only while the value still follows the profile, so a packager's own
 # value survives a reconfigure but a profile switch updates the defaults.
-foreach(_setting GATEWAY_URL PEERS_URL RELEASE_URL EXTRA_CA_FILE)
+foreach(_setting GATEWAY_URL PEERS_URL RELEASE_URL INBOX_URL EXTRA_CA_FILE)
     if(_setting STREQUAL "GATEWAY_URL")
         set(_default "${_zarn_gateway}")
     elseif(_setting STREQUAL "PEERS_URL")
         set(_default "${_zarn_peers}")
     elseif(_setting STREQUAL "RELEASE_URL")
         set(_default "${_zarn_releases}")
+    elseif(_setting STREQUAL "INBOX_URL")
+        set(_default "${_zarn_inbox}")
     else()
         set(_default "${_zarn_ca_file}")
     endif()
@@ -74,12 +78,19 @@ endforeach()
 set_property(CACHE ZARN_GATEWAY_URL PROPERTY HELPSTRING "The operator's wallet-node gateway (HTTPS, path /zarn/mainnet/wallet-node.php)")
 set_property(CACHE ZARN_PEERS_URL PROPERTY HELPSTRING "The operator's community-peer endpoint (HTTPS, path /zarn/mainnet/native-peer.php)")
 set_property(CACHE ZARN_RELEASE_URL PROPERTY HELPSTRING "The operator's release page (HTTPS, path /zarn/mainnet/); its host also serves the downloads")
+set_property(CACHE ZARN_INBOX_URL PROPERTY HELPSTRING "The operator's inbox service for payment attachments (HTTPS, path /zarn/mainnet/payment-voice.php)")
 set_property(CACHE ZARN_EXTRA_CA_FILE PROPERTY HELPSTRING "A PEM certificate trusted besides the system's (localnet only)")
 
 # The download links are built on the release page's origin, so the page is
 # read over HTTPS only.
 if(NOT ZARN_RELEASE_URL MATCHES "^https://[^/?#@]+/zarn/mainnet/$")
     message(FATAL_ERROR "ZARN_RELEASE_URL must be https://<host>/zarn/mainnet/, not ${ZARN_RELEASE_URL}")
+endif()
+
+# Attachments are sealed end to end, but the signed requests still travel
+# over HTTPS only.
+if(NOT ZARN_INBOX_URL MATCHES "^https://[^/?#@]+/zarn/mainnet/payment-voice\\.php$")
+    message(FATAL_ERROR "ZARN_INBOX_URL must be https://<host>/zarn/mainnet/payment-voice.php, not ${ZARN_INBOX_URL}")
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/zarnbuildconfig.h.in ${CMAKE_BINARY_DIR}/generated/zarnbuildconfig.h @ONLY)
