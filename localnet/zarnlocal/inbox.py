@@ -7,7 +7,9 @@ bytes. Listing and fetching need a fresh signed request of the recipient (timest
 used once).
 
 Replies are HTTP 200 with {"ok": true, ...}, or {"ok": false, "error": text} for a refused request. Test faults
-come from the scenario file: {"inbox": {"actions": {"upload": RULE}}} with the RULE members of scenario.py.
+come from the scenario file: {"inbox": {"actions": {"upload": RULE}}} with the RULE members of scenario.py, and
+"pad_to": N, which pads a JSON reply with a "pad" member to exactly N bytes (the scenario file itself is read up
+to 1 MiB only).
 The state lives in memory; `snapshot` shows it to the plain port's /localnet/inbox.
 """
 
@@ -198,7 +200,15 @@ class InboxService:
             result["ok"] = True
             return result
 
-        return outcome(rule, compute, jsonrpc=False)
+        result = outcome(rule, compute, jsonrpc=False)
+        size = (rule or {}).get("pad_to")
+        if isinstance(size, int) and isinstance(result, tuple) and len(result) == 2 and isinstance(result[1], bytes):
+            status, body = result
+            filler = size - len(body) - len(b',"pad":""')
+            if body.endswith(b"}") and filler >= 0:
+                body = body[:-1] + b',"pad":"' + b"x" * filler + b'"}'
+            result = (status, body)
+        return result
 
     def snapshot(self):
         with self.lock:
