@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const QString formats[] = { QStringLiteral("payment-v1"), QStringLiteral("ogg"), QStringLiteral("m4a"),
-        QStringLiteral("mp3") };
+    static const QString formats[]
+        = { QStringLiteral("payment-v1"), QStringLiteral("ogg"), QStringLiteral("m4a"), QStringLiteral("mp3") };
     const QString format = formats[data[0] % 4];
     const QByteArray plaintext(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const zarn_attachment::Decoded decoded = zarn_attachment::decode(plaintext, format);

@@ -97,8 +97,7 @@ void TstAttachment::encode_data()
 
     const QByteArray mp3 = mp3frames::frames(3);
     QTest::newRow("clip without text is raw") << clip(mp3, u"mp3"_s) << u"mp3"_s << mp3;
-    QTest::newRow("clip with empty text is raw") << clip(oggClip(), u"ogg"_s, QString(u""_s)) << u"ogg"_s
-                                                 << oggClip();
+    QTest::newRow("clip with empty text is raw") << clip(oggClip(), u"ogg"_s, QString(u""_s)) << u"ogg"_s << oggClip();
     QTest::newRow("text with spaces kept")
         << QJsonObject { { u"text"_s, u" a "_s } } << u"payment-v1"_s << R"({"text":" a ","version":1})"_ba;
     QTest::newRow("nothing") << QJsonObject {} << QString() << QByteArray();
@@ -154,8 +153,7 @@ void TstAttachment::decode_data()
     QTest::addColumn<bool>("ok");
 
     const QString ogg = base64(oggClip());
-    QTest::newRow("any member order, spaced")
-        << R"( { "version" : 1.0, "text":"a" } )"_ba << u"payment-v1"_s << true;
+    QTest::newRow("any member order, spaced") << R"( { "version" : 1.0, "text":"a" } )"_ba << u"payment-v1"_s << true;
     QTest::newRow("extra key") << R"({"text":"a","version":1,"x":1})"_ba << u"payment-v1"_s << false;
     QTest::newRow("no text") << R"({"version":1})"_ba << u"payment-v1"_s << false;
     QTest::newRow("version 2") << R"({"text":"a","version":2})"_ba << u"payment-v1"_s << false;
@@ -167,19 +165,19 @@ void TstAttachment::decode_data()
     QTest::newRow("not json") << "text"_ba << u"payment-v1"_s << false;
     QTest::newRow("array") << "[1]"_ba << u"payment-v1"_s << false;
     QTest::newRow("invalid utf-8") << "{\"text\":\"\xc3\",\"version\":1}"_ba << u"payment-v1"_s << false;
-    QTest::newRow("audio ok") << (R"({"audio":{"data":")" + ogg.toLatin1() + R"(","format":"ogg"},"text":"a","version":1})")
+    QTest::newRow("audio ok") << (R"({"audio":{"data":")" + ogg.toLatin1()
+        + R"(","format":"ogg"},"text":"a","version":1})")
                               << u"payment-v1"_s << true;
-    QTest::newRow("audio third member")
-        << (R"({"audio":{"data":")" + ogg.toLatin1() + R"(","format":"ogg","x":1},"text":"a","version":1})")
-        << u"payment-v1"_s << false;
+    QTest::newRow("audio third member") << (R"({"audio":{"data":")" + ogg.toLatin1()
+        + R"(","format":"ogg","x":1},"text":"a","version":1})")
+                                        << u"payment-v1"_s << false;
     QTest::newRow("audio not object") << R"({"audio":"x","text":"a","version":1})"_ba << u"payment-v1"_s << false;
-    QTest::newRow("audio line break")
-        << (R"({"audio":{"data":")" + ogg.left(40).toLatin1() + R"(\n)" + ogg.mid(40).toLatin1()
-               + R"(","format":"ogg"},"text":"a","version":1})")
-        << u"payment-v1"_s << false;
-    QTest::newRow("audio invalid media")
-        << (R"({"audio":{"data":")" + ogg.toLatin1() + R"(","format":"m4a"},"text":"a","version":1})")
-        << u"payment-v1"_s << false;
+    QTest::newRow("audio line break") << (R"({"audio":{"data":")" + ogg.left(40).toLatin1() + R"(\n)"
+        + ogg.mid(40).toLatin1() + R"(","format":"ogg"},"text":"a","version":1})")
+                                      << u"payment-v1"_s << false;
+    QTest::newRow("audio invalid media") << (R"({"audio":{"data":")" + ogg.toLatin1()
+        + R"(","format":"m4a"},"text":"a","version":1})")
+                                         << u"payment-v1"_s << false;
     QTest::newRow("raw ogg") << oggClip() << u"ogg"_s << true;
     QTest::newRow("raw ogg upper case name") << oggClip() << u"OGG"_s << false;
     QTest::newRow("raw ogg trailing space") << oggClip() << u"ogg "_s << false;

@@ -101,11 +101,14 @@ void TstInboxProtocol::rpcResults_data()
     QTest::newRow("proof 2401") << u"proof"_s << QJsonObject { { u"value"_s, proof + u'x' } } << false;
     QTest::newRow("proof in-proof") << u"proof"_s << QJsonObject { { u"value"_s, u"InProofV2abc"_s } } << false;
 
-    QTest::newRow("verify good")
-        << u"verify"_s << QJsonObject { { u"good"_s, true }, { u"signature_type"_s, u"spend"_s }, { u"old"_s, false } }
-        << true;
+    QTest::newRow("verify good") << u"verify"_s
+                                 << QJsonObject { { u"good"_s, true },
+                                        { u"signature_type"_s, u"spend"_s },
+                                        { u"old"_s, false } }
+                                 << true;
     QTest::newRow("verify old") << u"verify"_s
-                                << QJsonObject { { u"good"_s, true }, { u"signature_type"_s, u"spend"_s },
+                                << QJsonObject { { u"good"_s, true },
+                                       { u"signature_type"_s, u"spend"_s },
                                        { u"old"_s, true } }
                                 << false;
     QTest::newRow("verify view key") << u"verify"_s

@@ -137,8 +137,8 @@ void TstNativeWalletVoice::registration_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("good reply") << QJsonObject() << registered;
     QTest::newRow("reply of 1048576 bytes") << QJsonObject { { u"pad_to"_s, zarn_inbox::replyLimit } } << registered;
-    QTest::newRow("reply of 1048577 bytes") << QJsonObject { { u"pad_to"_s, zarn_inbox::replyLimit + 1 } }
-                                            << registerFailed;
+    QTest::newRow("reply of 1048577 bytes")
+        << QJsonObject { { u"pad_to"_s, zarn_inbox::replyLimit + 1 } } << registerFailed;
     QTest::newRow("ok as a string") << QJsonObject { { u"merge"_s, QJsonObject { { u"ok"_s, u"true"_s } } } }
                                     << registerFailed;
     QTest::newRow("redirect") << QJsonObject { { u"http_status"_s, 302 } } << registerFailed;
@@ -168,19 +168,19 @@ void TstNativeWalletVoice::refused_data()
 
     QTest::newRow("own address") << u"own"_s << u"Díky"_s << QJsonObject() << ownAddress << false;
     QTest::newRow("control character") << u"payee"_s << u"a\u0007"_s << QJsonObject() << invalidAttachment << false;
-    QTest::newRow("unregistered recipient") << u"unregistered"_s << u"Díky"_s << QJsonObject() << notRegistered
-                                            << true;
+    QTest::newRow("unregistered recipient") << u"unregistered"_s << u"Díky"_s << QJsonObject() << notRegistered << true;
     QTest::newRow("service without messages")
-        << u"payee"_s << u"Díky"_s << inboxRule(u"key"_s, { { u"merge"_s, QJsonObject { { u"formats"_s, QJsonArray { u"ogg"_s } } } } })
+        << u"payee"_s << u"Díky"_s
+        << inboxRule(u"key"_s, { { u"merge"_s, QJsonObject { { u"formats"_s, QJsonArray { u"ogg"_s } } } } })
         << noMessages << true;
     QTest::newRow("key of another wallet")
         << u"payee"_s << u"Díky"_s
         << inboxRule(u"key"_s, { { u"merge"_s, QJsonObject { { u"key"_s, QString(64, u'1') } } } }) << notRegistered
         << true;
-    QTest::newRow("upper-case key")
-        << u"payee"_s << u"Díky"_s
-        << inboxRule(u"key"_s, { { u"merge"_s, QJsonObject { { u"key"_s, QString(64, u'A') } } } }) << notRegistered
-        << true;
+    QTest::newRow("upper-case key") << u"payee"_s << u"Díky"_s
+                                    << inboxRule(u"key"_s,
+                                           { { u"merge"_s, QJsonObject { { u"key"_s, QString(64, u'A') } } } })
+                                    << notRegistered << true;
     QTest::newRow("service down") << u"payee"_s << u"Díky"_s << inboxRule(u"key"_s, { { u"drop"_s, true } })
                                   << notRegistered << true;
 }
@@ -363,7 +363,8 @@ void TstNativeWalletVoice::badProofOpensNothing()
         { { u"txid"_s, id },
             { u"address"_s, payee->property("address").toString() },
             { u"message"_s,
-                zarn_inbox::proofMessage(payee->property("address").toString(), id, QString(64, u'0'), u"payment-v1"_s) } });
+                zarn_inbox::proofMessage(
+                    payee->property("address").toString(), id, QString(64, u'0'), u"payment-v1"_s) } });
     QVERIFY(other);
     QVERIFY(net.scenario(
         inboxRule(u"inbox"_s, { { u"merge"_s, QJsonObject { { u"proof"_s, other->value(u"signature"_s) } } } })));
@@ -387,7 +388,8 @@ void TstNativeWalletVoice::lockDropsReply()
     QVERIFY(payee->isBusy());
     const auto registering = [this]() {
         for (const QJsonObject &entry : net.since()) {
-            if (entry.value(u"program"_s).toString() == u"inbox"_s && entry.value(u"method"_s).toString() == u"register"_s)
+            if (entry.value(u"program"_s).toString() == u"inbox"_s
+                && entry.value(u"method"_s).toString() == u"register"_s)
                 return true;
         }
         return false;

@@ -116,7 +116,8 @@ int TstNativeWalletVoiceRecovery::uploads() const
 {
     int count = 0;
     for (const QJsonObject &entry : net.since())
-        count += entry.value(u"program"_s).toString() == u"inbox"_s && entry.value(u"method"_s).toString() == u"upload"_s;
+        count
+            += entry.value(u"program"_s).toString() == u"inbox"_s && entry.value(u"method"_s).toString() == u"upload"_s;
     return count;
 }
 

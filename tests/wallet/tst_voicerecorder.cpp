@@ -19,10 +19,7 @@ const QString mp3Refused = u"MP3 musí být platná nahrávka do 30 sekund a 512
 class AskingPermission : public MicrophonePermission
 {
 public:
-    explicit AskingPermission(Status status)
-        : answerStatus(status)
-    {
-    }
+    explicit AskingPermission(Status status) : answerStatus(status) { }
     Status status() const override { return answerStatus; }
     void request(QObject *, std::function<void(bool)> answer) override
     {
@@ -85,8 +82,8 @@ void TstVoiceRecorder::prepare_data()
     QTest::newRow("hyphen") << u"abcd-efgh"_s << u"1"_s << QString() << badRecipient << QString();
     QTest::newRow("non-ASCII letter") << u"abcdéfgh"_s << u"1"_s << QString() << badRecipient << QString();
     QTest::newRow("note of 280") << address << u"1"_s << QString(280, u'n') << QString() << u"1"_s;
-    QTest::newRow("note of 281") << address << u"1"_s << QString(281, u'n')
-                                 << u"Poznámka může mít nejvýše 280 znaků."_s << QString();
+    QTest::newRow("note of 281") << address << u"1"_s << QString(281, u'n') << u"Poznámka může mít nejvýše 280 znaků."_s
+                                 << QString();
     QTest::newRow("note of 140 emoji") << address << u"1"_s << QString(u"🎵"_s).repeated(141)
                                        << u"Poznámka může mít nejvýše 280 znaků."_s << QString();
     QTest::newRow(".5") << address << u".5"_s << QString() << QString() << u"0,5"_s;

@@ -6,13 +6,13 @@
 
 #include <QAudioDevice>
 #include <QDir>
-#include <QtEndian>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "attachment.h"
+
 #include "voicemedia.h"
 
 #include <QJsonDocument>
@@ -53,7 +54,8 @@ Encoded encode(const QJsonObject &attachment)
     const QString text = stringMember(attachment, QLatin1String("text"));
     const QString format = stringMember(attachment, QLatin1String("format"));
     const QString data = stringMember(attachment, QLatin1String("data"));
-    const bool carriesMedia = attachment.contains(QLatin1String("data")) || attachment.contains(QLatin1String("format"));
+    const bool carriesMedia
+        = attachment.contains(QLatin1String("data")) || attachment.contains(QLatin1String("format"));
 
     if (carriesMedia) {
         const std::optional<QByteArray> media = canonicalBase64(data);

@@ -46,8 +46,13 @@ QString proofMessage(const QString &to, const QString &txid, const QString &dige
     return joined({ QStringLiteral("ZARN-VOICE-PROOF-1"), to, txid, digest, format });
 }
 
-QString uploadMessage(const QString &from, const QString &to, const QString &txid, const QString &digest,
-    const QString &key, const QString &format, const QString &proof)
+QString uploadMessage(const QString &from,
+    const QString &to,
+    const QString &txid,
+    const QString &digest,
+    const QString &key,
+    const QString &format,
+    const QString &proof)
 {
     return joined({ QStringLiteral("ZARN-VOICE-UPLOAD-1"), from, to, txid, digest, key, format, proof });
 }
@@ -143,9 +148,12 @@ std::optional<QByteArray> inboxSeed(const QString &viewKeyHex)
         return std::nullopt;
     QByteArray viewKey = QByteArray::fromHex(viewKeyHex.toLatin1());
     QByteArray seed(crypto_box_SEEDBYTES, '\0');
-    const int result = crypto_generichash(reinterpret_cast<unsigned char *>(seed.data()), size_t(seed.size()),
-        reinterpret_cast<const unsigned char *>(seedLabel), sizeof(seedLabel) - 1,
-        reinterpret_cast<const unsigned char *>(viewKey.constData()), size_t(viewKey.size()));
+    const int result = crypto_generichash(reinterpret_cast<unsigned char *>(seed.data()),
+        size_t(seed.size()),
+        reinterpret_cast<const unsigned char *>(seedLabel),
+        sizeof(seedLabel) - 1,
+        reinterpret_cast<const unsigned char *>(viewKey.constData()),
+        size_t(viewKey.size()));
     wipe(viewKey);
     if (result != 0) {
         wipe(seed);
@@ -178,7 +186,8 @@ std::optional<QByteArray> seal(const QByteArray &plaintext, const QByteArray &pu
         return std::nullopt;
     QByteArray sealed(plaintext.size() + crypto_box_SEALBYTES, '\0');
     if (crypto_box_seal(reinterpret_cast<unsigned char *>(sealed.data()),
-            reinterpret_cast<const unsigned char *>(plaintext.constData()), quint64(plaintext.size()),
+            reinterpret_cast<const unsigned char *>(plaintext.constData()),
+            quint64(plaintext.size()),
             reinterpret_cast<const unsigned char *>(publicKey.constData()))
         != 0)
         return std::nullopt;
@@ -192,7 +201,8 @@ std::optional<QByteArray> open(const QByteArray &sealed, KeyPair &keys)
         && keys.secretKey.size() == crypto_box_SECRETKEYBYTES) {
         QByteArray buffer(sealed.size() - crypto_box_SEALBYTES, '\0');
         if (crypto_box_seal_open(reinterpret_cast<unsigned char *>(buffer.data()),
-                reinterpret_cast<const unsigned char *>(sealed.constData()), quint64(sealed.size()),
+                reinterpret_cast<const unsigned char *>(sealed.constData()),
+                quint64(sealed.size()),
                 reinterpret_cast<const unsigned char *>(keys.publicKey.constData()),
                 reinterpret_cast<const unsigned char *>(keys.secretKey.constData()))
             == 0)
@@ -219,8 +229,7 @@ bool writeVoiceJson(const QString &path, const QJsonObject &object)
         return false;
     // The temporary file is private before any byte is written; the rename
     // at commit keeps that.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size()) {
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }

@@ -47,8 +47,13 @@ QString hash(const QByteArray &bytes);
 // The signed lines: the fields joined with LF, no LF at the end.
 QString keyMessage(const QString &address, const QString &key);
 QString proofMessage(const QString &to, const QString &txid, const QString &digest, const QString &format);
-QString uploadMessage(const QString &from, const QString &to, const QString &txid, const QString &digest,
-                      const QString &key, const QString &format, const QString &proof);
+QString uploadMessage(const QString &from,
+    const QString &to,
+    const QString &txid,
+    const QString &digest,
+    const QString &key,
+    const QString &format,
+    const QString &proof);
 QString indexMessage(const QString &address, const QString &timestamp, const QString &nonce);
 QString inboxMessage(const QString &address, const QString &txid, const QString &timestamp, const QString &nonce);
 

@@ -59,8 +59,10 @@ void NativeWallet::voiceRequest(
                 return;
             const bool oversized = reply->bytesAvailable() > zarn_inbox::replyLimit;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const std::optional<QJsonObject> object = zarn_inbox::acceptedReply(
-                reply->error() != QNetworkReply::NoError || oversized, status, oversized ? QByteArray() : reply->readAll());
+            const std::optional<QJsonObject> object
+                = zarn_inbox::acceptedReply(reply->error() != QNetworkReply::NoError || oversized,
+                    status,
+                    oversized ? QByteArray() : reply->readAll());
             if (object)
                 onReply(*object);
             else
@@ -154,8 +156,7 @@ void NativeWallet::registerPaymentInbox(bool quiet)
                                 failed();
                                 return;
                             }
-                            finish(quiet ? QString()
-                                         : tr("Příjem zpráv a zvuku je zapnutý pro tuto adresu."));
+                            finish(quiet ? QString() : tr("Příjem zpráv a zvuku je zapnutý pro tuto adresu."));
                             nextVoiceIndex = 0;
                             refreshVoiceIndex();
                         },

@@ -112,7 +112,8 @@ qint64 NativeWallet::voiceBaseline()
     const QString path = bookDirectory.filePath(zarn_inbox::baselineFile);
     const QJsonObject baseline = zarn_inbox::readVoiceJson(path);
     const QJsonValue height = baseline.value(QLatin1String("height"));
-    const qint64 stored = height.isDouble() && height.toDouble() == double(height.toInteger()) ? height.toInteger() : -1;
+    const qint64 stored
+        = height.isDouble() && height.toDouble() == double(height.toInteger()) ? height.toInteger() : -1;
     if (baseline.value(QLatin1String("owner")).toString() == address && stored > 0)
         return stored;
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
@@ -156,8 +157,8 @@ void NativeWallet::playPaymentVoice(const QString &id, bool automatic)
         fail(tr("K platbě není dostupná ověřená příloha. Doručení může ještě probíhat."));
     };
 
-    const QJsonObject cached
-        = zarn_inbox::readVoiceJson(journalPath(bookDirectory, incoming ? zarn_inbox::inboxFolder : zarn_inbox::sentFolder, id));
+    const QJsonObject cached = zarn_inbox::readVoiceJson(
+        journalPath(bookDirectory, incoming ? zarn_inbox::inboxFolder : zarn_inbox::sentFolder, id));
     if (!cached.isEmpty() && cached.value(QLatin1String("id")).toString() == id
         && cached.value(QLatin1String("owner")).toString() == address) {
         openVoiceRecord(id, cached, incoming, automatic, failed);
@@ -294,8 +295,9 @@ void NativeWallet::maybeAutoVoice()
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         const QVariantMap row = it->toMap();
         const QString id = row.value(QStringLiteral("id")).toString();
-        if (!row.value(QStringLiteral("incoming")).toBool() || row.value(QStringLiteral("height")).toLongLong() < baseline
-            || !voiceIdSet.contains(id) || autoVoiceTried.contains(id)
+        if (!row.value(QStringLiteral("incoming")).toBool()
+            || row.value(QStringLiteral("height")).toLongLong() < baseline || !voiceIdSet.contains(id)
+            || autoVoiceTried.contains(id)
             || QFileInfo::exists(journalPath(bookDirectory, zarn_inbox::playedFolder, id)))
             continue;
         autoVoiceTried.insert(id);

@@ -19,8 +19,9 @@
 
 namespace {
 
-const QStringList attachmentFormats { QStringLiteral("payment-v1"), QStringLiteral("ogg"), QStringLiteral("m4a"),
-    QStringLiteral("mp3") };
+const QStringList attachmentFormats {
+    QStringLiteral("payment-v1"), QStringLiteral("ogg"), QStringLiteral("m4a"), QStringLiteral("mp3")
+};
 
 // The "*.json" regular files of a journal folder, oldest first; symbolic
 // links are left out.
@@ -111,7 +112,8 @@ void NativeWallet::attachVoice(const QString &destination,
                                 return;
                             }
                             zarn_inbox::wipe(own->secretKey);
-                            const std::optional<QByteArray> ownSealed = zarn_inbox::seal(encoded.payload, own->publicKey);
+                            const std::optional<QByteArray> ownSealed
+                                = zarn_inbox::seal(encoded.payload, own->publicKey);
                             if (!ownSealed) {
                                 refuse();
                                 return;
@@ -162,8 +164,8 @@ bool NativeWallet::saveAcceptedVoice() const
     }
     QJsonObject voice = voiceValue.toObject();
     voice.insert(QStringLiteral("id"), id);
-    return zarn_inbox::writeVoiceJson(bookDirectory.filePath(zarn_inbox::outboxFolder + QLatin1Char('/') + fileName),
-        voice);
+    return zarn_inbox::writeVoiceJson(
+        bookDirectory.filePath(zarn_inbox::outboxFolder + QLatin1Char('/') + fileName), voice);
 }
 
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
@@ -216,8 +218,8 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
                     voiceRequest(
                         request,
                         [=, this](const QJsonObject &) {
-                            const QString path
-                                = bookDirectory.filePath(zarn_inbox::outboxFolder + QLatin1Char('/') + id + QStringLiteral(".json"));
+                            const QString path = bookDirectory.filePath(
+                                zarn_inbox::outboxFolder + QLatin1Char('/') + id + QStringLiteral(".json"));
                             if (!QFile::remove(path) && QFileInfo::exists(path)) {
                                 failed();
                                 return;

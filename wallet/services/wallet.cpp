@@ -1,4 +1,5 @@
 #include "wallet.h"
+
 #include "tamramount.h"
 #include "voicemedia.h"
 
@@ -22,9 +23,7 @@ const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devne
 
 } // namespace
 
-Wallet::Wallet(QObject *parent)
-    : QObject(parent)
-    , tempDir(QDir::tempPath() + QStringLiteral("/zarn-wallet-XXXXXX"))
+Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/zarn-wallet-XXXXXX"))
 {
     session.setAudioInput(&input);
     session.setRecorder(&recorder);
