@@ -6,7 +6,6 @@
 // of each stage in Czech, English and German go into the folder the build
 // names.
 #include "application.h"
-
 #include "nativewallet.h"
 #include "walkdriver.h"
 
@@ -25,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -67,8 +67,7 @@ public:
         , scenario(std::move(scenario))
         , scratch(std::move(scratch))
         , daemonPort(daemonPort)
-    {
-    }
+    { }
 
 private:
     std::vector<Step> scenarioSteps() override
@@ -79,7 +78,13 @@ private:
         else if (scenario == QLatin1String("payer"))
             steps = payerSteps();
         else if (scenario == QLatin1String("received"))
-            steps = receivedSteps();
+            steps = receivedSteps(true);
+        else if (scenario == QLatin1String("received-message"))
+            steps = receivedSteps(false);
+        else if (scenario == QLatin1String("payer-killed"))
+            steps = killedPayerSteps();
+        else if (scenario == QLatin1String("payer-resumed"))
+            steps = resumedPayerSteps();
         return steps;
     }
 
@@ -148,7 +153,8 @@ private:
 
     std::vector<Step> receiverSteps()
     {
-        std::vector<Step> steps { openBook(), createWallet(),
+        std::vector<Step> steps { openBook(),
+            createWallet(),
             { u"note the address"_s,
                 [this] { scratch.write(u"receiver"_s, wallet->property("address").toString()); },
                 [this] { return !scratch.read(u"receiver"_s).isEmpty(); } },
@@ -169,7 +175,8 @@ private:
 
     std::vector<Step> payerSteps()
     {
-        std::vector<Step> steps { openBook(), createWallet(),
+        std::vector<Step> steps { openBook(),
+            createWallet(),
             mine(70, [this] { return wallet->property("address").toString(); }),
             { u"wait for the balance"_s,
                 [this] {
@@ -207,9 +214,7 @@ private:
         append(steps, pictures(u"02-payment-with-clip"_s));
         steps.push_back({ u"prepare"_s,
             [this] { click(button(u"Zkontrolovat platbu"_s)); },
-            [this] {
-                return !review().value(u"id"_s).toString().isEmpty() && button(u"Potvrdit a odeslat"_s);
-            },
+            [this] { return !review().value(u"id"_s).toString().isEmpty() && button(u"Potvrdit a odeslat"_s); },
             60000 });
         append(steps, pictures(u"03-payment-review"_s));
         steps.push_back({ u"confirm"_s,
@@ -228,7 +233,67 @@ private:
         return steps;
     }
 
-    std::vector<Step> receivedSteps()
+    Step unlock()
+    {
+        return { u"unlock"_s,
+            [this] {
+                type(named(u"unlockPassword"_s), password);
+                click(button(u"Odemknout peněženku"_s));
+            },
+            [this] { return isOpen(); },
+            60000 };
+    }
+
+    // Pays B once more, with a message only, and waits with the upload in
+    // flight (the test holds it at the service) until the test kills the
+    // program.
+    std::vector<Step> killedPayerSteps()
+    {
+        return { openBook(),
+            unlock(),
+            waitInStep(),
+            { u"fill the form"_s,
+                [this] {
+                    turnTo(1);
+                    type(named(u"sendRecipient"_s), scratch.read(u"receiver"_s));
+                    type(named(u"sendAmount"_s), u"0,2"_s);
+                    named(u"sendPaymentMessage"_s)->setProperty("text", message);
+                },
+                [this] { return named(u"sendAmount"_s)->property("text").toString() == u"0,2"_s; } },
+            { u"prepare"_s,
+                [this] { click(button(u"Zkontrolovat platbu"_s)); },
+                [this] { return !review().value(u"id"_s).toString().isEmpty() && button(u"Potvrdit a odeslat"_s); },
+                60000 },
+            { u"confirm"_s,
+                [this] { click(button(u"Potvrdit a odeslat"_s)); },
+                [this] {
+                    const QString id = wallet->property("transferId").toString();
+                    if (id.isEmpty() || statusText() != u"Doručuji šifrovanou přílohu k platbě…"_s)
+                        return false;
+                    scratch.write(u"transfer"_s, id);
+                    print(u"uploading "_s + id);
+                    return true;
+                },
+                90000 },
+            { u"wait for the end"_s, [] {}, [] { return false; }, 600000 } };
+    }
+
+    std::vector<Step> resumedPayerSteps()
+    {
+        return { openBook(),
+            unlock(),
+            { u"the attachment is delivered"_s,
+                [] {},
+                [this] {
+                    if (statusText() != u"Platba byla odeslána a její příloha doručena do schránky příjemce."_s)
+                        return false;
+                    print(u"delivered"_s);
+                    return true;
+                },
+                180000 } };
+    }
+
+    std::vector<Step> receivedSteps(bool withClip)
     {
         std::vector<Step> steps { openBook(),
             { u"unlock"_s,
@@ -257,22 +322,23 @@ private:
                     connectOnce();
                     click(named(u"playTransactionVoice"_s));
                 },
-                [this] {
-                    return receivedText == message && recorder()->property("playing").toBool();
+                [this, withClip] {
+                    return receivedText == message && (!withClip || recorder()->property("playing").toBool());
                 },
                 60000 } };
-        append(steps, pictures(u"05-message-received"_s));
-        steps.push_back({ u"report"_s,
-            [this] { print(u"message "_s + receivedText); },
-            [] { return true; } });
+        if (withClip)
+            append(steps, pictures(u"05-message-received"_s));
+        steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
         return steps;
     }
 
     void connectOnce()
     {
         if (auto *native = qobject_cast<NativeWallet *>(wallet))
-            QObject::connect(native, &NativeWallet::paymentMessageReceived, native,
-                [this](const QString &, const QString &text) { receivedText = text; });
+            QObject::connect(
+                native, &NativeWallet::paymentMessageReceived, native, [this](const QString &, const QString &text) {
+                    receivedText = text;
+                });
     }
 
     QString scenario;
@@ -334,6 +400,35 @@ private:
     QProcess process;
 };
 
+// Runs a scenario like runWalk and kills it with SIGKILL as soon as it
+// prints a line starting with `trigger`; what it printed until then.
+Outcome runAndKill(const QStringList &arguments, const QString &home, const QString &trigger)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/.run"_s);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    QString all;
+    // Whichever comes first, the trigger or the program's end.
+    (void)QTest::qWaitFor(
+        [&] {
+            all += QString::fromUtf8(process.readAll());
+            return all.contains(u'\n' + trigger) || process.state() == QProcess::NotRunning;
+        },
+        400000);
+    if (process.state() != QProcess::NotRunning)
+        ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(10000);
+    all += QString::fromUtf8(process.readAll());
+    return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
+}
+
 class TstAttachmentWalk : public QObject
 {
     Q_OBJECT
@@ -341,15 +436,46 @@ class TstAttachmentWalk : public QObject
 private:
     Outcome run(const QString &scenario, const QString &home)
     {
-        return zarn_walk::runWalk({ u"--scenario"_s, scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(),
+        return zarn_walk::runWalk({ u"--scenario"_s,
+                                      scenario,
+                                      QStringLiteral(ZARN_WALK_PICTURES),
+                                      scratch.path(),
                                       QString::number(daemonPort) },
-            home, 500000);
+            home,
+            500000);
     }
 
     QTemporaryDir scratch;
     QProcess network;
     int daemonPort = 0;
     QString pulseConfig;
+    QString scenarioFile;
+
+    void setFaults(const QByteArray &json)
+    {
+        QFile file(scenarioFile + u".new"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        QFile::remove(scenarioFile);
+        QVERIFY(QFile::rename(scenarioFile + u".new"_s, scenarioFile));
+    }
+
+    int stored(const QString &id)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/localnet/inbox"_s.arg(daemonPort)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        QNetworkReply *reply = manager.post(request, QByteArray("{}"));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000))
+            return -1;
+        int count = 0;
+        for (const QJsonValue &entry :
+            QJsonDocument::fromJson(reply->readAll()).object().value(u"attachments"_s).toArray())
+            count += entry.toObject().value(u"id"_s).toString() == id;
+        reply->deleteLater();
+        return count;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -370,9 +496,19 @@ private Q_SLOTS:
         config.close();
 
         network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ u"--rpc-port"_s, u"0"_s, u"--block-interval"_s, u"0"_s, u"--blocks"_s, u"3"_s,
-            u"--state-dir"_s, scratch.filePath(u"chain"_s) });
+        network.setArguments({ u"--rpc-port"_s,
+            u"0"_s,
+            u"--block-interval"_s,
+            u"0"_s,
+            u"--blocks"_s,
+            u"3"_s,
+            u"--state-dir"_s,
+            scratch.filePath(u"chain"_s) });
         network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The stand-ins, and the children of the walked program, read
+        // their faults from this file.
+        scenarioFile = scratch.filePath(u"scenario.json"_s);
+        qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioFile));
         network.start(QIODevice::ReadOnly);
         QVERIFY(QTest::qWaitFor(
             [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
@@ -414,11 +550,53 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(valueAfter(received.lines, u"message"_s), message);
-        for (const QString &stage : { u"01-inbox-registered"_s, u"02-payment-with-clip"_s, u"03-payment-review"_s,
-                 u"04-attachment-delivered"_s, u"05-message-received"_s }) {
+        for (const QString &stage : { u"01-inbox-registered"_s,
+                 u"02-payment-with-clip"_s,
+                 u"03-payment-review"_s,
+                 u"04-attachment-delivered"_s,
+                 u"05-message-received"_s }) {
             for (const QString &language : { u"cs"_s, u"en"_s, u"de"_s })
                 QVERIFY(QFile::exists(QStringLiteral(ZARN_WALK_PICTURES "/") + stage + u'-' + language + u".png"_s));
         }
+    }
+
+    // The program is killed (SIGKILL) after the node took the payment,
+    // while its upload is held at the service: the next unlock uploads
+    // the attachment once, and B opens it.
+    void killedBeforeUpload()
+    {
+        const QString payerHome = scratch.filePath(u"home-a"_s);
+        const QString receiverHome = scratch.filePath(u"home-b"_s);
+        if (!QFile::exists(scratch.filePath(u"receiver"_s)))
+            QSKIP("needs the wallets of payWithMessageAndClip");
+        setFaults(R"({"inbox":{"actions":{"upload":{"delay_ms":60000,"drop":true}}}})");
+        const Outcome killed = runAndKill({ u"--scenario"_s,
+                                              u"payer-killed"_s,
+                                              QStringLiteral(ZARN_WALK_PICTURES),
+                                              scratch.path(),
+                                              QString::number(daemonPort) },
+            payerHome,
+            u"uploading"_s);
+        const QString id = valueAfter(killed.lines, u"uploading"_s);
+        QVERIFY2(id.size() == 64, qPrintable(killed.all));
+        QVERIFY(!killed.lines.contains(u"exit 0"_s));
+        setFaults("{}");
+        QCOMPARE(stored(id), 0);
+
+        const Outcome resumed = run(u"payer-resumed"_s, payerHome);
+        checkRun(resumed);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(resumed.lines.contains(u"delivered"_s));
+        QCOMPARE(stored(id), 1);
+
+        PulseServer receiverSound;
+        QVERIFY(receiverSound.start(receiverHome, pulseConfig));
+        const Outcome received = run(u"received-message"_s, receiverHome);
+        checkRun(received);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAfter(received.lines, u"message"_s), message);
     }
 };
 
