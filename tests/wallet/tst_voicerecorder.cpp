@@ -37,6 +37,8 @@ class TstVoiceRecorder : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The recorder's temporary folders go into this test's own folder.
+    void initTestCase() { qputenv("TMPDIR", QFile::encodeName(temporary.path())); }
     void prepare_data();
     void prepare();
     void failedPrepareKeepsDraft();
@@ -60,6 +62,7 @@ private:
     }
 
     QTemporaryDir scratch;
+    QTemporaryDir temporary;
 };
 
 void TstVoiceRecorder::prepare_data()

@@ -28,6 +28,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir scratch;
+    QTemporaryDir temporary;
     QProcess server;
     QProcess tone;
 };
@@ -62,6 +63,7 @@ QByteArray toneWave()
 
 void TstVoiceRecorderPulse::initTestCase()
 {
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const QString pulseaudio = QStandardPaths::findExecutable(u"pulseaudio"_s);
     if (pulseaudio.isEmpty())
         QSKIP("pulseaudio is not installed");
@@ -113,7 +115,10 @@ void TstVoiceRecorderPulse::recordsAcceptedClip()
     waveFile.write(toneWave());
     waveFile.close();
     tone.start(QStandardPaths::findExecutable(u"paplay"_s), { wave });
-    QTest::qWait(1500);
+    // The FFmpeg recorder opens its PulseAudio stream asynchronously and
+    // here took more than a second before its first frame; stopped before
+    // that the clip is rightly empty and refused. Three seconds leave room.
+    QTest::qWait(3000);
     wallet.stopVoice();
     QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 15000);
     QCOMPARE(wallet.audioError(), QString());
