@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zarn_sync {
 struct State;
@@ -192,7 +193,8 @@ public:
     void setClock(std::function<qint64()> clock);
 
     // The inbox service of the payment attachments; the build's unless a test
-    // points it at its own stand-in.
+    // points it at its own stand-in. An empty URL means no inbox service:
+    // the inbox cycle then does nothing, for tests of other topics.
     void setVoiceEndpoint(const QUrl &endpoint) { voiceEndpoint = endpoint; }
 
     // Implemented with the payment attachments.
@@ -344,7 +346,7 @@ private:
                             std::function<void()> onFail);
     void maybeAutoVoice();
 
-    QUrl voiceEndpoint;
+    std::optional<QUrl> voiceEndpoint;
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;
     int voiceFailures = 0;

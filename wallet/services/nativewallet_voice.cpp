@@ -35,7 +35,7 @@ const QSslConfiguration &voiceTls()
 void NativeWallet::voiceRequest(
     const QJsonObject &body, std::function<void(QJsonObject)> onReply, std::function<void()> onFailure)
 {
-    QNetworkRequest request(voiceEndpoint.isEmpty() ? QUrl(zarn_mainnet::inbox) : voiceEndpoint);
+    QNetworkRequest request(voiceEndpoint.value_or(QUrl(zarn_mainnet::inbox)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A redirect is not followed: its status is not 200, so it fails.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

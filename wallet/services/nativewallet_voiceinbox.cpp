@@ -31,6 +31,8 @@ void NativeWallet::refreshVoiceIndex()
 {
     if (!isOpen() || !syncReady() || busyFlag || genesisSigning || committed || voiceIndexInFlight)
         return;
+    if (voiceEndpoint && voiceEndpoint->isEmpty())
+        return; // no inbox service
     if (!zarn_mainnet::isMainnetAddress(address))
         return;
     updateVoiceIds(inboxIds);
