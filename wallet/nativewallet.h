@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zarn_sync {
 struct State;
@@ -191,6 +192,11 @@ public:
     // the system clock unless a test sets another.
     void setClock(std::function<qint64()> clock);
 
+    // The inbox service of the payment attachments; the build's unless a test
+    // points it at its own stand-in. An empty URL means no inbox service:
+    // the inbox cycle then does nothing, for tests of other topics.
+    void setVoiceEndpoint(const QUrl &endpoint) { voiceEndpoint = endpoint; }
+
     // Implemented with the payment attachments.
     void attachVoice(const QString &destination, const QString &recipient, const QString &inboxAddress, qint64 atoms,
                      const QString &variableSymbol, const QJsonObject &attachment);
@@ -321,6 +327,26 @@ private:
     bool stakingSynchronized() const;
     void prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject record);
 
+    // Payment attachments (services/nativewallet_voice*.cpp): the inbox
+    // transport and the wallet RPC's signature and inbox key seed; the
+    // registration, the upload retries, the inbox cycle and the opening of
+    // attachments.
+    void voiceRequest(const QJsonObject &body, std::function<void(QJsonObject)> onReply,
+                      std::function<void()> onFailure);
+    void voiceSign(const QString &message, std::function<void(QString)> onSignature, std::function<void()> onFailure);
+    void voiceKey(std::function<void(QByteArray)> onSeed, std::function<void()> onFailure);
+    void registerPaymentInbox(bool quiet);
+    void maybeRetryAttachment();
+    void updateVoiceIds(const QSet<QString> &inboxIds);
+    qint64 voiceBaseline();
+    void playPaymentVoice(const QString &id, bool automatic);
+    void openVoiceRecord(const QString &id, const QJsonObject &record, bool incoming, bool automatic,
+                         std::function<void()> onFail);
+    void decryptVoiceRecord(const QString &id, const QJsonObject &record, bool incoming, bool automatic,
+                            std::function<void()> onFail);
+    void maybeAutoVoice();
+
+    std::optional<QUrl> voiceEndpoint;
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;
     int voiceFailures = 0;

@@ -9,6 +9,7 @@
 #include "splitpayment.h"
 #include "tamramount.h"
 #include "variablesymbol.h"
+#include "voicemedia.h"
 
 #include <QJsonDocument>
 
@@ -33,11 +34,9 @@ QJsonObject validationParams(const QString &address)
     };
 }
 
-// TODO: the MP3 frame walk comes with the attachment code; until then no MP3
-// recording is taken unchecked.
-bool mp3Frames(const QByteArray &)
+bool mp3Frames(const QByteArray &data)
 {
-    return false;
+    return zarn_voice::mp3Duration(data, nullptr);
 }
 
 } // namespace

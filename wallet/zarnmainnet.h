@@ -26,6 +26,8 @@ inline const QString gateway = QStringLiteral(ZARN_GATEWAY_URL);
 inline const QString peers = QStringLiteral(ZARN_PEERS_URL);
 // The release page; its origin also serves the download links.
 inline const QString releases = QStringLiteral(ZARN_RELEASE_URL);
+// The inbox service of the payment attachments.
+inline const QString inbox = QStringLiteral(ZARN_INBOX_URL);
 // The node release publisher's Ed25519 public key, hexadecimal.
 inline const QString nodeSigningKey = QStringLiteral(ZARN_NODE_SIGNING_KEY);
 // The signed node-update manifest and the base of the node release downloads

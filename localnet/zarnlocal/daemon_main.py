@@ -14,7 +14,7 @@ import threading
 import traceback
 import urllib.parse
 
-from . import chain, daemon, fund, network as network_file, noderelease, reqlog, running
+from . import chain, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
 from .httpcommon import Handler, RpcError, Server, dumps, outcome
 from .scenario import Scenario
 
@@ -82,9 +82,12 @@ def release_page(version):
             f"<body><h1>ZARN Wallet {version}</h1>\n<ul>\n{items}</ul></body></html>\n").encode("utf-8")
 
 
-def make_handler(service, gateway_path=None, identity=None, release=None, node_files=None):
+def make_handler(service, gateway_path=None, identity=None, release=None, node_files=None, inbox=None):
     """`release`: (path, page bytes) of the release page that the HTTPS port also serves, or None.
-    `node_files`: {URL path: file} of the node release (signed manifest and archive) served by GET."""
+    `node_files`: {URL path: file} of the node release (signed manifest and archive) served by GET.
+
+    `inbox`: (path, InboxService) of the attachment inbox that the HTTPS port also serves; on the plain port
+    (path None) it only answers /localnet/inbox."""
     program = service.program
 
     class DaemonHandler(Handler):
@@ -137,6 +140,12 @@ def make_handler(service, gateway_path=None, identity=None, release=None, node_f
                 with open(node_files[split.path], "rb") as handle:
                     self.answer(200, handle.read(), "application/octet-stream")
                 return
+            if inbox is not None and inbox[0] is not None and split.path == inbox[0]:
+                if self.command != "POST":
+                    self.answer(404)
+                    return
+                self.send_outcome(inbox[1].handle(body))
+                return
             if gateway_path is not None:
                 routes = urllib.parse.parse_qs(split.query, keep_blank_values=True).get("route", [])
                 if split.path != gateway_path or len(routes) != 1 or self.command != "POST":
@@ -162,6 +171,9 @@ def make_handler(service, gateway_path=None, identity=None, release=None, node_f
             if not isinstance(request, dict):
                 reqlog.log(program, path=path, status=400)
                 self.answer(400)
+                return
+            if gateway_path is None and path == "localnet/inbox" and inbox is not None:
+                self.answer(200, dumps(inbox[1].snapshot()))
                 return
             if gateway_path is None and path.startswith("localnet/"):
                 try:
@@ -313,14 +325,20 @@ def main(argv=None, launcher=False):
         print(f"localnet: {error.message}", file=sys.stderr)
         return 2
 
-    plain = Server(("127.0.0.1", args.rpc_port), make_handler(daemon.DaemonService(state, scenario, "daemon")))
+    inbox = inbox_service.InboxService(net, daemon.DaemonService(state, scenario, "inbox"), scenario)
+    # The inbox service shares the HTTPS port with the gateway, on the path of the build's inbox URL.
+    inbox_path = urllib.parse.urlsplit(net.get("inbox") or "").path or "/zarn/mainnet/payment-voice.php"
+    plain = Server(("127.0.0.1", args.rpc_port),
+                   make_handler(daemon.DaemonService(state, scenario, "daemon"), inbox=(None, inbox)))
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(tls_file)
     identity = [("X-ZARN-Genesis", net["genesis"]), ("X-ZARN-Rules", str(net["rules_version"])),
                 ("X-ZARN-Staking-Height", str(net["staking_height"]))]
     secure = TlsServer(("127.0.0.1", gateway_port),
                        make_handler(daemon.DaemonService(state, scenario, "gateway"), gateway_path, identity,
-                                    (release_path, release_page(args.release_version)), node_files), context)
+                                    (release_path, release_page(args.release_version)), node_files,
+                                    (inbox_path, inbox)),
+                       context)
     stop = threading.Event()
     for server in (plain, secure):
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
@@ -342,6 +360,7 @@ def main(argv=None, launcher=False):
     endpoints = {"rpc": f"http://127.0.0.1:{rpc_port}", "rpc_port": rpc_port,
                  "gateway": f"https://127.0.0.1:{secure_port}{gateway_path}", "gateway_port": secure_port,
                  "releases": f"https://127.0.0.1:{secure_port}{release_path}",
+                 "inbox": f"https://127.0.0.1:{secure_port}{inbox_path}",
                  "tls_file": os.path.abspath(tls_file), "network": net["path"],
                  "state_dir": os.path.abspath(state_dir), "height": state.count(), "miner": state.miner_address}
     try:

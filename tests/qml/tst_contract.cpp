@@ -128,7 +128,7 @@ public:
     void setPlaying(bool) { }
     Q_INVOKABLE void stopRecording() { }
     Q_INVOKABLE bool stopVoice() { return false; }
-    Q_INVOKABLE void playReceivedVoice(const QByteArray &, const QString &) { }
+    Q_INVOKABLE void playVoice() { }
 Q_SIGNALS:
     void audioChanged();
     void clearVoice();

@@ -68,6 +68,7 @@ public:
             return false;
         const QJsonObject endpoints = QJsonDocument::fromJson(process->readLine()).object();
         port = endpoints.value(QStringLiteral("rpc_port")).toInt();
+        inbox = QUrl(endpoints.value(QStringLiteral("inbox")).toString());
         return port > 0;
     }
 
@@ -84,6 +85,8 @@ public:
 
     // The plain daemon port, the wallet's own-node endpoint.
     QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    // The inbox service of the payment attachments, on the HTTPS port.
+    QUrl inboxUrl() const { return inbox; }
 
     // POSTs a test control or daemon path; the reply object, empty on failure.
     QJsonObject post(const QString &path, const QJsonObject &body)
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<QProcess> process;
     QNetworkAccessManager network;
     int port = 0;
+    QUrl inbox;
 };
 
 } // namespace zarn_test

@@ -48,11 +48,12 @@ public:
     bool scenario(const QJsonObject &faults) { return writeScenario(scenarioPath, faults); }
     qint64 mine(int blocks) { return net.mine(blocks); }
 
-    // Points the wallet's daemon facade at the chain and waits until the
-    // node passed its check.
+    // Points the wallet's daemon facade and its attachment inbox at the chain
+    // and waits until the node passed its check.
     bool route(NativeWallet &wallet)
     {
         QSignalSpy routed(&wallet, &NativeWallet::syncChanged);
+        wallet.setVoiceEndpoint(net.inboxUrl());
         wallet.setLocalNodeEndpoint(net.endpoint());
         return QTest::qWaitFor([&] { return routed.count() >= 2; }, 20000);
     }

@@ -19,8 +19,10 @@ const QString invalidAddress = u"Neplatná adresa ZARN."_s;
 const QString symbolNeedsPrimary = u"Pro platbu s variabilním symbolem použij hlavní adresu příjemce."_s;
 const QString symbolMismatch = u"Variabilní symbol nesouhlasí s adresou příjemce."_s;
 const QString attachmentNeedsPrimary = u"Pro zprávu nebo zvuk použij hlavní příjmovou adresu ZARN."_s;
-const QString noAttachments
-    = u"Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby."_s;
+// The founder address never registers an inbox key on this chain.
+const QString notRegistered
+    = u"Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky příjem zapne "
+      u"automaticky. Platbu lze připravit znovu po obnovení služby nebo bez přílohy."_s;
 const QString notPrepared
     = u"Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku."_s;
 const QString detailsDiffer = u"Údaje připravené platby se neshodují."_s;
@@ -122,6 +124,7 @@ void TstNativeWalletPayment::initTestCase()
     QCOMPARE(own.size(), 95);
     addresses.insert(u"payee"_s, own);
     addresses.insert(u"own"_s, payer->property("address").toString());
+    addresses.insert(u"unregistered"_s, zarn_mainnet::founder);
     QString damaged = own;
     damaged[94] = damaged.at(94) == u'A' ? u'B' : u'A';
     addresses.insert(u"damaged"_s, damaged);
@@ -220,7 +223,8 @@ void TstNativeWalletPayment::entryChecks_data()
         << u"payee"_s << u"1000"_s << u""_s << u""_s << shortBy(1000) << true << true << none;
     QTest::newRow("message to a subaddress")
         << u"subaddress"_s << u"1"_s << u""_s << u"Díky"_s << attachmentNeedsPrimary << true << false << none;
-    QTest::newRow("message") << u"payee"_s << u"1"_s << u""_s << u"Díky"_s << noAttachments << true << false << none;
+    QTest::newRow("message to an unregistered inbox")
+        << u"unregistered"_s << u"1"_s << u""_s << u"Díky"_s << notRegistered << true << false << none;
 }
 
 void TstNativeWalletPayment::entryChecks()
@@ -513,7 +517,8 @@ void TstNativeWalletPayment::recording_data()
     QTest::newRow("not an Ogg file") << u"payee"_s << u"1"_s << QByteArray(4000, '\1') << u"ogg"_s << refused;
     QTest::newRow("unchecked MP3") << u"payee"_s << u"1"_s << QByteArray(4000, '\xff') << u"mp3"_s << refused;
     QTest::newRow("to a subaddress") << u"subaddress"_s << u"1"_s << ogg << u"ogg"_s << attachmentNeedsPrimary;
-    QTest::newRow("recording") << u"payee"_s << u"1"_s << ogg << u"ogg"_s << noAttachments;
+    QTest::newRow("recording to an unregistered inbox") << u"unregistered"_s << u"1"_s << ogg << u"ogg"_s
+                                                        << notRegistered;
 }
 
 void TstNativeWalletPayment::recording()

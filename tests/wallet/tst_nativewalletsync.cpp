@@ -115,7 +115,14 @@ private Q_SLOTS:
     void closedWallet();
 
 private:
-    bool route(NativeWallet &wallet) { return net->route(wallet); }
+    // The attachment inbox is not this test's topic: without an inbox
+    // service no background attachment work takes the busy flag in step.
+    bool route(NativeWallet &wallet)
+    {
+        const bool routed = net->route(wallet);
+        wallet.setVoiceEndpoint(QUrl());
+        return routed;
+    }
     // Unlocks (restoring `words` when given) and waits for the first pass to
     // end in step.
     bool unlock(NativeWallet &wallet, const QString &words = QString());

@@ -1,30 +1,343 @@
 #include "wallet.h"
 
-Wallet::Wallet(QObject *parent)
-    : QObject(parent)
+#include "tamramount.h"
+#include "voicemedia.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int clipLimitMs = 30000;
+constexpr int noteLimit = 280;
+constexpr int amountTextLimit = 48;
+const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devnet-summary.json");
+
+} // namespace
+
+Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/zarn-wallet-XXXXXX"))
 {
+    session.setAudioInput(&input);
+    session.setRecorder(&recorder);
+    player.setAudioOutput(&output);
+    recordTimer.setSingleShot(true);
+    recordTimer.setInterval(clipLimitMs);
+    playTimer.setSingleShot(true);
+    playTimer.setInterval(clipLimitMs);
+
+    connect(&recordTimer, &QTimer::timeout, this, &Wallet::stopVoice);
+    connect(&playTimer, &QTimer::timeout, &player, &QMediaPlayer::stop);
+    connect(&player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::PlayingState)
+            playTimer.start();
+        else
+            playTimer.stop();
+    });
+    connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (duration > clipLimitMs) {
+            player.stop();
+            failAudio(tr("Zvuk může trvat nejvýše 30 sekund."));
+        }
+    });
+    connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
+        if (duration >= clipLimitMs && recordingFlag)
+            stopVoice();
+    });
+    connect(&recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
+        if (state == QMediaRecorder::StoppedState && recordingFlag)
+            finishRecording();
+    });
+    connect(&recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString &) {
+        recordingFlag = false;
+        recordTimer.stop();
+        if (!clipPath.isEmpty())
+            QFile::remove(clipPath);
+        failAudio(tr("Nahrávku se nepodařilo uložit."));
+    });
+    connect(&player, &QMediaPlayer::playbackStateChanged, this, &Wallet::audioChanged);
+    connect(&player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &) {
+        failAudio(tr("Nahrávku se nepodařilo přehrát."));
+    });
 }
 
 Wallet::~Wallet() = default;
 
-void Wallet::playReceivedVoice(const QByteArray &, const QString &)
+bool Wallet::playing() const
 {
-    // Playback arrives with the attachments; until then a received clip is ignored.
+    return player.playbackState() == QMediaPlayer::PlayingState;
+}
+
+void Wallet::setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission)
+{
+    microphone = std::move(permission);
+}
+
+void Wallet::failAudio(const QString &text)
+{
+    audioErrorText = text;
+    Q_EMIT audioChanged();
+}
+
+void Wallet::startVoice()
+{
+    if (recordingFlag || permissionPending)
+        return;
+    if (!tempDir.isValid()) {
+        failAudio(tr("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
+        return;
+    }
+    switch (microphone->status()) {
+    case MicrophonePermission::Status::Granted:
+        beginRecording();
+        return;
+    case MicrophonePermission::Status::Denied:
+        failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+        return;
+    case MicrophonePermission::Status::Undetermined:
+        permissionPending = true;
+        microphone->request(this, [this](bool granted) {
+            if (!permissionPending)
+                return; // cancelled by stopVoice or clearVoice meanwhile
+            permissionPending = false;
+            if (granted)
+                beginRecording();
+            else
+                failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+        });
+        return;
+    }
+}
+
+void Wallet::beginRecording()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        failAudio(tr("Systém nenašel dostupný mikrofon."));
+        return;
+    }
+    QMediaFormat format(QMediaFormat::Ogg);
+    format.setAudioCodec(QMediaFormat::AudioCodec::Opus);
+    QString name = QStringLiteral("voice.ogg");
+    if (!format.isSupported(QMediaFormat::Encode)) {
+        format = QMediaFormat(QMediaFormat::Mpeg4Audio);
+        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        name = QStringLiteral("voice.m4a");
+        if (!format.isSupported(QMediaFormat::Encode)) {
+            failAudio(tr("Systém nemá dostupný kodek Opus ani AAC."));
+            return;
+        }
+    }
+    clearVoice();
+    clipPath = tempDir.filePath(name);
+    input.setDevice(device);
+    recorder.setMediaFormat(format);
+    recorder.setAudioChannelCount(1);
+    recorder.setAudioBitRate(48000);
+    recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
+    recordingFlag = true;
+    recordTimer.start();
+    recorder.record();
+    Q_EMIT audioChanged();
 }
 
 void Wallet::stopVoice()
 {
-    // The microphone arrives with the attachments; until then only the flag
-    // of a recording can be running.
-    if (!recordingFlag)
-        return;
+    permissionPending = false;
+    if (recordingFlag)
+        recorder.stop();
+}
+
+void Wallet::finishRecording()
+{
+    recordTimer.stop();
     recordingFlag = false;
+    const QFileInfo clip(clipPath);
+    const qint64 duration = recorder.duration();
+    const bool accepted = recorder.error() == QMediaRecorder::NoError && duration > 0 && duration <= clipLimitMs
+        && clip.isFile() && !clip.isSymLink() && clip.size() >= zarn_voice::minimumSize
+        && clip.size() <= zarn_voice::maximumRecordingSize;
+    if (accepted) {
+        audioReadyFlag = true;
+        Q_EMIT audioChanged();
+        return;
+    }
+    audioReadyFlag = false;
+    QFile::remove(clipPath);
+    failAudio(tr("Nahrávka je prázdná nebo překročila velikostní limit."));
+}
+
+void Wallet::importMp3(const QUrl &source)
+{
+    if (recordingFlag || permissionPending || !tempDir.isValid())
+        return;
+    QString path;
+    if (source.isLocalFile()) {
+        path = source.toLocalFile();
+    } else if (source.scheme() == QLatin1String("content")) {
+        path = source.toString(QUrl::FullyEncoded);
+    } else {
+        failAudio(tr("Vyber místní MP3 soubor."));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failAudio(tr("MP3 soubor nelze otevřít."));
+        return;
+    }
+    const QByteArray bytes = file.read(zarn_voice::maximumMp3Size + 1);
+    if (!file.atEnd() || !zarn_voice::mp3Duration(bytes, nullptr)) {
+        failAudio(tr("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
+        return;
+    }
+    clearVoice();
+    clipPath = tempDir.filePath(QStringLiteral("voice.mp3"));
+    QSaveFile copy(clipPath);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+        failAudio(tr("MP3 soubor se nepodařilo přiložit."));
+        return;
+    }
+    audioReadyFlag = true;
+    Q_EMIT audioChanged();
+}
+
+void Wallet::playVoice()
+{
+    if (!audioReadyFlag || recordingFlag)
+        return;
+    if (playing()) {
+        player.stop();
+        return;
+    }
+    clearReceivedVoice();
+    audioErrorText.clear();
+    player.setSource(QUrl::fromLocalFile(clipPath));
+    player.play();
     Q_EMIT audioChanged();
 }
 
 void Wallet::clearVoice()
 {
-    recordingFlag = false;
-    playingFlag = false;
+    clearReceivedVoice();
+    permissionPending = false;
+    recordTimer.stop();
+    if (recordingFlag) {
+        // Cleared first, so the recorder's stop does not finish the clip.
+        recordingFlag = false;
+        recorder.stop();
+    }
+    player.stop();
+    player.setSource(QUrl());
+    if (!clipPath.isEmpty())
+        QFile::remove(clipPath);
+    audioReadyFlag = false;
+    audioErrorText.clear();
     Q_EMIT audioChanged();
+}
+
+QString Wallet::voiceFormat() const
+{
+    return audioReadyFlag ? QFileInfo(clipPath).suffix() : QString();
+}
+
+QByteArray Wallet::voiceData() const
+{
+    if (!audioReadyFlag)
+        return {};
+    const QString format = voiceFormat();
+    const qint64 limit = format == QLatin1String("mp3") ? zarn_voice::maximumMp3Size : zarn_voice::maximumRecordingSize;
+    QFile file(clipPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return {};
+    const QByteArray bytes = file.read(limit + 1);
+    if (!file.atEnd() || !zarn_voice::validMedia(bytes, format))
+        return {};
+    return bytes;
+}
+
+void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
+{
+    clearReceivedVoice();
+    if (!tempDir.isValid() || recordingFlag)
+        return;
+    if (!zarn_voice::validMedia(data, format))
+        return;
+    const QString path = tempDir.filePath(QStringLiteral("received.") + format);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+        file.close();
+        QFile::remove(path);
+        failAudio(tr("Nahrávku se nepodařilo uložit k přehrání."));
+        return;
+    }
+    file.close();
+    receivedPath = path;
+    player.setSource(QUrl::fromLocalFile(receivedPath));
+    player.play();
+}
+
+void Wallet::clearReceivedVoice()
+{
+    if (receivedPath.isEmpty())
+        return;
+    player.stop();
+    player.setSource(QUrl());
+    QFile::remove(receivedPath);
+    receivedPath.clear();
+}
+
+QString Wallet::prepare(const QString &recipient, const QString &amount, const QString &note)
+{
+    static const QRegularExpression recipientPattern(QStringLiteral("\\A[A-Za-z0-9]{8,160}\\z"));
+    const QString trimmedRecipient = recipient.trimmed();
+    if (!recipientPattern.match(trimmedRecipient).hasMatch())
+        return tr("Zadej adresu příjemce pro koncept.");
+    if (note.size() > noteLimit)
+        return tr("Poznámka může mít nejvýše 280 znaků.");
+    bool ok = false;
+    const QString normalized = TamrAmount::normalizeInput(amount, &ok);
+    if (!ok || normalized.isEmpty() || amount.size() > amountTextLimit)
+        return tr("Zadej částku s nejvýše osmi desetinnými místy.");
+
+    const qsizetype dot = normalized.indexOf(QLatin1Char('.'));
+    const QString wholeText = dot < 0 ? normalized : normalized.left(dot);
+    const QString fractionText = dot < 0 ? QString() : normalized.mid(dot + 1).leftJustified(8, QLatin1Char('0'));
+    bool wholeOk = false;
+    const quint64 whole = wholeText.toULongLong(&wholeOk);
+    const quint64 fraction = fractionText.isEmpty() ? 0 : fractionText.toULongLong();
+    constexpr quint64 maximum = ~quint64(0);
+    if (!wholeOk || whole > (maximum - fraction) / 100000000ULL)
+        return tr("Částka překračuje rozsah peněženky.");
+    if (whole == 0 && fraction == 0)
+        return tr("Zadej kladnou částku.");
+
+    draftMap = {
+        { QStringLiteral("recipient"), trimmedRecipient },
+        { QStringLiteral("amount"), TamrAmount::formatCanonical(normalized, true) },
+        { QStringLiteral("note"), note },
+    };
+    Q_EMIT draftChanged();
+    return {};
+}
+
+void Wallet::clearDraft()
+{
+    draftMap.clear();
+    Q_EMIT draftChanged();
+    clearVoice();
+}
+
+QVariantMap Wallet::snapshot() const
+{
+    QFile file(summaryResource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
 }

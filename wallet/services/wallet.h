@@ -1,46 +1,88 @@
 #pragma once
 
+#include "microphonepermission.h"
+
+#include <QAudioInput>
+#include <QAudioOutput>
 #include <QByteArray>
+#include <QMediaCaptureSession>
+#include <QMediaPlayer>
+#include <QMediaRecorder>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
-// The voice recorder and player of the payment being composed.
+#include <memory>
+
+// The voice clip of the payment being composed: recorded from the
+// microphone (at most 30 s) or imported as MP3, played back, and handed
+// checked to the payment preparation; it also plays the clips of received
+// payments. Every clip lives in a private temporary folder that goes with
+// the object. Beside it, a payment draft validator and the development
+// summary, for a draft view.
 class Wallet : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap snapshot READ snapshot CONSTANT)
+    Q_PROPERTY(QVariantMap draft READ draft NOTIFY draftChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY audioChanged)
-    Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
 public:
     explicit Wallet(QObject *parent = nullptr);
     ~Wallet() override;
 
+    QVariantMap snapshot() const;
+    QVariantMap draft() const { return draftMap; }
     bool recording() const { return recordingFlag; }
-    bool playing() const { return playingFlag; }
-    // Until recording and import arrive the recorder never holds a clip.
-    bool audioReady() const { return false; }
-    QString audioError() const { return {}; }
+    bool audioReady() const { return audioReadyFlag; }
+    bool playing() const;
+    QString audioError() const { return audioErrorText; }
 
-    // Ends a running recording; nothing happens while the recorder is idle.
+    Q_INVOKABLE QString prepare(const QString &recipient, const QString &amount, const QString &note);
+    Q_INVOKABLE void clearDraft();
+    Q_INVOKABLE void startVoice();
     Q_INVOKABLE void stopVoice();
-    // TODO: the microphone, the player and the MP3 import arrive with the
-    // attachments; until then these do nothing and no clip is held.
-    Q_INVOKABLE void startVoice() { }
-    Q_INVOKABLE void playVoice() { }
-    Q_INVOKABLE void importMp3(const QUrl &) { }
-    Q_INVOKABLE QByteArray voiceData() const { return {}; }
-    Q_INVOKABLE QString voiceFormat() const { return {}; }
+    Q_INVOKABLE void playVoice();
+    Q_INVOKABLE void importMp3(const QUrl &source);
+    Q_INVOKABLE void clearVoice();
+    Q_INVOKABLE QByteArray voiceData() const;
+    Q_INVOKABLE QString voiceFormat() const;
 
-public Q_SLOTS:
     void playReceivedVoice(const QByteArray &data, const QString &format);
-    void clearVoice();
+    void clearReceivedVoice();
+
+    // For a platform that asks for the microphone, and for tests.
+    void setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission);
+    QMediaPlayer &mediaPlayer() { return player; }
 
 Q_SIGNALS:
+    void draftChanged();
     void audioChanged();
 
 private:
+    void beginRecording();
+    void finishRecording();
+    void failAudio(const QString &text);
+
+    QTemporaryDir tempDir;
+    QAudioInput input;
+    QAudioOutput output;
+    QMediaCaptureSession session;
+    QMediaRecorder recorder;
+    QMediaPlayer player;
+    QTimer recordTimer;
+    QTimer playTimer;
+    QVariantMap draftMap;
+    QString clipPath;
+    QString receivedPath;
+    QString audioErrorText;
     bool recordingFlag = false;
-    bool playingFlag = false;
+    bool audioReadyFlag = false;
+    bool permissionPending = false;
+    std::unique_ptr<MicrophonePermission> microphone = std::make_unique<MicrophonePermission>();
 };

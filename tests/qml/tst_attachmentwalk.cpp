@@ -1,0 +1,612 @@
+// The real program sends a payment with a message and a recorded voice clip
+// against the local network: wallet B registers its inbox from the receive
+// chapter; wallet A, funded by mined blocks, records a clip from a private
+// PulseAudio microphone, pays B 0.2 with "Díky za večeři" and the clip; after
+// the next block B's history opens the message and plays the clip. Pictures
+// of each stage in Czech, English and German go into the folder the build
+// names.
+#include "application.h"
+#include "nativewallet.h"
+#include "walkdriver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString password = u"zprava-k-platbe"_s;
+const QString message = u"Díky za večeři"_s;
+
+using zarn_walk::checkRun;
+using zarn_walk::Outcome;
+using zarn_walk::print;
+using zarn_walk::recordMessage;
+using zarn_walk::Step;
+using zarn_walk::valueAfter;
+
+struct Scratch
+{
+    QString folder;
+    QString file(const QString &name) const { return QDir(folder).filePath(name); }
+    QString read(const QString &name) const
+    {
+        QFile in(file(name));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QString();
+    }
+    void write(const QString &name, const QString &text) const
+    {
+        QFile out(file(name));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text.toUtf8());
+    }
+};
+
+class Walker : public zarn_walk::BookWalker
+{
+public:
+    Walker(QString scenario, QString pictures, Scratch scratch, int daemonPort)
+        : BookWalker(std::move(pictures))
+        , scenario(std::move(scenario))
+        , scratch(std::move(scratch))
+        , daemonPort(daemonPort)
+    { }
+
+private:
+    std::vector<Step> scenarioSteps() override
+    {
+        std::vector<Step> steps;
+        if (scenario == QLatin1String("receiver"))
+            steps = receiverSteps();
+        else if (scenario == QLatin1String("payer"))
+            steps = payerSteps();
+        else if (scenario == QLatin1String("received"))
+            steps = receivedSteps(true);
+        else if (scenario == QLatin1String("received-message"))
+            steps = receivedSteps(false);
+        else if (scenario == QLatin1String("payer-killed"))
+            steps = killedPayerSteps();
+        else if (scenario == QLatin1String("payer-resumed"))
+            steps = resumedPayerSteps();
+        return steps;
+    }
+
+    QObject *recorder() const { return objects.value(u"wallet"_s); }
+    QVariantMap review() const { return wallet->property("review").toMap(); }
+
+    void append(std::vector<Step> &steps, std::vector<Step> more)
+    {
+        for (Step &step : more)
+            steps.push_back(std::move(step));
+    }
+
+    // The same picture in the three languages, Czech last so the walk goes
+    // on in it.
+    std::vector<Step> pictures(const QString &name)
+    {
+        std::vector<Step> steps;
+        for (const QString &language : { u"en"_s, u"de"_s, u"cs"_s }) {
+            steps.push_back({ u"language "_s + language,
+                [this, language] { objects.value(u"preferences"_s)->setProperty("language", language); },
+                [] { return true; } });
+            steps.push_back(picture(name + u'-' + language));
+        }
+        return steps;
+    }
+
+    Step mine(int blocks, std::function<QString()> address)
+    {
+        return { u"mine %1"_s.arg(blocks),
+            [this, blocks, address] {
+                mined = false;
+                QJsonObject body { { u"blocks"_s, blocks } };
+                if (const QString to = address(); !to.isEmpty())
+                    body.insert(u"address"_s, to);
+                QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/localnet/mine"_s.arg(daemonPort)));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+                    mined = reply->error() == QNetworkReply::NoError;
+                    reply->deleteLater();
+                });
+            },
+            [this] { return mined; },
+            30000 };
+    }
+
+    Step createWallet()
+    {
+        return { u"create the wallet"_s,
+            [this] {
+                type(named(u"unlockPassword"_s), password);
+                type(field(u"Zopakuj heslo"_s), password);
+                click(button(u"Vytvořit peněženku"_s));
+            },
+            [this] { return isOpen() && !wallet->property("address").toString().isEmpty(); },
+            60000 };
+    }
+
+    Step waitInStep()
+    {
+        return { u"wait until in step"_s,
+            [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+            [this] { return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool(); },
+            120000 };
+    }
+
+    std::vector<Step> receiverSteps()
+    {
+        std::vector<Step> steps { openBook(),
+            createWallet(),
+            { u"note the address"_s,
+                [this] { scratch.write(u"receiver"_s, wallet->property("address").toString()); },
+                [this] { return !scratch.read(u"receiver"_s).isEmpty(); } },
+            waitInStep(),
+            { u"register the inbox"_s,
+                [this] {
+                    turnTo(2);
+                    click(named(u"registerPaymentVoice"_s));
+                },
+                [this] {
+                    return !wallet->property("busy").toBool()
+                        && statusText() == u"Příjem zpráv a zvuku je zapnutý pro tuto adresu."_s;
+                },
+                60000 } };
+        append(steps, pictures(u"01-inbox-registered"_s));
+        return steps;
+    }
+
+    std::vector<Step> payerSteps()
+    {
+        std::vector<Step> steps { openBook(),
+            createWallet(),
+            mine(70, [this] { return wallet->property("address").toString(); }),
+            { u"wait for the balance"_s,
+                [this] {
+                    turnTo(1);
+                    QMetaObject::invokeMethod(wallet, "refresh");
+                },
+                [this] {
+                    return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool()
+                        && wallet->property("unlocked").toString() != QLatin1String("0")
+                        && !wallet->property("unlocked").toString().isEmpty();
+                },
+                120000 },
+            { u"fill the form"_s,
+                [this] {
+                    type(named(u"sendRecipient"_s), scratch.read(u"receiver"_s));
+                    type(named(u"sendAmount"_s), u"0,2"_s);
+                    // Typed keys are Latin-1 only; the message is put in whole.
+                    named(u"sendPaymentMessage"_s)->setProperty("text", message);
+                },
+                [this] {
+                    QQuickItem *amount = named(u"sendAmount"_s);
+                    return amount && amount->property("text").toString() == u"0,2"_s;
+                } },
+            { u"record"_s,
+                [this] { click(named(u"recordPaymentVoice"_s)); },
+                [this] { return recorder()->property("recording").toBool(); },
+                10000 },
+            { u"speak for two seconds"_s,
+                [this] { recordingSince.start(); },
+                [this] { return recordingSince.elapsed() > 2000; } },
+            { u"stop recording"_s,
+                [this] { click(named(u"recordPaymentVoice"_s)); },
+                [this] { return recorder()->property("audioReady").toBool(); },
+                15000 } };
+        append(steps, pictures(u"02-payment-with-clip"_s));
+        steps.push_back({ u"prepare"_s,
+            [this] { click(button(u"Zkontrolovat platbu"_s)); },
+            [this] { return !review().value(u"id"_s).toString().isEmpty() && button(u"Potvrdit a odeslat"_s); },
+            60000 });
+        append(steps, pictures(u"03-payment-review"_s));
+        steps.push_back({ u"confirm"_s,
+            [this] { click(button(u"Potvrdit a odeslat"_s)); },
+            [this] {
+                const QString id = wallet->property("transferId").toString();
+                if (id.isEmpty()
+                    || statusText() != u"Platba byla odeslána a její příloha doručena do schránky příjemce."_s)
+                    return false;
+                scratch.write(u"transfer"_s, id);
+                print(u"sent "_s + id);
+                return true;
+            },
+            90000 });
+        append(steps, pictures(u"04-attachment-delivered"_s));
+        return steps;
+    }
+
+    Step unlock()
+    {
+        return { u"unlock"_s,
+            [this] {
+                type(named(u"unlockPassword"_s), password);
+                click(button(u"Odemknout peněženku"_s));
+            },
+            [this] { return isOpen(); },
+            60000 };
+    }
+
+    // Pays B once more, with a message only, and waits with the upload in
+    // flight (the test holds it at the service) until the test kills the
+    // program.
+    std::vector<Step> killedPayerSteps()
+    {
+        return { openBook(),
+            unlock(),
+            waitInStep(),
+            { u"fill the form"_s,
+                [this] {
+                    turnTo(1);
+                    type(named(u"sendRecipient"_s), scratch.read(u"receiver"_s));
+                    type(named(u"sendAmount"_s), u"0,2"_s);
+                    named(u"sendPaymentMessage"_s)->setProperty("text", message);
+                },
+                [this] { return named(u"sendAmount"_s)->property("text").toString() == u"0,2"_s; } },
+            { u"prepare"_s,
+                [this] { click(button(u"Zkontrolovat platbu"_s)); },
+                [this] { return !review().value(u"id"_s).toString().isEmpty() && button(u"Potvrdit a odeslat"_s); },
+                60000 },
+            { u"confirm"_s,
+                [this] { click(button(u"Potvrdit a odeslat"_s)); },
+                [this] {
+                    const QString id = wallet->property("transferId").toString();
+                    if (id.isEmpty() || statusText() != u"Doručuji šifrovanou přílohu k platbě…"_s)
+                        return false;
+                    scratch.write(u"transfer"_s, id);
+                    print(u"uploading "_s + id);
+                    return true;
+                },
+                90000 },
+            { u"wait for the end"_s, [] {}, [] { return false; }, 600000 } };
+    }
+
+    std::vector<Step> resumedPayerSteps()
+    {
+        return { openBook(),
+            unlock(),
+            { u"the attachment is delivered"_s,
+                [] {},
+                [this] {
+                    if (statusText() != u"Platba byla odeslána a její příloha doručena do schránky příjemce."_s)
+                        return false;
+                    print(u"delivered"_s);
+                    return true;
+                },
+                180000 } };
+    }
+
+    std::vector<Step> receivedSteps(bool withClip)
+    {
+        std::vector<Step> steps { openBook(),
+            { u"unlock"_s,
+                [this] {
+                    type(named(u"unlockPassword"_s), password);
+                    click(button(u"Odemknout peněženku"_s));
+                },
+                [this] { return isOpen(); },
+                60000 },
+            mine(1, [] { return QString(); }),
+            { u"the attachment is listed"_s,
+                [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                [this] {
+                    return wallet->property("voiceIds").toStringList().contains(scratch.read(u"transfer"_s))
+                        && !wallet->property("busy").toBool();
+                },
+                180000 },
+            { u"show the payment"_s,
+                [this] {
+                    turnTo(3);
+                    click(named(u"transactionDetails"_s));
+                },
+                [this] { return named(u"playTransactionVoice"_s) != nullptr; } },
+            { u"open the attachment"_s,
+                [this] {
+                    connectOnce();
+                    click(named(u"playTransactionVoice"_s));
+                },
+                [this, withClip] {
+                    return receivedText == message && (!withClip || recorder()->property("playing").toBool());
+                },
+                60000 } };
+        if (withClip)
+            append(steps, pictures(u"05-message-received"_s));
+        steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
+        return steps;
+    }
+
+    void connectOnce()
+    {
+        if (auto *native = qobject_cast<NativeWallet *>(wallet))
+            QObject::connect(
+                native, &NativeWallet::paymentMessageReceived, native, [this](const QString &, const QString &text) {
+                    receivedText = text;
+                });
+    }
+
+    QString scenario;
+    Scratch scratch;
+    int daemonPort;
+    QNetworkAccessManager network;
+    QElapsedTimer recordingSince;
+    QString receivedText;
+    bool mined = false;
+};
+
+int runScenario(char **argv)
+{
+    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
+    qInstallMessageHandler(recordMessage);
+    Walker walker(QString::fromLocal8Bit(argv[2]),
+        QString::fromLocal8Bit(argv[3]),
+        Scratch { QString::fromLocal8Bit(argv[4]) },
+        QByteArray(argv[5]).toInt());
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(u"exit %1"_s.arg(code));
+    return code;
+}
+
+} // namespace
+
+// A private sound server for one home: a null sink whose monitor is
+// remapped into the default microphone.
+class PulseServer
+{
+public:
+    bool start(const QString &home, const QString &config)
+    {
+        const QString runtime = home + u"/.run"_s;
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, home);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStandardPaths::findExecutable(u"pulseaudio"_s),
+            { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"-F"_s, config });
+        return process.waitForStarted()
+            && QTest::qWaitFor([runtime] { return QFile::exists(runtime + u"/pulse/native"_s); }, 15000);
+    }
+    ~PulseServer()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+
+private:
+    QProcess process;
+};
+
+// Runs a scenario like runWalk and kills it with SIGKILL as soon as it
+// prints a line starting with `trigger`; what it printed until then.
+Outcome runAndKill(const QStringList &arguments, const QString &home, const QString &trigger)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/.run"_s);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    QString all;
+    // Whichever comes first, the trigger or the program's end.
+    (void)QTest::qWaitFor(
+        [&] {
+            all += QString::fromUtf8(process.readAll());
+            return all.contains(u'\n' + trigger) || process.state() == QProcess::NotRunning;
+        },
+        400000);
+    if (process.state() != QProcess::NotRunning)
+        ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(10000);
+    all += QString::fromUtf8(process.readAll());
+    return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
+}
+
+class TstAttachmentWalk : public QObject
+{
+    Q_OBJECT
+
+private:
+    Outcome run(const QString &scenario, const QString &home)
+    {
+        return zarn_walk::runWalk({ u"--scenario"_s,
+                                      scenario,
+                                      QStringLiteral(ZARN_WALK_PICTURES),
+                                      scratch.path(),
+                                      QString::number(daemonPort) },
+            home,
+            500000);
+    }
+
+    QTemporaryDir scratch;
+    QProcess network;
+    int daemonPort = 0;
+    QString pulseConfig;
+    QString scenarioFile;
+
+    void setFaults(const QByteArray &json)
+    {
+        QFile file(scenarioFile + u".new"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        QFile::remove(scenarioFile);
+        QVERIFY(QFile::rename(scenarioFile + u".new"_s, scenarioFile));
+    }
+
+    int stored(const QString &id)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/localnet/inbox"_s.arg(daemonPort)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        QNetworkReply *reply = manager.post(request, QByteArray("{}"));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000))
+            return -1;
+        int count = 0;
+        for (const QJsonValue &entry :
+            QJsonDocument::fromJson(reply->readAll()).object().value(u"attachments"_s).toArray())
+            count += entry.toObject().value(u"id"_s).toString() == id;
+        reply->deleteLater();
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(u"pulseaudio"_s).isEmpty())
+            QSKIP("pulseaudio is not installed");
+        QVERIFY(scratch.isValid());
+        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        pulseConfig = scratch.filePath(u"pa.conf"_s);
+        QFile config(pulseConfig);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("load-module module-native-protocol-unix\n"
+                     "load-module module-null-sink sink_name=nullsink\n"
+                     "load-module module-remap-source master=nullsink.monitor source_name=mic\n"
+                     "set-default-sink nullsink\n"
+                     "set-default-source mic\n");
+        config.close();
+
+        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
+        network.setArguments({ u"--rpc-port"_s,
+            u"0"_s,
+            u"--block-interval"_s,
+            u"0"_s,
+            u"--blocks"_s,
+            u"3"_s,
+            u"--state-dir"_s,
+            scratch.filePath(u"chain"_s) });
+        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The stand-ins, and the children of the walked program, read
+        // their faults from this file.
+        scenarioFile = scratch.filePath(u"scenario.json"_s);
+        qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioFile));
+        network.start(QIODevice::ReadOnly);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
+        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
+        QVERIFY2(endpoints.value(u"gateway_port"_s).toInt() == 39443,
+            "the local network serves the gateway and the inbox where the program looks for them");
+        daemonPort = endpoints.value(u"rpc_port"_s).toInt();
+        QVERIFY(daemonPort > 0);
+    }
+
+    void cleanupTestCase()
+    {
+        network.terminate();
+        if (!network.waitForFinished(5000))
+            network.kill();
+    }
+
+    void payWithMessageAndClip()
+    {
+        const QString receiverHome = scratch.filePath(u"home-b"_s);
+        const QString payerHome = scratch.filePath(u"home-a"_s);
+        const Outcome receiver = run(u"receiver"_s, receiverHome);
+        checkRun(receiver);
+        if (QTest::currentTestFailed())
+            return;
+
+        PulseServer payerSound;
+        QVERIFY(payerSound.start(payerHome, pulseConfig));
+        const Outcome payer = run(u"payer"_s, payerHome);
+        checkRun(payer);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAfter(payer.lines, u"sent"_s).size(), 64);
+
+        PulseServer receiverSound;
+        QVERIFY(receiverSound.start(receiverHome, pulseConfig));
+        const Outcome received = run(u"received"_s, receiverHome);
+        checkRun(received);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAfter(received.lines, u"message"_s), message);
+        for (const QString &stage : { u"01-inbox-registered"_s,
+                 u"02-payment-with-clip"_s,
+                 u"03-payment-review"_s,
+                 u"04-attachment-delivered"_s,
+                 u"05-message-received"_s }) {
+            for (const QString &language : { u"cs"_s, u"en"_s, u"de"_s })
+                QVERIFY(QFile::exists(QStringLiteral(ZARN_WALK_PICTURES "/") + stage + u'-' + language + u".png"_s));
+        }
+    }
+
+    // The program is killed (SIGKILL) after the node took the payment,
+    // while its upload is held at the service: the next unlock uploads
+    // the attachment once, and B opens it.
+    void killedBeforeUpload()
+    {
+        const QString payerHome = scratch.filePath(u"home-a"_s);
+        const QString receiverHome = scratch.filePath(u"home-b"_s);
+        if (!QFile::exists(scratch.filePath(u"receiver"_s)))
+            QSKIP("needs the wallets of payWithMessageAndClip");
+        setFaults(R"({"inbox":{"actions":{"upload":{"delay_ms":60000,"drop":true}}}})");
+        const Outcome killed = runAndKill({ u"--scenario"_s,
+                                              u"payer-killed"_s,
+                                              QStringLiteral(ZARN_WALK_PICTURES),
+                                              scratch.path(),
+                                              QString::number(daemonPort) },
+            payerHome,
+            u"uploading"_s);
+        const QString id = valueAfter(killed.lines, u"uploading"_s);
+        QVERIFY2(id.size() == 64, qPrintable(killed.all));
+        QVERIFY(!killed.lines.contains(u"exit 0"_s));
+        setFaults("{}");
+        QCOMPARE(stored(id), 0);
+
+        const Outcome resumed = run(u"payer-resumed"_s, payerHome);
+        checkRun(resumed);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(resumed.lines.contains(u"delivered"_s));
+        QCOMPARE(stored(id), 1);
+
+        PulseServer receiverSound;
+        QVERIFY(receiverSound.start(receiverHome, pulseConfig));
+        const Outcome received = run(u"received-message"_s, receiverHome);
+        checkRun(received);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAfter(received.lines, u"message"_s), message);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argv);
+    QCoreApplication application(argc, argv);
+    TstAttachmentWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_attachmentwalk.moc"

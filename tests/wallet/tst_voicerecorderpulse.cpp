@@ -1,0 +1,133 @@
+// The recorder against a real sound server: a private PulseAudio with a
+// null sink whose monitor is remapped into a microphone (Qt skips monitor
+// sources), fed with a tone while the recorder runs.
+#include "voicemedia.h"
+#include "wallet.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+class TstVoiceRecorderPulse : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void recordsAcceptedClip();
+
+private:
+    QTemporaryDir scratch;
+    QTemporaryDir temporary;
+    QProcess server;
+    QProcess tone;
+};
+
+namespace {
+
+// One second of a 440 Hz tone, 16-bit mono at 44100 Hz.
+QByteArray toneWave()
+{
+    const int rate = 44100;
+    QByteArray samples;
+    for (int i = 0; i < rate; ++i) {
+        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        samples.append(char(value & 0xFF));
+        samples.append(char((value >> 8) & 0xFF));
+    }
+    const auto le32 = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    return "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate)
+        + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(quint32(samples.size())) + samples;
+}
+
+} // namespace
+
+void TstVoiceRecorderPulse::initTestCase()
+{
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString pulseaudio = QStandardPaths::findExecutable(u"pulseaudio"_s);
+    if (pulseaudio.isEmpty())
+        QSKIP("pulseaudio is not installed");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY(!runtime.isEmpty());
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString config = scratch.filePath(u"pa.conf"_s);
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("load-module module-native-protocol-unix\n"
+               "load-module module-null-sink sink_name=nullsink\n"
+               "load-module module-remap-source master=nullsink.monitor source_name=mic\n"
+               "set-default-sink nullsink\n"
+               "set-default-source mic\n");
+    file.close();
+
+    server.setProgram(pulseaudio);
+    server.setArguments({ u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"-F"_s, config });
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + u"/pulse/native"_s), 15000);
+}
+
+void TstVoiceRecorderPulse::cleanupTestCase()
+{
+    for (QProcess *process : { &tone, &server }) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+        process->waitForFinished(1000);
+    }
+}
+
+void TstVoiceRecorderPulse::recordsAcceptedClip()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioInput().isNull(), 10000);
+    Wallet wallet;
+    wallet.startVoice();
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.recording());
+
+    const QString wave = scratch.filePath(u"tone.wav"_s);
+    QFile waveFile(wave);
+    QVERIFY(waveFile.open(QIODevice::WriteOnly));
+    waveFile.write(toneWave());
+    waveFile.close();
+    tone.start(QStandardPaths::findExecutable(u"paplay"_s), { wave });
+    // The FFmpeg recorder opens its PulseAudio stream asynchronously and
+    // here took more than a second before its first frame; stopped before
+    // that the clip is rightly empty and refused. Three seconds leave room.
+    QTest::qWait(3000);
+    wallet.stopVoice();
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 15000);
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.audioReady());
+    const QString format = wallet.voiceFormat();
+    QVERIFY2(format == u"ogg"_s || format == u"m4a"_s, qPrintable(format));
+    const QByteArray clip = wallet.voiceData();
+    QVERIFY(zarn_voice::validMedia(clip, format));
+}
+
+QTEST_MAIN(TstVoiceRecorderPulse)
+#include "tst_voicerecorderpulse.moc"
