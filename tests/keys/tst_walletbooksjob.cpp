@@ -52,6 +52,9 @@ struct Rig
         const QUrl &file = QUrl(),
         const QString &password = walletPassword)
     {
+        // As on the books page, whose buttons wait while the open wallet
+        // works (a sync pass, the inbox registration that follows it).
+        QTest::qWaitFor([this] { return !wallet->isBusy(); }, 60000);
         books->add(mode, password, words, file);
         if (!books->busy())
             return status(*books);
