@@ -64,6 +64,17 @@ TestCase {
         return part(book, "pageLoader").item
     }
 
+    // Scrolls the page area so that a control of the page lies in view,
+    // where a click can reach it; gives the control back.
+    function inView(book, item) {
+        const scroll = part(book, "pageScroll")
+        const top = () => item.mapToItem(scroll.contentItem, 0, 0).y
+        // A page just turned to is laid out at the next polish.
+        tryVerify(() => scroll.contentHeight >= top() + item.height, 1000, "the page is laid out")
+        scroll.contentY = Math.max(0, Math.min(top() - 20, scroll.contentHeight - scroll.height))
+        return item
+    }
+
     function typeOf(object) {
         return String(object).replace(/(_QML)?_QMLTYPE_.*|\(.*/, "")
     }
