@@ -267,4 +267,154 @@ BookTestCase {
         verify(shown(byType(page, "DesktopNotifications"), page))
         compare(all(page, item => item.text === "Povolit snímky obrazovky")[0].visible, false)
     }
+
+    function mobilePanel(state) {
+        const { page } = settingsPage({ mobile: Object.assign({ android: true }, state.mobile || {}),
+                                        nativeWallet: state.nativeWallet || {} })
+        const panel = byType(page, "MobileSettings")
+        verify(shown(panel, page))
+        verify(!shown(byType(page, "DesktopNotifications"), page), "Android has no desktop notices")
+        return panel
+    }
+
+    function shownButtonTexts(root) {
+        return all(root, item => typeof item.primary === "boolean" && shown(item, root)).map(item => item.text)
+    }
+
+    function field(root, placeholder) {
+        const found = all(root, item => item.placeholderText === placeholder)[0]
+        verify(found, "field '" + placeholder + "' exists")
+        return found
+    }
+
+    function test_mobileOffers_data() {
+        return [
+            { tag: "no wallet, no card reader", state: {},
+              buttons: ["Vybrat vlastní zvuk", "Obnovit systémový zvuk", "Vyzkoušet oznámení"], note: "Nejdřív vytvoř nebo obnov peněženku." },
+            { tag: "no wallet, card reader", state: { mobile: { nfc: true } },
+              buttons: ["Vybrat vlastní zvuk", "Obnovit systémový zvuk", "Vyzkoušet oznámení", "Obnovit peněženku z NFC karty"],
+              note: "Nejdřív vytvoř nebo obnov peněženku." },
+            { tag: "locked wallet, biometrics ready", state: { mobile: { nfc: true, biometricState: 0 },
+                                                              nativeWallet: { exists: true } },
+              buttons: ["Vybrat vlastní zvuk", "Obnovit systémový zvuk", "Vyzkoušet oznámení", "Zapnout biometrický zámek"], note: "" },
+            { tag: "open wallet, enrolled", state: { mobile: { nfc: true, enrolled: true, biometricState: 11 },
+                                                     nativeWallet: { exists: true, open: true } },
+              buttons: ["Vybrat vlastní zvuk", "Obnovit systémový zvuk", "Vyzkoušet oznámení", "Vypnout biometrický zámek",
+                        "Zálohovat 25 slov na NFC kartu", "Obnovit peněženku z NFC karty"], note: "" },
+            { tag: "no fingerprint", state: { mobile: { biometricState: 11 }, nativeWallet: { exists: true } },
+              buttons: ["Vybrat vlastní zvuk", "Obnovit systémový zvuk", "Vyzkoušet oznámení", "Otevřít zabezpečení telefonu"],
+              note: "V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii." },
+            { tag: "system sound, notices not allowed",
+              state: { mobile: { bundledSound: false, notificationsAllowed: false, biometricState: 3 },
+                       nativeWallet: { exists: true } },
+              buttons: ["Vybrat vlastní zvuk", "Použít zvuk ZARN", "Povolit oznámení v Androidu",
+                        "Otevřít zabezpečení telefonu"],
+              note: "Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu." }
+        ]
+    }
+
+    function test_mobileOffers(data) {
+        const panel = mobilePanel(data.state)
+        compare(shownButtonTexts(panel), data.buttons)
+        const notes = ["Nejdřív vytvoř nebo obnov peněženku.",
+                       "V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii.",
+                       "Telefon neposkytuje silnou biometrii pro odemčení peněženky.",
+                       "Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu."]
+        compare(notes.filter(note => withText(panel, note) !== null), data.note === "" ? [] : [data.note])
+    }
+
+    function test_mobileRestoreAsksTwice() {
+        const panel = mobilePanel({ mobile: { nfc: true } })
+        press(withText(panel, "Obnovit peněženku z NFC karty"))
+        const pass = field(panel, "Nové heslo peněženky")
+        const repeat = field(panel, "Zopakuj nové heslo")
+        const card = field(panel, "Heslo ke kartě (alespoň 12 znaků)")
+        for (const secret of [pass, repeat, card]) {
+            verify(shown(secret, panel))
+            compare(secret.echoMode, TextInput.Password)
+            compare(secret.maximumLength, 256)
+            verify(secret.inputMethodHints & Qt.ImhSensitiveData)
+        }
+        verify(!shown(field(panel, "Zopakuj heslo ke kartě"), panel))
+        const go = withText(panel, "Pokračovat")
+        verify(!go.enabled, "nothing typed yet")
+        pass.text = "heslo-jedna"
+        repeat.text = "heslo-dva"
+        card.text = "karta-dlouhe-heslo"
+        press(go)
+        compare(fakes.calls(), [], "mismatched passwords are not sent")
+        verify(withText(panel, "Zadaná hesla se neshodují."))
+        compare(repeat.text, "heslo-dva", "the form keeps what was typed")
+        repeat.text = "heslo-jedna"
+        press(go)
+        compare(fakes.calls(), ["mobile.readCard"])
+        compare(fakes.argumentsOf("mobile.readCard"), ["heslo-jedna", "karta-dlouhe-heslo"])
+        compare([pass.text, repeat.text, card.text], ["", "", ""])
+        compare(panel.action, "")
+        compare(withText(panel, "Zadaná hesla se neshodují."), null)
+    }
+
+    function test_mobileCardBackup() {
+        const panel = mobilePanel({ mobile: { nfc: true }, nativeWallet: { exists: true, open: true } })
+        press(withText(panel, "Zálohovat 25 slov na NFC kartu"))
+        const pass = field(panel, "Heslo peněženky")
+        const card = field(panel, "Heslo ke kartě (alespoň 12 znaků)")
+        const again = field(panel, "Zopakuj heslo ke kartě")
+        verify(!shown(field(panel, "Zopakuj nové heslo"), panel))
+        pass.text = "heslo"
+        card.text = "karta-heslo-1"
+        again.text = "karta-heslo-2"
+        press(withText(panel, "Pokračovat"))
+        verify(withText(panel, "Zadaná hesla se neshodují."))
+        again.text = "karta-heslo-1"
+        press(withText(panel, "Pokračovat"))
+        compare(fakes.calls(), ["mobile.writeCard"])
+        compare(fakes.argumentsOf("mobile.writeCard"), ["heslo", "karta-heslo-1"])
+        compare([pass.text, card.text, again.text], ["", "", ""])
+    }
+
+    function test_mobileFieldsClearOnSwitch() {
+        const panel = mobilePanel({ mobile: { biometricState: 0 }, nativeWallet: { exists: true } })
+        press(withText(panel, "Zapnout biometrický zámek"))
+        verify(!shown(field(panel, "Heslo ke kartě (alespoň 12 znaků)"), panel))
+        const pass = field(panel, "Heslo peněženky")
+        pass.text = "tajne"
+        walletBooks.switching()
+        compare(pass.text, "")
+        compare(panel.action, "")
+        press(withText(panel, "Zapnout biometrický zámek"))
+        pass.text = "tajne"
+        press(withText(panel, "Zrušit"))
+        compare(pass.text, "")
+        press(withText(panel, "Zapnout biometrický zámek"))
+        pass.text = "tajne"
+        press(withText(panel, "Pokračovat"))
+        compare(fakes.calls(), ["mobile.enableBio"])
+        compare(fakes.argumentsOf("mobile.enableBio"), ["tajne"])
+
+        // Hidden with a form open: the form goes, and so does a pending
+        // biometric setup.
+        press(withText(panel, "Zapnout biometrický zámek"))
+        pass.text = "tajne"
+        fakes.clearCalls()
+        panel.parent.visible = false
+        compare(pass.text, "")
+        compare(panel.action, "")
+        compare(fakes.calls(), ["mobile.cancelBioSetup"])
+    }
+
+    function test_mobileStatusLine_data() {
+        return [
+            { tag: "device status", mobile: "Karta zapsána.", books: "Přidáno.", shown: "Karta zapsána." },
+            { tag: "books status", mobile: "", books: "Peněženka přidána.", shown: "Peněženka přidána." },
+            { tag: "nothing", mobile: "", books: "", shown: "" }
+        ]
+    }
+
+    function test_mobileStatusLine(data) {
+        fakes.set("walletBooks", "status", data.books)
+        const panel = mobilePanel({ mobile: { status: data.mobile } })
+        for (const text of [data.mobile, data.books].filter(text => text !== ""))
+            compare(withText(panel, text) !== null, text === data.shown)
+    }
 }
