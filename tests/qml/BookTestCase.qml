@@ -62,17 +62,19 @@ TestCase {
 
     // Scrolls the page so that the item lies in view, as a user would
     // before clicking it.
-    function scrollTo(book, item) {
-        const scroll = part(book, "pageScroll")
-        const body = part(book, "pageBody")
-        // The page's layouts settle on the next polish.
-        tryVerify(() => scroll.contentHeight > item.mapToItem(body, 0, 0).y + item.height / 2)
-        const y = item.mapToItem(body, 0, 0).y
-        scroll.contentY = Math.max(0, Math.min(y - 12, scroll.contentHeight - scroll.height))
-    }
-
     function pageItem(book) {
         return part(book, "pageLoader").item
+    }
+
+    // Scrolls the page area so that a control of the page lies in view,
+    // where a click can reach it; gives the control back.
+    function inView(book, item) {
+        const scroll = part(book, "pageScroll")
+        const top = () => item.mapToItem(scroll.contentItem, 0, 0).y
+        // A page just turned to is laid out at the next polish.
+        tryVerify(() => scroll.contentHeight >= top() + item.height, 1000, "the page is laid out")
+        scroll.contentY = Math.max(0, Math.min(top() - 20, scroll.contentHeight - scroll.height))
+        return item
     }
 
     function typeOf(object) {

@@ -211,6 +211,20 @@ void FakeNativeWallet::importParish(const QUrl &source)
     record(QStringLiteral("importParish"), { source });
 }
 
+int FakeNativeWallet::altarPrice(const QString &offering)
+{
+    static const QHash<QString, int> prices{
+        {QStringLiteral("blessing"), 2},   {QStringLiteral("sermon"), 3}, {QStringLiteral("cleansing"), 5},
+        {QStringLiteral("redemption"), 10}, {QStringLiteral("candle"), 1},
+    };
+    return prices.value(offering);
+}
+
+void FakeNativeWallet::prepareAltar(const QString &offering)
+{
+    record(QStringLiteral("prepareAltar"), {offering});
+}
+
 void FakeNativeWallet::lock()
 {
     record(QStringLiteral("lock"));
@@ -289,6 +303,91 @@ void FakeMobileTools::scanFile(const QUrl &file)
     // The reader's verdict, set by the test as "scanResult": reported at once,
     // as the real reading does.
     setValue(QStringLiteral("status"), value(QStringLiteral("scanResult")));
+}
+
+void FakeMobileTools::chooseSound()
+{
+    record(QStringLiteral("chooseSound"));
+}
+
+void FakeMobileTools::useBuiltInSound(bool zarn)
+{
+    record(QStringLiteral("useBuiltInSound"), {zarn});
+}
+
+void FakeMobileTools::testNotification()
+{
+    record(QStringLiteral("testNotification"));
+}
+
+void FakeMobileTools::notificationSettings()
+{
+    record(QStringLiteral("notificationSettings"));
+}
+
+void FakeMobileTools::openBioSettings()
+{
+    record(QStringLiteral("openBioSettings"));
+}
+
+void FakeMobileTools::cancelBioSetup()
+{
+    record(QStringLiteral("cancelBioSetup"));
+}
+
+void FakeMobileTools::setDesktopSound(const QUrl &file)
+{
+    record(QStringLiteral("setDesktopSound"), {file});
+}
+
+void FakeMobileTools::enableBio(const QString &password)
+{
+    record(QStringLiteral("enableBio"), {password});
+}
+
+void FakeMobileTools::disableBio(const QString &password)
+{
+    record(QStringLiteral("disableBio"), {password});
+}
+
+void FakeMobileTools::writeCard(const QString &password, const QString &phrase)
+{
+    record(QStringLiteral("writeCard"), {password, phrase});
+}
+
+void FakeMobileTools::readCard(const QString &password, const QString &phrase)
+{
+    record(QStringLiteral("readCard"), {password, phrase});
+}
+
+void FakeDesktopStartup::setEnabled(bool on)
+{
+    record(QStringLiteral("setEnabled"), {on});
+    if (value(QStringLiteral("refuses")).toBool()) {
+        setValue(QStringLiteral("error"), QStringLiteral("Nastavení spuštění se systémem se nepodařilo uložit."));
+        return;
+    }
+    setValue(QStringLiteral("enabled"), on);
+}
+
+void FakeWalletUpdates::checkNow()
+{
+    record(QStringLiteral("checkNow"));
+}
+
+void FakeWalletUpdates::openDownload()
+{
+    record(QStringLiteral("openDownload"));
+}
+
+void FakeWalletUpdates::downloadUpdate()
+{
+    record(QStringLiteral("downloadUpdate"));
+}
+
+void FakeWalletUpdates::installUpdate()
+{
+    record(QStringLiteral("installUpdate"));
 }
 
 void FakeWalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)

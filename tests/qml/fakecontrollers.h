@@ -90,6 +90,8 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QVariantList history READ history NOTIFY changed)
     Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarning NOTIFY changed)
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
+    Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
+    Q_PROPERTY(bool autoVoice READ autoVoice WRITE setAutoVoice NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -128,6 +130,13 @@ public:
     QVariantList history() const { return value(QStringLiteral("history")).toList(); }
     QString historyReceiptWarning() const { return value(QStringLiteral("historyReceiptWarning")).toString(); }
     QStringList voiceIds() const { return value(QStringLiteral("voiceIds")).toStringList(); }
+    // Constant, as on a real build: set it before the page is made.
+    bool altarAvailable() const { return value(QStringLiteral("altarAvailable"), true).toBool(); }
+    bool autoVoice() const { return value(QStringLiteral("autoVoice"), true).toBool(); }
+    void setAutoVoice(bool on) { setValue(QStringLiteral("autoVoice"), on); }
+    // The wallet core's prices; not logged: bindings call it.
+    Q_INVOKABLE int altarPrice(const QString &offering);
+    Q_INVOKABLE void prepareAltar(const QString &offering);
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
@@ -211,12 +220,15 @@ class FakePreferences : public FakeController
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(bool showProtectionReminder READ showProtectionReminder WRITE setShowProtectionReminder NOTIFY
                    protectionReminderChanged)
+    Q_PROPERTY(bool screenshots READ screenshots WRITE setScreenshots NOTIFY screenshotsChanged)
 public:
     FakePreferences(QString name, CallLog &log);
     ~FakePreferences() override;
     QString language() const { return current; }
     bool showProtectionReminder() const { return value(QStringLiteral("showProtectionReminder"), true).toBool(); }
     void setShowProtectionReminder(bool on) { setValue(QStringLiteral("showProtectionReminder"), on); }
+    bool screenshots() const { return value(QStringLiteral("screenshots")).toBool(); }
+    void setScreenshots(bool on) { setValue(QStringLiteral("screenshots"), on); }
     void setLanguage(const QString &language);
     void setEngine(QQmlEngine *engine) { this->engine = engine; }
     void clearFake() override;
@@ -228,6 +240,7 @@ Q_SIGNALS:
     void amountVisibilityChanged();
     void languageChanged();
     void protectionReminderChanged();
+    void screenshotsChanged();
 
 private:
     QPointer<QQmlEngine> engine;
@@ -305,11 +318,9 @@ public:
     using FakeController::FakeController;
     bool supported() const { return value(QStringLiteral("supported"), true).toBool(); }
     bool enabled() const { return value(QStringLiteral("enabled")).toBool(); }
-    void setEnabled(bool on)
-    {
-        record(QStringLiteral("setEnabled"), {on});
-        setValue(QStringLiteral("enabled"), on);
-    }
+    // The write is taken as asked unless the test set "refuses", which acts
+    // as a failed write of the entry: the value stays, the error is set.
+    void setEnabled(bool on);
     QString error() const { return value(QStringLiteral("error")).toString(); }
 Q_SIGNALS:
     void changed();
@@ -392,10 +403,28 @@ Q_SIGNALS:
 class FakeWalletUpdates : public FakeController
 {
     Q_OBJECT
-    Q_PROPERTY(bool automatic READ automatic NOTIFY changed)
+    Q_PROPERTY(bool automatic READ automatic WRITE setAutomatic NOTIFY changed)
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
+    Q_PROPERTY(bool updateReady READ updateReady NOTIFY changed)
+    Q_PROPERTY(bool inAppInstallSupported READ inAppInstallSupported CONSTANT)
+    Q_PROPERTY(QString availableVersion READ availableVersion NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
     bool automatic() const { return value(QStringLiteral("automatic")).toBool(); }
+    void setAutomatic(bool on) { setValue(QStringLiteral("automatic"), on); }
+    bool checking() const { return value(QStringLiteral("checking")).toBool(); }
+    bool downloading() const { return value(QStringLiteral("downloading")).toBool(); }
+    bool updateReady() const { return value(QStringLiteral("updateReady")).toBool(); }
+    // Constant, as on a real build: set it before the page is made.
+    bool inAppInstallSupported() const { return value(QStringLiteral("inAppInstallSupported")).toBool(); }
+    QString availableVersion() const { return value(QStringLiteral("availableVersion")).toString(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    Q_INVOKABLE void checkNow();
+    Q_INVOKABLE void openDownload();
+    Q_INVOKABLE void downloadUpdate();
+    Q_INVOKABLE void installUpdate();
 Q_SIGNALS:
     void changed();
 };
@@ -439,13 +468,30 @@ class FakeMobileTools : public FakeController
 {
     Q_OBJECT
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(bool alerts READ alerts WRITE setAlerts NOTIFY changed)
+    Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY changed)
+    Q_PROPERTY(bool customSound READ customSound NOTIFY changed)
+    Q_PROPERTY(bool bundledSound READ bundledSound NOTIFY changed)
+    Q_PROPERTY(bool notificationsAllowed READ notificationsAllowed NOTIFY changed)
+    Q_PROPERTY(int biometricState READ biometricState NOTIFY changed)
     Q_PROPERTY(bool enrolled READ enrolled NOTIFY changed)
+    Q_PROPERTY(bool nfc READ nfc NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
 public:
     using FakeController::FakeController;
     // Constant, as on a real build: set it before the page is made.
     bool android() const { return value(QStringLiteral("android")).toBool(); }
+    bool alerts() const { return value(QStringLiteral("alerts"), true).toBool(); }
+    void setAlerts(bool on) { setValue(QStringLiteral("alerts"), on); }
+    bool sound() const { return value(QStringLiteral("sound"), true).toBool(); }
+    void setSound(bool on) { setValue(QStringLiteral("sound"), on); }
+    bool customSound() const { return value(QStringLiteral("customSound")).toBool(); }
+    bool bundledSound() const { return value(QStringLiteral("bundledSound"), !customSound()).toBool(); }
+    bool notificationsAllowed() const { return value(QStringLiteral("notificationsAllowed"), true).toBool(); }
+    // 12, no strong biometrics, as on the desktop build.
+    int biometricState() const { return value(QStringLiteral("biometricState"), 12).toInt(); }
+    bool nfc() const { return value(QStringLiteral("nfc")).toBool(); }
     bool enrolled() const { return value(QStringLiteral("enrolled")).toBool(); }
     bool locked() const { return value(QStringLiteral("locked")).toBool(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
@@ -458,6 +504,17 @@ public:
     Q_INVOKABLE void passwordUnlock(const QString &password);
     Q_INVOKABLE void scan();
     Q_INVOKABLE void scanFile(const QUrl &file);
+    Q_INVOKABLE void chooseSound();
+    Q_INVOKABLE void useBuiltInSound(bool zarn);
+    Q_INVOKABLE void testNotification();
+    Q_INVOKABLE void notificationSettings();
+    Q_INVOKABLE void openBioSettings();
+    Q_INVOKABLE void cancelBioSetup();
+    Q_INVOKABLE void setDesktopSound(const QUrl &file);
+    Q_INVOKABLE void enableBio(const QString &password);
+    Q_INVOKABLE void disableBio(const QString &password);
+    Q_INVOKABLE void writeCard(const QString &password, const QString &phrase);
+    Q_INVOKABLE void readCard(const QString &password, const QString &phrase);
 Q_SIGNALS:
     void changed();
     void scanned(const QString &address);

@@ -42,10 +42,9 @@ BookTestCase {
         // The settings form switches too, and the open page follows.
         book.turnTo(7)
         const other = data.code === "de" ? "en" : "de"
-        scrollTo(book, part(book, "settingsLanguage_" + other))
-        mouseClick(part(book, "settingsLanguage_" + other))
+        mouseClick(inView(book, part(book, "settingsLanguage_" + other)))
         compare(preferences.language, other)
-        mouseClick(part(book, "settingsLanguage_" + data.code))
+        mouseClick(inView(book, part(book, "settingsLanguage_" + data.code)))
         compare(part(book, "pageTitle").text, data.settings)
         verify(part(book, "installedWalletVersion").text.startsWith(data.installed))
         verify(part(book, "settingsLanguage_" + data.code).selected)

@@ -165,8 +165,7 @@ BookTestCase {
         pageItem(book).nodeRequested()
         compare(book.page, 12)
         book.turnTo(7)
-        scrollTo(book, part(book, "openAdsSettings"))
-        mouseClick(part(book, "openAdsSettings"))
+        mouseClick(inView(book, part(book, "openAdsSettings")))
         compare(book.page, 11)
 
         const scroll = part(book, "pageScroll")

@@ -2,38 +2,60 @@ import QtQuick
 import QtQuick.Layouts
 import ZarnWallet
 
-// Chapter 10, the altar's satirical offerings. The offerings themselves are
-// still to come; the page already sends the reader to unlock the wallet and
-// to review a prepared offering.
+// Chapter 10, the altar's satirical offerings. An offering is an ordinary
+// payment that the wallet core prepares; the reader reviews and confirms it
+// in the send chapter and finds its closing text here once it is relayed.
 ColumnLayout {
     id: altar
 
     readonly property var offerings: [
-        { key: "blessing", title: qsTr("Požehnání"), description: qsTr("Ať ti pool odpoví dřív než modlitba vyprchá.") },
-        { key: "sermon", title: qsTr("Kázání"), description: qsTr("Krátké slovo z digitální kazatelny.") },
-        { key: "cleansing", title: qsTr("Očista"), description: qsTr("Smýt prach z neplatných podílů.") },
-        { key: "redemption", title: qsTr("Vykoupení"), description: qsTr("Slavnostní návrat z říše odmítnutých podílů.") },
-        { key: "candle", title: qsTr("Digitální svíčka"), description: qsTr("Zapálit malý plamen v knize.") }
+        { key: "blessing", title: qsTr("Požehnání"),
+          description: qsTr("Ať ti pool odpoví dřív než modlitba vyprchá."),
+          reward: qsTr("Požehnání odesláno. Ať jsou tvé podíly platné.") },
+        { key: "sermon", title: qsTr("Kázání"),
+          description: qsTr("Krátké slovo z digitální kazatelny."),
+          reward: qsTr("Kázání dne: Kdo slíbil jistý výnos, ať jako první ukáže účet.") },
+        { key: "cleansing", title: qsTr("Očista"),
+          description: qsTr("Smýt prach z neplatných podílů."),
+          reward: qsTr("Očista dokončena. Historie těžaře si své hříchy pamatuje.") },
+        { key: "redemption", title: qsTr("Vykoupení"),
+          description: qsTr("Slavnostní návrat z říše odmítnutých podílů."),
+          reward: qsTr("Vykoupení přijato. Síťový poplatek zůstává smrtelný.") },
+        { key: "candle", title: qsTr("Digitální svíčka"),
+          description: qsTr("Zapálit malý plamen v knize."),
+          reward: qsTr("Digitální svíčka hoří. Ať se data cestou neztratí.") }
     ]
 
     signal unlockRequested
     signal reviewRequested
 
+    function offeringFor(key) {
+        return offerings.find(offering => offering.key === key)
+    }
+
     spacing: 10
 
-    Text {
-        Layout.fillWidth: true
+    AltarNote {
         text: qsTr("Dobrovolné satirické příspěvky autorovi ZARN. Síťový poplatek uvidíš před potvrzením.")
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        color: "#4c3b2d"
-        font.pixelSize: 14
     }
     BookButton {
         Layout.fillWidth: true
         visible: !nativeWallet.open
         text: qsTr("Odemknout peněženku")
         onClicked: altar.unlockRequested()
+    }
+    AltarNote {
+        objectName: "altarReceipt"
+        visible: nativeWallet.altarReceipt !== ""
+        text: (altar.offeringFor(nativeWallet.altarReceipt) || { reward: "" }).reward
+        font.bold: true
+    }
+    AltarNote {
+        objectName: "altarStatus"
+        visible: nativeWallet.busy
+                 || ((nativeWallet.review.altarOffering || "") === "" && nativeWallet.status !== ""
+                     && nativeWallet.open)
+        text: qsTranslate("Runtime", nativeWallet.status)
     }
     BookButton {
         Layout.fillWidth: true
@@ -45,59 +67,12 @@ ColumnLayout {
     Repeater {
         model: altar.offerings
 
-        Rectangle {
+        AltarCard {
             required property var modelData
 
             objectName: "altar-" + modelData.key
             Layout.fillWidth: true
-            implicitHeight: card.implicitHeight + 20
-            color: "#fff8e9"
-            border.color: "#cbb894"
-            radius: 6
-
-            RowLayout {
-                id: card
-
-                x: 10
-                y: 10
-                width: parent.width - 20
-                spacing: 10
-
-                Rectangle {
-                    implicitWidth: 47
-                    implicitHeight: 47
-                    radius: 4
-                    color: "white"
-                    border.color: "#d3c9b7"
-
-                    AltarSymbol {
-                        anchors.centerIn: parent
-                        kind: modelData.key
-                    }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        color: "#4c3b2d"
-                        font.pixelSize: 16
-                        font.bold: true
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.description
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        color: "#4c3b2d"
-                        font.pixelSize: 14
-                    }
-                }
-            }
+            offering: modelData
         }
     }
 

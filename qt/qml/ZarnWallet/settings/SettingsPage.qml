@@ -52,9 +52,13 @@ ColumnLayout {
     Switch {
         objectName: "automaticWalletUpdates"
         Layout.maximumWidth: root.width
-        enabled: false
         checked: walletUpdates.automatic
-        text: qsTr("Automaticky hledat aktualizace")
+        text: walletUpdates.inAppInstallSupported ? qsTr("Automaticky hledat a stahovat aktualizace")
+                                                  : qsTr("Automaticky hledat aktualizace")
+        onToggled: walletUpdates.automatic = checked
+    }
+    UpdateCheck {
+        Layout.fillWidth: true
     }
     Switch {
         objectName: "walletStartAtLogin"
@@ -63,6 +67,12 @@ ColumnLayout {
         checked: desktopStartup.enabled
         text: qsTr("Spustit peněženku se systémem")
         onToggled: desktopStartup.enabled = checked
+    }
+    SettingsNote {
+        objectName: "walletStartAtLoginError"
+        visible: text !== ""
+        color: "#68291f"
+        text: desktopStartup.error
     }
     Switch {
         objectName: "mineAtWalletStart"
@@ -79,6 +89,20 @@ ColumnLayout {
               : qsTr("Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.")
         wrapMode: Text.WordWrap
         color: "#564538"
+    }
+    MobileSettings {
+        Layout.fillWidth: true
+    }
+    DesktopNotifications {
+        Layout.fillWidth: true
+        visible: !mobile.android
+    }
+    Switch {
+        objectName: "automaticPaymentVoice"
+        Layout.maximumWidth: root.width
+        checked: nativeWallet.autoVoice
+        text: qsTr("Automaticky přehrát zvuk nové platby")
+        onToggled: nativeWallet.autoVoice = checked
     }
     BookButton {
         objectName: "openNodeSettings"
@@ -99,5 +123,13 @@ ColumnLayout {
     }
     LanguageSwitch {
         Layout.fillWidth: true
+    }
+    Switch {
+        Layout.maximumWidth: root.width
+        visible: Qt.platform.os === "android"
+        checked: preferences.screenshots
+        text: qsTr("Povolit snímky obrazovky")
+        Accessible.name: text
+        onToggled: preferences.screenshots = checked
     }
 }
