@@ -38,6 +38,8 @@ def network_path():
         values.update(ZARN_GATEWAY_URL="https://127.0.0.1:39443/zarn/mainnet/wallet-node.php",
                       ZARN_PEERS_URL="https://127.0.0.1:39443/zarn/mainnet/native-peer.php",
                       ZARN_RELEASE_URL="https://127.0.0.1:39443/zarn/mainnet/",
+                      ZARN_ADS_URL="https://127.0.0.1:39443/zarn/mainnet/ads-campaigns.json",
+                      ZARN_CHAT_URL="https://127.0.0.1:39443/zarn/mainnet/vozerarudo.php",
                       ZARN_EXTRA_CA_FILE=os.path.join(folder, "tls.pem"))
         with open(os.path.join(ROOT, "cmake", "network.json.in")) as handle:
             text = re.sub(r"@(\w+)@", lambda m: str(values[m.group(1)]), handle.read())
