@@ -26,6 +26,9 @@ inline const QString gateway = QStringLiteral(ZARN_GATEWAY_URL);
 inline const QString peers = QStringLiteral(ZARN_PEERS_URL);
 // The release page; its origin also serves the download links.
 inline const QString releases = QStringLiteral(ZARN_RELEASE_URL);
+// The ad campaign catalog and the chat service.
+inline const QString adsCatalog = QStringLiteral(ZARN_ADS_URL);
+inline const QString chat = QStringLiteral(ZARN_CHAT_URL);
 // The node release publisher's Ed25519 public key, hexadecimal.
 inline const QString nodeSigningKey = QStringLiteral(ZARN_NODE_SIGNING_KEY);
 // A PEM certificate trusted besides the system's; empty in a release build.
