@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 
 namespace zarn_test {
 
@@ -53,6 +54,10 @@ public:
     QList<QByteArray> bodies; // request bodies, in arrival order
     QList<QByteArray> paths;
 
+    // When set, answers every request that the queue does not (the path and
+    // the body in, the answer out).
+    std::function<Answer(const QByteArray &path, const QByteArray &body)> responder;
+
     void answerNext(const Answer &answer) { queue.push_back(answer); }
 
     void release()
@@ -83,7 +88,7 @@ private:
         paths.append(buffer.left(buffer.indexOf('\r')).split(' ').value(1));
         bodies.append(buffer.mid(end + 4, length));
         buffers.remove(socket);
-        Answer answer = fallback;
+        Answer answer = responder ? responder(paths.constLast(), bodies.constLast()) : fallback;
         if (!queue.empty()) {
             answer = queue.front();
             queue.pop_front();
