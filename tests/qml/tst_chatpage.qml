@@ -123,6 +123,20 @@ BookTestCase {
         tryVerify(() => history.atYEnd)
     }
 
+    // A poll that brings nothing new leaves the list as it is: no new
+    // delegates, no jump of the scroll position.
+    function test_quietPollKeepsTheList() {
+        const chat = chatPage({ rooms: rooms, joined: true, messages: talk })
+        const history = item(chat.page, "confessionalHistory")
+        tryVerify(() => allNamed(history.contentItem, "chatNick").length === 2)
+        const before = allNamed(history.contentItem, "chatNick")[0]
+        fakes.set("confessional", "online", 5)
+        fakes.set("confessional", "messages", JSON.parse(JSON.stringify(talk)))
+        compare(allNamed(history.contentItem, "chatNick")[0], before)
+        fakes.set("confessional", "messages", talk.concat([{ id: 6, nick: "Poutník 2", body: "Amen.", mine: false }]))
+        tryCompare(history, "count", 3)
+    }
+
     function test_sending() {
         const chat = chatPage({ rooms: rooms, joined: true, messages: [] })
         const field = item(chat.page, "confessionalMessage")

@@ -10,9 +10,26 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // The messages on show. The controller announces every poll with the
+    // one change signal; taking its list only when the messages differ
+    // keeps the list's delegates and scroll position between polls.
+    property var shownMessages: []
+
+    function syncMessages() {
+        // A copy: a list read from a property keeps reading the property.
+        const next = Array.from(confessional.messages)
+        const idAt = (list, index) => list.length > 0 ? list[index < 0 ? list.length - 1 : index].id : undefined
+        if (next.length !== shownMessages.length || idAt(next, 0) !== idAt(shownMessages, 0)
+                || idAt(next, -1) !== idAt(shownMessages, -1))
+            shownMessages = next
+    }
+
     spacing: 10
 
-    Component.onCompleted: confessional.setVisible(true)
+    Component.onCompleted: {
+        syncMessages()
+        confessional.setVisible(true)
+    }
     Component.onDestruction: confessional.setVisible(false)
 
     ComboBox {
@@ -68,7 +85,7 @@ ColumnLayout {
         visible: confessional.joined
         clip: true
         spacing: 5
-        model: confessional.messages
+        model: root.shownMessages
         delegate: ChatMessage {
             width: history.width
             required property var modelData
@@ -112,6 +129,10 @@ ColumnLayout {
 
     Connections {
         target: confessional
+
+        function onChanged() {
+            root.syncMessages()
+        }
 
         function onSent() {
             message.clear()
