@@ -28,6 +28,9 @@ inline const QString peers = QStringLiteral(ZARN_PEERS_URL);
 inline const QString releases = QStringLiteral(ZARN_RELEASE_URL);
 // The inbox service of the payment attachments.
 inline const QString inbox = QStringLiteral(ZARN_INBOX_URL);
+// The ad campaign catalog and the chat service.
+inline const QString adsCatalog = QStringLiteral(ZARN_ADS_URL);
+inline const QString chat = QStringLiteral(ZARN_CHAT_URL);
 // The node release publisher's Ed25519 public key, hexadecimal.
 inline const QString nodeSigningKey = QStringLiteral(ZARN_NODE_SIGNING_KEY);
 // The signed node-update manifest and the base of the node release downloads

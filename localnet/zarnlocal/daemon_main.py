@@ -14,7 +14,7 @@ import threading
 import traceback
 import urllib.parse
 
-from . import chain, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
+from . import chain, community, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
 from .httpcommon import Handler, RpcError, Server, dumps, outcome
 from .scenario import Scenario
 
@@ -82,12 +82,16 @@ def release_page(version):
             f"<body><h1>ZARN Wallet {version}</h1>\n<ul>\n{items}</ul></body></html>\n").encode("utf-8")
 
 
-def make_handler(service, gateway_path=None, identity=None, release=None, node_files=None, inbox=None):
+def make_handler(service, gateway_path=None, identity=None, release=None, node_files=None, inbox=None, services=None):
     """`release`: (path, page bytes) of the release page that the HTTPS port also serves, or None.
     `node_files`: {URL path: file} of the node release (signed manifest and archive) served by GET.
 
     `inbox`: (path, InboxService) of the attachment inbox that the HTTPS port also serves; on the plain port
-    (path None) it only answers /localnet/inbox."""
+    (path None) it only answers /localnet/inbox.
+
+    `services`: path to a callable (method, path, body) -> an outcome for `send_outcome`, the operator's
+    other services on the HTTPS port.
+    """
     program = service.program
 
     class DaemonHandler(Handler):
@@ -145,6 +149,9 @@ def make_handler(service, gateway_path=None, identity=None, release=None, node_f
                     self.answer(404)
                     return
                 self.send_outcome(inbox[1].handle(body))
+                return
+            if services is not None and split.path in services:
+                self.send_outcome(services[split.path](self.command, split.path, body))
                 return
             if gateway_path is not None:
                 routes = urllib.parse.parse_qs(split.query, keep_blank_values=True).get("route", [])
@@ -301,6 +308,8 @@ def main(argv=None, launcher=False):
     gateway = urllib.parse.urlsplit(net["gateway"])
     gateway_path = gateway.path or "/zarn/mainnet/wallet-node.php"
     release_path = urllib.parse.urlsplit(net["releases"]).path or "/zarn/mainnet/"
+    ads_path = urllib.parse.urlsplit(net["ads"]).path or "/zarn/mainnet/ads-campaigns.json"
+    chat_path = urllib.parse.urlsplit(net["chat"]).path or "/zarn/mainnet/vozerarudo.php"
     gateway_port = args.gateway_port
     if gateway_port is None:
         gateway_port = gateway.port if gateway.hostname == "127.0.0.1" and gateway.port else 0
@@ -337,7 +346,9 @@ def main(argv=None, launcher=False):
     secure = TlsServer(("127.0.0.1", gateway_port),
                        make_handler(daemon.DaemonService(state, scenario, "gateway"), gateway_path, identity,
                                     (release_path, release_page(args.release_version)), node_files,
-                                    (inbox_path, inbox)),
+                                    (inbox_path, inbox),
+                                    {ads_path: community.AdsCatalog(scenario).handle,
+                                     chat_path: community.ChatService(scenario).handle}),
                        context)
     stop = threading.Event()
     for server in (plain, secure):
@@ -361,6 +372,8 @@ def main(argv=None, launcher=False):
                  "gateway": f"https://127.0.0.1:{secure_port}{gateway_path}", "gateway_port": secure_port,
                  "releases": f"https://127.0.0.1:{secure_port}{release_path}",
                  "inbox": f"https://127.0.0.1:{secure_port}{inbox_path}",
+                 "ads": f"https://127.0.0.1:{secure_port}{ads_path}",
+                 "chat": f"https://127.0.0.1:{secure_port}{chat_path}",
                  "tls_file": os.path.abspath(tls_file), "network": net["path"],
                  "state_dir": os.path.abspath(state_dir), "height": state.count(), "miner": state.miner_address}
     try:

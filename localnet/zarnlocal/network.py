@@ -20,6 +20,8 @@ REQUIRED = {
     "gateway": str,
     "peers": str,
     "releases": str,
+    "ads": str,
+    "chat": str,
     "tls_file": str,
 }
 

@@ -38,6 +38,10 @@ def network_path():
         values.update(ZARN_GATEWAY_URL="https://127.0.0.1:39443/zarn/mainnet/wallet-node.php",
                       ZARN_PEERS_URL="https://127.0.0.1:39443/zarn/mainnet/native-peer.php",
                       ZARN_RELEASE_URL="https://127.0.0.1:39443/zarn/mainnet/",
+                      ZARN_ADS_URL="https://127.0.0.1:39443/zarn/mainnet/ads-campaigns.json",
+                      ZARN_CHAT_URL="https://127.0.0.1:39443/zarn/mainnet/vozerarudo.php",
+                      ZARN_INBOX_URL="https://127.0.0.1:39443/zarn/mainnet/payment-voice.php",
+                      ZARN_POOL_HOST="127.0.0.1",
                       ZARN_EXTRA_CA_FILE=os.path.join(folder, "tls.pem"),
                       ZARN_NODE_MANIFEST_URL="https://127.0.0.1:39443/zarn/node/raw/main/node-updates/"
                                              "zarn-node-updates-v1.json",

@@ -567,6 +567,64 @@ void FakeControl::reset()
     fakes.log.arguments.clear();
 }
 
+void FakeWalletAds::setEnabled(bool on)
+{
+    record(QStringLiteral("setEnabled"), {on});
+    setValue(QStringLiteral("enabled"), on);
+}
+
+void FakeWalletAds::setWhileLocked(bool on)
+{
+    record(QStringLiteral("setWhileLocked"), {on});
+    setValue(QStringLiteral("whileLocked"), on);
+}
+
+bool FakeWalletAds::save(const QString &minimum, int limit, const QString &country, const QString &region)
+{
+    record(QStringLiteral("save"), {minimum, limit, country, region});
+    return value(QStringLiteral("saveResult"), true).toBool();
+}
+
+void FakeWalletAds::refresh()
+{
+    record(QStringLiteral("refresh"));
+}
+
+void FakeWalletAds::openAd()
+{
+    record(QStringLiteral("openAd"));
+}
+
+void FakeWalletAds::dismissAd()
+{
+    record(QStringLiteral("dismissAd"));
+}
+
+void FakeConfessional::setVisible(bool visible)
+{
+    record(QStringLiteral("setVisible"), {visible});
+}
+
+void FakeConfessional::join(const QString &code)
+{
+    record(QStringLiteral("join"), {code});
+}
+
+void FakeConfessional::leave()
+{
+    record(QStringLiteral("leave"));
+}
+
+void FakeConfessional::send(const QString &text)
+{
+    record(QStringLiteral("send"), {text});
+}
+
+void FakeConfessional::report(qlonglong id)
+{
+    record(QStringLiteral("report"), {id});
+}
+
 void FakeControl::set(const QString &controller, const QString &member, const QVariant &value)
 {
     if (FakeController *fake = fakes.controller(controller))
@@ -612,12 +670,12 @@ FakeSet::FakeSet()
     add(std::make_unique<FakeWalletUpdates>(QStringLiteral("walletUpdates"), log), QStringLiteral("walletUpdates"));
     add(std::make_unique<FakeMobileTools>(QStringLiteral("mobile"), log), QStringLiteral("mobile"));
     add(std::make_unique<FakeMining>(QStringLiteral("mining"), log), QStringLiteral("mining"));
-    unused("confessional");
+    add(std::make_unique<FakeConfessional>(QStringLiteral("confessional"), log), QStringLiteral("confessional"));
     add(std::make_unique<FakeWalletBooks>(QStringLiteral("walletBooks"), log), QStringLiteral("walletBooks"));
     add(std::make_unique<FakePqSetup>(QStringLiteral("pqSetup"), log), QStringLiteral("pqSetup"));
     add(std::make_unique<FakeBibleReader>(QStringLiteral("bibleReader"), log), QStringLiteral("bibleReader"));
     unused("devnet");
-    unused("walletAds");
+    add(std::make_unique<FakeWalletAds>(QStringLiteral("walletAds"), log), QStringLiteral("walletAds"));
 }
 
 FakeSet::~FakeSet() = default;

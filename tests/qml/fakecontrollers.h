@@ -553,6 +553,67 @@ public:
     Q_INVOKABLE QPoint savedPlace() const;
     Q_INVOKABLE void remember(int book, int chapter);
     Q_INVOKABLE QString assetBase() const { return QStringLiteral("qrc:/biblia/"); }
+
+class FakeWalletAds : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
+    Q_PROPERTY(bool whileLocked READ whileLocked WRITE setWhileLocked NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString minimum READ minimum NOTIFY changed)
+    Q_PROPERTY(int dailyLimit READ dailyLimit NOTIFY changed)
+    Q_PROPERTY(QString country READ country NOTIFY changed)
+    Q_PROPERTY(QString region READ region NOTIFY changed)
+    Q_PROPERTY(QVariantMap current READ current NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    bool enabled() const { return value(QStringLiteral("enabled")).toBool(); }
+    void setEnabled(bool on);
+    bool whileLocked() const { return value(QStringLiteral("whileLocked")).toBool(); }
+    void setWhileLocked(bool on);
+    bool loading() const { return value(QStringLiteral("loading")).toBool(); }
+    QString minimum() const { return value(QStringLiteral("minimum"), QStringLiteral("0.1")).toString(); }
+    int dailyLimit() const { return value(QStringLiteral("dailyLimit"), 3).toInt(); }
+    QString country() const { return value(QStringLiteral("country")).toString(); }
+    QString region() const { return value(QStringLiteral("region")).toString(); }
+    QVariantMap current() const { return value(QStringLiteral("current")).toMap(); }
+    QString status() const { return value(QStringLiteral("status")).toString(); }
+    Q_INVOKABLE bool save(const QString &minimum, int limit, const QString &country, const QString &region);
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openAd();
+    Q_INVOKABLE void dismissAd();
+Q_SIGNALS:
+    void changed();
+};
+
+class FakeConfessional : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList rooms READ rooms NOTIFY changed)
+    Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
+    Q_PROPERTY(QString nickname READ nickname NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool joined READ joined NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(int online READ online NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    QVariantList rooms() const { return value(QStringLiteral("rooms")).toList(); }
+    QVariantList messages() const { return value(QStringLiteral("messages")).toList(); }
+    QString nickname() const { return value(QStringLiteral("nickname")).toString(); }
+    QString error() const { return value(QStringLiteral("error")).toString(); }
+    bool joined() const { return value(QStringLiteral("joined")).toBool(); }
+    bool busy() const { return value(QStringLiteral("busy")).toBool(); }
+    int online() const { return value(QStringLiteral("online")).toInt(); }
+    Q_INVOKABLE void setVisible(bool visible);
+    Q_INVOKABLE void join(const QString &code);
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void send(const QString &text);
+    Q_INVOKABLE void report(qlonglong id);
+Q_SIGNALS:
+    void changed();
+    void sent();
 };
 
 // A controller that the pages do not use yet: any member a page reads from

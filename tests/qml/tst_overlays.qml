@@ -174,6 +174,8 @@ BookTestCase {
         verify(field.inputMethodHints & Qt.ImhNoPredictiveText)
         compare(field.placeholderText, "Heslo peněženky")
 
+        // The window's one look for an ad campaign at creation aside.
+        fakes.clearCalls()
         mouseClick(findIn(privacy.contentItem, "deviceUnlock"))
         compare(fakes.calls(), ["mobile.unlock"])
 

@@ -66,7 +66,7 @@ public:
         if (!QTest::qWaitFor(
                 [this] { return process->canReadLine() || process->state() == QProcess::NotRunning; }, 30000))
             return false;
-        const QJsonObject endpoints = QJsonDocument::fromJson(process->readLine()).object();
+        endpoints = QJsonDocument::fromJson(process->readLine()).object();
         port = endpoints.value(QStringLiteral("rpc_port")).toInt();
         inbox = QUrl(endpoints.value(QStringLiteral("inbox")).toString());
         return port > 0;
@@ -82,6 +82,9 @@ public:
         process->waitForFinished(2000);
         process.reset();
     }
+
+    // An endpoint of the start line ("gateway", "ads", "chat", ...).
+    QUrl service(const QString &key) const { return QUrl(endpoints.value(key).toString()); }
 
     // The plain daemon port, the wallet's own-node endpoint.
     QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
@@ -115,6 +118,7 @@ public:
 private:
     std::unique_ptr<QProcess> process;
     QNetworkAccessManager network;
+    QJsonObject endpoints;
     int port = 0;
     QUrl inbox;
 };

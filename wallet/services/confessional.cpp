@@ -1,9 +1,290 @@
 #include "confessional.h"
 
-Confessional::Confessional(QObject *parent)
-    : QObject(parent)
+#include "servicerequest.h"
+#include "zarnmainnet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+
+namespace zarn_chat {
+
+void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received)
 {
-    pollTimer.setInterval(3000);
+    for (const QJsonValue &value : received) {
+        const QJsonObject message = value.toObject();
+        const qint64 id = message.value(QLatin1String("id")).toInteger(0);
+        if (id <= lastId)
+            continue;
+        lastId = id;
+        messages.append(message.toVariantMap());
+    }
+    if (messages.size() > keptMessages)
+        messages.erase(messages.begin(), messages.begin() + (messages.size() - keptMessages));
+}
+
+QVariantList roomList(const QJsonObject &reply)
+{
+    QVariantList list;
+    const QJsonObject rooms = reply.value(QLatin1String("rooms")).toObject();
+    for (auto it = rooms.begin(); it != rooms.end(); ++it)
+        list.append(QVariantMap{{QStringLiteral("code"), it.key()}, {QStringLiteral("name"), it.value().toString()}});
+    return list;
+}
+
+} // namespace zarn_chat
+
+namespace {
+
+bool succeeded(const QJsonObject &reply)
+{
+    return reply.value(QLatin1String("ok")).toBool(false);
+}
+
+QString errorCode(const QJsonObject &reply)
+{
+    return reply.value(QLatin1String("error")).toString();
+}
+
+} // namespace
+
+Confessional::Confessional(QObject *parent)
+    : Confessional(QUrl(zarn_mainnet::chat), parent)
+{
+}
+
+Confessional::Confessional(const QUrl &service, QObject *parent)
+    : QObject(parent)
+    , service(service)
+{
+    pollTimer.setInterval(zarn_chat::pollIntervalMs);
+    connect(&pollTimer, &QTimer::timeout, this, &Confessional::poll);
 }
 
 Confessional::~Confessional() = default;
+
+void Confessional::setRooms(const QVariantList &value)
+{
+    if (value == rooms)
+        return;
+    rooms = value;
+    Q_EMIT changed();
+}
+
+void Confessional::setMessages(const QVariantList &value)
+{
+    if (value == messages)
+        return;
+    messages = value;
+    Q_EMIT changed();
+}
+
+void Confessional::setNickname(const QString &value)
+{
+    if (value == nickname)
+        return;
+    nickname = value;
+    Q_EMIT changed();
+}
+
+void Confessional::setError(const QString &value)
+{
+    if (value == error)
+        return;
+    error = value;
+    Q_EMIT changed();
+}
+
+void Confessional::setBusy(bool value)
+{
+    if (value == busy)
+        return;
+    busy = value;
+    Q_EMIT changed();
+}
+
+void Confessional::setOnline(int value)
+{
+    if (value == online)
+        return;
+    online = value;
+    Q_EMIT changed();
+}
+
+QString Confessional::translatedError(const QString &code) const
+{
+    if (code == QLatin1String("session_expired") || code == QLatin1String("not_in_room"))
+        return tr("Vstup do místnosti znovu.");
+    if (code == QLatin1String("rate_limited"))
+        return tr("Počkej chvíli před dalším pokusem.");
+    if (code == QLatin1String("links_or_phone"))
+        return tr("Zpráva obsahuje odkaz nebo telefonní číslo.");
+    if (code == QLatin1String("invalid_length"))
+        return tr("Zpráva musí mít 1 až 500 znaků.");
+    return tr("Se Zpovědnicí se nepodařilo spojit.");
+}
+
+void Confessional::post(QJsonObject request, std::function<void(const QJsonObject &)> continuation)
+{
+    if (!token.isEmpty())
+        request.insert(QStringLiteral("token"), token);
+    QNetworkRequest httpRequest = zarn_services::serviceRequest(service, zarn_chat::replyTimeoutMs);
+    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = manager.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
+    reply->setReadBufferSize(zarn_chat::replyLimit + 1);
+    const qint64 captured = generation;
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > zarn_chat::replyLimit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, captured, continuation = std::move(continuation)] {
+        reply->deleteLater();
+        if (captured != generation)
+            return;
+        // The service answers its refusals with 4xx and a JSON body, read
+        // like a success; transport failures and server errors read empty.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QJsonObject object;
+        if (status >= 200 && status <= 499 && reply->isOpen() && reply->bytesAvailable() <= zarn_chat::replyLimit)
+            object = QJsonDocument::fromJson(reply->readAll()).object();
+        continuation(object);
+    });
+}
+
+void Confessional::resetRoom()
+{
+    pollTimer.stop();
+    pollInFlight = false;
+    room.clear();
+    messages.clear();
+    lastMessageId = 0;
+    online = 0;
+}
+
+void Confessional::setVisible(bool visible)
+{
+    pageVisible = visible;
+    if (!visible) {
+        pollTimer.stop();
+        return;
+    }
+    if (!room.isEmpty()) {
+        pollTimer.start();
+        poll();
+    }
+    post({{QStringLiteral("action"), QStringLiteral("rooms")}}, [this](const QJsonObject &reply) {
+        rooms = zarn_chat::roomList(reply);
+        if (rooms.isEmpty())
+            error = translatedError(QString());
+        else if (room.isEmpty())
+            error.clear();
+        Q_EMIT changed();
+    });
+}
+
+void Confessional::join(const QString &code)
+{
+    if (busy || code.isEmpty())
+        return;
+    ++generation;
+    resetRoom();
+    busy = true;
+    error.clear();
+    Q_EMIT changed();
+    post({{QStringLiteral("action"), QStringLiteral("join")}, {QStringLiteral("room"), code}},
+         [this](const QJsonObject &reply) {
+             busy = false;
+             const QJsonValue issued = reply.value(QLatin1String("token"));
+             if (succeeded(reply) && issued.isString() && !issued.toString().isEmpty()) {
+                 token = issued.toString();
+                 nickname = reply.value(QLatin1String("nick")).toString();
+                 room = reply.value(QLatin1String("room")).toString();
+                 if (pageVisible && !room.isEmpty()) {
+                     pollTimer.start();
+                     poll();
+                 }
+             } else {
+                 error = translatedError(errorCode(reply));
+             }
+             Q_EMIT changed();
+         });
+}
+
+void Confessional::leave()
+{
+    if (busy || room.isEmpty())
+        return;
+    ++generation;
+    resetRoom();
+    busy = true;
+    error.clear();
+    post({{QStringLiteral("action"), QStringLiteral("leave")}}, [this](const QJsonObject &reply) {
+        busy = false;
+        if (!succeeded(reply))
+            error = translatedError(errorCode(reply));
+        Q_EMIT changed();
+    });
+    Q_EMIT changed();
+}
+
+void Confessional::poll()
+{
+    if (!pageVisible || room.isEmpty() || pollInFlight)
+        return;
+    pollInFlight = true;
+    post({{QStringLiteral("action"), QStringLiteral("poll")}, {QStringLiteral("after"), lastMessageId}},
+         [this](const QJsonObject &reply) {
+             pollInFlight = false;
+             if (succeeded(reply)) {
+                 online = reply.value(QLatin1String("online")).toInt(0);
+                 zarn_chat::appendMessages(messages, lastMessageId, reply.value(QLatin1String("messages")).toArray());
+             } else {
+                 const QString code = errorCode(reply);
+                 if (code == QLatin1String("session_expired") || code == QLatin1String("not_in_room")) {
+                     // The service no longer has us in the room: drop it as
+                     // a leave would, and whatever was still outstanding.
+                     ++generation;
+                     resetRoom();
+                     busy = false;
+                     if (code == QLatin1String("session_expired"))
+                         token.clear();
+                 }
+                 error = translatedError(code);
+             }
+             Q_EMIT changed();
+         });
+}
+
+void Confessional::send(const QString &text)
+{
+    if (busy || room.isEmpty() || text.trimmed().isEmpty())
+        return;
+    busy = true;
+    Q_EMIT changed();
+    post({{QStringLiteral("action"), QStringLiteral("send")}, {QStringLiteral("text"), text}},
+         [this](const QJsonObject &reply) {
+             busy = false;
+             if (succeeded(reply)) {
+                 error.clear();
+                 Q_EMIT sent();
+                 poll();
+             } else {
+                 error = translatedError(errorCode(reply));
+             }
+             Q_EMIT changed();
+         });
+}
+
+void Confessional::report(qlonglong id)
+{
+    if (room.isEmpty() || busy || id <= 0)
+        return;
+    busy = true;
+    Q_EMIT changed();
+    post({{QStringLiteral("action"), QStringLiteral("report")}, {QStringLiteral("id"), id}},
+         [this](const QJsonObject &reply) {
+             busy = false;
+             error = succeeded(reply) ? tr("Zpráva byla nahlášena.") : translatedError(errorCode(reply));
+             Q_EMIT changed();
+         });
+}

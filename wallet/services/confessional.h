@@ -1,21 +1,89 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
+#include <QVariantList>
 
-// The global chat.
+#include <functional>
+
+namespace zarn_chat {
+
+inline constexpr int pollIntervalMs = 3000;
+inline constexpr int keptMessages = 160;
+inline constexpr int replyLimit = 163840;
+inline constexpr int replyTimeoutMs = 8000;
+
+// Appends the messages of a poll reply whose id is above `lastId` (raising
+// it as it goes) and drops the oldest beyond the kept count.
+void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received);
+
+// The room list of a "rooms" reply: {code, name} maps in key order.
+QVariantList roomList(const QJsonObject &reply);
+
+} // namespace zarn_chat
+
+// The client of the operator's public chat: the room list, one joined room
+// (nickname and session token from the service), polling while the chat
+// chapter is on screen, posting, reporting and leaving. Nothing is stored.
 class Confessional : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantList rooms MEMBER rooms WRITE setRooms NOTIFY changed)
+    Q_PROPERTY(QVariantList messages MEMBER messages WRITE setMessages NOTIFY changed)
+    Q_PROPERTY(QString nickname MEMBER nickname WRITE setNickname NOTIFY changed)
+    Q_PROPERTY(QString error MEMBER error WRITE setError NOTIFY changed)
+    Q_PROPERTY(bool joined READ joined NOTIFY changed)
+    Q_PROPERTY(bool busy MEMBER busy WRITE setBusy NOTIFY changed)
+    Q_PROPERTY(int online MEMBER online WRITE setOnline NOTIFY changed)
 public:
     explicit Confessional(QObject *parent = nullptr);
+    // Talks to the chat service at `service` (tests).
+    explicit Confessional(const QUrl &service, QObject *parent = nullptr);
     ~Confessional() override;
+
+    bool joined() const { return !room.isEmpty(); }
+    bool polling() const { return pollTimer.isActive(); }
+
+    void setRooms(const QVariantList &value);
+    void setMessages(const QVariantList &value);
+    void setNickname(const QString &value);
+    void setError(const QString &value);
+    void setBusy(bool value);
+    void setOnline(int value);
+
+    Q_INVOKABLE void setVisible(bool visible);
+    Q_INVOKABLE void join(const QString &code);
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void send(const QString &text);
+    Q_INVOKABLE void report(qlonglong id);
+
+    void poll();
+    QString translatedError(const QString &code) const;
 
 Q_SIGNALS:
     void changed();
+    void sent();
 
 private:
-    QNetworkAccessManager network;
+    void post(QJsonObject request, std::function<void(const QJsonObject &)> continuation);
+    void resetRoom();
+
+    QNetworkAccessManager manager;
     QTimer pollTimer;
+    QVariantList rooms;
+    QVariantList messages;
+    QString token;
+    QString room;
+    QString nickname;
+    QString error;
+    qint64 lastMessageId = 0;
+    qint64 generation = 0;
+    bool busy = false;
+    bool pageVisible = false;
+    bool pollInFlight = false;
+    int online = 0;
+    QUrl service;
 };

@@ -195,9 +195,9 @@ ApplicationWindow {
 
         compact: window.compact
         displaySerif: window.displaySerif
-        // No ad service offers campaigns yet: the card stays hidden and
-        // the motto shows.
-        campaign: ({})
+        campaign: walletAds.current
+        onOpenRequested: walletAds.openAd()
+        onDismissRequested: walletAds.dismissAd()
     }
 
     // The overlays lie above the header, the pages and the footer alike.
@@ -419,5 +419,8 @@ ApplicationWindow {
         }
     }
 
-    Component.onCompleted: closedBook.focusCoverButton()
+    Component.onCompleted: {
+        closedBook.focusCoverButton()
+        walletAds.refresh()
+    }
 }

@@ -1,0 +1,392 @@
+// The chat client against a canned chat service: message order and cap,
+// the service's refusals (4xx with JSON) as texts, a lost session and its
+// rejoin, and polling only while the chat chapter is on screen.
+#include "cannedserver.h"
+#include "confessional.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Answer = zarn_test::CannedServer::Answer;
+
+namespace {
+
+QByteArray bytes(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject message(qint64 id, const QString &body = u"amen"_s)
+{
+    return {{u"id"_s, id}, {u"nick"_s, u"Poutník 2"_s}, {u"body"_s, body}, {u"mine"_s, false}};
+}
+
+QList<qint64> idsOf(const QVariantList &messages)
+{
+    QList<qint64> ids;
+    for (const QVariant &entry : messages)
+        ids.append(entry.toMap().value(u"id"_s).toLongLong());
+    return ids;
+}
+
+} // namespace
+
+class TstConfessional : public QObject
+{
+    Q_OBJECT
+
+    zarn_test::CannedServer server;
+    // What the canned service answers per action; a missing action gets
+    // {"ok": true}.
+    QHash<QString, Answer> answers;
+    QList<QJsonObject> requests;
+
+    QList<QJsonObject> requestsOf(const QString &action) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &request : requests)
+            if (request.value(u"action"_s).toString() == action)
+                found.append(request);
+        return found;
+    }
+
+    std::unique_ptr<Confessional> make()
+    {
+        return std::make_unique<Confessional>(server.url(u"/zarn/mainnet/vozerarudo.php"_s));
+    }
+
+    // A controller in room "zpovednice", shown on screen when `visible`.
+    std::unique_ptr<Confessional> joined(bool visible = true)
+    {
+        auto chat = make();
+        chat->setVisible(visible);
+        chat->join(u"zpovednice"_s);
+        if (!QTest::qWaitFor([&chat] { return chat->joined(); }, 5000))
+            return chat;
+        // The first poll answered, and nothing outstanding.
+        if (visible && !QTest::qWaitFor([this] { return !requestsOf(u"poll"_s).isEmpty(); }, 5000))
+            return chat;
+        settle();
+        return chat;
+    }
+
+    static bool settle(int ms = 200)
+    {
+        QTest::qWait(ms);
+        return true;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        answers.clear();
+        requests.clear();
+        answers.insert(u"rooms"_s, {200, R"({"ok":true,"rooms":{"zpovednice":"Zpovědnice","modlitebna":"Modlitebna"}})"});
+        answers.insert(u"join"_s, {200, R"({"ok":true,"token":"t-1","nick":"Kajícník 1","room":"zpovednice"})"});
+        answers.insert(u"poll"_s, {200, R"({"ok":true,"online":2,"messages":[]})"});
+        server.responder = [this](const QByteArray &, const QByteArray &body) {
+            const QJsonObject request = QJsonDocument::fromJson(body).object();
+            requests.append(request);
+            return answers.value(request.value(u"action"_s).toString(), Answer(200, R"({"ok":true})"));
+        };
+    }
+
+    void appendMessages_data()
+    {
+        QTest::addColumn<QList<qint64>>("kept");
+        QTest::addColumn<QList<qint64>>("received");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("out of order") << QList<qint64>() << QList<qint64>{5, 7, 6} << QList<qint64>{5, 7};
+        QTest::newRow("repeated id") << QList<qint64>{5} << QList<qint64>{5, 6, 6} << QList<qint64>{5, 6};
+        QTest::newRow("older than kept") << QList<qint64>{9} << QList<qint64>{3, 10} << QList<qint64>{9, 10};
+        QTest::newRow("missing id") << QList<qint64>() << QList<qint64>{0, 1} << QList<qint64>{1};
+        QList<qint64> many, newest;
+        for (qint64 id = 1; id <= 170; ++id)
+            many.append(id);
+        for (qint64 id = 11; id <= 170; ++id)
+            newest.append(id);
+        QTest::newRow("170 cut to 160") << QList<qint64>() << many << newest;
+    }
+
+    void appendMessages()
+    {
+        QFETCH(QList<qint64>, kept);
+        QFETCH(QList<qint64>, received);
+        QFETCH(QList<qint64>, expected);
+        QVariantList messages;
+        qint64 last = 0;
+        for (qint64 id : kept) {
+            messages.append(message(id).toVariantMap());
+            last = id;
+        }
+        QJsonArray incoming;
+        for (qint64 id : received)
+            incoming.append(id ? message(id) : QJsonObject{{u"body"_s, u"no id"_s}});
+        zarn_chat::appendMessages(messages, last, incoming);
+        QCOMPARE(idsOf(messages), expected);
+        QCOMPARE(last, expected.isEmpty() ? 0 : expected.constLast());
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        const QString again = u"Vstup do místnosti znovu."_s;
+        const QString unreachable = u"Se Zpovědnicí se nepodařilo spojit."_s;
+        QTest::newRow("session_expired") << u"session_expired"_s << again;
+        QTest::newRow("not_in_room") << u"not_in_room"_s << again;
+        QTest::newRow("rate_limited") << u"rate_limited"_s << u"Počkej chvíli před dalším pokusem."_s;
+        QTest::newRow("links_or_phone") << u"links_or_phone"_s << u"Zpráva obsahuje odkaz nebo telefonní číslo."_s;
+        QTest::newRow("invalid_length") << u"invalid_length"_s << u"Zpráva musí mít 1 až 500 znaků."_s;
+        QTest::newRow("other case") << u"Rate_Limited"_s << unreachable;
+        QTest::newRow("unknown") << u"unknown_room"_s << unreachable;
+        QTest::newRow("empty") << QString() << unreachable;
+    }
+
+    void errorTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QCOMPARE(make()->translatedError(code), text);
+    }
+
+    // The poll keeps order, skips what it has, caps the list, and asks only
+    // for what is newer.
+    void pollKeepsTheNewest()
+    {
+        QJsonArray first;
+        for (qint64 id = 1; id <= 170; ++id)
+            first.append(message(id));
+        first.append(message(3));
+        answers.insert(u"poll"_s, {200, bytes({{u"ok"_s, true}, {u"online"_s, 4}, {u"messages"_s, first}})});
+        const auto chat = joined();
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->property("online").toInt() == 4; }, 5000));
+        const QList<qint64> ids = idsOf(chat->property("messages").toList());
+        QCOMPARE(ids.size(), 160);
+        QCOMPARE(ids.constFirst(), 11);
+        QCOMPARE(ids.constLast(), 170);
+        answers.insert(u"poll"_s, {200, bytes({{u"ok"_s, true}, {u"messages"_s, QJsonArray{message(171)}}})});
+        chat->poll();
+        QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 2; }, 5000));
+        QVERIFY(settle());
+        QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"after"_s).toInteger(), 170);
+        QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"token"_s).toString(), u"t-1"_s);
+        QCOMPARE(idsOf(chat->property("messages").toList()).constLast(), 171);
+        QCOMPARE(chat->property("online").toInt(), 0); // a reply without "online" counts 0
+    }
+
+    // Refusals come as 4xx with JSON and read like a 200 reply; server
+    // errors and unreadable bodies read as no connection.
+    void refusalsBecomeTexts_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("stillJoined");
+        const QByteArray limited = R"({"ok":false,"error":"rate_limited"})";
+        const QString wait = u"Počkej chvíli před dalším pokusem."_s;
+        const QString unreachable = u"Se Zpovědnicí se nepodařilo spojit."_s;
+        QTest::newRow("send 429") << u"send"_s << 429 << limited << wait << true;
+        QTest::newRow("send 422") << u"send"_s << 422 << QByteArray(R"({"ok":false,"error":"links_or_phone"})")
+                                  << u"Zpráva obsahuje odkaz nebo telefonní číslo."_s << true;
+        QTest::newRow("send 400") << u"send"_s << 400 << QByteArray(R"({"ok":false,"error":"invalid_length"})")
+                                  << u"Zpráva musí mít 1 až 500 znaků."_s << true;
+        QTest::newRow("send 500 with JSON") << u"send"_s << 500 << limited << unreachable << true;
+        QTest::newRow("send not JSON") << u"send"_s << 200 << QByteArray("<html>") << unreachable << true;
+        QTest::newRow("send too large") << u"send"_s << 200 << QByteArray(limited).leftJustified(163841, ' ')
+                                        << unreachable << true;
+        QTest::newRow("send expired") << u"send"_s << 401 << QByteArray(R"({"ok":false,"error":"session_expired"})")
+                                      << u"Vstup do místnosti znovu."_s << true;
+        QTest::newRow("report 429") << u"report"_s << 429 << limited << wait << true;
+        QTest::newRow("report ok") << u"report"_s << 200 << QByteArray(R"({"ok":true})")
+                                   << u"Zpráva byla nahlášena."_s << true;
+        QTest::newRow("leave 429") << u"leave"_s << 429 << limited << wait << false;
+        QTest::newRow("poll 429") << u"poll"_s << 429 << limited << wait << true;
+        QTest::newRow("poll 503") << u"poll"_s << 503 << limited << unreachable << true;
+    }
+
+    void refusalsBecomeTexts()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(bool, stillJoined);
+        const auto chat = joined();
+        QVERIFY(chat->joined());
+        QSignalSpy sent(chat.get(), &Confessional::sent);
+        answers.insert(action, {status, body});
+        if (action == u"send"_s)
+            chat->send(u"amen"_s);
+        else if (action == u"report"_s)
+            chat->report(7);
+        else if (action == u"leave"_s)
+            chat->leave();
+        else
+            chat->poll();
+        QVERIFY(QTest::qWaitFor([&] { return !requestsOf(action).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return chat->property("error").toString() == error; }, 5000));
+        QVERIFY(!chat->property("busy").toBool());
+        QCOMPARE(chat->joined(), stillJoined);
+        QCOMPARE(sent.count(), 0);
+    }
+
+    void lostSessionRejoins_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("keepsToken");
+        QTest::newRow("session expired") << u"session_expired"_s << false;
+        QTest::newRow("not in room") << u"not_in_room"_s << true;
+    }
+
+    void lostSessionRejoins()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, keepsToken);
+        answers.insert(u"poll"_s, {200, bytes({{u"ok"_s, true}, {u"online"_s, 3}, {u"messages"_s, QJsonArray{message(4)}}})});
+        const auto chat = joined();
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->property("online").toInt() == 3; }, 5000));
+        // A send is outstanding when the poll finds the session gone: its
+        // reply is dropped and the controls come back.
+        answers.insert(u"send"_s, {200, R"({"ok":true})", true});
+        QSignalSpy sent(chat.get(), &Confessional::sent);
+        chat->send(u"amen"_s);
+        QVERIFY(QTest::qWaitFor([this] { return server.heldCount() == 1; }, 5000));
+        answers.insert(u"poll"_s, {409, bytes({{u"ok"_s, false}, {u"error"_s, code}})});
+        chat->poll();
+        QVERIFY(QTest::qWaitFor([&chat] { return !chat->joined(); }, 5000));
+        QCOMPARE(chat->property("error").toString(), u"Vstup do místnosti znovu."_s);
+        QVERIFY(chat->property("messages").toList().isEmpty());
+        QCOMPARE(chat->property("online").toInt(), 0);
+        QVERIFY(!chat->property("busy").toBool());
+        QVERIFY(!chat->polling());
+        server.release();
+        QVERIFY(settle());
+        QCOMPARE(sent.count(), 0);
+
+        answers.insert(u"poll"_s, {200, bytes({{u"ok"_s, true}, {u"messages"_s, QJsonArray{message(4)}}})});
+        chat->join(u"zpovednice"_s);
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->joined(); }, 5000));
+        QCOMPARE(requestsOf(u"join"_s).constLast().contains(u"token"_s), keepsToken);
+        QVERIFY(chat->polling());
+        QVERIFY(chat->property("error").toString().isEmpty());
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->property("messages").toList().size() == 1; }, 5000));
+        QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"after"_s).toInteger(), 0);
+    }
+
+    // Polls every 3000 ms, only while the chat is on screen and a room is
+    // joined; showing the page again polls at once and reloads the rooms.
+    void pollsOnlyWhileVisible()
+    {
+        const auto chat = joined(false);
+        QVERIFY(chat->joined());
+        QVERIFY(settle(3300));
+        QCOMPARE(requestsOf(u"poll"_s).size(), 0);
+        QVERIFY(!chat->polling());
+
+        chat->setVisible(true);
+        QVERIFY(chat->polling());
+        QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 1; }, 1000));
+        QCOMPARE(requestsOf(u"rooms"_s).size(), 1);
+        QVERIFY(settle(2700));
+        QCOMPARE(requestsOf(u"poll"_s).size(), 1);
+        QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 2; }, 800));
+
+        chat->setVisible(false);
+        QVERIFY(!chat->polling());
+        QVERIFY(settle(3300));
+        QCOMPARE(requestsOf(u"poll"_s).size(), 2);
+        chat->poll(); // hidden: nothing
+        QVERIFY(settle());
+        QCOMPARE(requestsOf(u"poll"_s).size(), 2);
+        QVERIFY(chat->joined()); // the room and the token stay for the next visit
+    }
+
+    void neverTwoPollsAtOnce()
+    {
+        const auto chat = joined();
+        answers.insert(u"poll"_s, {200, R"({"ok":true,"messages":[]})", true});
+        chat->poll();
+        chat->poll();
+        chat->poll();
+        QVERIFY(settle(300));
+        QCOMPARE(requestsOf(u"poll"_s).size(), 2);
+        server.release();
+    }
+
+    void sendAndReport()
+    {
+        const auto chat = joined();
+        QSignalSpy sent(chat.get(), &Confessional::sent);
+        chat->send(u"   "_s);
+        chat->report(0);
+        chat->report(-4);
+        QVERIFY(settle());
+        QVERIFY(requestsOf(u"send"_s).isEmpty() && requestsOf(u"report"_s).isEmpty());
+
+        const int polls = requestsOf(u"poll"_s).size();
+        chat->send(u"  Pokoj vám.  "_s);
+        QVERIFY(chat->property("busy").toBool());
+        chat->report(5); // busy: nothing
+        QVERIFY(sent.wait(5000));
+        QCOMPARE(requestsOf(u"send"_s).constLast().value(u"text"_s).toString(), u"  Pokoj vám.  "_s);
+        QVERIFY(QTest::qWaitFor([&] { return requestsOf(u"poll"_s).size() == polls + 1; }, 1000));
+        QVERIFY(requestsOf(u"report"_s).isEmpty());
+
+        chat->report(5);
+        QVERIFY(QTest::qWaitFor([&chat] { return !chat->property("busy").toBool(); }, 5000));
+        QCOMPARE(requestsOf(u"report"_s).constLast().value(u"id"_s).toInteger(), 5);
+        QCOMPARE(chat->property("error").toString(), u"Zpráva byla nahlášena."_s);
+    }
+
+    void joinRules()
+    {
+        auto chat = make();
+        chat->join(QString());
+        QVERIFY(settle());
+        QVERIFY(requestsOf(u"join"_s).isEmpty());
+
+        answers.insert(u"join"_s, {200, R"({"ok":true,"token":"","nick":"X","room":"zpovednice"})", true});
+        chat->join(u"zpovednice"_s);
+        chat->join(u"modlitebna"_s); // busy: nothing
+        QVERIFY(QTest::qWaitFor([this] { return server.heldCount() == 1; }, 5000));
+        server.release();
+        QVERIFY(QTest::qWaitFor([&chat] { return !chat->property("busy").toBool(); }, 5000));
+        QCOMPARE(requestsOf(u"join"_s).size(), 1);
+        QVERIFY(!chat->joined());
+        QCOMPARE(chat->property("error").toString(), u"Se Zpovědnicí se nepodařilo spojit."_s);
+    }
+
+    void roomList()
+    {
+        auto chat = make();
+        chat->setVisible(true);
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->property("rooms").toList().size() == 2; }, 5000));
+        const QVariantList expected{QVariantMap{{u"code"_s, u"modlitebna"_s}, {u"name"_s, u"Modlitebna"_s}},
+                                    QVariantMap{{u"code"_s, u"zpovednice"_s}, {u"name"_s, u"Zpovědnice"_s}}};
+        QCOMPARE(chat->property("rooms").toList(), expected);
+        QVERIFY(chat->property("error").toString().isEmpty());
+
+        // A list that comes after a join has started belongs to the past.
+        answers.insert(u"rooms"_s, {200, R"({"ok":true,"rooms":{"jina":"Jiná"}})", true});
+        chat->setVisible(true);
+        QVERIFY(QTest::qWaitFor([this] { return server.heldCount() == 1; }, 5000));
+        chat->join(u"zpovednice"_s);
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->joined(); }, 5000));
+        server.release();
+        QVERIFY(settle());
+        QCOMPARE(chat->property("rooms").toList(), expected);
+
+        answers.insert(u"rooms"_s, {200, R"({"ok":true})"});
+        chat->setVisible(true);
+        QVERIFY(QTest::qWaitFor([&chat] { return chat->property("rooms").toList().isEmpty(); }, 5000));
+        QCOMPARE(chat->property("error").toString(), u"Se Zpovědnicí se nepodařilo spojit."_s);
+    }
+};
+
+QTEST_MAIN(TstConfessional)
+#include "tst_confessional.moc"
