@@ -553,6 +553,7 @@ public:
     Q_INVOKABLE QPoint savedPlace() const;
     Q_INVOKABLE void remember(int book, int chapter);
     Q_INVOKABLE QString assetBase() const { return QStringLiteral("qrc:/biblia/"); }
+};
 
 class FakeWalletAds : public FakeController
 {
