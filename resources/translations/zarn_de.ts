@@ -5,11 +5,51 @@
     <name>AdsPage</name>
     <message>
         <source>Přijímat reklamy</source>
-        <translation>Werbung empfangen</translation>
+        <translation>Anzeigen empfangen</translation>
     </message>
     <message>
         <source>Zobrazovat i při zamčené peněžence</source>
         <translation>Auch bei gesperrter Wallet anzeigen</translation>
+    </message>
+    <message>
+        <source>Minimální nabízená odměna za reklamu v ZARN</source>
+        <translation>Mindestens angebotene Belohnung pro Anzeige in ZARN</translation>
+    </message>
+    <message>
+        <source>Minimální odměna v ZARN</source>
+        <translation>Mindestbelohnung in ZARN</translation>
+    </message>
+    <message>
+        <source>Maximum reklam za 24 hodin</source>
+        <translation>Höchstens Anzeigen pro 24 Stunden</translation>
+    </message>
+    <message>
+        <source>Dobrovolné cílení podle země a regionu</source>
+        <translation>Optionale Ausrichtung nach Land und Region</translation>
+    </message>
+    <message>
+        <source>Kód země, např. CZ</source>
+        <translation>Ländercode, z. B. CZ</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Uložit nabídku</source>
+        <translation>Angebot speichern</translation>
+    </message>
+    <message>
+        <source>Hledám kampaně…</source>
+        <translation>Suche Kampagnen…</translation>
+    </message>
+    <message>
+        <source>Vyhledat schválenou kampaň</source>
+        <translation>Genehmigte Kampagne suchen</translation>
+    </message>
+    <message>
+        <source>Katalog ukazuje nabídky kampaní. Výplaty odměn ZARN zatím nejsou aktivní.</source>
+        <translation>Der Katalog zeigt Kampagnenangebote. Auszahlungen von ZARN-Belohnungen sind noch nicht aktiv.</translation>
     </message>
 </context>
 <context>
@@ -65,6 +105,30 @@
     <message>
         <source>Zobrazit připravenou platbu</source>
         <translation>Vorbereitete Zahlung prüfen</translation>
+    </message>
+    <message>
+        <source>Přispět %1 ZARN</source>
+        <translation>%1 ZARN spenden</translation>
+    </message>
+    <message>
+        <source>Požehnání odesláno. Ať jsou tvé podíly platné.</source>
+        <translation>Segen versandt. Mögen deine Shares gültig sein.</translation>
+    </message>
+    <message>
+        <source>Kázání dne: Kdo slíbil jistý výnos, ať jako první ukáže účet.</source>
+        <translation>Predigt des Tages: Wer sichere Rendite versprochen hat, zeige zuerst die Rechnung.</translation>
+    </message>
+    <message>
+        <source>Očista dokončena. Historie těžaře si své hříchy pamatuje.</source>
+        <translation>Reinigung abgeschlossen. Das Miner-Protokoll erinnert sich an seine Sünden.</translation>
+    </message>
+    <message>
+        <source>Vykoupení přijato. Síťový poplatek zůstává smrtelný.</source>
+        <translation>Erlösung empfangen. Die Netzwerkgebühr bleibt sterblich.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka hoří. Ať se data cestou neztratí.</source>
+        <translation>Die digitale Kerze brennt. Mögen die Daten ihren Weg finden.</translation>
     </message>
 </context>
 <context>
@@ -202,10 +266,61 @@
     </message>
 </context>
 <context>
+    <name>Confessional</name>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Betritt den Raum erneut.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Warte kurz und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>Die Nachricht enthält einen Link oder eine Telefonnummer.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>Die Nachricht muss 1 bis 500 Zeichen enthalten.</translation>
+    </message>
+    <message>
+        <source>Se Zpovědnicí se nepodařilo spojit.</source>
+        <translation>Keine Verbindung zur Zpovědnice.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>Nachricht gemeldet.</translation>
+    </message>
+</context>
+<context>
     <name>ConfessionalPage</name>
     <message>
         <source>Místnost</source>
         <translation>Raum</translation>
+    </message>
+    <message>
+        <source>Nahlásit</source>
+        <translation>Melden</translation>
+    </message>
+    <message>
+        <source>Vstoupit</source>
+        <translation>Beitreten</translation>
+    </message>
+    <message>
+        <source>Odejít</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>%1 · Online %2</source>
+        <translation>%1 · Online %2</translation>
+    </message>
+    <message>
+        <source>Veřejná zpráva</source>
+        <translation>Öffentliche Nachricht</translation>
+    </message>
+    <message>
+        <source>Odeslat zprávu</source>
+        <translation>Nachricht senden</translation>
     </message>
 </context>
 <context>
@@ -572,6 +687,133 @@ Schatzkammer</translation>
     <message>
         <source>Teplotní stav Android: %1 / 6</source>
         <translation>Android-Temperaturstatus: %1 / 6</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSettings</name>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Benachrichtigungen und Töne</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Bei eingehenden Zahlungen benachrichtigen</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Benachrichtigungston</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Eigene Tondatei wählen</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Gewählter Ton: eigene Datei</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: ZARN</source>
+        <translation>Gewählter Ton: ZARN</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: systémový</source>
+        <translation>Gewählter Ton: Systemstandard</translation>
+    </message>
+    <message>
+        <source>Použít zvuk ZARN</source>
+        <translation>ZARN-Ton verwenden</translation>
+    </message>
+    <message>
+        <source>Obnovit systémový zvuk</source>
+        <translation>Systemton verwenden</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Benachrichtigung testen</translation>
+    </message>
+    <message>
+        <source>Povolit oznámení v Androidu</source>
+        <translation>Benachrichtigungen in Android erlauben</translation>
+    </message>
+    <message>
+        <source>Zabezpečení peněženky</source>
+        <translation>Wallet-Sicherheit</translation>
+    </message>
+    <message>
+        <source>Nejdřív vytvoř nebo obnov peněženku.</source>
+        <translation>Erstelle oder stelle zuerst eine Wallet wieder her.</translation>
+    </message>
+    <message>
+        <source>V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii.</source>
+        <translation>Registriere zuerst in Android einen Fingerabdruck oder ein anderes starkes biometrisches Merkmal.</translation>
+    </message>
+    <message>
+        <source>Telefon neposkytuje silnou biometrii pro odemčení peněženky.</source>
+        <translation>Dieses Telefon bietet keine starke Biometrie zum Entsperren der Wallet.</translation>
+    </message>
+    <message>
+        <source>Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu.</source>
+        <translation>Biometrie ist vorübergehend nicht verfügbar. Prüfe die Sicherheitseinstellungen des Telefons.</translation>
+    </message>
+    <message>
+        <source>Otevřít zabezpečení telefonu</source>
+        <translation>Sicherheitseinstellungen des Telefons öffnen</translation>
+    </message>
+    <message>
+        <source>Vypnout biometrický zámek</source>
+        <translation>Biometrische Sperre ausschalten</translation>
+    </message>
+    <message>
+        <source>Zapnout biometrický zámek</source>
+        <translation>Biometrische Sperre einschalten</translation>
+    </message>
+    <message>
+        <source>Šifrovaná NFC záloha</source>
+        <translation>Verschlüsselte NFC-Sicherung</translation>
+    </message>
+    <message>
+        <source>K obnově na jiném telefonu potřebuješ kartu a její samostatné heslo. Pro zápis použij prázdnou NDEF kartu.</source>
+        <translation>Zur Wiederherstellung auf einem anderen Telefon brauchst du die Karte und ihr Passwort. Verwende für die Sicherung eine leere NDEF-Karte.</translation>
+    </message>
+    <message>
+        <source>Zálohovat 25 slov na NFC kartu</source>
+        <translation>25 Wiederherstellungswörter auf NFC sichern</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku z NFC karty</source>
+        <translation>Wallet von NFC-Karte wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>Neues Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Neues Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Heslo ke kartě (alespoň 12 znaků)</source>
+        <translation>Karten-Passwort (mindestens 12 Zeichen)</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo ke kartě</source>
+        <translation>Karten-Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Pokračovat</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -1942,6 +2184,62 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Tato peněženka je otevřená v jiném okně nebo programu.</source>
         <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet.</translation>
     </message>
+    <message>
+        <source>Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky.</source>
+        <translation>Der Empfang von Nachrichten und Audio konnte noch nicht aktiviert werden. Die Wallet versucht es automatisch erneut.</translation>
+    </message>
+    <message>
+        <source>Příjem zpráv a zvuku je zapnutý pro tuto adresu.</source>
+        <translation>Der Empfang von Nachrichten und Audio ist für diese Adresse aktiviert.</translation>
+    </message>
+    <message>
+        <source>K platbě není dostupná ověřená příloha. Doručení může ještě probíhat.</source>
+        <translation>Für diese Zahlung ist kein geprüfter Anhang verfügbar. Die Zustellung läuft möglicherweise noch.</translation>
+    </message>
+    <message>
+        <source>Přehrávám ověřený zvuk k platbě.</source>
+        <translation>Geprüftes Audio zur Zahlung wird abgespielt.</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě byla ověřena a dešifrována.</source>
+        <translation>Die Nachricht zur Zahlung wurde geprüft und entschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky příjem zapne automaticky. Platbu lze připravit znovu po obnovení služby nebo bez přílohy.</source>
+        <translation>Der Empfänger hat den Empfang von Anhängen noch nicht bestätigt, oder der Dienst antwortet nicht. Das Öffnen der neuen Wallet aktiviert den Empfang automatisch. Die Zahlung kann erneut vorbereitet werden, sobald der Dienst wieder läuft, oder ohne Anhang.</translation>
+    </message>
+    <message>
+        <source>Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto.</source>
+        <translation>Wähle für eine Nachricht oder Audio zur Zahlung eine andere Wallet als diese.</translation>
+    </message>
+    <message>
+        <source>Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8.</source>
+        <translation>Die Nachricht oder Aufnahme ist ungültig. Eine Nachricht darf höchstens 4096 Bytes in UTF-8 umfassen.</translation>
+    </message>
+    <message>
+        <source>Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky.</source>
+        <translation>Die Zahlung wurde gesendet. Ihr Anhang ist sicher gespeichert, die Zustellung wird automatisch wiederholt.</translation>
+    </message>
+    <message>
+        <source>Doručuji šifrovanou přílohu k platbě…</source>
+        <translation>Der verschlüsselte Zahlungsanhang wird zugestellt…</translation>
+    </message>
+    <message>
+        <source>Platba byla odeslána a její příloha doručena do schránky příjemce.</source>
+        <translation>Die Zahlung wurde gesendet und ihr Anhang in das Postfach des Empfängers zugestellt.</translation>
+    </message>
+    <message>
+        <source>Žádné zprávy ani zvukové přílohy nečekají na doručení.</source>
+        <translation>Keine Nachrichten oder Audioanhänge warten auf die Zustellung.</translation>
+    </message>
+    <message>
+        <source>Rozpracovanou přílohu nelze načíst.</source>
+        <translation>Der ausstehende Anhang kann nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Rozpracovanou přílohu nelze ověřit.</source>
+        <translation>Der ausstehende Anhang kann nicht überprüft werden.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -2431,6 +2729,78 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
         <translation>Entsperre die Wallet einmal, damit ihre öffentliche Mining-Adresse gespeichert wird.</translation>
     </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Benachrichtigungen und Töne</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Bei eingehenden Zahlungen benachrichtigen</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Benachrichtigungston</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Eigene Tondatei wählen</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Gewählter Ton: eigene Datei</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: ZARN</source>
+        <translation>Gewählter Ton: ZARN</translation>
+    </message>
+    <message>
+        <source>Použít zvuk ZARN</source>
+        <translation>ZARN-Ton verwenden</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Benachrichtigung testen</translation>
+    </message>
+    <message>
+        <source>Oznámení jsou zobrazena v otevřené desktopové aplikaci. Po ukončení peněženky nejsou doručována.</source>
+        <translation>Benachrichtigungen erscheinen in der laufenden Desktop-App. Nach dem Beenden der Wallet werden sie nicht zugestellt.</translation>
+    </message>
+    <message>
+        <source>Zvuk (*.wav *.mp3 *.ogg *.flac *.m4a)</source>
+        <translation>Audio (*.wav *.mp3 *.ogg *.flac *.m4a)</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat a stahovat aktualizace</source>
+        <translation>Automatisch nach Updates suchen und sie herunterladen</translation>
+    </message>
+    <message>
+        <source>Automaticky přehrát zvuk nové platby</source>
+        <translation>Ton neuer Zahlungen automatisch abspielen</translation>
+    </message>
+    <message>
+        <source>Povolit snímky obrazovky</source>
+        <translation>Bildschirmfotos erlauben</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat aktualizace</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Je dostupná verze %1.</source>
+        <translation>Version %1 ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Otevřít oficiální stažení</source>
+        <translation>Offizielle Downloads öffnen</translation>
+    </message>
+    <message>
+        <source>Nainstalovat ověřenou aktualizaci</source>
+        <translation>Geprüftes Update installieren</translation>
+    </message>
+    <message>
+        <source>Stáhnout ověřenou aktualizaci</source>
+        <translation>Geprüftes Update herunterladen</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -2533,6 +2903,108 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Zrušit</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>Wallet</name>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio darf höchstens 30 Sekunden dauern.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>Die Aufnahme konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>Die Aufnahme konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>Ein temporärer Ordner für Audio konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Erlaube den Zugriff auf das Mikrofon in den Systemeinstellungen.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>Es ist kein Mikrofon verfügbar.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>Das System hat weder einen Opus- noch einen AAC-Codec.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>Die Aufnahme ist leer oder überschreitet die Größengrenze.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Wähle eine lokale MP3-Datei.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>Die MP3-Datei kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>MP3 muss eine gültige Aufnahme von höchstens 30 Sekunden und 512 kB sein.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>Die MP3-Datei konnte nicht angehängt werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>Die Aufnahme konnte nicht zur Wiedergabe gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Zadej adresu příjemce pro koncept.</source>
+        <translation>Gib eine Empfängeradresse für den Entwurf ein.</translation>
+    </message>
+    <message>
+        <source>Poznámka může mít nejvýše 280 znaků.</source>
+        <translation>Die Notiz darf höchstens 280 Zeichen enthalten.</translation>
+    </message>
+    <message>
+        <source>Zadej částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Gib einen Betrag mit höchstens acht Dezimalstellen ein.</translation>
+    </message>
+    <message>
+        <source>Částka překračuje rozsah peněženky.</source>
+        <translation>Der Betrag überschreitet den unterstützten Bereich der Wallet.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku.</source>
+        <translation>Gib einen positiven Betrag ein.</translation>
+    </message>
+</context>
+<context>
+    <name>WalletAds</name>
+    <message>
+        <source>Ověř odměnu, denní limit a dvoupísmenný kód země.</source>
+        <translation>Prüfe die Belohnung, das Tageslimit und den zweibuchstabigen Ländercode.</translation>
+    </message>
+    <message>
+        <source>Nabídka pro příjem reklam byla uložena.</source>
+        <translation>Anzeigeneinstellungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Denní limit reklam je vyčerpán.</source>
+        <translation>Tägliches Anzeigenlimit erreicht.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam ZARN teď není dostupný.</source>
+        <translation>Der ZARN-Anzeigenkatalog ist derzeit nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam ZARN nelze načíst.</source>
+        <translation>Der ZARN-Anzeigenkatalog konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Pro tvoje nastavení teď není schválená kampaň.</source>
+        <translation>Derzeit passt keine genehmigte Kampagne zu deinen Einstellungen.</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,46 @@
         <source>Zobrazovat i při zamčené peněžence</source>
         <translation>Show while the wallet is locked</translation>
     </message>
+    <message>
+        <source>Minimální nabízená odměna za reklamu v ZARN</source>
+        <translation>Minimum offered reward per ad in ZARN</translation>
+    </message>
+    <message>
+        <source>Minimální odměna v ZARN</source>
+        <translation>Minimum reward in ZARN</translation>
+    </message>
+    <message>
+        <source>Maximum reklam za 24 hodin</source>
+        <translation>Maximum ads per 24 hours</translation>
+    </message>
+    <message>
+        <source>Dobrovolné cílení podle země a regionu</source>
+        <translation>Optional country and region targeting</translation>
+    </message>
+    <message>
+        <source>Kód země, např. CZ</source>
+        <translation>Country code, e.g. CZ</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Uložit nabídku</source>
+        <translation>Save offer</translation>
+    </message>
+    <message>
+        <source>Hledám kampaně…</source>
+        <translation>Looking for campaigns…</translation>
+    </message>
+    <message>
+        <source>Vyhledat schválenou kampaň</source>
+        <translation>Find an approved campaign</translation>
+    </message>
+    <message>
+        <source>Katalog ukazuje nabídky kampaní. Výplaty odměn ZARN zatím nejsou aktivní.</source>
+        <translation>The catalog lists campaign offers. ZARN reward payouts are not active yet.</translation>
+    </message>
 </context>
 <context>
     <name>AltarPage</name>
@@ -65,6 +105,30 @@
     <message>
         <source>Zobrazit připravenou platbu</source>
         <translation>Review prepared payment</translation>
+    </message>
+    <message>
+        <source>Přispět %1 ZARN</source>
+        <translation>Contribute %1 ZARN</translation>
+    </message>
+    <message>
+        <source>Požehnání odesláno. Ať jsou tvé podíly platné.</source>
+        <translation>Blessing dispatched. May your shares be valid.</translation>
+    </message>
+    <message>
+        <source>Kázání dne: Kdo slíbil jistý výnos, ať jako první ukáže účet.</source>
+        <translation>Sermon of the day: Let whoever promised guaranteed returns show the bill first.</translation>
+    </message>
+    <message>
+        <source>Očista dokončena. Historie těžaře si své hříchy pamatuje.</source>
+        <translation>Cleansing complete. The miner log remembers its sins.</translation>
+    </message>
+    <message>
+        <source>Vykoupení přijato. Síťový poplatek zůstává smrtelný.</source>
+        <translation>Redemption received. The network fee remains mortal.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka hoří. Ať se data cestou neztratí.</source>
+        <translation>The digital candle is lit. May the data find its way.</translation>
     </message>
 </context>
 <context>
@@ -202,10 +266,61 @@
     </message>
 </context>
 <context>
+    <name>Confessional</name>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Join the room again.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>The message contains a link or phone number.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>The message must contain 1 to 500 characters.</translation>
+    </message>
+    <message>
+        <source>Se Zpovědnicí se nepodařilo spojit.</source>
+        <translation>Could not connect to Zpovědnice.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>Message reported.</translation>
+    </message>
+</context>
+<context>
     <name>ConfessionalPage</name>
     <message>
         <source>Místnost</source>
         <translation>Room</translation>
+    </message>
+    <message>
+        <source>Nahlásit</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Vstoupit</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>Odejít</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>%1 · Online %2</source>
+        <translation>%1 · Online %2</translation>
+    </message>
+    <message>
+        <source>Veřejná zpráva</source>
+        <translation>Public message</translation>
+    </message>
+    <message>
+        <source>Odeslat zprávu</source>
+        <translation>Send message</translation>
     </message>
 </context>
 <context>
@@ -572,6 +687,133 @@ Treasury</translation>
     <message>
         <source>Teplotní stav Android: %1 / 6</source>
         <translation>Android thermal status: %1 / 6</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSettings</name>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Notifications and sounds</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Notify me of incoming payments</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Notification sound</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Choose a sound file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Selected sound: custom file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: ZARN</source>
+        <translation>Selected sound: ZARN</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: systémový</source>
+        <translation>Selected sound: system default</translation>
+    </message>
+    <message>
+        <source>Použít zvuk ZARN</source>
+        <translation>Use ZARN sound</translation>
+    </message>
+    <message>
+        <source>Obnovit systémový zvuk</source>
+        <translation>Use the system sound</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Test notification</translation>
+    </message>
+    <message>
+        <source>Povolit oznámení v Androidu</source>
+        <translation>Allow notifications in Android</translation>
+    </message>
+    <message>
+        <source>Zabezpečení peněženky</source>
+        <translation>Wallet security</translation>
+    </message>
+    <message>
+        <source>Nejdřív vytvoř nebo obnov peněženku.</source>
+        <translation>Create or restore a wallet first.</translation>
+    </message>
+    <message>
+        <source>V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii.</source>
+        <translation>First register a fingerprint or another strong biometric in Android.</translation>
+    </message>
+    <message>
+        <source>Telefon neposkytuje silnou biometrii pro odemčení peněženky.</source>
+        <translation>This phone has no strong biometric available for wallet unlock.</translation>
+    </message>
+    <message>
+        <source>Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu.</source>
+        <translation>Biometrics are temporarily unavailable. Check your phone security settings.</translation>
+    </message>
+    <message>
+        <source>Otevřít zabezpečení telefonu</source>
+        <translation>Open phone security settings</translation>
+    </message>
+    <message>
+        <source>Vypnout biometrický zámek</source>
+        <translation>Turn off biometric lock</translation>
+    </message>
+    <message>
+        <source>Zapnout biometrický zámek</source>
+        <translation>Turn on biometric lock</translation>
+    </message>
+    <message>
+        <source>Šifrovaná NFC záloha</source>
+        <translation>Encrypted NFC backup</translation>
+    </message>
+    <message>
+        <source>K obnově na jiném telefonu potřebuješ kartu a její samostatné heslo. Pro zápis použij prázdnou NDEF kartu.</source>
+        <translation>To restore on another phone, you need the card and its passphrase. Use a blank NDEF card for the backup.</translation>
+    </message>
+    <message>
+        <source>Zálohovat 25 slov na NFC kartu</source>
+        <translation>Back up 25 recovery words to NFC</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku z NFC karty</source>
+        <translation>Restore wallet from NFC card</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>New wallet password</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Repeat the new password</translation>
+    </message>
+    <message>
+        <source>Heslo ke kartě (alespoň 12 znaků)</source>
+        <translation>Card passphrase (at least 12 characters)</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo ke kartě</source>
+        <translation>Repeat the card passphrase</translation>
+    </message>
+    <message>
+        <source>Pokračovat</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1942,6 +2184,62 @@ Available allowance · %6 ZARN</translation>
         <source>Tato peněženka je otevřená v jiném okně nebo programu.</source>
         <translation>This wallet is open in another window or program.</translation>
     </message>
+    <message>
+        <source>Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky.</source>
+        <translation>Message and audio reception could not be enabled yet. The wallet will retry automatically.</translation>
+    </message>
+    <message>
+        <source>Příjem zpráv a zvuku je zapnutý pro tuto adresu.</source>
+        <translation>Message and audio reception is enabled for this address.</translation>
+    </message>
+    <message>
+        <source>K platbě není dostupná ověřená příloha. Doručení může ještě probíhat.</source>
+        <translation>No verified attachment is available for this payment. Delivery may still be in progress.</translation>
+    </message>
+    <message>
+        <source>Přehrávám ověřený zvuk k platbě.</source>
+        <translation>Playing verified payment audio.</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě byla ověřena a dešifrována.</source>
+        <translation>The payment message was verified and decrypted.</translation>
+    </message>
+    <message>
+        <source>Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky příjem zapne automaticky. Platbu lze připravit znovu po obnovení služby nebo bez přílohy.</source>
+        <translation>The recipient does not yet have verified attachment reception or the service is not responding. Opening the new wallet enables reception automatically. You can prepare the payment again once the service recovers, or without an attachment.</translation>
+    </message>
+    <message>
+        <source>Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto.</source>
+        <translation>Choose a different wallet from this one for a payment message or audio.</translation>
+    </message>
+    <message>
+        <source>Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8.</source>
+        <translation>The message or recording is invalid. Messages may contain up to 4096 bytes in UTF-8.</translation>
+    </message>
+    <message>
+        <source>Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky.</source>
+        <translation>The payment was sent. Its attachment is safely stored and delivery will be retried automatically.</translation>
+    </message>
+    <message>
+        <source>Doručuji šifrovanou přílohu k platbě…</source>
+        <translation>Delivering the encrypted payment attachment…</translation>
+    </message>
+    <message>
+        <source>Platba byla odeslána a její příloha doručena do schránky příjemce.</source>
+        <translation>The payment was sent and its attachment was delivered to the recipient's inbox.</translation>
+    </message>
+    <message>
+        <source>Žádné zprávy ani zvukové přílohy nečekají na doručení.</source>
+        <translation>No messages or audio attachments are waiting for delivery.</translation>
+    </message>
+    <message>
+        <source>Rozpracovanou přílohu nelze načíst.</source>
+        <translation>Could not load the pending attachment.</translation>
+    </message>
+    <message>
+        <source>Rozpracovanou přílohu nelze ověřit.</source>
+        <translation>Could not verify the pending attachment.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -2431,6 +2729,78 @@ Available allowance · %6 ZARN</translation>
         <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
         <translation>Unlock the wallet once to save its public mining address.</translation>
     </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Notifications and sounds</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Notify me of incoming payments</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Notification sound</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Choose a sound file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Selected sound: custom file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: ZARN</source>
+        <translation>Selected sound: ZARN</translation>
+    </message>
+    <message>
+        <source>Použít zvuk ZARN</source>
+        <translation>Use ZARN sound</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Test notification</translation>
+    </message>
+    <message>
+        <source>Oznámení jsou zobrazena v otevřené desktopové aplikaci. Po ukončení peněženky nejsou doručována.</source>
+        <translation>Notifications appear in the running desktop app. They are not delivered after the wallet is closed.</translation>
+    </message>
+    <message>
+        <source>Zvuk (*.wav *.mp3 *.ogg *.flac *.m4a)</source>
+        <translation>Audio (*.wav *.mp3 *.ogg *.flac *.m4a)</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat a stahovat aktualizace</source>
+        <translation>Automatically check for and download updates</translation>
+    </message>
+    <message>
+        <source>Automaticky přehrát zvuk nové platby</source>
+        <translation>Automatically play sound for new payments</translation>
+    </message>
+    <message>
+        <source>Povolit snímky obrazovky</source>
+        <translation>Allow screenshots</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat aktualizace</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Je dostupná verze %1.</source>
+        <translation>Version %1 is available.</translation>
+    </message>
+    <message>
+        <source>Otevřít oficiální stažení</source>
+        <translation>Open official downloads</translation>
+    </message>
+    <message>
+        <source>Nainstalovat ověřenou aktualizaci</source>
+        <translation>Install verified update</translation>
+    </message>
+    <message>
+        <source>Stáhnout ověřenou aktualizaci</source>
+        <translation>Download verified update</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -2533,6 +2903,108 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Zrušit</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Wallet</name>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio must be no longer than 30 seconds.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>Could not save the recording.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>Could not play the recording.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>Could not create a temporary audio folder.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Allow microphone access in system settings.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>No microphone is available.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>The system has neither an Opus nor an AAC codec available.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>The recording is empty or exceeds the size limit.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Choose a local MP3 file.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>The MP3 file could not be opened.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>MP3 must be valid audio up to 30 seconds and 512 kB.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>The MP3 file could not be attached.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>Could not save the recording for playback.</translation>
+    </message>
+    <message>
+        <source>Zadej adresu příjemce pro koncept.</source>
+        <translation>Enter a recipient address for the draft.</translation>
+    </message>
+    <message>
+        <source>Poznámka může mít nejvýše 280 znaků.</source>
+        <translation>The note can contain up to 280 characters.</translation>
+    </message>
+    <message>
+        <source>Zadej částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Enter an amount with up to eight decimal places.</translation>
+    </message>
+    <message>
+        <source>Částka překračuje rozsah peněženky.</source>
+        <translation>The amount exceeds the wallet's supported range.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku.</source>
+        <translation>Enter a positive amount.</translation>
+    </message>
+</context>
+<context>
+    <name>WalletAds</name>
+    <message>
+        <source>Ověř odměnu, denní limit a dvoupísmenný kód země.</source>
+        <translation>Check the reward, daily limit, and two-letter country code.</translation>
+    </message>
+    <message>
+        <source>Nabídka pro příjem reklam byla uložena.</source>
+        <translation>Ad preferences saved.</translation>
+    </message>
+    <message>
+        <source>Denní limit reklam je vyčerpán.</source>
+        <translation>Daily ad limit reached.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam ZARN teď není dostupný.</source>
+        <translation>The ZARN ads catalog is currently unavailable.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam ZARN nelze načíst.</source>
+        <translation>The ZARN ads catalog could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Pro tvoje nastavení teď není schválená kampaň.</source>
+        <translation>No approved campaign currently matches your preferences.</translation>
     </message>
 </context>
 <context>
