@@ -34,7 +34,7 @@ Rectangle {
 
     objectName: "pqProtectionBadge"
     Layout.fillWidth: true
-    implicitHeight: content.implicitHeight + 20
+    implicitHeight: content.height + 20
     radius: 8
     color: root.confirmed ? "#e1eee7" : "#ededed"
     border.color: root.confirmed ? "#368263" : "#8a8a8a"
@@ -42,18 +42,22 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.labelText + ". " + (backupLine.visible ? root.backupText + ". " : "") + root.detailText
 
-    RowLayout {
+    // Positioners, not layouts: the wrapped texts' height follows the width
+    // the frame is given, and layouts nested in a page layout would lay such
+    // texts out in a loop.
+    Row {
         id: content
 
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 10
         spacing: 10
 
         Image {
             objectName: "pqProtectionShield"
-            Layout.preferredWidth: 48
-            Layout.preferredHeight: 48
-            Layout.alignment: Qt.AlignTop
+            width: 48
+            height: 48
             source: root.confirmed ? "qrc:/pq-brand/pq-shield-confirmed.png" : "qrc:/pq-brand/pq-shield-inactive.png"
             sourceSize.width: 96
             sourceSize.height: 96
@@ -64,12 +68,12 @@ Rectangle {
             Accessible.ignored: true
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
+        Column {
+            width: Math.max(0, content.width - 48 - content.spacing)
             spacing: 3
 
             Text {
-                Layout.fillWidth: true
+                width: parent.width
                 text: root.labelText
                 font.bold: true
                 color: root.ink
@@ -79,7 +83,7 @@ Rectangle {
                 id: backupLine
 
                 objectName: "pqBackupStatus"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: root.backupState >= 0
                 text: root.backupText
                 font.bold: true
@@ -89,7 +93,7 @@ Rectangle {
             }
             Text {
                 objectName: "pqBadgeDetail"
-                Layout.fillWidth: true
+                width: parent.width
                 text: root.detailText
                 textFormat: Text.PlainText
                 font.pixelSize: 12
