@@ -7,6 +7,7 @@
 // node host's identity check.
 #include "application.h"
 #include "walkdriver.h"
+#include "zarnnodehost.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@ using zarn_walk::print;
 using zarn_walk::recordMessage;
 using zarn_walk::Step;
 
-const QString verifiedStatus = QStringLiteral("ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…");
-
 class Walker : public zarn_walk::BookWalker
 {
 public:
@@ -33,6 +32,11 @@ public:
 
 private:
     QObject *host() const { return objects.value(QStringLiteral("zarnNodeHost")); }
+
+    // The node host offers its endpoint to the wallet only once the node has
+    // passed the identity check; the status line moves on to the peers' state
+    // at once, so the offer is what the walk waits for.
+    QString offeredEndpoint;
 
     // The same state in the three languages, Czech last so the steps go on in it.
     std::vector<Step> pictures(const QString &name)
@@ -59,13 +63,20 @@ private:
         for (Step &step : pictures(QStringLiteral("01-not-installed")))
             steps.push_back(step);
         steps.push_back({ QStringLiteral("install"),
-            [this] { click(named(QStringLiteral("installOwnNode"))); },
+            [this] {
+                QObject::connect(qobject_cast<ZarnNodeHost *>(host()), &ZarnNodeHost::rpcEndpointChanged,
+                    [this](const QString &endpoint) {
+                        if (!endpoint.isEmpty())
+                            offeredEndpoint = endpoint;
+                    });
+                click(named(QStringLiteral("installOwnNode")));
+            },
             [this] { return host()->property("busy").toBool(); } });
         steps.push_back(picture(QStringLiteral("02-installing-cs")));
         steps.push_back({ QStringLiteral("verified"),
             [] {},
             [this] {
-                if (host()->property("status").toString() != verifiedStatus)
+                if (offeredEndpoint.isEmpty())
                     return false;
                 print(QStringLiteral("node version ") + host()->property("version").toString());
                 return true;
