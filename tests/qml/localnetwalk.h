@@ -67,12 +67,15 @@ inline int startLocalnet(QProcess &network, const QString &stateDir, const QStri
     return endpoints.value(QStringLiteral("rpc_port")).toInt();
 }
 
-inline void stopLocalnet(QProcess &network)
+// Asks a stand-in to end, and kills it when it has not within 5 s.
+inline void stopProcess(QProcess &process)
 {
-    network.terminate();
-    if (!network.waitForFinished(5000))
-        network.kill();
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
 }
+
+inline void stopLocalnet(QProcess &network) { stopProcess(network); }
 
 class LocalnetWalker : public BookWalker
 {
@@ -157,40 +160,10 @@ protected:
             120000 };
     }
 
-    // Pictures of what the last step left in Czech, English and German
-    // ("NAME-cs.png" and so on); the book is left in Czech, whose texts the
-    // steps click.
-    std::vector<Step> inLanguages(const QString &name)
-    {
-        std::vector<Step> steps;
-        for (const char *language : { "cs", "en", "de" }) {
-            steps.push_back(speak(QLatin1String(language)));
-            steps.push_back(picture(name + QLatin1Char('-') + QLatin1String(language)));
-        }
-        steps.push_back(speak(QStringLiteral("cs")));
-        return steps;
-    }
-
-    Step speak(const QString &language)
-    {
-        return { QStringLiteral("speak ") + language,
-            [this, language] { objects.value(QStringLiteral("preferences"))->setProperty("language", language); },
-            [this, language] {
-                return objects.value(QStringLiteral("preferences"))->property("language").toString() == language;
-            } };
-    }
-
     Scratch scratch;
     int daemonPort;
     QNetworkAccessManager network;
     bool mined = false;
 };
-
-// Appends the steps of `more` to `steps`.
-inline void append(std::vector<Step> &steps, std::vector<Step> more)
-{
-    for (Step &step : more)
-        steps.push_back(std::move(step));
-}
 
 } // namespace zarn_walk

@@ -7,7 +7,7 @@
 // names.
 #include "application.h"
 #include "nativewallet.h"
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,25 +39,9 @@ using zarn_walk::checkRun;
 using zarn_walk::Outcome;
 using zarn_walk::print;
 using zarn_walk::recordMessage;
+using zarn_walk::Scratch;
 using zarn_walk::Step;
 using zarn_walk::valueAfter;
-
-struct Scratch
-{
-    QString folder;
-    QString file(const QString &name) const { return QDir(folder).filePath(name); }
-    QString read(const QString &name) const
-    {
-        QFile in(file(name));
-        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QString();
-    }
-    void write(const QString &name, const QString &text) const
-    {
-        QFile out(file(name));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(text.toUtf8());
-    }
-};
 
 class Walker : public zarn_walk::BookWalker
 {
@@ -495,36 +479,15 @@ private Q_SLOTS:
                      "set-default-source mic\n");
         config.close();
 
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ u"--rpc-port"_s,
-            u"0"_s,
-            u"--block-interval"_s,
-            u"0"_s,
-            u"--blocks"_s,
-            u"3"_s,
-            u"--state-dir"_s,
-            scratch.filePath(u"chain"_s) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The stand-ins, and the children of the walked program, read
         // their faults from this file.
         scenarioFile = scratch.filePath(u"scenario.json"_s);
         qputenv("ZARN_LOCALNET_SCENARIO", QFile::encodeName(scenarioFile));
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(u"gateway_port"_s).toInt() == 39443,
-            "the local network serves the gateway and the inbox where the program looks for them");
-        daemonPort = endpoints.value(u"rpc_port"_s).toInt();
-        QVERIFY(daemonPort > 0);
+        daemonPort = zarn_walk::startLocalnet(network, scratch.filePath(u"chain"_s));
+        QVERIFY2(daemonPort > 0, "the local network serves the gateway and the inbox where the program looks for them");
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void payWithMessageAndClip()
     {

@@ -5,7 +5,7 @@
 // chapters in Czech, English and German go into the folder the build names.
 #include "application.h"
 
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,25 +222,11 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZARN_LOCALNET_LOG"), scratch.filePath(QStringLiteral("requests.log")));
         network.setProcessEnvironment(environment);
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
-                               QStringLiteral("0"), QStringLiteral("--state-dir"),
-                               scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor([this] { return network.canReadLine() || network.state() == QProcess::NotRunning; },
-                                30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-                 "the local network serves the chat and the catalog where the program looks for them");
+        QVERIFY2(zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain"))) > 0,
+            "the local network serves the chat and the catalog where the program looks for them");
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void twoProgramsTalkAndOneSeesAnAd()
     {

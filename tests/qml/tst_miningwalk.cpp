@@ -6,7 +6,7 @@
 // Czech, English and German into the folder it is given.
 #include "application.h"
 
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -22,6 +22,7 @@ namespace {
 
 const QString password = QStringLiteral("tezba-za-mince");
 
+using zarn_walk::append;
 using zarn_walk::checkRun;
 using zarn_walk::Outcome;
 using zarn_walk::print;
@@ -35,32 +36,6 @@ public:
 
 private:
     QObject *mining() const { return objects.value(QStringLiteral("mining")); }
-
-    // Anywhere in the window, the popups included.
-    QQuickItem *inWindow(const std::function<bool(QQuickItem *)> &test, QQuickItem *item = nullptr) const
-    {
-        item = item ? item : window->contentItem();
-        if (item->isVisible() && test(item))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = inWindow(test, child))
-                return found;
-        return nullptr;
-    }
-
-    // The same picture in each language of the interface, Czech last.
-    std::vector<Step> pictures(const QString &name)
-    {
-        std::vector<Step> steps;
-        for (const char *language : {"en", "de", "cs"}) {
-            const QString code = QLatin1String(language);
-            steps.push_back({QStringLiteral("language ") + code,
-                             [this, code] { objects.value(QStringLiteral("preferences"))->setProperty("language", code); },
-                             [] { return true; }});
-            steps.push_back(picture(name + QLatin1Char('-') + code));
-        }
-        return steps;
-    }
 
     std::vector<Step> scenarioSteps() override
     {
@@ -93,8 +68,7 @@ private:
              },
              60000},
         };
-        for (Step &step : pictures(QStringLiteral("01-randomx-preparing")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("01-randomx-preparing")));
         steps.push_back({QStringLiteral("an accepted RandomX share"), [] {},
                          [this] {
                              return mining()->property("accepted").toInt() >= 1
@@ -102,13 +76,12 @@ private:
                                                   .arg(mining()->property("accepted").toInt()));
                          },
                          240000});
-        for (Step &step : pictures(QStringLiteral("02-randomx-share")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("02-randomx-share")));
         steps.push_back({QStringLiteral("switch to SHA-256d"),
                          [this] {
                              click(named(QStringLiteral("miningAlgorithm")));
                              QTimer::singleShot(400, window, [this] {
-                                 click(inWindow([](QQuickItem *item) {
+                                 click(anywhere([](QQuickItem *item) {
                                      return item->inherits("QQuickItemDelegate")
                                          && item->property("text").toString() == QLatin1String("SHA-256d");
                                  }));
@@ -122,8 +95,7 @@ private:
                          10000});
         steps.push_back({QStringLiteral("an accepted SHA-256d share"), [] {},
                          [this] { return mining()->property("accepted").toInt() >= 1; }, 60000});
-        for (Step &step : pictures(QStringLiteral("03-sha256d-share")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("03-sha256d-share")));
         steps.push_back({QStringLiteral("stop"), [this] { click(button(QStringLiteral("Zastavit těžbu"))); },
                          [this] {
                              const bool stopped = !mining()->property("active").toBool()
@@ -134,8 +106,7 @@ private:
                                            .arg(mining()->property("rejected").toInt()));
                              return stopped;
                          }});
-        for (Step &step : pictures(QStringLiteral("04-stopped")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("04-stopped")));
         return steps;
     }
 };
@@ -158,13 +129,6 @@ class TstMiningWalk : public QObject
     Q_OBJECT
 
 private:
-    static void stop(QProcess &process)
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-
     QTemporaryDir scratch;
     QProcess network;
     QProcess pool;
@@ -175,16 +139,7 @@ private Q_SLOTS:
         QVERIFY(scratch.isValid());
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({QStringLiteral("--rpc-port"), QStringLiteral("0"), QStringLiteral("--block-interval"),
-                              QStringLiteral("0"), QStringLiteral("--blocks"), QStringLiteral("3"),
-                              QStringLiteral("--state-dir"), scratch.filePath(QStringLiteral("chain"))});
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        QCOMPARE(QJsonDocument::fromJson(network.readLine()).object().value(QStringLiteral("gateway_port")).toInt(),
-                 39443);
+        QVERIFY(zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain"))) > 0);
         // The pool where the program's build points: 127.0.0.1, 43433 + algorithm.
         pool.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-pool"));
         pool.start(QIODevice::ReadOnly);
@@ -196,8 +151,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        stop(pool);
-        stop(network);
+        zarn_walk::stopProcess(pool);
+        zarn_walk::stopLocalnet(network);
     }
 
     void mineRandomXThenSha256d()

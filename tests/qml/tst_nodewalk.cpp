@@ -6,7 +6,7 @@
 // goes to the folder the driver names; the stand-in's request log shows the
 // node host's identity check.
 #include "application.h"
-#include "walkdriver.h"
+#include "localnetwalk.h"
 #include "zarnnodehost.h"
 
 #include <QDir>
@@ -19,6 +19,7 @@
 
 namespace {
 
+using zarn_walk::append;
 using zarn_walk::checkRun;
 using zarn_walk::Outcome;
 using zarn_walk::print;
@@ -38,20 +39,6 @@ private:
     // at once, so the offer is what the walk waits for.
     QString offeredEndpoint;
 
-    // The same state in the three languages, Czech last so the steps go on in it.
-    std::vector<Step> pictures(const QString &name)
-    {
-        std::vector<Step> steps;
-        for (const char *language : { "en", "de", "cs" }) {
-            const QString code = QLatin1String(language);
-            steps.push_back({ QStringLiteral("language ") + code,
-                [this, code] { objects.value(QStringLiteral("preferences"))->setProperty("language", code); },
-                [] { return true; } });
-            steps.push_back(picture(name + QLatin1Char('-') + code));
-        }
-        return steps;
-    }
-
     std::vector<Step> scenarioSteps() override
     {
         std::vector<Step> steps {
@@ -60,8 +47,7 @@ private:
                 [this] { turnTo(12); },
                 [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
         };
-        for (Step &step : pictures(QStringLiteral("01-not-installed")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("01-not-installed")));
         steps.push_back({ QStringLiteral("install"),
             [this] {
                 QObject::connect(qobject_cast<ZarnNodeHost *>(host()), &ZarnNodeHost::rpcEndpointChanged,
@@ -82,14 +68,12 @@ private:
                 return true;
             },
             120000 });
-        for (Step &step : pictures(QStringLiteral("03-verified")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("03-verified")));
         steps.push_back({ QStringLiteral("stop"),
             [this] { click(named(QStringLiteral("stopOwnNode"))); },
             [this] { return !host()->property("running").toBool(); },
             30000 });
-        for (Step &step : pictures(QStringLiteral("04-stopped")))
-            steps.push_back(step);
+        append(steps, inLanguages(QStringLiteral("04-stopped")));
         return steps;
     }
 };
@@ -122,30 +106,13 @@ private Q_SLOTS:
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
         qputenv("ZARN_LOCALNET_LOG", scratch.filePath(QStringLiteral("requests.log")).toUtf8());
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"),
-            QStringLiteral("0"),
-            QStringLiteral("--block-interval"),
-            QStringLiteral("0"),
-            QStringLiteral("--node-version"),
-            QStringLiteral("1.0.7"),
-            QStringLiteral("--state-dir"),
-            scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-            "the local network serves the release host where the program looks for it");
+        QVERIFY(zarn_walk::startLocalnet(network,
+                    scratch.filePath(QStringLiteral("chain")),
+                    { QStringLiteral("--node-version"), QStringLiteral("1.0.7") })
+            > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void installVerifyAndStop()
     {

@@ -7,7 +7,7 @@
 // The file dialogs are the desktop's own: the walk hands their result to the
 // wizard as a dialog would, then closes the dialog.
 #include "application.h"
-#include "walkdriver.h"
+#include "localnetwalk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,21 +59,6 @@ private:
     {
         QObject *found = popup(name);
         return found && found->property("opened").toBool();
-    }
-
-    // A shown item anywhere in the window, the popups included.
-    QQuickItem *anywhere(const QString &name) const { return visibleNamed(window->contentItem(), name); }
-
-    static QQuickItem *visibleNamed(QQuickItem *item, const QString &name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = visibleNamed(child, name))
-                return found;
-        return nullptr;
     }
 
     bool clickAnywhere(const QString &name)
@@ -269,30 +254,10 @@ private Q_SLOTS:
         QVERIFY(scratch.isValid());
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"),
-            QStringLiteral("0"),
-            QStringLiteral("--block-interval"),
-            QStringLiteral("0"),
-            QStringLiteral("--blocks"),
-            QStringLiteral("3"),
-            QStringLiteral("--state-dir"),
-            scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-            "the local network serves the gateway where the program looks for it");
+        QVERIFY(zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain"))) > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void setUpVerifyAndRestart_data()
     {

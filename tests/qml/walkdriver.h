@@ -115,6 +115,13 @@ inline void checkRun(const Outcome &outcome)
 // Watches the program start, then runs the steps of one scenario in its
 // window, writing a picture when a step times out. The program exits with 0
 // after the last step, else with 1.
+// Appends the steps of `more` to `steps`.
+inline void append(std::vector<Step> &steps, std::vector<Step> more)
+{
+    for (Step &step : more)
+        steps.push_back(std::move(step));
+}
+
 class BookWalker : public zarn_app::ApplicationObserver
 {
 public:
@@ -146,6 +153,29 @@ protected:
     virtual std::vector<Step> scenarioSteps() = 0;
     virtual bool remindOfProtection() const { return false; }
 
+    // Pictures of what the last step left in Czech, English and German
+    // ("NAME-cs.png" and so on); the book is left in Czech, whose texts the
+    // steps click.
+    std::vector<Step> inLanguages(const QString &name)
+    {
+        std::vector<Step> steps;
+        for (const char *language : { "cs", "en", "de" }) {
+            steps.push_back(speak(QLatin1String(language)));
+            steps.push_back(picture(name + QLatin1Char('-') + QLatin1String(language)));
+        }
+        steps.push_back(speak(QStringLiteral("cs")));
+        return steps;
+    }
+
+    Step speak(const QString &language)
+    {
+        return { QStringLiteral("speak ") + language,
+            [this, language] { objects.value(QStringLiteral("preferences"))->setProperty("language", language); },
+            [this, language] {
+                return objects.value(QStringLiteral("preferences"))->property("language").toString() == language;
+            } };
+    }
+
     QQuickItem *page() const
     {
         QQuickItem *loader = zarn_app::findVisualItem(window->contentItem(), QStringLiteral("pageLoader"));
@@ -157,6 +187,17 @@ protected:
     {
         QQuickItem *root = page();
         return root ? findVisual(root, [&test](QQuickItem *item) { return item->isVisible() && test(item); }) : nullptr;
+    }
+
+    // The first shown item anywhere in the window, the popups included.
+    QQuickItem *anywhere(const std::function<bool(QQuickItem *)> &test) const
+    {
+        return findVisual(window->contentItem(), [&test](QQuickItem *item) { return item->isVisible() && test(item); });
+    }
+
+    QQuickItem *anywhere(const QString &name) const
+    {
+        return anywhere([&name](QQuickItem *item) { return item->objectName() == name; });
     }
 
     QQuickItem *button(const QString &text) const
