@@ -51,9 +51,9 @@ QStringList relayTargets(const QStringList &candidates, const QSet<QString> &poo
 
 struct PoolSelection
 {
-    QList<PoolRow> rows;   // to relay, in selection order
+    QList<PoolRow> rows; // to relay, in selection order
     QSet<QString> current; // every id of the read: the next pass's seen set
-    int window = 0;        // the rotating window's next start
+    int window = 0; // the rotating window's next start
 };
 
 // Picks the rows of one pass from the local pool (sorted by id): first the

@@ -123,9 +123,8 @@ void ZarnPeer::Impl::relay(const PoolRow &row, const QStringList &targets, int i
         smallReplyLimit,
         peerTimeoutMs,
         false,
-        [this, row, key, done = std::move(done)](const QJsonObject &reply, const QString &error) {
-            settleGateway(row, key, reply, error, done);
-        },
+        [this, row, key, done = std::move(done)](
+            const QJsonObject &reply, const QString &error) { settleGateway(row, key, reply, error, done); },
         true);
 }
 
@@ -160,8 +159,8 @@ void ZarnPeer::Impl::pullPool(const QStringList &targets, int index)
         QStringLiteral("pool"),
         query,
         [this, targets, index, peer, after](const QJsonObject &result, const QString &error) {
-            const zarn_peer::PulledPage page =
-                error.isEmpty() ? zarn_peer::readPulledPage(result, after) : zarn_peer::PulledPage {};
+            const zarn_peer::PulledPage page
+                = error.isEmpty() ? zarn_peer::readPulledPage(result, after) : zarn_peer::PulledPage {};
             if (!page.valid) {
                 // Next time from the start: a cursor into a pool that answered
                 // wrongly means nothing.

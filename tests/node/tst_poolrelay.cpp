@@ -76,8 +76,7 @@ void TstPoolRelay::targets_data()
     QTest::newRow("rotation 5 starts with the third")
         << three << three << 5 << QStringList { u"http://c"_s, u"http://a"_s, u"http://b"_s };
     QTest::newRow("peers without pool left out")
-        << three << QStringList { u"http://c"_s, u"http://a"_s } << 1
-        << QStringList { u"http://c"_s, u"http://a"_s };
+        << three << QStringList { u"http://c"_s, u"http://a"_s } << 1 << QStringList { u"http://c"_s, u"http://a"_s };
     QTest::newRow("pool peer that is no candidate")
         << QStringList { u"http://a"_s } << QStringList { u"http://z"_s } << 0 << QStringList();
 }
@@ -106,20 +105,17 @@ void TstPoolRelay::selection_data()
         allOf20.append(n);
 
     QTest::newRow("empty pool") << 0 << none << 3 << none << 3;
-    QTest::newRow("more than 8 new: the smallest ids")
-        << 12 << none << 0 << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7 } << 8;
+    QTest::newRow("more than 8 new: the smallest ids") << 12 << none << 0 << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7 } << 8;
     QTest::newRow("3 rows none new window 1") << 3 << QList<int> { 0, 1, 2 } << 1 << QList<int> { 1, 2, 0 } << 1;
-    QTest::newRow("20 rows none new window 5")
-        << 20 << allOf20 << 5 << QList<int> { 5, 6, 7, 8, 9, 10, 11, 12 } << 13;
-    QTest::newRow("window past a shrunken pool") << 4 << QList<int> { 0, 1, 2, 3 } << 6 << QList<int> { 2, 3, 0, 1 }
-                                                 << 2;
+    QTest::newRow("20 rows none new window 5") << 20 << allOf20 << 5 << QList<int> { 5, 6, 7, 8, 9, 10, 11, 12 } << 13;
+    QTest::newRow("window past a shrunken pool")
+        << 4 << QList<int> { 0, 1, 2, 3 } << 6 << QList<int> { 2, 3, 0, 1 } << 2;
     // New rows first; the window then skips them as already taken, and moves
     // on by the number of rows selected in all.
     QList<int> seenButTwo = allOf20;
     seenButTwo.removeAll(3);
     seenButTwo.removeAll(15);
-    QTest::newRow("new rows then the window")
-        << 20 << seenButTwo << 2 << QList<int> { 3, 15, 2, 4, 5, 6, 7, 8 } << 10;
+    QTest::newRow("new rows then the window") << 20 << seenButTwo << 2 << QList<int> { 3, 15, 2, 4, 5, 6, 7, 8 } << 10;
     // The window moves by at least the number of rows selected.
     QList<int> seenButLast = allOf20;
     for (int n = 13; n < 20; ++n)
@@ -166,7 +162,7 @@ void TstPoolRelay::verdicts()
 
 void TstPoolRelay::expiry_data()
 {
-    QTest::addColumn<int>("live");    // entries expiring after now
+    QTest::addColumn<int>("live"); // entries expiring after now
     QTest::addColumn<int>("expired"); // entries expiring before now
     QTest::addColumn<int>("kept");
 
@@ -233,12 +229,10 @@ void TstPoolRelay::pulledPage_data()
     QTest::newRow("65 entries") << page(sixtyFive, {}) << QString() << false << 0;
 
     const QString half(2097152, u'a');
-    QTest::newRow("blobs at the page limit")
-        << page({ entry(a, half), entry(b, half) }, {}) << QString() << true << 2;
+    QTest::newRow("blobs at the page limit") << page({ entry(a, half), entry(b, half) }, {}) << QString() << true << 2;
     QTest::newRow("blobs past the page limit")
         << page({ entry(a, half), entry(b, half), entry(c) }, {}) << QString() << false << 0;
-    QTest::newRow("blob past the row limit")
-        << page({ entry(a, half + u"00"_s) }, {}) << QString() << false << 0;
+    QTest::newRow("blob past the row limit") << page({ entry(a, half + u"00"_s) }, {}) << QString() << false << 0;
 }
 
 void TstPoolRelay::pulledPage()

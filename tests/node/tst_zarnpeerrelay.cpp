@@ -251,8 +251,8 @@ void TstZarnPeerRelay::relayOutcome_data()
         << QList<S>() << Gateway::NoIdentity << false << QList<int>() << 1;
     QTest::newRow("gateway transport error") << QList<S>() << Gateway::Error << false << QList<int>() << 1;
     QTest::newRow("no targets, no gateway") << QList<S>() << Gateway::None << false << QList<int>() << 0;
-    QTest::newRow("first peer takes it")
-        << QList<S> { S::Accept, S::Accept } << Gateway::Accept << true << QList<int> { 1, 0 } << 0;
+    QTest::newRow("first peer takes it") << QList<S> { S::Accept, S::Accept } << Gateway::Accept << true
+                                         << QList<int> { 1, 0 } << 0;
     QTest::newRow("refusal moves to the next peer")
         << QList<S> { S::Refuse, S::Accept } << Gateway::Accept << true << QList<int> { 1, 1 } << 0;
     QTest::newRow("other fingerprint counts as refusal")
@@ -332,14 +332,16 @@ void TstZarnPeerRelay::cachedVerdicts_data()
 {
     QTest::addColumn<bool>("withPeers");
     QTest::addColumn<QString>("destination"); // "peer" (the first target) or "gateway"
-    QTest::addColumn<bool>("accepted");       // which map the verdict is in
-    QTest::addColumn<qint64>("expiresInMs");  // negative: expired
+    QTest::addColumn<bool>("accepted"); // which map the verdict is in
+    QTest::addColumn<qint64>("expiresInMs"); // negative: expired
     QTest::addColumn<QList<int>>("submissions");
     QTest::addColumn<int>("gatewayRequests");
     QTest::addColumn<bool>("relayed");
 
-    QTest::newRow("peer took it 100 s ago") << true << u"peer"_s << true << 200000LL << QList<int> { 0, 0 } << 0 << true;
-    QTest::newRow("peer refused it 10 s ago") << true << u"peer"_s << false << 5000LL << QList<int> { 0, 1 } << 0 << true;
+    QTest::newRow("peer took it 100 s ago")
+        << true << u"peer"_s << true << 200000LL << QList<int> { 0, 0 } << 0 << true;
+    QTest::newRow("peer refused it 10 s ago")
+        << true << u"peer"_s << false << 5000LL << QList<int> { 0, 1 } << 0 << true;
     QTest::newRow("expired acceptance: asked again")
         << true << u"peer"_s << true << -1000LL << QList<int> { 1, 0 } << 0 << true;
     QTest::newRow("expired refusal: asked again")
@@ -368,8 +370,8 @@ void TstZarnPeerRelay::cachedVerdicts()
         relay.addTarget(second);
     }
     const QString fingerprint = zarn_peer::fingerprint(rowBlob(7));
-    const QString key = destination == u"peer"_s ? zarn_peer::peerKey(first.url(), fingerprint)
-                                                 : zarn_peer::gatewayKey(fingerprint);
+    const QString key
+        = destination == u"peer"_s ? zarn_peer::peerKey(first.url(), fingerprint) : zarn_peer::gatewayKey(fingerprint);
     ZarnPeer::Impl &d = relay.impl();
     (accepted ? d.acceptedUntil : d.rejectedUntil).insert(key, now() + expiresInMs);
 
@@ -472,11 +474,13 @@ void TstZarnPeerRelay::pullAndImport()
 
     // The first peer's page is good: one row the local node takes, one it
     // refuses. The second peer's is not ascending: nothing of it is taken.
-    first.page = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x61), u"0B01"_s), poolEntry(rowId(0x62), u"0b02"_s) } },
-        { u"next"_s, rowId(0x62) } };
+    first.page
+        = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x61), u"0B01"_s), poolEntry(rowId(0x62), u"0b02"_s) } },
+              { u"next"_s, rowId(0x62) } };
     relay.node.refused.insert(u"0b02"_s);
-    second.page = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x72), u"0c02"_s), poolEntry(rowId(0x71), u"0c01"_s) } },
-        { u"next"_s, QString() } };
+    second.page
+        = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x72), u"0c02"_s), poolEntry(rowId(0x71), u"0c01"_s) } },
+              { u"next"_s, QString() } };
     QVERIFY(relay.pass());
 
     QCOMPARE(relay.node.submitted, (QStringList { u"0b01"_s, u"0b02"_s }));
@@ -495,8 +499,9 @@ void TstZarnPeerRelay::pullAndImport()
     // is in the local pool now and goes back out to peers.
     d.targetRotation = 0;
     first.page = { { u"transactions"_s, QJsonArray() }, { u"next"_s, QString() } };
-    second.page = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x61), u"0b01"_s), poolEntry(rowId(0x62), u"0b02"_s) } },
-        { u"next"_s, QString() } };
+    second.page
+        = { { u"transactions"_s, QJsonArray { poolEntry(rowId(0x61), u"0b01"_s), poolEntry(rowId(0x62), u"0b02"_s) } },
+              { u"next"_s, QString() } };
     QVERIFY(relay.pass());
     QCOMPARE(first.pageRequests().last().query.queryItemValue(u"after"_s), rowId(0x62));
     QVERIFY(!second.pageRequests().last().query.hasQueryItem(u"after"_s));

@@ -35,13 +35,36 @@ public:
     bool start(const QString &dataDir, const QString &seed = {})
     {
         port = freePort();
-        const QStringList arguments { u"--offline"_s, u"--non-interactive"_s, u"--data-dir"_s, dataDir,
-            u"--p2p-bind-ip"_s, u"127.0.0.1"_s, u"--p2p-bind-port"_s, QString::number(freePort()),
-            u"--rpc-bind-ip"_s, u"127.0.0.1"_s, u"--rpc-bind-port"_s, QString::number(port), u"--rpc-ssl"_s,
-            u"disabled"_s, u"--no-zmq"_s, u"--zmq-rpc-bind-ip"_s, u"127.0.0.1"_s, u"--zmq-rpc-bind-port"_s,
-            QString::number(freePort()), u"--disable-dns-checkpoints"_s, u"--check-updates"_s, u"disabled"_s,
-            u"--max-concurrency"_s, u"2"_s, u"--log-file"_s, dataDir + u"/zarn.log"_s, u"--max-log-file-size"_s,
-            u"5000000"_s, u"--max-log-files"_s, u"2"_s };
+        const QStringList arguments { u"--offline"_s,
+            u"--non-interactive"_s,
+            u"--data-dir"_s,
+            dataDir,
+            u"--p2p-bind-ip"_s,
+            u"127.0.0.1"_s,
+            u"--p2p-bind-port"_s,
+            QString::number(freePort()),
+            u"--rpc-bind-ip"_s,
+            u"127.0.0.1"_s,
+            u"--rpc-bind-port"_s,
+            QString::number(port),
+            u"--rpc-ssl"_s,
+            u"disabled"_s,
+            u"--no-zmq"_s,
+            u"--zmq-rpc-bind-ip"_s,
+            u"127.0.0.1"_s,
+            u"--zmq-rpc-bind-port"_s,
+            QString::number(freePort()),
+            u"--disable-dns-checkpoints"_s,
+            u"--check-updates"_s,
+            u"disabled"_s,
+            u"--max-concurrency"_s,
+            u"2"_s,
+            u"--log-file"_s,
+            dataDir + u"/zarn.log"_s,
+            u"--max-log-file-size"_s,
+            u"5000000"_s,
+            u"--max-log-files"_s,
+            u"2"_s };
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"ZARN_LOCALNET_NETWORK"_s, QStringLiteral(ZARN_NETWORK_FILE));
         if (!seed.isEmpty())
