@@ -284,12 +284,3 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
     if (!poolBusy && !localEndpoint.isEmpty())
         poolTimer.start(100);
 }
-
-void ZarnPeer::Impl::pollPool()
-{
-    if (poolBusy || localEndpoint.isEmpty())
-        return;
-    // TODO: the relay pass arrives with the pool relay; until then the timer
-    // only keeps its pace.
-    poolTimer.start(5000);
-}

@@ -89,6 +89,14 @@ public:
         const QJsonObject &body = {},
         bool post = false);
     void readPool(std::function<void(QList<PoolRow>, QString)> done);
+    void relay(const PoolRow &row, const QStringList &targets, int index, std::function<void()> done);
+    void settleGateway(const PoolRow &row,
+        const QString &key,
+        const QJsonObject &reply,
+        const QString &error,
+        const std::function<void()> &done);
+    void pullPool(const QStringList &targets, int index);
+    void importPool(const QList<PoolRow> &rows, int index, std::function<void()> done);
     QJsonObject envelope(const QJsonObject &result) const;
     bool envelopeMatches(const QJsonObject &reply) const;
 

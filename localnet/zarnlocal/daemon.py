@@ -186,7 +186,7 @@ class Chain:
         if fee < chain.FEE_PER_WEIGHT * chain.weight(tx):
             raise chain.TxError("fee too low", "fee_too_low")
 
-    def submit(self, blob):
+    def submit(self, blob, do_not_relay=False):
         reply = {"status": "OK", "reason": "", "double_spend": False, "fee_too_low": False, "invalid_input": False,
                  "invalid_output": False, "low_mixin": False, "not_relayed": False, "overspend": False,
                  "sanity_check_failed": False, "too_big": False, "too_few_outputs": False, "untrusted": False}
@@ -206,7 +206,8 @@ class Chain:
                 reply.update(status="Failed", reason=error.args[0])
                 reply[flag] = True
                 return reply, txid
-            self.pool[txid] = {"tx": tx, "blob": blob, "received": int(time.time())}
+            # Kept as given: a node lists such a transaction but its relay must leave it alone.
+            self.pool[txid] = {"tx": tx, "blob": blob, "received": int(time.time()), "do_not_relay": do_not_relay}
             for item in tx["vin"]:
                 self.pool_images[item["key"]["k_image"]] = txid
                 self.pool_outputs[item["key"]["key_offsets"][0]] = txid
@@ -314,7 +315,7 @@ class Chain:
                                  "blob_size": len(entry["blob"]) // 2, "weight": chain.weight(tx),
                                  "fee": chain.fee_of(tx), "receive_time": entry["received"],
                                  "double_spend_seen": False, "kept_by_block": False, "relayed": True,
-                                 "do_not_relay": False, "last_failed_height": 0, "last_failed_id_hash": "0" * 64,
+                                 "do_not_relay": entry.get("do_not_relay", False), "last_failed_height": 0, "last_failed_id_hash": "0" * 64,
                                  "max_used_block_height": self.count() - 1, "max_used_block_id_hash": self.top()["hash"],
                                  "last_relayed_time": entry["received"]})
             for item in tx["vin"]:
@@ -473,7 +474,7 @@ class DaemonService:
             blob = params.get("tx_as_hex")
             if not isinstance(blob, str):
                 return {"status": "Failed", "reason": "no transaction", "untrusted": False}
-            reply, _ = c.submit(blob)
+            reply, _ = c.submit(blob, params.get("do_not_relay") is True)
             return reply
         if path.endswith(".bin"):
             return {"status": "Failed", "reason": "not served by the localnet daemon", "untrusted": False}

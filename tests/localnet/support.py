@@ -1,5 +1,6 @@
 """Fixtures of the localnet tests: network file, processes on free ports and a Digest client."""
 
+import hashlib
 import http.client
 import json
 import os
@@ -237,3 +238,19 @@ def terminate(process, timeout=5.0):
     start = time.monotonic()
     process.popen.wait(timeout=timeout)
     return time.monotonic() - start
+
+
+def spend_coinbase(output_index, salt=""):
+    """The hex of a transaction that spends the coinbase output with this global index (10 coins, unlocked 60
+    blocks after its block) to a made-up key. The stand-ins do not check spend authority, so this is all a
+    test needs to put a transaction into a pool; another salt gives another transaction of the same output."""
+    from zarnlocal import chain
+    fee = chain.FEE_PER_WEIGHT * 3
+    image = hashlib.sha256(f"image {output_index} {salt}".encode()).hexdigest()
+    key = hashlib.sha256(f"key {output_index} {salt}".encode()).hexdigest()
+    tx = {"version": 2, "unlock_time": 0,
+          "vin": [{"key": {"amount": chain.BLOCK_REWARD, "key_offsets": [output_index], "k_image": image}}],
+          "vout": [{"amount": chain.BLOCK_REWARD - fee, "target": {"key": key}}],
+          "extra": chain.make_extra(hashlib.sha256(image.encode()).digest()),
+          "rct_signatures": {"type": 6, "txnFee": fee}}
+    return chain.tx_blob(tx)

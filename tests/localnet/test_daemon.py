@@ -1,5 +1,6 @@
 """The daemon stand-in: its plain port, the HTTPS gateway route, its TLS file, its state and its log."""
 
+import hashlib
 import http.client
 import json
 import os
@@ -81,6 +82,24 @@ class TestDaemon(support.LocalnetCase):
         self.assertEqual(json.loads(body)["height"], 7)
         self.assertEqual(self.gateway("json_rpc", {"jsonrpc": "2.0", "id": 1, "method": "get_info"})[0], 503)
         self.assertEqual(support.post_json(self.daemon["rpc_port"], "/get_height", {})["height"], 1)
+
+    def test_gateway_relays_raw_transactions(self):
+        support.post_json(self.daemon["rpc_port"], "/localnet/mine", {"blocks": 62})
+        blob = support.spend_coinbase(1)
+        status, headers, body = self.gateway("send_raw_transaction", {"tx_as_hex": blob, "do_not_relay": False})
+        self.assertEqual((status, json.loads(body)["status"]), (200, "OK"))
+        self.assertEqual(headers.get("X-ZARN-Genesis"), self.network["genesis"])
+        pooled = support.post_json(self.daemon["rpc_port"], "/localnet/status", {})["pool"]
+        self.assertEqual(pooled, [hashlib.sha256(bytes.fromhex(blob)).hexdigest()])
+        for rule, flag in [({"merge": {"double_spend": True}}, "double_spend"),
+                           ({"replace": {"status": "Failed", "too_big": True}}, "too_big")]:
+            with self.subTest(flag):
+                self.scenario({"gateway": {"paths": {"send_raw_transaction": rule}}})
+                status, _, body = self.gateway("send_raw_transaction",
+                                               {"tx_as_hex": support.spend_coinbase(2), "do_not_relay": False})
+                self.assertEqual((status, json.loads(body)[flag]), (200, True))
+        self.scenario({"gateway": {"paths": {"send_raw_transaction": {"http_status": 502}}}})
+        self.assertEqual(self.gateway("send_raw_transaction", {"tx_as_hex": blob})[0], 502)
 
     def release_request(self, daemon, method="GET", path=None):
         context = ssl.create_default_context(cafile=daemon["tls_file"])

@@ -1,5 +1,6 @@
 """The own node daemon stand-in: its launch line, identity, rounds, stop and failure switches."""
 
+import hashlib
 import json
 import os
 import sys
@@ -111,6 +112,42 @@ class TestRidor(support.LocalnetCase):
         self.assertEqual(node["process"].popen.wait(timeout=10), 0)
         events = [e.get("event") for e in self.log_lines() if e["program"] == "ridor" and "event" in e]
         self.assertEqual(events, ["start", "stop"])
+
+    def test_pool_calls_of_the_relay(self):
+        node = self.start_node()
+        self.mine(node, blocks=62)
+        first, second, held = (support.spend_coinbase(n) for n in (1, 2, 3))
+
+        def submit(blob, do_not_relay=False):
+            return support.post_json(node["port"], "/send_raw_transaction",
+                                     {"tx_as_hex": blob, "do_not_relay": do_not_relay})
+
+        self.assertEqual(submit(first)["status"], "OK")
+        self.assertEqual(submit(first)["status"], "OK")  # already pooled: taken again
+        self.assertEqual(submit(held, do_not_relay=True)["status"], "OK")
+        spent_twice = submit(support.spend_coinbase(1, salt="other"))
+        self.assertEqual((spent_twice["status"], spent_twice["double_spend"]), ("Failed", True))
+        # Refusals staged by the scenario, without touching the pool.
+        self.scenario({"ridor": {"paths": {"send_raw_transaction": {"times": 1, "merge": {"status": "Failed",
+                                                                                        "fee_too_low": True}}}}})
+        staged = submit(second)
+        self.assertEqual((staged["status"], staged["fee_too_low"]), ("Failed", True))
+        self.scenario({"ridor": {"paths": {"send_raw_transaction": {"replace": {"status": "Failed",
+                                                                              "double_spend": True}}}}})
+        self.assertTrue(submit(second)["double_spend"])
+        self.scenario({})
+
+        pool = support.post_json(node["port"], "/get_transaction_pool", {})
+        listed = {entry["tx_blob"]: entry for entry in pool["transactions"]}
+        self.assertEqual(set(listed), {first, held, second})  # the merge rule still did the work
+        self.assertEqual([listed[b]["do_not_relay"] for b in (first, held)], [False, True])
+        for blob, entry in listed.items():
+            self.assertEqual(entry["id_hash"], hashlib.sha256(bytes.fromhex(blob)).hexdigest())
+        self.scenario({"ridor": {"paths": {"get_transaction_pool": {"replace": {"status": "Failed"}}}}})
+        self.assertEqual(support.post_json(node["port"], "/get_transaction_pool", {})["status"], "Failed")
+        logged = [e for e in self.log_lines() if e.get("path") == "send_raw_transaction"]
+        self.assertEqual(len(logged), 6)
+        self.assertEqual(logged[2]["params"], {"tx_as_hex": held, "do_not_relay": True})
 
     def test_chain_survives_a_restart(self):
         node = self.start_node()

@@ -30,6 +30,7 @@ struct FakeRequest
     QByteArray method;
     QByteArray path;  // without the leading "/" and the query
     QByteArray route; // the gateway's "route" query item
+    QUrlQuery query;  // all query items
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
@@ -194,7 +195,8 @@ private:
             request.method = requestLine.value(0);
             const QUrl target(QString::fromLatin1(requestLine.value(1)));
             request.path = target.path().mid(1).toLatin1();
-            request.route = QUrlQuery(target).queryItemValue(QStringLiteral("route")).toLatin1();
+            request.query = QUrlQuery(target);
+            request.route = request.query.queryItemValue(QStringLiteral("route")).toLatin1();
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines.at(i).indexOf(':');
                 if (colon > 0)
