@@ -10,6 +10,8 @@
 # the build tree).
 
 set(ZARN_NETTYPE "mainnet")
+# The network name community peers exchange in their identity envelopes.
+set(ZARN_PEER_NETWORK "zarn-htp-mainnet")
 set(ZARN_RULES_VERSION 1)
 set(ZARN_STAKING_HEIGHT 10000)
 set(ZARN_GENESIS_HASH "8be49acfc71d48d1f84753eea058954fc8eb654879b00b50e4157df647a5f3b9")

@@ -8,7 +8,7 @@ namespace zarn_peer {
 Network Network::mainnet()
 {
     return {
-        QStringLiteral("zarn-htp-mainnet"),
+        zarn_mainnet::peerNetwork,
         zarn_mainnet::genesis,
         QStringLiteral("mainnet"),
         zarn_mainnet::gateway,

@@ -265,17 +265,16 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
         syncTimer.start(5000);
         return;
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+    // The pool relay reads `candidates` in answer order; the ranking works on
+    // a copy.
+    QList<Candidate> ranked = found;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Candidate &a, const Candidate &b) {
         return a.head.outranks(b.head);
     });
-    const Candidate &best = candidates.first();
+    const Candidate &best = ranked.first();
     targetHeight = best.head.height;
     if (!(best.head == local) && best.head.outranks(local)) {
-        // TODO: the round transfer from the best peer comes with the
-        // synchronisation run; until then the pass only reports the gap.
-        syncBusy = false;
-        publish(false, ZarnPeer::tr("Ověřuji a stahuji celá HTP kola…"));
-        syncTimer.start(5000);
+        startPlan(best, local); // node/zarnpeer_sync.cpp
         return;
     }
     syncBusy = false;

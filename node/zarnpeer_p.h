@@ -8,6 +8,7 @@
 #include "zarnpeer.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
 
@@ -38,6 +40,20 @@ public:
         zarn_peer::Head head;
     };
 
+    // One synchronisation run against one peer, shared by its asynchronous
+    // steps and gone with the last of them (node/zarnpeer_sync.cpp).
+    struct Plan
+    {
+        QString peer;
+        zarn_peer::Head candidate; // the tip to reach
+        zarn_peer::Head origin; // the local tip the run started from
+        qint64 nextHeight = 0; // block count at which the next round starts
+        qint64 replaceCount = 0; // local blocks above the meeting point; 0: extending
+        QString lastBlock; // hash of the block just below nextHeight
+        QJsonArray rounds; // a branch not yet written
+        qint64 bytes = 0; // hexadecimal characters in rounds
+    };
+
     // Limits of the local node's answers and of a community peer's answers
     // by action, in bytes, and the time-outs of the local node's calls.
     static constexpr qint64 localReplyLimit = 75497472;
@@ -48,6 +64,9 @@ public:
     static constexpr int roundTimeoutMs = 30000;
     static constexpr int peerTimeoutMs = 8000;
     static constexpr int localReadTimeoutMs = 12000;
+    // Writing one round, and a whole branch, into the local node.
+    static constexpr int importTimeoutMs = 60000;
+    static constexpr int adoptTimeoutMs = 180000;
     // The server answers only while the local node was verified this recently.
     static constexpr qint64 localWindowMs = 30000;
     static constexpr int maximumConnections = 8;
@@ -71,6 +90,16 @@ public:
     void localTip(HeadCallback done);
     void peerHeader(const QString &peerUrl, qint64 height, HeadCallback done);
     void publish(bool ready, const QString &status);
+
+    void startPlan(const Candidate &best, const zarn_peer::Head &local);
+    void failPlan(const std::shared_ptr<Plan> &plan, const QString &message);
+    void localHeader(qint64 height, HeadCallback done);
+    void common(std::shared_ptr<Plan> plan, qint64 lo, qint64 hi);
+    void boundary(std::shared_ptr<Plan> plan, qint64 start, int attempt);
+    void nextRound(std::shared_ptr<Plan> plan);
+    void commit(
+        std::shared_ptr<Plan> plan, QJsonObject round, qint64 nextHeight, const QString &lastBlock, bool branch);
+    void finalCheck(std::shared_ptr<Plan> plan);
 
     void request(const QUrl &url,
         const QByteArray &method,

@@ -3,6 +3,7 @@
 // JSON-RPC and plain paths and for community peers.
 
 #include "peerenvelope.h"
+#include "servicerequest.h"
 #include "zarnpeer_p.h"
 
 #include <QDateTime>
@@ -24,10 +25,10 @@ void ZarnPeer::Impl::request(const QUrl &url,
     Callback done,
     bool checkGatewayIdentity)
 {
-    QNetworkRequest outgoing(url);
-    outgoing.setTransferTimeout(timeoutMs);
     // A redirect is not followed; its status then fails the request below.
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Over HTTPS a localnet build also trusts its own CA file, so that the
+    // operator's community peers of the local network can be reached.
+    QNetworkRequest outgoing = zarn_services::serviceRequest(url, timeoutMs);
     outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     outgoing.setRawHeader("Accept", "application/json");

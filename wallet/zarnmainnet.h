@@ -12,6 +12,7 @@
 namespace zarn_mainnet {
 
 inline const QString nettype = QStringLiteral(ZARN_NETTYPE);
+inline const QString peerNetwork = QStringLiteral(ZARN_PEER_NETWORK);
 inline constexpr int rulesVersion = ZARN_RULES_VERSION;
 inline constexpr qint64 stakingHeight = ZARN_STAKING_HEIGHT;
 inline const QString genesis = QStringLiteral(ZARN_GENESIS_HASH);

@@ -213,7 +213,7 @@ class Chain:
                 self.pool_outputs[item["key"]["key_offsets"][0]] = txid
             return reply, txid
 
-    def mine(self, blocks, address=None):
+    def mine(self, blocks, address=None, nonce=0):
         recipient = self.miner
         if address:
             recipient = keys.parse_address(self.network["address_prefix"], address)
@@ -236,7 +236,7 @@ class Chain:
                 miner_tx = chain.coinbase_tx(height, prev, recipient, chain.BLOCK_REWARD + fees)
                 block = {"height": height, "prev_hash": prev,
                          "timestamp": max(int(time.time()), self.top()["timestamp"]),
-                         "nonce": 0, "miner_tx": miner_tx,
+                         "nonce": nonce, "miner_tx": miner_tx,
                          "miner_tx_hash": chain.tx_id(miner_tx, self.network), "txs": included}
                 block["hash"] = chain.block_hash(self._header(block))
                 self._apply(block)

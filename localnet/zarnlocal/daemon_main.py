@@ -14,7 +14,7 @@ import threading
 import traceback
 import urllib.parse
 
-from . import chain, community, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
+from . import chain, community, communitypeer, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
 from .httpcommon import Handler, RpcError, Server, dumps, outcome
 from .scenario import Scenario
 
@@ -151,7 +151,9 @@ def make_handler(service, gateway_path=None, identity=None, release=None, node_f
                 self.send_outcome(inbox[1].handle(body))
                 return
             if services is not None and split.path in services:
-                self.send_outcome(services[split.path](self.command, split.path, body))
+                service_call = services[split.path]
+                target = self.path if getattr(service_call, "takes_query", False) else split.path
+                self.send_outcome(service_call(self.command, target, body))
                 return
             if gateway_path is not None:
                 routes = urllib.parse.parse_qs(split.query, keep_blank_values=True).get("route", [])
@@ -310,6 +312,7 @@ def main(argv=None, launcher=False):
     release_path = urllib.parse.urlsplit(net["releases"]).path or "/zarn/mainnet/"
     ads_path = urllib.parse.urlsplit(net["ads"]).path or "/zarn/mainnet/ads-campaigns.json"
     chat_path = urllib.parse.urlsplit(net["chat"]).path or "/zarn/mainnet/vozerarudo.php"
+    peers_path = urllib.parse.urlsplit(net["peers"]).path or "/zarn/mainnet/native-peer.php"
     gateway_port = args.gateway_port
     if gateway_port is None:
         gateway_port = gateway.port if gateway.hostname == "127.0.0.1" and gateway.port else 0
@@ -348,7 +351,8 @@ def main(argv=None, launcher=False):
                                     (release_path, release_page(args.release_version)), node_files,
                                     (inbox_path, inbox),
                                     {ads_path: community.AdsCatalog(scenario).handle,
-                                     chat_path: community.ChatService(scenario).handle}),
+                                     chat_path: community.ChatService(scenario).handle,
+                                     peers_path: communitypeer.CommunityPeer(net, state, scenario)}),
                        context)
     stop = threading.Event()
     for server in (plain, secure):

@@ -5,6 +5,16 @@ ends it with exit code 2. It keeps its own chain in `<data-dir>/chain.jsonl` (th
 chain.py, starting at the network's genesis), answers the daemon RPC of the plain daemon stand-in on the
 RPC port, the HTP round methods of rounds.py, and `/stop_daemon`. The P2P and ZMQ ports are only checked,
 never opened: the node is offline and gets its blocks from the wallet's peer component.
+
+Forks for the synchronisation's hard cases are staged on the plain port and in the scenario file:
+
+- `/localnet/mine` with `{"rounds": N}` mines until N more rounds are closed (0: only close the open one);
+- `/localnet/fork` with `{"keep": K, "nonce": X}` cuts the chain back to K blocks and mines one block whose
+  nonce X makes it differ from any other node's block at that height: a branch that leaves the common
+  chain after K blocks, inside a round when K is not a round boundary. More `/localnet/mine` extends it;
+- `/localnet/status` also tells `round_complete` and `round_starts` ([start, size] of every round);
+- scenario `{"ridor": {"work_bonus": N}}`: every block header this node hands out claims N more
+  cumulative difficulty than its chain carries (a peer that lies about its work). Its rounds stay honest.
 """
 
 import json
@@ -68,6 +78,17 @@ class RidorService(daemon.DaemonService):
         self.stop = stop
 
     def json_rpc(self, method, params):
+        result = self._json_rpc(method, params)
+        bonus = self.scenario.section(PROGRAM).get("work_bonus")
+        if isinstance(bonus, int) and not isinstance(bonus, bool) and bonus > 0 \
+                and isinstance(result, dict) and isinstance(result.get("block_header"), dict):
+            header = dict(result["block_header"])
+            header["cumulative_difficulty"] += bonus
+            header["wide_cumulative_difficulty"] = hex(header["cumulative_difficulty"])
+            result = dict(result, block_header=header)
+        return result
+
+    def _json_rpc(self, method, params):
         if method == "get_zarn_round":
             return rounds.round_reply(self.chain, params.get("start_height"), params.get("previous_block"))
         if method == "import_zarn_round":
@@ -92,15 +113,27 @@ class RidorService(daemon.DaemonService):
             c = self.chain
             with c.lock:
                 closed = 0
-                while closed < wanted or not rounds.is_boundary(c.blocks, c.count()):
+                while closed < wanted or not rounds.boundary_at(c, c.count()):
                     c.mine(1, params.get("address") or None)
-                    if rounds.is_boundary(c.blocks, c.count()):
+                    if rounds.boundary_at(c, c.count()):
                         closed += 1
+                return {"status": "OK", "height": c.count(), "blocks": [c.top()["hash"]]}
+        if path == "localnet/fork":
+            keep, nonce = params.get("keep"), params.get("nonce", 1)
+            c = self.chain
+            with c.lock:
+                if not isinstance(keep, int) or isinstance(keep, bool) or not 1 <= keep <= c.count() \
+                        or not isinstance(nonce, int) or isinstance(nonce, bool) or not 1 <= nonce < 2 ** 32:
+                    raise RpcError(-32602, "'keep' must be 1 to the block count and 'nonce' 1 to 2^32 - 1")
+                rounds._adopt(c, rounds._replay(c, c.blocks[:keep]))
+                c.mine(1, params.get("address") or None, nonce)
                 return {"status": "OK", "height": c.count(), "blocks": [c.top()["hash"]]}
         result = super().control(path, params)
         if path == "localnet/status" and result is not None:
             with self.chain.lock:
-                result["round_complete"] = rounds.is_boundary(self.chain.blocks, self.chain.count())
+                result["round_complete"] = rounds.boundary_at(self.chain, self.chain.count())
+                result["round_starts"] = [[start, size] for start, size, _ in
+                                          rounds._cached_starts(self.chain)["list"]]
         return result
 
 

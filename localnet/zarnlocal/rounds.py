@@ -43,6 +43,35 @@ def is_boundary(blocks, count):
     return any(start + size == count for start, size in round_starts(blocks[:count]))
 
 
+def _cached_starts(state):
+    """{start: size} of every round of `state`'s chain, kept up to date between calls.
+
+    A round's size follows from its first block, so a cached entry holds as long as that block is still
+    there; entries are dropped from the end while their first block has changed (a replaced branch).
+    """
+    cache = state.__dict__.setdefault("_round_cache", {"list": [], "sizes": {}, "ends": set()})
+    blocks, entries = state.blocks, cache["list"]
+    while entries and (entries[-1][0] >= len(blocks) or blocks[entries[-1][0]]["hash"] != entries[-1][2]):
+        start, size, _ = entries.pop()
+        del cache["sizes"][start]
+        cache["ends"].discard(start + size)
+    start = entries[-1][0] + entries[-1][1] if entries else 1
+    while start < len(blocks):
+        size = round_size(blocks[start])
+        entries.append((start, size, blocks[start]["hash"]))
+        cache["sizes"][start] = size
+        cache["ends"].add(start + size)
+        start += size
+    return cache
+
+
+def boundary_at(state, count):
+    """is_boundary for the live chain of `state`, without walking the whole chain each time."""
+    if count == 1:
+        return True
+    return 1 < count <= state.count() and count in _cached_starts(state)["ends"]
+
+
 def block_blob(block):
     body = {key: block[key] for key in ("height", "prev_hash", "timestamp", "nonce", "miner_tx", "miner_tx_hash")}
     body["tx_hashes"] = [t["hash"] for t in block["txs"]]
@@ -56,14 +85,12 @@ def round_reply(state, start, previous):
         if not isinstance(start, int) or isinstance(start, bool) or start < 1 or start >= len(blocks) \
                 or not isinstance(previous, str) or blocks[start - 1]["hash"] != previous:
             raise RpcError(NO_ROUND, "no complete round starts there")
-        for begin, size in round_starts(blocks):
-            if begin == start:
-                if begin + size > len(blocks):
-                    break
-                chosen = blocks[begin:begin + size]
-                return {"status": "OK", "untrusted": False, "blocks": [block_blob(b) for b in chosen],
-                        "transactions": [chain.tx_blob(t["tx"]) for b in chosen for t in b["txs"]],
-                        "next_height": begin + size, "last_block": chosen[-1]["hash"]}
+        size = _cached_starts(state)["sizes"].get(start)
+        if size is not None and start + size <= len(blocks):
+            chosen = blocks[start:start + size]
+            return {"status": "OK", "untrusted": False, "blocks": [block_blob(b) for b in chosen],
+                    "transactions": [chain.tx_blob(t["tx"]) for b in chosen for t in b["txs"]],
+                    "next_height": start + size, "last_block": chosen[-1]["hash"]}
         raise RpcError(NO_ROUND, "no complete round starts there")
 
 
@@ -105,33 +132,38 @@ def _decode_round(state, round_data):
     return blocks
 
 
+def _check_and_apply(target, block):
+    """Check one block against the chain `target` ends with and append it; RpcError when it does not fit."""
+    if block["height"] != target.count() or block["prev_hash"] != target.top()["hash"]:
+        raise RpcError(BAD_ROUND, f"block {block['height']} does not follow the chain")
+    miner = block["miner_tx"]
+    if not chain.is_coinbase(miner) or miner["vin"][0]["gen"].get("height") != block["height"] \
+            or block["miner_tx_hash"] != chain.tx_id(miner, target.network):
+        raise RpcError(BAD_ROUND, f"block {block['height']} has a bad coinbase")
+    fees = 0
+    for entry in block["txs"]:
+        if entry["hash"] != chain.tx_id(entry["tx"], target.network):
+            raise RpcError(BAD_ROUND, "a transaction id does not match its body")
+        try:
+            target._check(entry["tx"], entry["hash"], pool_aware=False)
+        except chain.TxError as error:
+            raise RpcError(BAD_ROUND, f"block {block['height']}: {error.args[0]}") from error
+        fees += chain.fee_of(entry["tx"])
+        # Later transactions of the same block must see this one's spends.
+        for item in entry["tx"]["vin"]:
+            target.spent_images[item["key"]["k_image"]] = entry["hash"]
+            target.spent_outputs[item["key"]["key_offsets"][0]] = entry["hash"]
+    if sum(o["amount"] for o in miner["vout"]) != chain.BLOCK_REWARD + fees:
+        raise RpcError(BAD_ROUND, f"block {block['height']} pays a wrong reward")
+    target._apply(block)
+
+
 def _replay(state, blocks):
     """A fresh in-memory chain of `blocks` (genesis first), every block after the genesis checked."""
     from .daemon import Chain
     fresh = Chain(state.network, None, state.day_blocks)
     for block in blocks[1:]:
-        if block["height"] != fresh.count() or block["prev_hash"] != fresh.top()["hash"]:
-            raise RpcError(BAD_ROUND, f"block {block['height']} does not follow the chain")
-        miner = block["miner_tx"]
-        if not chain.is_coinbase(miner) or miner["vin"][0]["gen"].get("height") != block["height"] \
-                or block["miner_tx_hash"] != chain.tx_id(miner, state.network):
-            raise RpcError(BAD_ROUND, f"block {block['height']} has a bad coinbase")
-        fees = 0
-        for entry in block["txs"]:
-            if entry["hash"] != chain.tx_id(entry["tx"], state.network):
-                raise RpcError(BAD_ROUND, "a transaction id does not match its body")
-            try:
-                fresh._check(entry["tx"], entry["hash"], pool_aware=False)
-            except chain.TxError as error:
-                raise RpcError(BAD_ROUND, f"block {block['height']}: {error.args[0]}") from error
-            fees += chain.fee_of(entry["tx"])
-            # Later transactions of the same block must see this one's spends.
-            for item in entry["tx"]["vin"]:
-                fresh.spent_images[item["key"]["k_image"]] = entry["hash"]
-                fresh.spent_outputs[item["key"]["key_offsets"][0]] = entry["hash"]
-        if sum(o["amount"] for o in miner["vout"]) != chain.BLOCK_REWARD + fees:
-            raise RpcError(BAD_ROUND, f"block {block['height']} pays a wrong reward")
-        fresh._apply(block)
+        _check_and_apply(fresh, block)
     return fresh
 
 
@@ -153,14 +185,31 @@ def _tip(state):
 
 
 def import_round(state, params):
-    """Append one whole round at the tip; the tip must close a round."""
+    """Append one whole round at the tip; the tip must close a round.
+
+    The round is checked block by block on top of the live chain (a replay of the whole chain per round
+    would make a long catch-up quadratic); when a block fails, the chain as it was is restored by a replay.
+    """
     with state.lock:
         blocks = _decode_round(state, params)
         if blocks[0]["height"] != state.count() or blocks[0]["prev_hash"] != state.top()["hash"]:
             raise RpcError(STALE_TIP, "the round does not start at this node's tip")
-        if not is_boundary(state.blocks, state.count()):
+        if not boundary_at(state, state.count()):
             raise RpcError(BAD_ROUND, "this node's tip lies inside a round")
-        _adopt(state, _replay(state, state.blocks + blocks))
+        before = list(state.blocks)
+        pooled = [entry["blob"] for entry in state.pool.values()]
+        try:
+            for block in blocks:
+                _check_and_apply(state, block)
+        except RpcError:
+            fresh = _replay(state, before)
+            for name in ("blocks", "txs", "outputs", "spent_images", "spent_outputs", "pool", "pool_images",
+                         "pool_outputs"):
+                setattr(state, name, getattr(fresh, name))
+            for blob in pooled:
+                state.submit(blob)
+            raise
+        state._persist(blocks)
         return _tip(state)
 
 
@@ -181,7 +230,7 @@ def adopt_branch(state, params):
         attach = branch[0]["height"]
         if not 1 <= attach <= state.count() or state.blocks[attach - 1]["hash"] != branch[0]["prev_hash"]:
             raise RpcError(BAD_ROUND, "the branch does not attach to this node's chain")
-        if not is_boundary(state.blocks, attach):
+        if not boundary_at(state, attach):
             raise RpcError(BAD_ROUND, "the branch does not attach at a round boundary")
         if branch[-1]["hash"] != candidate:
             raise RpcError(BAD_ROUND, "the branch does not end at the candidate tip")

@@ -3402,5 +3402,33 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Místní hlavička není platná.</source>
         <translation>Der lokale Blockkopf ist ungültig.</translation>
     </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>Der gemeinsame Vorfahre liegt nicht an der Grenze einer vollständigen HTP-Runde.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>Der Peer lieferte eine unvollständige HTP-Runde oder wechselte den Zweig.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>Der Zweig überschritt das sichere Fenster von 512 Runden / 64 MiB.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>Der Peer änderte den Zweig, der gerade geladen wird.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>Die Bestätigung des lokalen Schreibens der HTP-Runde stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>Prüfe HTP-Runden: %1 / %2 Blöcke.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>Die unabhängig geprüfte Arbeit oder die Kettenspitze stimmt nicht.</translation>
+    </message>
 </context>
 </TS>

@@ -3402,5 +3402,33 @@ Available allowance · %6 ZARN</translation>
         <source>Místní hlavička není platná.</source>
         <translation>The local block header is not valid.</translation>
     </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>The common ancestor is not at the boundary of a complete HTP round.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>The peer returned an incomplete HTP round or changed its branch.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>The branch exceeded the safe window of 512 rounds / 64 MiB.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>The peer changed the branch being fetched.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>The confirmation of the local HTP round write does not match.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>Verifying HTP rounds: %1 / %2 blocks.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>The independently verified work or the chain tip does not match.</translation>
+    </message>
 </context>
 </TS>

@@ -228,6 +228,51 @@ class TestRidor(support.LocalnetCase):
         self.assertEqual((done["next_height"], done["last_block"]), (count, parent))
         self.assertEqual(self.rpc(target, "get_info")["result"]["height"], count)
 
+    def test_fork_switches(self):
+        node = self.start_node("fork")
+        self.mine(node, rounds=4)
+        status = support.post_json(node["port"], "/localnet/status", {})
+        starts = status["round_starts"]
+        self.assertEqual(starts[0][0], 1)
+        self.assertEqual(sum(size for _, size in starts) + 1, status["height"])
+        last_start, last_size = starts[-1]
+        before = self.rpc(node, "get_block_header_by_height", {"height": last_start + 1})["result"]["block_header"]
+        cases = [
+            ("inside a round", last_start + 1, 1),
+            ("at a boundary", status["height"], 2),
+        ]
+        for name, keep, nonce in cases:
+            with self.subTest(name):
+                forked = support.post_json(node["port"], "/localnet/fork", {"keep": keep, "nonce": nonce})
+                self.assertEqual(forked["height"], keep + 1)
+                header = self.rpc(node, "get_block_header_by_height", {"height": keep})["result"]["block_header"]
+                self.assertEqual(header["nonce"], nonce)
+                if keep == last_start + 1:
+                    self.assertNotEqual(header["hash"], before["hash"])
+                    self.assertFalse(support.post_json(node["port"], "/localnet/status", {})["round_complete"]
+                                     and last_size == 3)
+                self.mine(node, rounds=0)
+                self.assertTrue(support.post_json(node["port"], "/localnet/status", {})["round_complete"])
+        refused = support.post_json(node["port"], "/localnet/fork", {"keep": 0})
+        self.assertEqual(refused["status"], "Failed")
+
+    def test_work_lie_switch(self):
+        node = self.start_node("liar")
+        self.mine(node, rounds=1)
+        honest = self.rpc(node, "get_last_block_header")["result"]["block_header"]
+        self.scenario({"ridor": {"work_bonus": 1000}})
+        lying = self.rpc(node, "get_last_block_header")["result"]["block_header"]
+        self.assertEqual(lying["hash"], honest["hash"])
+        self.assertEqual(int(lying["wide_cumulative_difficulty"], 16),
+                         int(honest["wide_cumulative_difficulty"], 16) + 1000)
+        by_height = self.rpc(node, "get_block_header_by_height", {"height": 0})["result"]["block_header"]
+        self.assertEqual(by_height["cumulative_difficulty"], 1001)
+        # Its rounds stay honest: the blocks are what they are.
+        first = self.rpc(node, "get_zarn_round", {"start_height": 1, "previous_block": self.network["genesis"]})
+        self.assertIn("result", first)
+        methods = [entry.get("method") for entry in self.log_lines() if entry.get("program") == "ridor"]
+        self.assertIn("get_zarn_round", methods)
+
     def test_failure_switches(self):
         self.scenario({"ridor": {"exit_at_start": 7}})
         node = self.start_node("crash", expect_up=False)
