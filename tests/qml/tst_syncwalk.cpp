@@ -6,7 +6,7 @@
 // wallet. A picture of the synchronised state in cs, en and de goes to the
 // folder the driver names; the request log shows where the blocks came from.
 #include "application.h"
-#include "walkdriver.h"
+#include "localnetwalk.h"
 #include "zarnnodehost.h"
 
 #include <QDir>
@@ -21,6 +21,7 @@
 
 namespace {
 
+using zarn_walk::append;
 using zarn_walk::checkRun;
 using zarn_walk::Outcome;
 using zarn_walk::print;
@@ -67,13 +68,7 @@ private:
                 },
                 240000 },
         };
-        for (const char *language : { "en", "de", "cs" }) {
-            const QString code = QLatin1String(language);
-            steps.push_back({ QStringLiteral("language ") + code,
-                [this, code] { objects.value(QStringLiteral("preferences"))->setProperty("language", code); },
-                [] { return true; } });
-            steps.push_back(picture(QStringLiteral("01-synchronised-") + code));
-        }
+        append(steps, inLanguages(QStringLiteral("01-synchronised")));
         steps.push_back({ QStringLiteral("stop"),
             [this] { click(named(QStringLiteral("stopOwnNode"))); },
             [this] { return !host()->property("running").toBool(); },
@@ -102,7 +97,8 @@ class TstSyncWalk : public QObject
 private:
     QTemporaryDir scratch;
     QProcess network;
-    qint64 networkHeight = 0;
+    // The genesis block and the blocks mined above it at start.
+    const qint64 networkHeight = 91;
 
 private Q_SLOTS:
     void initTestCase()
@@ -111,32 +107,13 @@ private Q_SLOTS:
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
         qputenv("ZARN_LOCALNET_LOG", scratch.filePath(QStringLiteral("requests.log")).toUtf8());
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"),
-            QStringLiteral("0"),
-            QStringLiteral("--block-interval"),
-            QStringLiteral("0"),
-            QStringLiteral("--blocks"),
-            QStringLiteral("90"),
-            QStringLiteral("--state-dir"),
-            scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-            "the local network serves the release host and the peers where the program looks for them");
-        networkHeight = endpoints.value(QStringLiteral("height")).toInteger();
-        QCOMPARE(networkHeight, 91);
+        QVERIFY(zarn_walk::startLocalnet(network,
+                    scratch.filePath(QStringLiteral("chain")),
+                    { QStringLiteral("--blocks"), QStringLiteral("%1").arg(networkHeight - 1) })
+            > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void installAndSynchronise()
     {
