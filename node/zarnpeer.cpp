@@ -277,6 +277,13 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
         startPlan(best, local); // node/zarnpeer_sync.cpp
         return;
     }
+    settle();
+}
+
+// The local chain is current: the next poll comes in 5 s, and the pool relay
+// may run.
+void ZarnPeer::Impl::settle()
+{
     syncBusy = false;
     publish(true, ZarnPeer::tr("Místní řetězec je ověřený a aktuální."));
     syncTimer.start(5000);

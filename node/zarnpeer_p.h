@@ -92,6 +92,7 @@ public:
     void publish(bool ready, const QString &status);
 
     void startPlan(const Candidate &best, const zarn_peer::Head &local);
+    void settle();
     void failPlan(const std::shared_ptr<Plan> &plan, const QString &message);
     void localHeader(qint64 height, HeadCallback done);
     void common(std::shared_ptr<Plan> plan, qint64 lo, qint64 hi);

@@ -240,10 +240,6 @@ void ZarnPeer::Impl::finalCheck(std::shared_ptr<Plan> plan)
             failPlan(plan, ZarnPeer::tr("Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí."));
             return;
         }
-        syncBusy = false;
-        publish(true, ZarnPeer::tr("Místní řetězec je ověřený a aktuální."));
-        syncTimer.start(5000);
-        if (!poolBusy && !localEndpoint.isEmpty())
-            poolTimer.start(100);
+        settle();
     });
 }
