@@ -3,10 +3,11 @@
 // a community peer, B's only peer is A. B's node takes a transaction, and
 // the pool relay carries it into A's node pool. Both nodes start from one
 // seed chain with spendable rewards, so each takes the other's
-// transactions and B finds its chain current against A. A picture of the
+// transactions; A's node then moves two rounds ahead, and B syncs them
+// from A before its node takes the transaction. A picture of the
 // own-node chapter of each goes to the folder the driver names.
 #include "application.h"
-#include "walkdriver.h"
+#include "localnetwalk.h"
 #include "zarnnodehost.h"
 #include "zarnpeer.h"
 
@@ -157,6 +158,9 @@ private:
                             if (!endpoint.isEmpty())
                                 nodeEndpoint = endpoint;
                         });
+                    QObject::connect(qobject_cast<ZarnNodeHost *>(host()),
+                        &ZarnNodeHost::localEndpointChanged,
+                        [this](const QString &endpoint) { walletEndpoint = endpoint; });
                     click(named(QStringLiteral("installOwnNode")));
                 },
                 [this] { return !nodeEndpoint.isEmpty(); },
@@ -166,6 +170,19 @@ private:
             steps.push_back({ QStringLiteral("sharing"),
                 [] {},
                 [this] { return host()->property("activeListenPort").toInt() == sharedPort; } });
+            // A's chain moves two rounds past the seed both started from, so
+            // B has rounds to fetch from A before its chain is current.
+            steps.push_back({ QStringLiteral("own node mines two rounds"),
+                [this] {
+                    const QJsonObject body { { QStringLiteral("rounds"), 2 } };
+                    ask(QUrl(nodeEndpoint + QStringLiteral("/localnet/mine")), &body, [this](const QJsonObject &reply) {
+                        print(QStringLiteral("own chain at %1 blocks")
+                                  .arg(reply.value(QStringLiteral("height")).toInt()));
+                        found = reply.value(QStringLiteral("status")).toString() == QLatin1String("OK");
+                    });
+                },
+                [this] { return found; },
+                15000 });
             // The transaction B's node took arrives in this node's pool.
             steps.push_back(polling(
                 QStringLiteral("relayed into the own pool"),
@@ -177,6 +194,19 @@ private:
                 },
                 240000));
         } else {
+            // The seed's top block is at height 62; A's two more rounds hold
+            // at least two blocks, which reach B only from A.
+            steps.push_back({ QStringLiteral("synchronised from the peer"),
+                [] {},
+                [this] {
+                    const qlonglong height = host()->property("height").toLongLong();
+                    if (walletEndpoint.isEmpty() || height < 64
+                        || height != host()->property("targetHeight").toLongLong())
+                        return false;
+                    print(QStringLiteral("synchronised to height %1").arg(height));
+                    return true;
+                },
+                240000 });
             steps.push_back({ QStringLiteral("own node takes a transaction"),
                 [this] {
                     found = false;
@@ -215,6 +245,8 @@ private:
     QString role;
     int sharedPort = 0;
     QString nodeEndpoint;
+    // Offered to the wallet once the peer component finds the chain current.
+    QString walletEndpoint;
     QNetworkAccessManager http;
     bool found = false;
     bool relayed = false;
@@ -279,31 +311,13 @@ private Q_SLOTS:
         QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
         QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
         // 62 blocks: the first block's reward is spendable from block count 61.
-        network.setProgram(QStringLiteral(ZARN_SOURCE_DIR "/localnet/zarn-localnet"));
-        network.setArguments({ QStringLiteral("--rpc-port"),
-            QStringLiteral("0"),
-            QStringLiteral("--block-interval"),
-            QStringLiteral("0"),
-            QStringLiteral("--blocks"),
-            QStringLiteral("62"),
-            QStringLiteral("--state-dir"),
-            scratch.filePath(QStringLiteral("chain")) });
-        network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        network.start(QIODevice::ReadOnly);
-        QVERIFY(QTest::qWaitFor(
-            [this] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000));
-        const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
-        QVERIFY2(endpoints.value(QStringLiteral("gateway_port")).toInt() == 39443,
-            "the local network serves the release host where the program looks for it");
-        QCOMPARE(endpoints.value(QStringLiteral("height")).toInt(), 63);
+        QVERIFY(zarn_walk::startLocalnet(network,
+                    scratch.filePath(QStringLiteral("chain")),
+                    { QStringLiteral("--blocks"), QStringLiteral("62") })
+            > 0);
     }
 
-    void cleanupTestCase()
-    {
-        network.terminate();
-        if (!network.waitForFinished(5000))
-            network.kill();
-    }
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
 
     void shareAndRelay()
     {
@@ -324,6 +338,7 @@ private Q_SLOTS:
         const Outcome shared = finish(*sharing, 120000);
         checkRun(relayed);
         checkRun(shared);
+        QVERIFY2(relayed.lines.filter(QStringLiteral("synchronised to height")).size() == 1, qPrintable(relayed.all));
         QVERIFY2(relayed.lines.contains(QStringLiteral("own node answered OK")), qPrintable(relayed.all));
         QVERIFY2(shared.lines.contains(QStringLiteral("step relayed into the own pool done")), qPrintable(shared.all));
     }
