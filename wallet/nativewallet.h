@@ -172,6 +172,9 @@ public:
     void pollSync();
     void publicRead(const QString &method, const QJsonObject &params, std::function<void(QJsonObject)> callback);
     void setLocalNodeEndpoint(const QString &endpoint);
+    // The verified own node that the daemon requests go to, or an empty URL
+    // while they go to the operator's gateway.
+    QUrl ownNode() const { return bridge.ownNode(); }
     void prepareTransfer(const QString &address, const QString &recipient, qint64 atoms, const QString &variableSymbol,
                          const QString &altarOffering);
     void prepareTransfer(const QJsonArray &destinations, qint64 atoms, QJsonObject meta);

@@ -1,0 +1,490 @@
+// The real program pays through its own node against the local network. On a
+// fresh home the user creates wallet A, which the network funds, and locks
+// it; then installs and starts the own node, which syncs from its genesis
+// block through the operator's community peers only. Once the node is
+// verified and current, the wallet core moves its daemon route to it; A,
+// unlocked again, syncs and pays wallet B (made in another home) through the
+// own node, the pool relay carries the payment from the offline node to the
+// network, where it is mined, and the own node brings the block back. Stopping
+// the node moves the wallet back to the gateway. B, unlocked over the gateway,
+// sees the payment.
+//
+// The walk writes marks into the stand-ins' request log where the route
+// changes, so the driver can tell which daemon requests went where. Pictures
+// of the installed, synchronised, paid and stopped states in cs, en and de
+// go to the folder the build names.
+#include "application.h"
+#include "localnetwalk.h"
+#include "nativewallet.h"
+#include "zarnnodehost.h"
+#include "zarnpeer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString password = QStringLiteral("vlastni-uzel-plati");
+
+using zarn_walk::append;
+using zarn_walk::checkRun;
+using zarn_walk::Outcome;
+using zarn_walk::print;
+using zarn_walk::recordMessage;
+using zarn_walk::Scratch;
+using zarn_walk::Step;
+using zarn_walk::valueAfter;
+
+// A line of the request log that the stand-ins share: where the walk's route
+// changes happened among the requests.
+void mark(const QString &event)
+{
+    QFile log(qEnvironmentVariable("ZARN_LOCALNET_LOG"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QJsonObject entry { { QStringLiteral("program"), QStringLiteral("walk") },
+        { QStringLiteral("event"), event },
+        { QStringLiteral("time"), double(QDateTime::currentMSecsSinceEpoch()) / 1000 } };
+    log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
+
+class Walker : public zarn_walk::LocalnetWalker
+{
+public:
+    Walker(QString scenario, QString pictures, Scratch scratch, int daemonPort)
+        : LocalnetWalker(std::move(pictures), std::move(scratch), daemonPort), scenario(std::move(scenario))
+    { }
+
+private:
+    ZarnNodeHost *host() const { return qobject_cast<ZarnNodeHost *>(objects.value(QStringLiteral("zarnNodeHost"))); }
+    NativeWallet *core() const { return qobject_cast<NativeWallet *>(wallet); }
+
+    std::vector<Step> scenarioSteps() override
+    {
+        if (scenario == QLatin1String("receiver"))
+            return {
+                openBook(),
+                createWallet(password),
+                { QStringLiteral("note the address"),
+                    [this] { scratch.write(QStringLiteral("receiver"), wallet->property("address").toString()); },
+                    [this] { return !scratch.read(QStringLiteral("receiver")).isEmpty(); } },
+            };
+        if (scenario == QLatin1String("received"))
+            return {
+                openBook(),
+                unlock(password),
+                { QStringLiteral("incoming in the history"),
+                    [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                    [this] {
+                        const QVariantMap row = historyRow(scratch.read(QStringLiteral("transfer")), true);
+                        if (row.isEmpty())
+                            return false;
+                        print(QStringLiteral("incoming ") + row.value(QStringLiteral("amount")).toString());
+                        return true;
+                    },
+                    120000 },
+            };
+        return payerSteps();
+    }
+
+    std::vector<Step> payerSteps()
+    {
+        std::vector<Step> steps {
+            openBook(),
+            createWallet(password),
+            // Ten of the seventy rewards are spendable at the network's tip.
+            mine(70, [this] { return wallet->property("address").toString(); }),
+            { QStringLiteral("lock the wallet"),
+                [this] {
+                    turnTo(0);
+                    click(button(QStringLiteral("Zamknout peněženku")));
+                },
+                [this] { return !isOpen(); } },
+            { QStringLiteral("open the own-node chapter"),
+                [this] { turnTo(12); },
+                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+            { QStringLiteral("install"),
+                [this] {
+                    QObject::connect(
+                        host(), &ZarnNodeHost::rpcEndpointChanged, window, [this](const QString &endpoint) {
+                            if (!endpoint.isEmpty())
+                                verifiedEndpoint = endpoint;
+                        });
+                    QObject::connect(
+                        host(), &ZarnNodeHost::localEndpointChanged, window, [this](const QString &endpoint) {
+                            if (endpoint.isEmpty() && !walletEndpoint.isEmpty())
+                                ++withdrawals;
+                            walletEndpoint = endpoint;
+                        });
+                    QObject::connect(qobject_cast<ZarnPeer *>(objects.value(QStringLiteral("zarnPeer"))),
+                        &ZarnPeer::transactionRelayed,
+                        window,
+                        [this](const QString &txid, bool accepted) {
+                            if (accepted)
+                                relayed.insert(txid);
+                        });
+                    click(named(QStringLiteral("installOwnNode")));
+                },
+                [this] { return host()->busy(); } },
+            { QStringLiteral("installed and verified"),
+                [] {},
+                [this] {
+                    if (verifiedEndpoint.isEmpty())
+                        return false;
+                    print(QStringLiteral("node version ") + host()->version());
+                    return true;
+                },
+                120000 },
+        };
+        append(steps, inLanguages(QStringLiteral("01-installed")));
+        steps.push_back({ QStringLiteral("synchronised"),
+            [] {},
+            [this] {
+                if (walletEndpoint.isEmpty())
+                    return false;
+                print(QStringLiteral("height %1 of %2, peers %3")
+                          .arg(host()->height())
+                          .arg(host()->targetHeight())
+                          .arg(host()->peerCount()));
+                return true;
+            },
+            120000 });
+        append(steps, inLanguages(QStringLiteral("02-synchronised")));
+        append(steps,
+            {
+                // The wallet is locked, so no daemon request is under way
+                // while the route moves: every later one belongs to the own
+                // node until the node is stopped.
+                { QStringLiteral("own route"),
+                    [] {},
+                    [this] {
+                        if (core()->ownNode() != QUrl(walletEndpoint))
+                            return false;
+                        mark(QStringLiteral("own route"));
+                        print(QStringLiteral("own route ") + walletEndpoint);
+                        return true;
+                    },
+                    30000 },
+                { QStringLiteral("to the wallet"), [this] { turnTo(0); }, [] { return true; } },
+                unlock(password),
+                { QStringLiteral("to the send chapter"), [this] { turnTo(1); }, [] { return true; } },
+                waitForBalance(),
+                { QStringLiteral("fill the form"),
+                    [this] {
+                        type(named(QStringLiteral("sendRecipient")), scratch.read(QStringLiteral("receiver")));
+                        type(named(QStringLiteral("sendAmount")), QStringLiteral("2,5"));
+                    },
+                    [this] {
+                        QQuickItem *amount = named(QStringLiteral("sendAmount"));
+                        return amount && amount->property("text").toString() == QLatin1String("2,5");
+                    } },
+                { QStringLiteral("prepare"),
+                    [this] { click(button(QStringLiteral("Zkontrolovat platbu"))); },
+                    [this] {
+                        return !review().value(QStringLiteral("id")).toString().isEmpty()
+                            && button(QStringLiteral("Potvrdit a odeslat"));
+                    },
+                    60000 },
+                { QStringLiteral("confirm"),
+                    [this] { click(button(QStringLiteral("Potvrdit a odeslat"))); },
+                    [this] {
+                        const QString id = wallet->property("transferId").toString();
+                        if (id.isEmpty() || !review().isEmpty())
+                            return false;
+                        scratch.write(QStringLiteral("transfer"), id);
+                        print(QStringLiteral("sent ") + id);
+                        return true;
+                    },
+                    60000 },
+                // The own node is offline: only the pool relay takes the
+                // payment to a community peer, and so into the network's pool.
+                { QStringLiteral("relayed"),
+                    [] {},
+                    [this] {
+                        const QString id = scratch.read(QStringLiteral("transfer"));
+                        if (!relayed.contains(id))
+                            return false;
+                        print(QStringLiteral("relayed ") + id);
+                        return true;
+                    },
+                    60000 },
+                // The node host withdraws the node from the wallet core while
+                // the node fetches a new round and offers it again once the
+                // node is current; the wallet is locked meanwhile, so that
+                // the own-route part of the log holds the own node's work only.
+                { QStringLiteral("lock for the next round"),
+                    [this] {
+                        heightBeforeBlock = host()->height();
+                        withdrawals = 0;
+                        turnTo(0);
+                        click(button(QStringLiteral("Zamknout peněženku")));
+                    },
+                    [this] { return !isOpen(); } },
+                // A round holds at most three blocks: three close the one the
+                // payment is mined in, and the peers hand it to the own node.
+                mine(3, [] { return QString(); }),
+                { QStringLiteral("own node has the block"),
+                    [] {},
+                    [this] {
+                        if (host()->height() <= heightBeforeBlock || host()->localEndpoint().isEmpty()
+                            || core()->ownNode() != QUrl(host()->localEndpoint()))
+                            return false;
+                        print(QStringLiteral("caught up to %1, withdrawn %2 times meanwhile")
+                                  .arg(host()->height())
+                                  .arg(withdrawals));
+                        return true;
+                    },
+                    60000 },
+                unlock(password),
+                { QStringLiteral("to the send chapter again"), [this] { turnTo(1); }, [] { return true; } },
+                { QStringLiteral("mined in the history"),
+                    [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                    [this] {
+                        const QVariantMap row = historyRow(scratch.read(QStringLiteral("transfer")), false);
+                        if (row.value(QStringLiteral("height")).toLongLong() <= 0)
+                            return false;
+                        print(QStringLiteral("outgoing %1 at height %2")
+                                  .arg(row.value(QStringLiteral("amount")).toString())
+                                  .arg(row.value(QStringLiteral("height")).toLongLong()));
+                        return true;
+                    },
+                    120000 },
+                { QStringLiteral("to the history chapter"), [this] { turnTo(3); }, [] { return true; } },
+            });
+        append(steps, inLanguages(QStringLiteral("03-paid")));
+        append(steps,
+            {
+                { QStringLiteral("back to the own-node chapter"),
+                    [this] { turnTo(12); },
+                    [this] { return named(QStringLiteral("stopOwnNode")) != nullptr; } },
+                { QStringLiteral("stop"),
+                    [this] {
+                        mark(QStringLiteral("gateway route"));
+                        click(named(QStringLiteral("stopOwnNode")));
+                    },
+                    [this] { return !host()->running() && core()->ownNode().isEmpty(); },
+                    30000 },
+                // The route change asks the wallet to check its state anew,
+                // now through the gateway.
+                { QStringLiteral("synchronised through the gateway"),
+                    [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                    [this] { return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool(); },
+                    60000 },
+            });
+        append(steps, inLanguages(QStringLiteral("04-stopped")));
+        return steps;
+    }
+
+    QString scenario;
+    QString verifiedEndpoint;
+    QString walletEndpoint;
+    QSet<QString> relayed;
+    qlonglong heightBeforeBlock = 0;
+    int withdrawals = 0;
+};
+
+int runScenario(char **argv)
+{
+    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
+    qInstallMessageHandler(recordMessage);
+    Walker walker(QString::fromLocal8Bit(argv[2]),
+        QString::fromLocal8Bit(argv[3]),
+        Scratch { QString::fromLocal8Bit(argv[4]) },
+        QByteArray(argv[5]).toInt());
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(QStringLiteral("exit %1").arg(code));
+    return code;
+}
+
+// The request log in order, split at the walk's marks.
+struct Phases
+{
+    QList<QJsonObject> gatewayBefore, own, gatewayAfter;
+};
+
+Phases readLog(const QString &path)
+{
+    QFile log(path);
+    Phases phases;
+    if (!log.open(QIODevice::ReadOnly))
+        return phases;
+    QList<QJsonObject> *phase = &phases.gatewayBefore;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value(QStringLiteral("program")).toString() == QLatin1String("walk")) {
+            const QString event = entry.value(QStringLiteral("event")).toString();
+            phase = event == QLatin1String("own route") ? &phases.own : &phases.gatewayAfter;
+            continue;
+        }
+        phase->append(entry);
+    }
+    return phases;
+}
+
+// A daemon request of the program (the wallet RPC child or the wallet core)
+// as a stand-in logged it: the gateway's route and the own node's path carry
+// no leading "/", unlike the release host and the community peers.
+QString daemonRequest(const QJsonObject &entry, const QString &program)
+{
+    const QString path = entry.value(QStringLiteral("path")).toString();
+    if (entry.value(QStringLiteral("program")).toString() != program || path.isEmpty() || path.startsWith(u'/'))
+        return {};
+    const QString method = entry.value(QStringLiteral("method")).toString();
+    return method.isEmpty() ? path : path + QLatin1Char(' ') + method;
+}
+
+QStringList daemonRequests(const QList<QJsonObject> &entries, const QString &program)
+{
+    QStringList requests;
+    for (const QJsonObject &entry : entries)
+        if (const QString request = daemonRequest(entry, program); !request.isEmpty())
+            requests.append(request);
+    return requests;
+}
+
+} // namespace
+
+class TstOwnNodeWalk : public QObject
+{
+    Q_OBJECT
+
+private:
+    Outcome run(const QString &scenario, const QString &home)
+    {
+        return zarn_walk::runWalk({ QStringLiteral("--scenario"),
+                                      scenario,
+                                      QStringLiteral(ZARN_WALK_PICTURES),
+                                      scratch.path(),
+                                      QString::number(daemonPort) },
+            home,
+            300000);
+    }
+
+    // One read of the local network's plain daemon port.
+    QJsonObject ask(const QString &path, const QJsonObject &body)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(daemonPort).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+        const QJsonObject answer = finished ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
+        delete reply;
+        return answer;
+    }
+
+    static double coins(const QString &text)
+    {
+        bool ok = false;
+        const double value
+            = QString(text).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok ? value : -1;
+    }
+
+    QTemporaryDir scratch;
+    QProcess network;
+    int daemonPort = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(scratch.isValid());
+        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        qputenv("ZARN_LOCALNET_LOG", scratch.filePath(QStringLiteral("requests.log")).toUtf8());
+        daemonPort = zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain")));
+        QVERIFY(daemonPort > 0);
+    }
+
+    void cleanupTestCase() { zarn_walk::stopLocalnet(network); }
+
+    void payThroughTheOwnNode()
+    {
+        const QString receiverHome = scratch.filePath(QStringLiteral("home-b"));
+        const Outcome receiver = run(QStringLiteral("receiver"), receiverHome);
+        checkRun(receiver);
+        if (QTest::currentTestFailed())
+            return;
+
+        const Outcome payer = run(QStringLiteral("payer"), scratch.filePath(QStringLiteral("home-a")));
+        checkRun(payer);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &line : payer.lines.filter(QRegularExpression(
+                 QStringLiteral("^(node version|height|own route|sent|relayed|caught up|outgoing) "))))
+            qInfo("%s", qPrintable(line));
+        const QString id = valueAfter(payer.lines, QStringLiteral("sent"));
+        QCOMPARE(id.size(), 64);
+        QVERIFY2(payer.lines.contains(QStringLiteral("relayed ") + id), qPrintable(payer.all));
+
+        // Mined on the network, out of its pool.
+        const QJsonObject mined
+            = ask(QStringLiteral("get_transactions"), { { QStringLiteral("txs_hashes"), QJsonArray { id } } });
+        const QJsonObject minedTx = mined.value(QStringLiteral("txs")).toArray().first().toObject();
+        QVERIFY2(minedTx.value(QStringLiteral("block_height")).toInteger() > 0
+                && !minedTx.value(QStringLiteral("in_pool")).toBool(),
+            QJsonDocument(mined).toJson().constData());
+
+        const Phases log = readLog(scratch.filePath(QStringLiteral("requests.log")));
+        QVERIFY2(!log.own.isEmpty() && !log.gatewayAfter.isEmpty(), "the walk marked both route changes");
+        // While the own node served the wallet, the gateway saw none of its
+        // daemon requests; the own node saw the wallet sync and pay.
+        const QStringList leaked = daemonRequests(log.own, QStringLiteral("gateway"));
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u' ')));
+        const QStringList own = daemonRequests(log.own, QStringLiteral("ridor"));
+        QVERIFY2(own.contains(QStringLiteral("get_blocks.bin")), qPrintable(own.join(u' ')));
+        QVERIFY2(own.contains(QStringLiteral("get_height")), qPrintable(own.join(u' ')));
+        // The payment reached the own node first, then a community peer.
+        qsizetype sentAt = -1;
+        qsizetype submittedAt = -1;
+        for (qsizetype i = 0; i < log.own.size(); ++i) {
+            const QJsonObject &entry = log.own.at(i);
+            const QString blob
+                = entry.value(QStringLiteral("params")).toObject().value(QStringLiteral("tx_as_hex")).toString();
+            if (sentAt < 0 && daemonRequest(entry, QStringLiteral("ridor")) == QLatin1String("send_raw_transaction")
+                && QCryptographicHash::hash(QByteArray::fromHex(blob.toLatin1()), QCryptographicHash::Sha256).toHex()
+                    == id.toLatin1())
+                sentAt = i;
+            if (sentAt >= 0 && submittedAt < 0
+                && entry.value(QStringLiteral("program")).toString() == QLatin1String("peers")
+                && entry.value(QStringLiteral("action")).toString() == QLatin1String("submit"))
+                submittedAt = i;
+        }
+        QVERIFY2(sentAt >= 0, qPrintable(own.join(u' ')));
+        QVERIFY2(submittedAt > sentAt, "a community peer took the payment from the own node's pool");
+        // Once the node stopped, the wallet's requests went to the gateway.
+        const QStringList after = daemonRequests(log.gatewayAfter, QStringLiteral("gateway"));
+        QVERIFY2(after.contains(QStringLiteral("get_height")) || after.contains(QStringLiteral("get_blocks.bin")),
+            qPrintable(after.join(u' ')));
+
+        const Outcome received = run(QStringLiteral("received"), receiverHome);
+        checkRun(received);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(coins(valueAfter(received.lines, QStringLiteral("incoming"))), 2.5);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argv);
+    QCoreApplication application(argc, argv);
+    TstOwnNodeWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ownnodewalk.moc"
