@@ -134,8 +134,12 @@ struct NodeBridge::Forward
 };
 
 NodeBridge::NodeBridge(QObject *parent)
-    : NodeBridge(QUrl(zarn_mainnet::gateway), zarn_mainnet::extraCertificates(), parent)
+    : NodeBridge(QUrl(zarn_mainnet::gateway), {}, parent)
 {
+    // The build's extra CA file is read with the first gateway request:
+    // reading a certificate starts the TLS library, which start-up does not
+    // need.
+    gatewayExtraCertificates.reset();
 }
 
 NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent)
@@ -210,10 +214,12 @@ QNetworkRequest NodeBridge::peerRequest(const QUrl &base, const QString &path, b
 const QSslConfiguration &NodeBridge::gatewayConfiguration() const
 {
     if (!gatewayTls) {
+        if (!gatewayExtraCertificates)
+            gatewayExtraCertificates = zarn_mainnet::extraCertificates();
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        if (!gatewayExtraCertificates.isEmpty()) {
+        if (!gatewayExtraCertificates->isEmpty()) {
             static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
-            configuration.setCaCertificates(systemCertificates + gatewayExtraCertificates);
+            configuration.setCaCertificates(systemCertificates + *gatewayExtraCertificates);
         }
         gatewayTls = configuration;
     }

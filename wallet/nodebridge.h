@@ -118,7 +118,8 @@ private:
     QUrl candidateEndpoint;
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
-    QList<QSslCertificate> gatewayExtraCertificates;
+    // Empty until the first gateway request when the build's file is meant.
+    mutable std::optional<QList<QSslCertificate>> gatewayExtraCertificates;
     mutable std::optional<QSslConfiguration> gatewayTls;
 
     // Open connections to the own node between requests.

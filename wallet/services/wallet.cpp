@@ -4,13 +4,18 @@
 #include "voicemedia.h"
 
 #include <QAudioDevice>
+#include <QAudioInput>
+#include <QAudioOutput>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
+#include <QMediaPlayer>
+#include <QMediaRecorder>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -23,18 +28,48 @@ const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devne
 
 } // namespace
 
+struct Wallet::Media
+{
+    QAudioInput input;
+    QAudioOutput output;
+    QMediaCaptureSession session;
+    QMediaRecorder recorder;
+    QMediaPlayer player;
+};
+
 Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/zarn-wallet-XXXXXX"))
 {
-    session.setAudioInput(&input);
-    session.setRecorder(&recorder);
-    player.setAudioOutput(&output);
     recordTimer.setSingleShot(true);
     recordTimer.setInterval(clipLimitMs);
     playTimer.setSingleShot(true);
     playTimer.setInterval(clipLimitMs);
 
     connect(&recordTimer, &QTimer::timeout, this, &Wallet::stopVoice);
-    connect(&playTimer, &QTimer::timeout, &player, &QMediaPlayer::stop);
+    connect(&playTimer, &QTimer::timeout, this, &Wallet::stopPlayer);
+}
+
+Wallet::~Wallet()
+{
+    // The media objects go first, without reporting their last changes to
+    // the rest of this object.
+    if (mediaObjects) {
+        mediaObjects->player.disconnect(this);
+        mediaObjects->recorder.disconnect(this);
+        mediaObjects.reset();
+    }
+}
+
+Wallet::Media &Wallet::media()
+{
+    if (mediaObjects)
+        return *mediaObjects;
+    mediaObjects = std::make_unique<Media>();
+    QMediaPlayer &player = mediaObjects->player;
+    QMediaRecorder &recorder = mediaObjects->recorder;
+    mediaObjects->session.setAudioInput(&mediaObjects->input);
+    mediaObjects->session.setRecorder(&recorder);
+    player.setAudioOutput(&mediaObjects->output);
+
     connect(&player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         if (state == QMediaPlayer::PlayingState)
             playTimer.start();
@@ -43,7 +78,7 @@ Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QS
     });
     connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         if (duration > clipLimitMs) {
-            player.stop();
+            stopPlayer();
             failAudio(tr("Zvuk může trvat nejvýše 30 sekund."));
         }
     });
@@ -66,13 +101,20 @@ Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QS
     connect(&player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &) {
         failAudio(tr("Nahrávku se nepodařilo přehrát."));
     });
+    return *mediaObjects;
 }
-
-Wallet::~Wallet() = default;
 
 bool Wallet::playing() const
 {
-    return player.playbackState() == QMediaPlayer::PlayingState;
+    return mediaObjects && mediaObjects->player.playbackState() == QMediaPlayer::PlayingState;
+}
+
+// Nothing plays before the first clip made the player.
+void Wallet::stopPlayer()
+{
+    if (!mediaObjects)
+        return;
+    mediaObjects->player.stop();
 }
 
 void Wallet::setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission)
@@ -137,22 +179,23 @@ void Wallet::beginRecording()
     }
     clearVoice();
     clipPath = tempDir.filePath(name);
-    input.setDevice(device);
-    recorder.setMediaFormat(format);
-    recorder.setAudioChannelCount(1);
-    recorder.setAudioBitRate(48000);
-    recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
+    Media &objects = media();
+    objects.input.setDevice(device);
+    objects.recorder.setMediaFormat(format);
+    objects.recorder.setAudioChannelCount(1);
+    objects.recorder.setAudioBitRate(48000);
+    objects.recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
     recordingFlag = true;
     recordTimer.start();
-    recorder.record();
+    objects.recorder.record();
     Q_EMIT audioChanged();
 }
 
 void Wallet::stopVoice()
 {
     permissionPending = false;
-    if (recordingFlag)
-        recorder.stop();
+    if (recordingFlag && mediaObjects)
+        mediaObjects->recorder.stop();
 }
 
 void Wallet::finishRecording()
@@ -160,6 +203,7 @@ void Wallet::finishRecording()
     recordTimer.stop();
     recordingFlag = false;
     const QFileInfo clip(clipPath);
+    const QMediaRecorder &recorder = media().recorder;
     const qint64 duration = recorder.duration();
     const bool accepted = recorder.error() == QMediaRecorder::NoError && duration > 0 && duration <= clipLimitMs
         && clip.isFile() && !clip.isSymLink() && clip.size() >= zarn_voice::minimumSize
@@ -213,11 +257,12 @@ void Wallet::playVoice()
     if (!audioReadyFlag || recordingFlag)
         return;
     if (playing()) {
-        player.stop();
+        stopPlayer();
         return;
     }
     clearReceivedVoice();
     audioErrorText.clear();
+    QMediaPlayer &player = media().player;
     player.setSource(QUrl::fromLocalFile(clipPath));
     player.play();
     Q_EMIT audioChanged();
@@ -231,10 +276,13 @@ void Wallet::clearVoice()
     if (recordingFlag) {
         // Cleared first, so the recorder's stop does not finish the clip.
         recordingFlag = false;
-        recorder.stop();
+        if (mediaObjects)
+            mediaObjects->recorder.stop();
     }
-    player.stop();
-    player.setSource(QUrl());
+    if (mediaObjects) {
+        mediaObjects->player.stop();
+        mediaObjects->player.setSource(QUrl());
+    }
     if (!clipPath.isEmpty())
         QFile::remove(clipPath);
     audioReadyFlag = false;
@@ -279,6 +327,7 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
     }
     file.close();
     receivedPath = path;
+    QMediaPlayer &player = media().player;
     player.setSource(QUrl::fromLocalFile(receivedPath));
     player.play();
 }
@@ -287,8 +336,10 @@ void Wallet::clearReceivedVoice()
 {
     if (receivedPath.isEmpty())
         return;
-    player.stop();
-    player.setSource(QUrl());
+    if (mediaObjects) {
+        mediaObjects->player.stop();
+        mediaObjects->player.setSource(QUrl());
+    }
     QFile::remove(receivedPath);
     receivedPath.clear();
 }

@@ -2,12 +2,7 @@
 
 #include "microphonepermission.h"
 
-#include <QAudioInput>
-#include <QAudioOutput>
 #include <QByteArray>
-#include <QMediaCaptureSession>
-#include <QMediaPlayer>
-#include <QMediaRecorder>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -58,23 +53,26 @@ public:
 
     // For a platform that asks for the microphone, and for tests.
     void setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission);
-    QMediaPlayer &mediaPlayer() { return player; }
 
 Q_SIGNALS:
     void draftChanged();
     void audioChanged();
 
 private:
+    struct Media;
+
+    // The recorder and the player with their devices, made for the first
+    // recording or clip played: the media backend and the sound server
+    // connection cost the start of the program time and memory, and most
+    // runs never play or record a voice clip.
+    Media &media();
+    void stopPlayer();
     void beginRecording();
     void finishRecording();
     void failAudio(const QString &text);
 
     QTemporaryDir tempDir;
-    QAudioInput input;
-    QAudioOutput output;
-    QMediaCaptureSession session;
-    QMediaRecorder recorder;
-    QMediaPlayer player;
+    std::unique_ptr<Media> mediaObjects;
     QTimer recordTimer;
     QTimer playTimer;
     QVariantMap draftMap;

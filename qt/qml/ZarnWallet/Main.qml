@@ -208,7 +208,9 @@ ApplicationWindow {
         parent: window.overlay
         eligible: window.bookOpened && nativeWallet.open && !mobile.locked
         reminderEnabled: preferences.showProtectionReminder
-        setupAvailable: pqSetup.available
+        // Asked while the notice shows: the answer starts the crypto
+        // library, which the first frame does not need.
+        setupAvailable: visible && pqSetup.available
         setupUnlocked: pqSetup.unlocked
         backupState: pqSetup.backupState
         onSetupRequested: {

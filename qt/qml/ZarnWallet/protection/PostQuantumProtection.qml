@@ -47,7 +47,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(420, (parent ? parent.width : 444) - 24)
-    height: Math.min(column.implicitHeight + topPadding + bottomPadding, (parent ? parent.height : 624) - 24)
+    height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, (parent ? parent.height : 624) - 24)
     padding: 18
 
     background: Rectangle {
@@ -77,72 +77,78 @@ Popup {
     }
     Component.onCompleted: requestShow()
 
-    contentItem: Flickable {
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
-        contentHeight: column.implicitHeight
+    // The content exists while the notice shows: most runs never show it,
+    // and the first frame of the window does not need it.
+    contentItem: Loader {
+        active: root.visible
+        sourceComponent: Flickable {
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: column.implicitHeight
+            implicitHeight: column.implicitHeight
 
-        ColumnLayout {
-            id: column
+            ColumnLayout {
+                id: column
 
-            width: root.availableWidth
-            spacing: 10
+                width: root.availableWidth
+                spacing: 10
 
-            PostQuantumBadge {
-                Layout.fillWidth: true
-            }
-            Text {
-                Layout.fillWidth: true
-                text: qsTr("Postkvantová ochrana")
-                font.bold: true
-                font.pixelSize: 20
-                color: "#30221b"
-                wrapMode: Text.WordWrap
-            }
-            Text {
-                Layout.fillWidth: true
-                text: qsTr("Postkvantové převody ZARN jsou ve vývoji. V této verzi ještě nelze přesunout mince na postkvantovou adresu.")
-                color: "#49392f"
-                wrapMode: Text.WordWrap
-            }
-            Text {
-                objectName: "pqPostponeHint"
-                Layout.fillWidth: true
-                visible: root.automaticNotice
-                text: qsTr("Pokud nabídku odložíš, znovu ji otevřeš v Nastavení.")
-                color: "#49392f"
-                wrapMode: Text.WordWrap
-            }
-            BookButton {
-                objectName: "openPqBackupWizard"
-                Layout.fillWidth: true
-                visible: root.setupAvailable
-                enabled: root.setupUnlocked
-                text: root.backupState === 2 ? qsTr("Znovu ověřit existující zálohu")
-                                             : root.backupState === 1 ? qsTr("Dokončit ověření uložené zálohy")
-                                                                      : qsTr("Připravit nebo ověřit zálohu")
-                Accessible.name: text
-                onClicked: {
-                    root.automaticNotice = false
-                    root.setupRequested()
+                PostQuantumBadge {
+                    Layout.fillWidth: true
                 }
-            }
-            Text {
-                objectName: "pqSetupHint"
-                Layout.fillWidth: true
-                visible: !root.setupAvailable || !root.setupUnlocked
-                text: root.setupAvailable ? qsTr("Pro přípravu zálohy odemkni peněženku.")
-                                          : qsTr("Toto sestavení nepodporuje přípravu postkvantové zálohy.")
-                color: "#49392f"
-                wrapMode: Text.WordWrap
-            }
-            BookButton {
-                objectName: "closeProtection"
-                Layout.fillWidth: true
-                text: root.automaticNotice ? qsTr("Teď ne") : qsTr("Zavřít")
-                Accessible.name: text
-                onClicked: root.close()
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Postkvantová ochrana")
+                    font.bold: true
+                    font.pixelSize: 20
+                    color: "#30221b"
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Postkvantové převody ZARN jsou ve vývoji. V této verzi ještě nelze přesunout mince na postkvantovou adresu.")
+                    color: "#49392f"
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    objectName: "pqPostponeHint"
+                    Layout.fillWidth: true
+                    visible: root.automaticNotice
+                    text: qsTr("Pokud nabídku odložíš, znovu ji otevřeš v Nastavení.")
+                    color: "#49392f"
+                    wrapMode: Text.WordWrap
+                }
+                BookButton {
+                    objectName: "openPqBackupWizard"
+                    Layout.fillWidth: true
+                    visible: root.setupAvailable
+                    enabled: root.setupUnlocked
+                    text: root.backupState === 2 ? qsTr("Znovu ověřit existující zálohu")
+                                                 : root.backupState === 1 ? qsTr("Dokončit ověření uložené zálohy")
+                                                                          : qsTr("Připravit nebo ověřit zálohu")
+                    Accessible.name: text
+                    onClicked: {
+                        root.automaticNotice = false
+                        root.setupRequested()
+                    }
+                }
+                Text {
+                    objectName: "pqSetupHint"
+                    Layout.fillWidth: true
+                    visible: !root.setupAvailable || !root.setupUnlocked
+                    text: root.setupAvailable ? qsTr("Pro přípravu zálohy odemkni peněženku.")
+                                              : qsTr("Toto sestavení nepodporuje přípravu postkvantové zálohy.")
+                    color: "#49392f"
+                    wrapMode: Text.WordWrap
+                }
+                BookButton {
+                    objectName: "closeProtection"
+                    Layout.fillWidth: true
+                    text: root.automaticNotice ? qsTr("Teď ne") : qsTr("Zavřít")
+                    Accessible.name: text
+                    onClicked: root.close()
+                }
             }
         }
     }
