@@ -138,11 +138,14 @@ class RidorService(daemon.DaemonService):
 
 
 def seed_chain(data_dir):
-    """Copy a seed chain (ZARN_RIDOR_SEED: a chain.jsonl or a localnet state directory) into a fresh node."""
+    """Copy a seed chain (ZARN_RIDOR_SEED: a chain.jsonl or a localnet state directory) into a fresh node.
+
+    Tells whether it copied one; the caller then cuts it back to its last complete round.
+    """
     seed = os.environ.get("ZARN_RIDOR_SEED", "")
     target = os.path.join(data_dir, "chain.jsonl")
     if not seed or os.path.exists(target):
-        return
+        return False
     if os.path.isdir(seed):
         seed = os.path.join(seed, "chain.jsonl")
     try:
@@ -150,9 +153,18 @@ def seed_chain(data_dir):
             data = handle.read()
     except OSError as error:
         print(f"ridor: seed chain {seed} not read: {error}", file=sys.stderr)
-        return
+        return False
     with open(target, "wb") as handle:
         handle.write(data)
+    return True
+
+
+def whole_rounds(state):
+    """Cut the chain back to the end of its last complete round: a node fed by its peers holds whole rounds only."""
+    with state.lock:
+        end = max(count for count in range(1, state.count() + 1) if rounds.boundary_at(state, count))
+        if end < state.count():
+            rounds._adopt(state, rounds._replay(state, state.blocks[:end]))
 
 
 def main(argv=None):
@@ -188,8 +200,10 @@ def main(argv=None):
     except network_file.NetworkError as error:
         print(f"ridor: {error}", file=sys.stderr)
         return 1
-    seed_chain(data_dir)
+    seeded = seed_chain(data_dir)
     state = daemon.Chain(net, data_dir)
+    if seeded:
+        whole_rounds(state)
     stop = threading.Event()
     server = None
     if not switches.get("silent"):

@@ -159,6 +159,18 @@ class TestRidor(support.LocalnetCase):
         support.wait_for(lambda: self.reachable(node), timeout=15)
         self.assertEqual(self.rpc(node, "get_info")["result"]["height"], 6)
 
+    def test_a_seed_is_cut_back_to_its_last_whole_round(self):
+        source = self.start_node("source")
+        self.mine(source, rounds=3)
+        whole = support.post_json(source["port"], "/localnet/status", {})
+        self.mine(source, blocks=1)
+        self.assertFalse(support.post_json(source["port"], "/localnet/status", {})["round_complete"])
+        self.env["ZARN_RIDOR_SEED"] = source["dir"]
+        seeded = self.start_node("seeded")
+        status = support.post_json(seeded["port"], "/localnet/status", {})
+        self.assertTrue(status["round_complete"])
+        self.assertEqual((status["height"], status["top"]), (whole["height"], whole["top"]))
+
     def mine(self, node, blocks=None, rounds=None):
         body = {"blocks": blocks} if rounds is None else {"rounds": rounds}
         return support.post_json(node["port"], "/localnet/mine", body)
