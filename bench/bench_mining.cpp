@@ -1,7 +1,7 @@
 // The miner's hashing speed against a bare loop over the same library call,
 // with the same number of threads in the same run, for RandomX (light cache,
-// interpreter), SHA-256d and Scrypt; and the duty limit, whose 50 % must
-// give half the hashes of 100 %.
+// interpreter), SHA-256d and Scrypt; and the duty limit, under which at 50 %
+// the hashing threads must work half of the wall-clock time.
 //
 // The miner works for a scripted pool on 127.0.0.1 whose target is so hard
 // that no share interrupts it. Its rate is the pool client's own statistic
@@ -10,12 +10,23 @@
 // of the process: on a machine shared with other work the wall-clock figures
 // follow the load, so the verdict compares the CPU figures. Bare and miner
 // run in the order bare, miner, miner, bare, so that a drifting load weighs
-// on both alike. Usage: bench_mining [threads] [seconds]
+// on both alike.
+//
+// The duty is judged by time, not by counting hashes: the CPU time of the
+// process per wall-clock second and hashing thread (its main thread, which
+// only serves the pool's socket, adds a trace). Hashes at 50 % against
+// hashes at 100 % would measure the same thing only if a CPU second gave
+// the same number of hashes in both runs; on a shared machine it does not
+// (here SHA-256d ran at 1.2 to 1.7 million hashes per CPU second from one
+// run to the next), so that ratio is printed, but not judged. The share at
+// 100 % shows whether the machine gave the threads whole cores at all.
+// Usage: bench_mining [threads] [seconds]
 #include "classicwork.h"
 #include "embeddedminer.h"
 #include "zarnmainnet.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,10 +39,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <functional>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -52,16 +64,21 @@ double cpuSeconds()
 // Hashes per wall-clock second, and per CPU second the process spent: on a
 // machine that other work shares, the second figure is what the hashing
 // itself costs.
+// For the miner also the share of the wall-clock time its hashing threads
+// worked: CPU seconds per wall-clock second and thread.
 struct Rate
 {
     double wall = 0;
     double cpu = 0;
+    double share = 0;
     Rate &operator+=(const Rate &other)
     {
         wall += other.wall;
         cpu += other.cpu;
+        share += other.share;
         return *this;
     }
+    Rate halved() const { return {wall / 2, cpu / 2, share / 2}; }
 };
 
 // Answers the opening requests of both dialects with work that never
@@ -127,11 +144,15 @@ Rate minerRate(Algorithm algorithm, int threads, int duty, int seconds)
     EmbeddedMiner miner;
     QList<double> rates;
     QList<double> cpu;
-    QObject::connect(&miner, &EmbeddedMiner::stats, &miner, [&rates, &cpu](double rate) {
+    QList<double> wall;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&miner, &EmbeddedMiner::stats, &miner, [&rates, &cpu, &wall, &clock](double rate) {
         if (rates.isEmpty() && rate <= 0)
             return; // preparing, or the first partial tick
         rates.append(rate);
         cpu.append(cpuSeconds());
+        wall.append(double(clock.nsecsElapsed()) / 1e9);
     });
     miner.start(QStringLiteral("127.0.0.1"), pool.port(), QStringLiteral("bench.desktop"), QStringLiteral("x"),
                 threads, duty, 0, algorithm);
@@ -143,7 +164,9 @@ Rate minerRate(Algorithm algorithm, int threads, int duty, int seconds)
     for (int i = 1; i < ticks; ++i)
         result.wall += rates.at(i);
     result.wall /= double(ticks - 1);
-    result.cpu = result.wall * 3.0 * double(ticks - 1) / (cpu.at(ticks - 1) - cpu.at(0));
+    const double cpuSpent = cpu.at(ticks - 1) - cpu.at(0);
+    result.cpu = result.wall * 3.0 * double(ticks - 1) / cpuSpent;
+    result.share = cpuSpent / ((wall.at(ticks - 1) - wall.at(0)) * double(threads));
     return result;
 }
 
@@ -246,29 +269,44 @@ int main(int argc, char **argv)
         out.flush();
     };
     // Bare, miner, miner, bare: a machine whose load drifts during the run
-    // weighs on both sides alike.
+    // weighs on both sides alike; the runs at 50 % sit in the middle, between
+    // the two at 100 %.
+    struct Duty
+    {
+        const char *name;
+        Rate full;
+        Rate half;
+    };
+    QList<Duty> duties;
     const auto compare = [&](const char *name, const std::function<Rate()> &bare, Algorithm algorithm) {
         Rate bareSum = bare();
-        Rate minerSum = minerRate(algorithm, threads, 100, seconds);
-        minerSum += minerRate(algorithm, threads, 100, seconds);
+        Rate fullSum = minerRate(algorithm, threads, 100, seconds);
+        Rate halfSum = minerRate(algorithm, threads, 50, seconds);
+        halfSum += minerRate(algorithm, threads, 50, seconds);
+        fullSum += minerRate(algorithm, threads, 100, seconds);
         bareSum += bare();
-        row(name, {bareSum.wall / 2, bareSum.cpu / 2}, {minerSum.wall / 2, minerSum.cpu / 2});
+        row(name, bareSum.halved(), fullSum.halved());
+        duties.append({name, fullSum.halved(), halfSum.halved()});
     };
     compare("rx/0 light interp", [&] { return bareRandomX(threads, seconds); }, Algorithm::RandomX);
     compare("sha256d", [&] { return bareSha(threads, seconds); }, Algorithm::Sha256d);
     compare("scrypt", [&] { return bareScrypt(threads, seconds); }, Algorithm::Scrypt);
 
-    // Hashes at 50 % against 100 %, in the same order trick.
-    double full = minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
-    double half = minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
-    half += minerRate(Algorithm::Sha256d, threads, 50, seconds).wall;
-    full += minerRate(Algorithm::Sha256d, threads, 100, seconds).wall;
-    const double share = half / full;
-    const bool dutyHolds = std::abs(share - 0.5) <= 0.025;
-    passed &= dutyHolds;
-    out << QStringLiteral("duty 50 %: %1 of the hashes at 100 % (0.475 to 0.525) %2\n")
-               .arg(share, 0, 'f', 3)
-               .arg(dutyHolds ? QStringLiteral("ok") : QStringLiteral("OUT OF RANGE"));
+    out << "\nshare of the wall-clock time the hashing threads worked (CPU seconds per second and thread);"
+           " at duty 50 % it must be 0.475 to 0.525\n";
+    out << "algorithm           at 100 %     at 50 %      hashes 50 %/100 %\n";
+    for (const Duty &duty : duties) {
+        const bool holds = std::abs(duty.half.share - 0.5) <= 0.025;
+        passed &= holds;
+        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                   .arg(QLatin1String(duty.name), -19)
+                   .arg(duty.full.share, 8, 'f', 3)
+                   .arg(duty.half.share, 12, 'f', 3)
+                   .arg(duty.half.wall / duty.full.wall, 14, 'f', 3)
+                   .arg(holds ? QStringLiteral("    ok") : QStringLiteral("    OUT OF RANGE"));
+    }
+    if (std::any_of(duties.cbegin(), duties.cend(), [](const Duty &duty) { return duty.full.share < 0.95; }))
+        out << "the threads had less than 0.95 of a core at 100 %: the machine is too busy for these figures\n";
     out << (passed ? "all within bounds\n" : "some figure out of bounds\n");
     return passed ? 0 : 1;
 }

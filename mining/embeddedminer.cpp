@@ -335,18 +335,17 @@ void EmbeddedMiner::Impl::poolFeedback(const QJsonObject &object)
         Q_EMIT owner->notice(notice.message, notice.detail);
 }
 
-void EmbeddedMiner::Impl::pause(std::chrono::nanoseconds &owed, std::chrono::nanoseconds slice,
+void EmbeddedMiner::Impl::pause(zarn_pool::DutyLimit &limit, std::chrono::nanoseconds slice,
                                 quint64 seenGeneration) const
 {
     using namespace std::chrono;
-    // A late wake-up is repaid by later pauses, but never by more than this.
-    constexpr nanoseconds creditLimit = milliseconds(100);
-    while (owed >= microseconds(1)) {
+    if (limit.due() <= nanoseconds::zero())
+        return;
+    while (limit.owed() >= microseconds(1)) {
         if (stopWorkers || jobGeneration != seenGeneration)
             return;
         const auto before = steady_clock::now();
-        std::this_thread::sleep_for(std::min(owed, slice));
-        owed -= duration_cast<nanoseconds>(steady_clock::now() - before);
+        std::this_thread::sleep_for(std::min(limit.owed(), slice));
+        limit.rested(duration_cast<nanoseconds>(steady_clock::now() - before));
     }
-    owed = std::max(owed, -creditLimit);
 }

@@ -105,7 +105,7 @@ void EmbeddedMiner::Impl::classicLoop(int index)
     quint64 seen = 0;
     quint64 nonce = quint64(index);
     unsigned char hash[32];
-    nanoseconds owed{0};
+    zarn_pool::DutyLimit limit;
 
     while (!stopWorkers) {
         const quint64 generation = jobGeneration;
@@ -164,9 +164,8 @@ void EmbeddedMiner::Impl::classicLoop(int index)
         hashCount += hashed;
         const int d = effectiveDuty;
         if (d <= 99) {
-            const auto spent = duration_cast<nanoseconds>(steady_clock::now() - t0);
-            owed += spent * (100 - d) / d;
-            pause(owed, milliseconds(10), seen);
+            limit.worked(duration_cast<nanoseconds>(steady_clock::now() - t0), d);
+            pause(limit, milliseconds(10), seen);
         }
     }
 }

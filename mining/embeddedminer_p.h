@@ -4,6 +4,7 @@
 // embeddedminer.cpp (session, socket, routing), embeddedminer_randomx.cpp
 // (RandomX jobs and threads) and embeddedminer_classic.cpp (Stratum v1).
 
+#include "dutylimit.h"
 #include "embeddedminer.h"
 #include "poolmessages.h"
 #include "randomxpreparation.h"
@@ -67,11 +68,11 @@ public:
     void submitClassic(quint64 generation, const QString &jobId, const QString &extranonce2, const QString &ntime,
                        const QString &nonceHex);
 
-    // Rests while owed is at least a microsecond, in slices, ending early on
-    // a stop or new work; the time actually slept is taken off owed, so a
-    // thread that woke late rests that much less next time and the duty
-    // holds over many pauses.
-    void pause(std::chrono::nanoseconds &owed, std::chrono::nanoseconds slice, quint64 seenGeneration) const;
+    // Rests when the limit says a rest is due, in slices, until less than a
+    // microsecond is owed, ending early on a stop or new work; the time
+    // actually slept goes to the limit, so a thread that woke late rests
+    // that much less next time and the duty holds over many pauses.
+    void pause(zarn_pool::DutyLimit &limit, std::chrono::nanoseconds slice, quint64 seenGeneration) const;
 
     EmbeddedMiner *owner;
     zarn_classic::Algorithm algorithm = zarn_classic::Algorithm::RandomX;

@@ -111,7 +111,7 @@ void EmbeddedMiner::Impl::workerLoop(int index)
     quint64 seen = 0;
     quint32 nonce = 0;
     unsigned char hash[RANDOMX_HASH_SIZE];
-    nanoseconds owed{0};
+    zarn_pool::DutyLimit limit;
     const auto dropMachine = [&vm] {
         if (vm)
             randomx_destroy_vm(vm);
@@ -161,9 +161,8 @@ void EmbeddedMiner::Impl::workerLoop(int index)
 
         const int d = effectiveDuty;
         if (d <= 99 && spent > nanoseconds(999)) {
-            const auto micros = duration_cast<microseconds>(spent);
-            owed += duration_cast<nanoseconds>(micros * (100 - d) / d);
-            pause(owed, milliseconds(20), seen);
+            limit.worked(duration_cast<microseconds>(spent), d);
+            pause(limit, milliseconds(20), seen);
         }
         if (jobGeneration != seen)
             continue;
