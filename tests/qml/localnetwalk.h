@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -56,8 +57,8 @@ inline int startLocalnet(QProcess &network, const QString &stateDir, const QStri
         + extra);
     network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     network.start(QIODevice::ReadOnly);
-    if (!QTest::qWaitFor([&network] { return network.canReadLine() || network.state() == QProcess::NotRunning; },
-            30000))
+    if (!QTest::qWaitFor(
+            [&network] { return network.canReadLine() || network.state() == QProcess::NotRunning; }, 30000))
         return 0;
     const QJsonObject endpoints = QJsonDocument::fromJson(network.readLine()).object();
     if (endpoints.value(QStringLiteral("gateway_port")).toInt() != 39443) {
@@ -75,17 +76,43 @@ inline void stopProcess(QProcess &process)
         process.kill();
 }
 
-inline void stopLocalnet(QProcess &network) { stopProcess(network); }
+inline void stopLocalnet(QProcess &network)
+{
+    stopProcess(network);
+}
+
+// The wallet core's amount text ("1 500,750") as a number, -1 when it is none.
+inline double coins(const QString &text)
+{
+    bool ok = false;
+    const double value = QString(text)
+                             .remove(QRegularExpression(QStringLiteral("\\s")))
+                             .replace(QLatin1Char(','), QLatin1Char('.'))
+                             .toDouble(&ok);
+    return ok ? value : -1;
+}
+
+// One run of the program as a walker `W` made from what the driver passes:
+// program --scenario NAME PICTURES SCRATCH DAEMON_PORT.
+template <typename W> int runLocalnetScenario(char **argv)
+{
+    qInstallMessageHandler(recordMessage);
+    W walker(QString::fromLocal8Bit(argv[2]),
+        QString::fromLocal8Bit(argv[3]),
+        Scratch { QString::fromLocal8Bit(argv[4]) },
+        QByteArray(argv[5]).toInt());
+    int count = 1;
+    const int code = zarn_app::run(count, argv, &walker);
+    print(QStringLiteral("exit %1").arg(code));
+    return code;
+}
 
 class LocalnetWalker : public BookWalker
 {
 public:
     LocalnetWalker(QString pictures, Scratch scratch, int daemonPort)
-        : BookWalker(std::move(pictures))
-        , scratch(std::move(scratch))
-        , daemonPort(daemonPort)
-    {
-    }
+        : BookWalker(std::move(pictures)), scratch(std::move(scratch)), daemonPort(daemonPort)
+    { }
 
 protected:
     QVariantMap review() const { return wallet->property("review").toMap(); }

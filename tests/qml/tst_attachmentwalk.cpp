@@ -334,20 +334,6 @@ private:
     bool mined = false;
 };
 
-int runScenario(char **argv)
-{
-    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
-    qInstallMessageHandler(recordMessage);
-    Walker walker(QString::fromLocal8Bit(argv[2]),
-        QString::fromLocal8Bit(argv[3]),
-        Scratch { QString::fromLocal8Bit(argv[4]) },
-        QByteArray(argv[5]).toInt());
-    int count = 1;
-    const int code = zarn_app::run(count, argv, &walker);
-    print(u"exit %1"_s.arg(code));
-    return code;
-}
-
 } // namespace
 
 // A private sound server for one home: a null sink whose monitor is
@@ -566,7 +552,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
-        return runScenario(argv);
+        return zarn_walk::runLocalnetScenario<Walker>(argv);
     QCoreApplication application(argc, argv);
     TstAttachmentWalk test;
     return QTest::qExec(&test, argc, argv);

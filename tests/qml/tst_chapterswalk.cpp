@@ -357,31 +357,6 @@ private:
     QString previous;
 };
 
-int runScenario(char **argv)
-{
-    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
-    qInstallMessageHandler(recordMessage);
-    Walker walker(QString::fromLocal8Bit(argv[2]),
-        QString::fromLocal8Bit(argv[3]),
-        Scratch { QString::fromLocal8Bit(argv[4]) },
-        QByteArray(argv[5]).toInt());
-    int count = 1;
-    const int code = zarn_app::run(count, argv, &walker);
-    print(QStringLiteral("exit %1").arg(code));
-    return code;
-}
-
-// The wallet core's amount text ("0,750") as a number.
-double coins(const QString &text)
-{
-    bool ok = false;
-    const double value = QString(text)
-                             .remove(QRegularExpression(QStringLiteral("\\s")))
-                             .replace(QLatin1Char(','), QLatin1Char('.'))
-                             .toDouble(&ok);
-    return ok ? value : -1;
-}
-
 } // namespace
 
 class TstChaptersWalk : public QObject
@@ -442,7 +417,7 @@ private Q_SLOTS:
             return;
         const QStringList incoming = valueAfter(history.lines, QStringLiteral("incoming")).split(QLatin1Char(' '));
         QCOMPARE(incoming.size(), 3);
-        QCOMPARE(coins(incoming.at(0)), 0.75);
+        QCOMPARE(zarn_walk::coins(incoming.at(0)), 0.75);
         QCOMPARE(incoming.at(2), QStringLiteral("4242"));
         // Two mined rewards and the payment: all three are incoming.
         QCOMPARE(valueAfter(history.lines, QStringLiteral("rows")), QStringLiteral("3"));
@@ -468,7 +443,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
-        return runScenario(argv);
+        return zarn_walk::runLocalnetScenario<Walker>(argv);
     QCoreApplication application(argc, argv);
     TstChaptersWalk test;
     return QTest::qExec(&test, argc, argv);

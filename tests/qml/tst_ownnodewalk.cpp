@@ -295,20 +295,6 @@ private:
     int withdrawals = 0;
 };
 
-int runScenario(char **argv)
-{
-    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
-    qInstallMessageHandler(recordMessage);
-    Walker walker(QString::fromLocal8Bit(argv[2]),
-        QString::fromLocal8Bit(argv[3]),
-        Scratch { QString::fromLocal8Bit(argv[4]) },
-        QByteArray(argv[5]).toInt());
-    int count = 1;
-    const int code = zarn_app::run(count, argv, &walker);
-    print(QStringLiteral("exit %1").arg(code));
-    return code;
-}
-
 // The request log in order, split at the walk's marks.
 struct Phases
 {
@@ -384,14 +370,6 @@ private:
         const QJsonObject answer = finished ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
         delete reply;
         return answer;
-    }
-
-    static double coins(const QString &text)
-    {
-        bool ok = false;
-        const double value
-            = QString(text).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? value : -1;
     }
 
     QTemporaryDir scratch;
@@ -474,14 +452,14 @@ private Q_SLOTS:
         checkRun(received);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(coins(valueAfter(received.lines, QStringLiteral("incoming"))), 2.5);
+        QCOMPARE(zarn_walk::coins(valueAfter(received.lines, QStringLiteral("incoming"))), 2.5);
     }
 };
 
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
-        return runScenario(argv);
+        return zarn_walk::runLocalnetScenario<Walker>(argv);
     QCoreApplication application(argc, argv);
     TstOwnNodeWalk test;
     return QTest::qExec(&test, argc, argv);

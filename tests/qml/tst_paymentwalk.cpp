@@ -153,20 +153,6 @@ private:
     QString scenario;
 };
 
-int runScenario(char **argv)
-{
-    // argv: program --scenario NAME PICTURES SCRATCH DAEMON_PORT
-    qInstallMessageHandler(recordMessage);
-    Walker walker(QString::fromLocal8Bit(argv[2]),
-        QString::fromLocal8Bit(argv[3]),
-        Scratch { QString::fromLocal8Bit(argv[4]) },
-        QByteArray(argv[5]).toInt());
-    int count = 1;
-    const int code = zarn_app::run(count, argv, &walker);
-    print(QStringLiteral("exit %1").arg(code));
-    return code;
-}
-
 } // namespace
 
 class TstPaymentWalk : public QObject
@@ -180,16 +166,7 @@ private:
             home, 400000);
     }
 
-    // The wallet core's amount text ("1,500") as a number.
-    static double coins(const QString &text)
-    {
-        bool ok = false;
-        const double value
-            = QString(text).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? value : -1;
-    }
-
-
+    
     QTemporaryDir scratch;
     QProcess network;
     int daemonPort = 0;
@@ -220,20 +197,20 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(valueAfter(payer.lines, QStringLiteral("sent")).size(), 64);
-        QCOMPARE(coins(valueAfter(payer.lines, QStringLiteral("outgoing"))), 1.5);
+        QCOMPARE(zarn_walk::coins(valueAfter(payer.lines, QStringLiteral("outgoing"))), 1.5);
 
         const Outcome received = run(QStringLiteral("received"), receiverHome);
         checkRun(received);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(coins(valueAfter(received.lines, QStringLiteral("incoming"))), 1.5);
+        QCOMPARE(zarn_walk::coins(valueAfter(received.lines, QStringLiteral("incoming"))), 1.5);
     }
 };
 
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--scenario") == 0)
-        return runScenario(argv);
+        return zarn_walk::runLocalnetScenario<Walker>(argv);
     QCoreApplication application(argc, argv);
     TstPaymentWalk test;
     return QTest::qExec(&test, argc, argv);
