@@ -43,9 +43,7 @@ private:
     {
         std::vector<Step> steps {
             openBook(),
-            { QStringLiteral("open the own-node chapter"),
-                [this] { turnTo(12); },
-                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+            openOwnNodeChapter(),
         };
         append(steps, inLanguages(QStringLiteral("01-not-installed")));
         steps.push_back({ QStringLiteral("install"),

@@ -112,9 +112,7 @@ private:
                     click(button(QStringLiteral("Zamknout peněženku")));
                 },
                 [this] { return !isOpen(); } },
-            { QStringLiteral("open the own-node chapter"),
-                [this] { turnTo(12); },
-                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+            openOwnNodeChapter(),
             { QStringLiteral("install"),
                 [this] {
                     QObject::connect(

@@ -147,9 +147,7 @@ private:
                     print(QStringLiteral("peers stored %1").arg(stored));
                 },
                 [this, sharing] { return host()->property("shareEnabled").toBool() == sharing; } },
-            { QStringLiteral("open the own-node chapter"),
-                [this] { turnTo(12); },
-                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+            openOwnNodeChapter(),
             { QStringLiteral("install"),
                 [this] {
                     QObject::connect(qobject_cast<ZarnNodeHost *>(host()),

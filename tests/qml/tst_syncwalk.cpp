@@ -44,9 +44,7 @@ private:
     {
         std::vector<Step> steps {
             openBook(),
-            { QStringLiteral("open the own-node chapter"),
-                [this] { turnTo(12); },
-                [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } },
+            openOwnNodeChapter(),
             { QStringLiteral("install"),
                 [this] {
                     QObject::connect(qobject_cast<ZarnNodeHost *>(host()),

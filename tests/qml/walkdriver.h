@@ -284,6 +284,14 @@ protected:
             [this] { return window->property("bookOpened").toBool() && page(); } };
     }
 
+    // The own-node chapter, with its install button.
+    Step openOwnNodeChapter()
+    {
+        return { QStringLiteral("open the own-node chapter"),
+            [this] { turnTo(12); },
+            [this] { return named(QStringLiteral("installOwnNode")) != nullptr; } };
+    }
+
     QString pictures;
     QHash<QString, QObject *> objects;
     QQuickWindow *window = nullptr;
