@@ -10,7 +10,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSysInfo>
 
 
@@ -195,23 +194,7 @@ void WalletUpdates::checkNow()
     Q_EMIT changed();
 
     QNetworkRequest request = zarn_release::pageRequest(page);
-    if (page.scheme() == QLatin1String("https") && !zarn_mainnet::extraCaFile.isEmpty()) {
-        // Read until found: the localnet stand-in may make the file after
-        // the wallet started. Naming any CA turns off the on-demand loading
-        // of the system's, so they are named too; reading them takes a tenth
-        // of a second, once a process.
-        static QList<QSslCertificate> trusted;
-        if (trusted.isEmpty()) {
-            const QList<QSslCertificate> extra = zarn_mainnet::extraCertificates();
-            if (!extra.isEmpty())
-                trusted = QSslConfiguration::systemCaCertificates() + extra;
-        }
-        if (!trusted.isEmpty()) {
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(trusted);
-            request.setSslConfiguration(tls);
-        }
-    }
+    zarn_mainnet::trustExtraCertificates(request);
     QNetworkReply *reply = network.get(request);
     reply->setReadBufferSize(zarn_release::pageLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSslConfiguration>
 
 namespace {
 
@@ -20,21 +19,7 @@ QNetworkRequest downloadRequest(const QUrl &url)
     request.setRawHeader("Accept", "application/octet-stream");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(zarn_node::downloadTimeoutMs);
-    if (url.scheme() == QLatin1String("https") && !zarn_mainnet::extraCaFile.isEmpty()) {
-        // The localnet release host's certificate besides the system's; naming
-        // any CA turns off the on-demand loading of the system's.
-        static QList<QSslCertificate> trusted;
-        if (trusted.isEmpty()) {
-            const QList<QSslCertificate> extra = zarn_mainnet::extraCertificates();
-            if (!extra.isEmpty())
-                trusted = QSslConfiguration::systemCaCertificates() + extra;
-        }
-        if (!trusted.isEmpty()) {
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(trusted);
-            request.setSslConfiguration(tls);
-        }
-    }
+    zarn_mainnet::trustExtraCertificates(request);
     return request;
 }
 

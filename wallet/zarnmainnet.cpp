@@ -1,6 +1,8 @@
 #include "zarnmainnet.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSslConfiguration>
 
 namespace zarn_mainnet {
 
@@ -17,6 +19,29 @@ QList<QSslCertificate> extraCertificates()
     if (certificates.isEmpty())
         qWarning() << "The extra CA file" << extraCaFile << "holds no certificate";
     return certificates;
+}
+
+void trustExtraCertificates(QNetworkRequest &request)
+{
+    if (request.url().scheme() != QLatin1String("https") || extraCaFile.isEmpty())
+        return;
+    static QMutex guard;
+    static QList<QSslCertificate> trusted;
+    QList<QSslCertificate> named;
+    {
+        const QMutexLocker locked(&guard);
+        if (trusted.isEmpty()) {
+            const QList<QSslCertificate> extra = extraCertificates();
+            if (!extra.isEmpty())
+                trusted = QSslConfiguration::systemCaCertificates() + extra;
+        }
+        named = trusted;
+    }
+    if (named.isEmpty())
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(named);
+    request.setSslConfiguration(tls);
 }
 
 bool isMainnetAddress(const QString &text)

@@ -3,6 +3,7 @@
 #include "zarnbuildconfig.h"
 
 #include <QList>
+#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QString>
 
@@ -46,6 +47,12 @@ inline const QString pool_host = QStringLiteral(ZARN_POOL_HOST);
 // The certificates of the extra CA file (PEM, read up to 1 MiB); empty when
 // the build names none or the file cannot be read yet.
 QList<QSslCertificate> extraCertificates();
+
+// Lets an https request trust the extra CA file besides the system's CAs
+// (naming any CA turns off the on-demand loading of the system's, so both
+// are named). The file is read until found: the localnet stand-in may make
+// it after the program started. Does nothing for a release build.
+void trustExtraCertificates(QNetworkRequest &request);
 
 // A standard main-network address: the prefix character and 94 more
 // characters of the base58 alphabet.

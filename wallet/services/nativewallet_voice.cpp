@@ -10,27 +10,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 
 #include <sodium.h>
-
-namespace {
-
-// Naming the extra certificate of a localnet build turns off the on-demand
-// loading of the system's, so both are named; built on first use.
-const QSslConfiguration &voiceTls()
-{
-    static const QSslConfiguration configuration = [] {
-        QSslConfiguration made = QSslConfiguration::defaultConfiguration();
-        const QList<QSslCertificate> extra = zarn_mainnet::extraCertificates();
-        if (!extra.isEmpty())
-            made.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-        return made;
-    }();
-    return configuration;
-}
-
-} // namespace
 
 void NativeWallet::voiceRequest(
     const QJsonObject &body, std::function<void(QJsonObject)> onReply, std::function<void()> onFailure)
@@ -40,8 +21,7 @@ void NativeWallet::voiceRequest(
     // A redirect is not followed: its status is not 200, so it fails.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(zarn_inbox::transferTimeoutMs);
-    if (request.url().scheme() == QLatin1String("https"))
-        request.setSslConfiguration(voiceTls());
+    zarn_mainnet::trustExtraCertificates(request);
     QNetworkReply *reply = voiceNetwork.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     // One byte above the limit is buffered, so an oversized body shows early.
     reply->setReadBufferSize(zarn_inbox::replyLimit + 1);
