@@ -8,9 +8,15 @@
 // (three-second averages); the bare loop counts its hashes over about the
 // same time. Each figure is given per wall-clock second and per CPU second
 // of the process: on a machine shared with other work the wall-clock figures
-// follow the load, so the verdict compares the CPU figures. Bare and miner
-// run in the order bare, miner, miner, bare, so that a drifting load weighs
-// on both alike.
+// follow the load, so the verdict compares the CPU figures.
+//
+// Bare loop and miner take turns (bare, miner, bare, ..., miner, bare), and
+// each miner run is compared with the mean of the two bare runs around it;
+// the verdict takes the median of these ratios. On a virtual machine the
+// speed of a CPU second swings within a minute (RandomX in light mode, which
+// waits on memory, went from 3.8 to 10.3 hashes a second between two runs
+// here), so a single pair compares the swing more than the two loops, while
+// the median of the turns stays within a few per cent of 1.
 //
 // The duty is judged by time, not by counting hashes: the CPU time of the
 // process per wall-clock second and hashing thread (its main thread, which
@@ -20,7 +26,7 @@
 // (here SHA-256d ran at 1.2 to 1.7 million hashes per CPU second from one
 // run to the next), so that ratio is printed, but not judged. The share at
 // 100 % shows whether the machine gave the threads whole cores at all.
-// Usage: bench_mining [threads] [seconds]
+// Usage: bench_mining [threads] [seconds per run] [miner runs per algorithm]
 #include "classicwork.h"
 #include "embeddedminer.h"
 #include "zarnmainnet.h"
@@ -37,6 +43,7 @@
 
 #include <randomx.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -44,6 +51,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -78,7 +86,7 @@ struct Rate
         share += other.share;
         return *this;
     }
-    Rate halved() const { return {wall / 2, cpu / 2, share / 2}; }
+    Rate scaled(double factor) const { return {wall * factor, cpu * factor, share * factor}; }
 };
 
 // Answers the opening requests of both dialects with work that never
@@ -241,36 +249,71 @@ Rate bareRandomX(int threads, int seconds)
     return rate;
 }
 
+// Keeps the process, and every thread it starts later, on the first
+// `threads` cores it may use, and names them.
+QString pinToCores(int threads)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return QStringLiteral("any");
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    QStringList names;
+    for (int cpu = 0; cpu < CPU_SETSIZE && names.size() < threads; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            names.append(QString::number(cpu));
+        }
+    }
+    if (sched_setaffinity(0, sizeof chosen, &chosen) != 0)
+        return QStringLiteral("any");
+    return names.join(QLatin1Char(','));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const int seconds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 6;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    // Bare loop and miner hash on the same cores: the cores of a virtual
+    // machine differ (here RandomX in light mode, which waits on memory,
+    // ran from 5 to 10 hashes a second depending on the core), and runs
+    // that landed on different cores would compare the cores.
+    const QString cores = pinToCores(threads);
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    const int threads = arguments.size() > 1 ? arguments.at(1).toInt() : 2;
-    const int seconds = arguments.size() > 2 ? arguments.at(2).toInt() : 9;
     QTextStream out(stdout);
-    out << "threads " << threads << ", " << seconds << " s per measurement\n";
-    out << "hashes per second per thread (wall clock) and per CPU second; the ratio of the CPU figures must be"
+    out << "threads " << threads << " on cores " << cores << ", " << seconds << " s per run, " << rounds
+        << " miner runs per algorithm between " << rounds + 1 << " bare runs\n";
+    out << "hashes per second per thread (wall clock) and per CPU second, means of the runs; ratios: median of the"
+           " miner runs against the bare runs around them, with their range; the median of the CPU ratios must be"
            " at least 0.97\n";
-    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu\n";
+    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu  range cpu\n";
     bool passed = true;
-    const auto row = [&](const char *name, const Rate &bare, const Rate &miner) {
-        const double ratio = miner.cpu / bare.cpu;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    const auto row = [&](const char *name, const Rate &bare, const Rate &miner, const std::vector<double> &wallRatios,
+                         const std::vector<double> &cpuRatios) {
+        const double ratio = median(cpuRatios);
         passed &= ratio >= 0.97;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        const auto [lowest, highest] = std::minmax_element(cpuRatios.cbegin(), cpuRatios.cend());
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8-%9\n")
                    .arg(QLatin1String(name), -19)
                    .arg(bare.wall / threads, 12, 'f', 1)
                    .arg(miner.wall / threads, 12, 'f', 1)
                    .arg(bare.cpu, 12, 'f', 1)
                    .arg(miner.cpu, 12, 'f', 1)
-                   .arg(miner.wall / bare.wall, 11, 'f', 3)
-                   .arg(ratio, 10, 'f', 3);
+                   .arg(median(wallRatios), 11, 'f', 3)
+                   .arg(ratio, 10, 'f', 3)
+                   .arg(*lowest, 6, 'f', 3)
+                   .arg(*highest, 0, 'f', 3);
         out.flush();
     };
-    // Bare, miner, miner, bare: a machine whose load drifts during the run
-    // weighs on both sides alike; the runs at 50 % sit in the middle, between
-    // the two at 100 %.
     struct Duty
     {
         const char *name;
@@ -278,15 +321,27 @@ int main(int argc, char **argv)
         Rate half;
     };
     QList<Duty> duties;
+    // The turns at 100 %, then the two runs at 50 %.
     const auto compare = [&](const char *name, const std::function<Rate()> &bare, Algorithm algorithm) {
-        Rate bareSum = bare();
-        Rate fullSum = minerRate(algorithm, threads, 100, seconds);
+        Rate before = bare();
+        Rate bareSum = before;
+        Rate minerSum;
+        std::vector<double> wallRatios;
+        std::vector<double> cpuRatios;
+        for (int round = 0; round < rounds; ++round) {
+            const Rate miner = minerRate(algorithm, threads, 100, seconds);
+            const Rate after = bare();
+            wallRatios.push_back(2 * miner.wall / (before.wall + after.wall));
+            cpuRatios.push_back(2 * miner.cpu / (before.cpu + after.cpu));
+            minerSum += miner;
+            bareSum += after;
+            before = after;
+        }
         Rate halfSum = minerRate(algorithm, threads, 50, seconds);
         halfSum += minerRate(algorithm, threads, 50, seconds);
-        fullSum += minerRate(algorithm, threads, 100, seconds);
-        bareSum += bare();
-        row(name, bareSum.halved(), fullSum.halved());
-        duties.append({name, fullSum.halved(), halfSum.halved()});
+        const Rate full = minerSum.scaled(1.0 / rounds);
+        row(name, bareSum.scaled(1.0 / (rounds + 1)), full, wallRatios, cpuRatios);
+        duties.append({name, full, halfSum.scaled(0.5)});
     };
     compare("rx/0 light interp", [&] { return bareRandomX(threads, seconds); }, Algorithm::RandomX);
     compare("sha256d", [&] { return bareSha(threads, seconds); }, Algorithm::Sha256d);
