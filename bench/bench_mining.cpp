@@ -11,12 +11,13 @@
 // follow the load, so the verdict compares the CPU figures.
 //
 // Bare loop and miner take turns (bare, miner, bare, ..., miner, bare), and
-// each miner run is compared with the mean of the two bare runs around it;
-// the verdict takes the median of these ratios. On a virtual machine the
-// speed of a CPU second swings within a minute (RandomX in light mode, which
-// waits on memory, went from 3.8 to 10.3 hashes a second between two runs
-// here), so a single pair compares the swing more than the two loops, while
-// the median of the turns stays within a few per cent of 1.
+// each miner run is compared with the mean of the two bare runs around it.
+// On a virtual machine the speed of a CPU second swings within a minute
+// (RandomX in light mode, which waits on memory, went from 3.8 to 10.3
+// hashes a second between two runs here), so a turn whose two bare runs
+// differ by more than 3 % shows the swing more than the two loops: it is
+// counted as unsteady, and the verdict takes the median of the steady
+// turns (of all turns, and says so, when fewer than three were steady).
 //
 // The duty is judged by time, not by counting hashes: the CPU time of the
 // process per wall-clock second and hashing thread (its main thread, which
@@ -250,8 +251,8 @@ Rate bareRandomX(int threads, int seconds)
 }
 
 // Keeps the process, and every thread it starts later, on the first
-// `threads` cores it may use, and names them.
-QString pinToCores(int threads)
+// `count` cores it may use, and names them.
+QString pinToCores(int count)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -260,7 +261,7 @@ QString pinToCores(int threads)
     cpu_set_t chosen;
     CPU_ZERO(&chosen);
     QStringList names;
-    for (int cpu = 0; cpu < CPU_SETSIZE && names.size() < threads; ++cpu) {
+    for (int cpu = 0; cpu < CPU_SETSIZE && names.size() < count; ++cpu) {
         if (CPU_ISSET(cpu, &allowed)) {
             CPU_SET(cpu, &chosen);
             names.append(QString::number(cpu));
@@ -277,32 +278,50 @@ int main(int argc, char **argv)
 {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     const int seconds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 6;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
     // Bare loop and miner hash on the same cores: the cores of a virtual
     // machine differ (here RandomX in light mode, which waits on memory,
     // ran from 5 to 10 hashes a second depending on the core), and runs
-    // that landed on different cores would compare the cores.
-    const QString cores = pinToCores(threads);
+    // that landed on different cores would compare the cores. One core more
+    // than hashing threads: the main thread, which serves the pool's socket
+    // and waits for the statistics, wakes every few milliseconds during a
+    // miner run and must not take turns with a hashing thread.
+    const QString cores = pinToCores(threads + 1);
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     out << "threads " << threads << " on cores " << cores << ", " << seconds << " s per run, " << rounds
         << " miner runs per algorithm between " << rounds + 1 << " bare runs\n";
     out << "hashes per second per thread (wall clock) and per CPU second, means of the runs; ratios: median of the"
-           " miner runs against the bare runs around them, with their range; the median of the CPU ratios must be"
-           " at least 0.97\n";
-    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu  range cpu\n";
+           " steady turns (miner run against the bare runs around it), with their range and count; the median of"
+           " the CPU ratios must be at least 0.97\n";
+    out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu  range cpu"
+           "    steady\n";
     bool passed = true;
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         const size_t middle = values.size() / 2;
         return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     };
-    const auto row = [&](const char *name, const Rate &bare, const Rate &miner, const std::vector<double> &wallRatios,
-                         const std::vector<double> &cpuRatios) {
+    struct Turn
+    {
+        double wall = 0;
+        double cpu = 0;
+        bool steady = false;
+    };
+    const auto row = [&](const char *name, const Rate &bare, const Rate &miner, const std::vector<Turn> &turns) {
+        const auto steadyCount = std::count_if(turns.cbegin(), turns.cend(), [](const Turn &turn) { return turn.steady; });
+        std::vector<double> wallRatios;
+        std::vector<double> cpuRatios;
+        for (const Turn &turn : turns) {
+            if (turn.steady || steadyCount < 3) {
+                wallRatios.push_back(turn.wall);
+                cpuRatios.push_back(turn.cpu);
+            }
+        }
         const double ratio = median(cpuRatios);
         passed &= ratio >= 0.97;
         const auto [lowest, highest] = std::minmax_element(cpuRatios.cbegin(), cpuRatios.cend());
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8-%9\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8-%9 %10\n")
                    .arg(QLatin1String(name), -19)
                    .arg(bare.wall / threads, 12, 'f', 1)
                    .arg(miner.wall / threads, 12, 'f', 1)
@@ -311,7 +330,10 @@ int main(int argc, char **argv)
                    .arg(median(wallRatios), 11, 'f', 3)
                    .arg(ratio, 10, 'f', 3)
                    .arg(*lowest, 6, 'f', 3)
-                   .arg(*highest, 0, 'f', 3);
+                   .arg(*highest, 0, 'f', 3)
+                   .arg(steadyCount < 3 ? QStringLiteral("%1 of %2: all turns judged").arg(steadyCount).arg(turns.size())
+                                        : QStringLiteral("%1 of %2").arg(steadyCount).arg(turns.size()),
+                        9);
         out.flush();
     };
     struct Duty
@@ -326,13 +348,13 @@ int main(int argc, char **argv)
         Rate before = bare();
         Rate bareSum = before;
         Rate minerSum;
-        std::vector<double> wallRatios;
-        std::vector<double> cpuRatios;
+        std::vector<Turn> turns;
         for (int round = 0; round < rounds; ++round) {
             const Rate miner = minerRate(algorithm, threads, 100, seconds);
             const Rate after = bare();
-            wallRatios.push_back(2 * miner.wall / (before.wall + after.wall));
-            cpuRatios.push_back(2 * miner.cpu / (before.cpu + after.cpu));
+            const double bareCpu = (before.cpu + after.cpu) / 2;
+            turns.push_back({2 * miner.wall / (before.wall + after.wall), miner.cpu / bareCpu,
+                             std::abs(before.cpu - after.cpu) <= 0.03 * bareCpu});
             minerSum += miner;
             bareSum += after;
             before = after;
@@ -340,7 +362,7 @@ int main(int argc, char **argv)
         Rate halfSum = minerRate(algorithm, threads, 50, seconds);
         halfSum += minerRate(algorithm, threads, 50, seconds);
         const Rate full = minerSum.scaled(1.0 / rounds);
-        row(name, bareSum.scaled(1.0 / (rounds + 1)), full, wallRatios, cpuRatios);
+        row(name, bareSum.scaled(1.0 / (rounds + 1)), full, turns);
         duties.append({name, full, halfSum.scaled(0.5)});
     };
     compare("rx/0 light interp", [&] { return bareRandomX(threads, seconds); }, Algorithm::RandomX);
