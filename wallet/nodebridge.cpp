@@ -76,8 +76,14 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
-    socket->write(zarn_bridge::replyHead(status, contentType, body.size()));
-    socket->write(body);
+    // A small reply goes out in one write, a large one without copying it.
+    const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size());
+    if (body.size() <= 4096) {
+        socket->write(head + body);
+    } else {
+        socket->write(head);
+        socket->write(body);
+    }
     socket->flush();
     socket->disconnectFromHost();
 }
