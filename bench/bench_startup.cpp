@@ -9,6 +9,12 @@
 //
 // The offscreen platform is always measured; xcb too when a display is
 // there, e.g. under `xvfb-run -a build/bin/bench_startup`.
+//
+// A third program shows how much of the difference the book window cannot
+// shed by what it creates: the same bare window, started with every shared
+// library the book had mapped 5 s after its start (and the bare window had
+// not) preloaded, so that it pays for loading and relocating the book's code
+// and nothing else.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +38,8 @@ struct Run
 {
     double frameMs = qQNaN();
     double residentMiB = qQNaN();
+    // The shared libraries the program had mapped when its memory was read.
+    QStringList libraries;
 };
 
 double residentMiB(qint64 pid)
@@ -46,7 +54,24 @@ double residentMiB(qint64 pid)
     return qQNaN();
 }
 
-Run runOnce(const QString &program, const QString &platform)
+QStringList mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList libraries;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        if ((path.endsWith(QLatin1String(".so")) || path.contains(QLatin1String(".so."))) && !libraries.contains(path))
+            libraries.append(path);
+    }
+    return libraries;
+}
+
+Run runOnce(const QString &program, const QString &platform, const QStringList &preload = {})
 {
     Run run;
     QTemporaryDir home;
@@ -56,6 +81,8 @@ Run runOnce(const QString &program, const QString &platform)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    if (!preload.isEmpty())
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -74,6 +101,7 @@ Run runOnce(const QString &program, const QString &platform)
     if (process.state() == QProcess::Running) {
         QThread::msleep(ulong(std::max<qint64>(0, memoryAfterMs - clock.elapsed())));
         run.residentMiB = residentMiB(process.processId());
+        run.libraries = mappedLibraries(process.processId());
     }
     process.kill();
     process.waitForFinished(10000);
@@ -116,32 +144,47 @@ int main(int argc, char **argv)
 
     bool complete = true;
     for (const QString &platform : platforms) {
-        // One run of each first, unmeasured, so that both find the libraries
-        // in the page cache.
-        runOnce(bare, platform);
-        runOnce(book, platform);
-        std::vector<double> bareFrame, bookFrame, bareMemory, bookMemory;
+        // One run of each first, unmeasured, so that all find the libraries
+        // in the page cache; these runs also tell which libraries the book
+        // maps beyond the bare window's.
+        const Run bareWarm = runOnce(bare, platform);
+        const Run bookWarm = runOnce(book, platform);
+        QStringList extra;
+        for (const QString &library : bookWarm.libraries) {
+            if (!bareWarm.libraries.contains(library))
+                extra.append(library);
+        }
+        runOnce(bare, platform, extra);
+        std::vector<double> bareFrame, bookFrame, floorFrame, bareMemory, bookMemory, floorMemory;
         for (int round = 0; round < runs; ++round) {
-            // Taking turns, first one then the other, evens out a machine
-            // that changes its pace during the benchmark.
+            // Taking turns in a changing order evens out a machine that
+            // changes its pace during the benchmark.
             const bool bareFirst = round % 2 == 0;
             const Run first = runOnce(bareFirst ? bare : book, platform);
+            const Run floor = runOnce(bare, platform, extra);
             const Run second = runOnce(bareFirst ? book : bare, platform);
             const Run &bareRun = bareFirst ? first : second;
             const Run &bookRun = bareFirst ? second : first;
             bareFrame.push_back(bareRun.frameMs);
             bookFrame.push_back(bookRun.frameMs);
+            floorFrame.push_back(floor.frameMs);
             bareMemory.push_back(bareRun.residentMiB);
             bookMemory.push_back(bookRun.residentMiB);
+            floorMemory.push_back(floor.residentMiB);
         }
         const double bareFrameMs = median(bareFrame), bookFrameMs = median(bookFrame);
-        const double bareMiB = median(bareMemory), bookMiB = median(bookMemory);
+        const double floorFrameMs = median(floorFrame);
+        const double bareMiB = median(bareMemory), bookMiB = median(bookMemory), floorMiB = median(floorMemory);
         complete = complete && !qIsNaN(bareFrameMs) && !qIsNaN(bookFrameMs) && !qIsNaN(bareMiB) && !qIsNaN(bookMiB);
         out << "platform " << platform << ", median of " << runs << " runs of each program\n";
         out << "  first frame after launch: bare window " << figure(bareFrameMs) << " ms, book window "
             << figure(bookFrameMs) << " ms, ratio " << QString::number(bookFrameMs / bareFrameMs, 'f', 2) << "\n";
         out << "  resident memory 5 s after launch: bare window " << figure(bareMiB) << " MiB, book window "
             << figure(bookMiB) << " MiB, ratio " << QString::number(bookMiB / bareMiB, 'f', 2) << "\n";
+        out << "  bare window with the book's other " << extra.size() << " libraries preloaded: first frame "
+            << figure(floorFrameMs) << " ms (ratio " << QString::number(floorFrameMs / bareFrameMs, 'f', 2)
+            << "), memory " << figure(floorMiB) << " MiB (ratio " << QString::number(floorMiB / bareMiB, 'f', 2)
+            << ")\n";
         out.flush();
     }
     return complete ? 0 : 1;
