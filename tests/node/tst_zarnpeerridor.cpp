@@ -166,10 +166,13 @@ void TstZarnPeerRidor::relayBetweenTwoNodes()
 
     // Both nodes start from one chain with spendable rewards, so that each
     // takes the other's transactions and B finds its chain current against A.
+    // A node cuts the chain it starts from back to its last whole round (up
+    // to two blocks); after that, the rewards of blocks 1 and 2 must still be
+    // 60 blocks deep.
     {
         Ridor seed;
         QVERIFY(seed.start(dir.filePath(u"seed"_s)));
-        QCOMPARE(seed.post(u"localnet/mine"_s, { { u"blocks"_s, 62 } }).value(u"height"_s), QJsonValue(63));
+        QCOMPARE(seed.post(u"localnet/mine"_s, { { u"blocks"_s, 64 } }).value(u"height"_s), QJsonValue(65));
     }
     Ridor nodeA, nodeB;
     QVERIFY(nodeA.start(dir.filePath(u"a"_s), dir.filePath(u"seed/chain.jsonl"_s)));
