@@ -5,7 +5,11 @@
 // answers; the facade (this program started as "facade <node port>":
 // NodeBridge on the own-node route to that node) sits between them. Every
 // request goes straight to the node and through the facade in turns, so
-// the baseline is the same node, in the same run.
+// the baseline is the same node, in the same run. A fourth process (this
+// program started as "relay <node port>") shows what any relay between the
+// two costs on this machine: it copies the bytes of each connection to the
+// node and back, blocking reads and writes on a thread of its own, with
+// no checks; the facade is measured against it too.
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
 
@@ -139,22 +143,26 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values.at(values.size() / 2);
 }
 
-// Milliseconds per request, the median of the rounds, straight and through
-// the facade in turns, so that a slower moment of the machine weighs on
-// both alike.
+// Milliseconds per request, the median of the rounds, straight, through
+// the plain relay and through the facade in turns, so that a slower moment
+// of the machine weighs on all alike.
 struct Measure
 {
     double directMs = 0;
+    double relayMs = 0;
     double facadeMs = 0;
     bool ok = true;
 };
 
-Measure measure(quint16 node, quint16 facade, const QByteArray &bytes, const QByteArray &expected, int rounds)
+Measure measure(quint16 node, quint16 relay, quint16 facade, const QByteArray &bytes, const QByteArray &expected,
+                int rounds)
 {
     Measure result;
-    // A round each first, so that neither side pays for a cold start.
-    result.ok = exchange(node, bytes) == expected && exchange(facade, bytes) == expected;
+    // A round each first, so that none pays for a cold start.
+    result.ok = exchange(node, bytes) == expected && exchange(relay, bytes) == expected
+        && exchange(facade, bytes) == expected;
     std::vector<double> direct;
+    std::vector<double> relayed;
     std::vector<double> facaded;
     QElapsedTimer clock;
     for (int i = 0; i < rounds; ++i) {
@@ -162,10 +170,14 @@ Measure measure(quint16 node, quint16 facade, const QByteArray &bytes, const QBy
         result.ok = exchange(node, bytes) == expected && result.ok;
         direct.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();
+        result.ok = exchange(relay, bytes) == expected && result.ok;
+        relayed.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
         result.ok = exchange(facade, bytes) == expected && result.ok;
         facaded.push_back(clock.nsecsElapsed() / 1e6);
     }
     result.directMs = median(direct);
+    result.relayMs = median(relayed);
     result.facadeMs = median(facaded);
     return result;
 }
@@ -259,6 +271,58 @@ int runNode()
     for (std::thread &thread : threads)
         thread.join();
     return 0;
+}
+
+// Copies what arrives on either connection to the other until both ends
+// have closed.
+void relayConnection(int client, quint16 node)
+{
+    const int upstream = connectTo(node, true);
+    if (upstream < 0) {
+        ::close(client);
+        return;
+    }
+    const int one = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<char> buffer(262144);
+    pollfd ends[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && ::poll(ends, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || !(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const int other = i == 0 ? upstream : client;
+            const ssize_t got = ::recv(ends[i].fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0 || !sendAll(other, buffer.data(), got)) {
+                ::shutdown(other, SHUT_WR);
+                ends[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    ::close(upstream);
+    ::close(client);
+}
+
+// The plain relay to the stand-in node; prints its port.
+int runRelay(quint16 node)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 128) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 1;
+    QTextStream(stdout) << ntohs(address.sin_port) << Qt::endl;
+    for (;;) {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd >= 0)
+            std::thread(relayConnection, fd, node).detach();
+    }
 }
 
 // The facade on the own-node route to the stand-in node; prints its port.
@@ -357,6 +421,8 @@ int main(int argc, char **argv)
     const QStringList arguments = application.arguments();
     if (arguments.value(1) == QLatin1String("node"))
         return runNode();
+    if (arguments.value(1) == QLatin1String("relay"))
+        return runRelay(quint16(arguments.value(2).toUInt()));
     if (arguments.value(1) == QLatin1String("facade"))
         return runFacade(application, quint16(arguments.value(2).toUInt()));
 
@@ -377,36 +443,48 @@ int main(int argc, char **argv)
             out << "The facade did not take the stand-in node as its own node.\n";
             return 1;
         }
+        Helper relay;
+        if (!relay.start({QStringLiteral("relay"), QString::number(node.port)})) {
+            out << "The plain relay did not start.\n";
+            return 1;
+        }
+        const auto measured = [&](const QByteArray &bytes, const QByteArray &expected, int rounds) {
+            return measure(node.port, relay.port, facade.port, bytes, expected, rounds);
+        };
         const QByteArray large = largeBody();
-        const Measure bulk = measure(node.port, facade.port, request("/get_blocks.bin", large), large, largeRounds);
-        const Measure upload = measure(node.port, facade.port, request("/get_outs.bin", large), "ok", largeRounds);
-        const Measure download = measure(node.port, facade.port, request("/get_hashes.bin", "x"), large, largeRounds);
-        const Measure chatty = measure(node.port, facade.port, request("/json_rpc", smallRequest), smallReply,
-                                       smallRounds);
+        const Measure bulk = measured(request("/get_blocks.bin", large), large, largeRounds);
+        const Measure upload = measured(request("/get_outs.bin", large), "ok", largeRounds);
+        const Measure download = measured(request("/get_hashes.bin", "x"), large, largeRounds);
+        const Measure chatty = measured(request("/json_rpc", smallRequest), smallReply, smallRounds);
         ok = bulk.ok && upload.ok && download.ok && chatty.ok;
 
         out << "Daemon facade, own-node route, 127.0.0.1, one connection per request, " << largeRounds
             << " rounds of each 2 MiB workload, " << smallRounds << " small requests\n";
-        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                    .arg(QStringLiteral("workload"), -36)
                    .arg(QStringLiteral("direct"), 11)
                    .arg(QStringLiteral("facade"), 11)
                    .arg(QStringLiteral("added"), 11)
-                   .arg(QStringLiteral("throughput"), 11);
+                   .arg(QStringLiteral("throughput"), 11)
+                   .arg(QStringLiteral("relay"), 11)
+                   .arg(QStringLiteral("relay thr."), 11);
         auto row = [&out](const QString &name, const Measure &measure) {
-            out << QStringLiteral("%1 %2 %3 %4 %5\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                        .arg(name, -36)
                        .arg(QString::number(measure.directMs, 'f', 3) + QStringLiteral(" ms"), 11)
                        .arg(QString::number(measure.facadeMs, 'f', 3) + QStringLiteral(" ms"), 11)
                        .arg(QString::number(measure.facadeMs - measure.directMs, 'f', 3) + QStringLiteral(" ms"), 11)
-                       .arg(QString::number(measure.directMs / measure.facadeMs, 'f', 3), 11);
+                       .arg(QString::number(measure.directMs / measure.facadeMs, 'f', 3), 11)
+                       .arg(QString::number(measure.relayMs, 'f', 3) + QStringLiteral(" ms"), 11)
+                       .arg(QString::number(measure.directMs / measure.relayMs, 'f', 3), 11);
         };
         row(QStringLiteral("2 MiB request, 2 MiB reply"), bulk);
         row(QStringLiteral("2 MiB request, short reply"), upload);
         row(QStringLiteral("short request, 2 MiB reply"), download);
         row(QStringLiteral("46-byte JSON-RPC request"), chatty);
         out << "median milliseconds per request; added: facade minus direct; throughput: direct time over facade "
-               "time (1 = as fast as the node alone)\n\n";
+               "time (1 = as fast as the node alone); relay, relay thr.: the same through the plain relay, what any "
+               "relay between the two costs here\n\n";
     }
 
     // Crowding: a fresh facade each time, so that its peak memory is this
