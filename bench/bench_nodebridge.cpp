@@ -240,9 +240,9 @@ void serveConnection(int fd, const QByteArray &large, std::vector<char> &buffer)
     ::close(fd);
 }
 
-// The stand-in node: a few threads, each taking a connection and serving it
-// to its end, with no hand-over between threads.
-int runNode()
+// A socket listening on a free loopback port, whose number it prints for
+// the driver; -1 when there is none.
+int listenAndTell()
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
@@ -253,8 +253,18 @@ int runNode()
     socklen_t length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 128) != 0
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return 1;
+        return -1;
     QTextStream(stdout) << ntohs(address.sin_port) << Qt::endl;
+    return listener;
+}
+
+// The stand-in node: a few threads, each taking a connection and serving it
+// to its end, with no hand-over between threads.
+int runNode()
+{
+    const int listener = listenAndTell();
+    if (listener < 0)
+        return 1;
 
     const QByteArray large = largeBody();
     std::vector<std::thread> threads;
@@ -307,17 +317,9 @@ void relayConnection(int client, quint16 node)
 // The plain relay to the stand-in node; prints its port.
 int runRelay(quint16 node)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 128) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    const int listener = listenAndTell();
+    if (listener < 0)
         return 1;
-    QTextStream(stdout) << ntohs(address.sin_port) << Qt::endl;
     for (;;) {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd >= 0)
