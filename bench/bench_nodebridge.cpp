@@ -13,6 +13,7 @@
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
 
+#include "benchclock.h"
 #include "fakedaemon.h"
 #include "nodebridge.h"
 
@@ -137,12 +138,6 @@ QByteArray exchange(quint16 port, const QByteArray &bytes)
     return body;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values.at(values.size() / 2);
-}
-
 // Milliseconds per request, the median of the rounds, straight, through
 // the plain relay and through the facade in turns, so that a slower moment
 // of the machine weighs on all alike.
@@ -161,24 +156,14 @@ Measure measure(quint16 node, quint16 relay, quint16 facade, const QByteArray &b
     // A round each first, so that none pays for a cold start.
     result.ok = exchange(node, bytes) == expected && exchange(relay, bytes) == expected
         && exchange(facade, bytes) == expected;
-    std::vector<double> direct;
-    std::vector<double> relayed;
-    std::vector<double> facaded;
-    QElapsedTimer clock;
-    for (int i = 0; i < rounds; ++i) {
-        clock.start();
-        result.ok = exchange(node, bytes) == expected && result.ok;
-        direct.push_back(clock.nsecsElapsed() / 1e6);
-        clock.start();
-        result.ok = exchange(relay, bytes) == expected && result.ok;
-        relayed.push_back(clock.nsecsElapsed() / 1e6);
-        clock.start();
-        result.ok = exchange(facade, bytes) == expected && result.ok;
-        facaded.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    result.directMs = median(direct);
-    result.relayMs = median(relayed);
-    result.facadeMs = median(facaded);
+    const auto through = [&](quint16 port) {
+        return [&, port] { result.ok = exchange(port, bytes) == expected && result.ok; };
+    };
+    const auto [directMs, relayMs, facadeMs]
+        = zarn_bench::medians(rounds, through(node), through(relay), through(facade));
+    result.directMs = directMs;
+    result.relayMs = relayMs;
+    result.facadeMs = facadeMs;
     return result;
 }
 
@@ -186,14 +171,7 @@ Measure measure(quint16 node, quint16 relay, quint16 facade, const QByteArray &b
 double latency(quint16 port, const QByteArray &bytes, const QByteArray &expected, int rounds, bool *ok)
 {
     exchange(port, bytes);
-    std::vector<double> times;
-    QElapsedTimer clock;
-    for (int i = 0; i < rounds; ++i) {
-        clock.start();
-        *ok = exchange(port, bytes) == expected && *ok;
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return median(times);
+    return zarn_bench::median(rounds, [&] { *ok = exchange(port, bytes) == expected && *ok; });
 }
 
 // Serves the requests of one connection, as long as the client keeps it
