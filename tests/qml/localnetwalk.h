@@ -92,6 +92,16 @@ inline double coins(const QString &text)
     return ok ? value : -1;
 }
 
+// The driver's side: runs this test program once more as the walker of
+// `scenario`, as runLocalnetScenario below reads its arguments.
+inline Outcome runLocalnetWalk(const QString &scenario, const QString &pictures, const QString &scratch,
+    int daemonPort, const QString &home, int timeoutMs)
+{
+    return runWalk({ QStringLiteral("--scenario"), scenario, pictures, scratch, QString::number(daemonPort) },
+        home,
+        timeoutMs);
+}
+
 // One run of the program as a walker `W` made from what the driver passes:
 // program --scenario NAME PICTURES SCRATCH DAEMON_PORT.
 template <typename W> int runLocalnetScenario(char **argv)

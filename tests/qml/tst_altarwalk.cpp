@@ -139,12 +139,8 @@ class TstAltarWalk : public QObject
 private:
     Outcome run(const QString &scenario, const QString &home)
     {
-        return zarn_walk::runWalk({ QStringLiteral("--scenario"),
-                                      scenario,
-                                      QStringLiteral(ZARN_WALK_PICTURES),
-                                      scratch.path(),
-                                      QString::number(daemonPort) },
-            home, 600000);
+        return zarn_walk::runLocalnetWalk(
+            scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), daemonPort, home, 600000);
     }
 
     QString home(const char *name) const { return scratch.filePath(QLatin1String(name)); }

@@ -406,13 +406,8 @@ class TstAttachmentWalk : public QObject
 private:
     Outcome run(const QString &scenario, const QString &home)
     {
-        return zarn_walk::runWalk({ u"--scenario"_s,
-                                      scenario,
-                                      QStringLiteral(ZARN_WALK_PICTURES),
-                                      scratch.path(),
-                                      QString::number(daemonPort) },
-            home,
-            500000);
+        return zarn_walk::runLocalnetWalk(
+            scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), daemonPort, home, 500000);
     }
 
     QTemporaryDir scratch;

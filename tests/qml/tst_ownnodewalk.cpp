@@ -348,13 +348,8 @@ class TstOwnNodeWalk : public QObject
 private:
     Outcome run(const QString &scenario, const QString &home)
     {
-        return zarn_walk::runWalk({ QStringLiteral("--scenario"),
-                                      scenario,
-                                      QStringLiteral(ZARN_WALK_PICTURES),
-                                      scratch.path(),
-                                      QString::number(daemonPort) },
-            home,
-            300000);
+        return zarn_walk::runLocalnetWalk(
+            scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), daemonPort, home, 300000);
     }
 
     // One read of the local network's plain daemon port.

@@ -162,8 +162,8 @@ class TstPaymentWalk : public QObject
 private:
     Outcome run(const QString &scenario, const QString &home)
     {
-        return zarn_walk::runWalk({ QStringLiteral("--scenario"), scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), QString::number(daemonPort) },
-            home, 400000);
+        return zarn_walk::runLocalnetWalk(
+            scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), daemonPort, home, 400000);
     }
 
     
