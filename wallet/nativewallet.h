@@ -199,6 +199,9 @@ public:
     // points it at its own stand-in. An empty URL means no inbox service:
     // the inbox cycle then does nothing, for tests of other topics.
     void setVoiceEndpoint(const QUrl &endpoint) { voiceEndpoint = endpoint; }
+    // No operator gateway behind the daemon facade (NodeBridge::dropGateway);
+    // for tests only.
+    void dropGateway() { bridge.dropGateway(); }
 
     // Implemented with the payment attachments.
     void attachVoice(const QString &destination, const QString &recipient, const QString &inboxAddress, qint64 atoms,

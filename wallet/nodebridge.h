@@ -46,6 +46,10 @@ public:
     // the certificate the build names, and nothing at run time changes them.
     NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent = nullptr);
     ~NodeBridge() override;
+    // Leaves the gateway unused: every request that would go there fails at
+    // once. For tests of the wallet core alone, whose wallets must not reach
+    // the build's gateway, which another test may be serving.
+    void dropGateway() { gatewayUrl.clear(); }
 
     // Offers the own node's endpoint, "http://127.0.0.1:<port>"; any other
     // text, the empty one included, withdraws it.

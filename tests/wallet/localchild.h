@@ -3,6 +3,8 @@
 // Helpers for the tests that run NativeWallet against the localnet wallet RPC
 // stand-in (build/bin/zarn-wallet-rpc, found beside the test executable).
 
+#include "nativewallet.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,24 @@
 #include <unistd.h>
 
 namespace zarn_test {
+
+// A wallet for the tests that run the stand-in without a localnet of their
+// own: it reaches no operator service. The build's gateway and inbox are
+// the localnet services' fixed port, where another test's localnet may be
+// answering at that moment: sync passes through it, and a quiet inbox
+// registration that takes the busy flag and clears the status, would come
+// and go with that test, and its request log would hold this test's
+// requests.
+class OfflineWallet : public NativeWallet
+{
+public:
+    explicit OfflineWallet(const QString &book)
+        : NativeWallet(book)
+    {
+        setVoiceEndpoint(QUrl());
+        dropGateway();
+    }
+};
 
 inline bool standInPresent()
 {

@@ -123,7 +123,7 @@ void TstBookSession::initTestCase()
     QVERIFY(zarn_test::writeScenario(scenario, {}));
 
     templateBook = scratch.filePath(u"template"_s);
-    NativeWallet wallet(templateBook);
+    zarn_test::OfflineWallet wallet(templateBook);
     QVERIFY(unlock(wallet));
     wallet.lock();
     QVERIFY(!QFileInfo::exists(QDir(templateBook).filePath(zarn_booksession::lockFileName)));
@@ -146,13 +146,13 @@ void TstBookSession::cleanup()
 // second opens the book.
 void TstBookSession::secondWalletRefused()
 {
-    NativeWallet first(book);
+    zarn_test::OfflineWallet first(book);
     QVERIFY(unlock(first));
     const QStringList sessions = zarn_test::sessionDirectories(book);
     const QList<qint64> children = zarn_test::childProcesses(book);
     QCOMPARE(children.size(), 1);
 
-    NativeWallet second(book);
+    zarn_test::OfflineWallet second(book);
     QVERIFY(!unlock(second));
     QCOMPARE(status(second), openElsewhere);
     QVERIFY(!second.isBusy());
@@ -197,7 +197,7 @@ void TstBookSession::killedProgram()
 
     // Another program is refused while the holder lives; its session stays.
     {
-        NativeWallet other(book);
+        zarn_test::OfflineWallet other(book);
         QVERIFY(!unlock(other));
         QCOMPARE(status(other), openElsewhere);
         QCOMPARE(zarn_test::childProcesses(book), children);
@@ -211,7 +211,7 @@ void TstBookSession::killedProgram()
     QVERIFY(QFileInfo::exists(QDir(book).filePath(zarn_booksession::lockFileName)));
     QCOMPARE(zarn_test::sessionDirectories(book), sessions);
 
-    NativeWallet next(book);
+    zarn_test::OfflineWallet next(book);
     QVERIFY(unlock(next));
     QCOMPARE(status(next), unlocked);
     const QStringList now = zarn_test::sessionDirectories(book);
@@ -244,7 +244,7 @@ void TstBookSession::leftoverChildEnded()
     QVERIFY(callChild(port, session, u"open_wallet"_s, { { u"filename"_s, u"zarn"_s }, { u"password"_s, password } }));
     QCOMPARE(zarn_booksession::leftoverChildren(book), QList<qint64> { pid });
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet));
     QCOMPARE(status(wallet), unlocked);
     QVERIFY(ended(pid));
@@ -274,7 +274,7 @@ void TstBookSession::staleSessionsRemoved()
     stale.write("999999999\nzarn-wallet\n\n");
     stale.close();
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet));
     QCOMPARE(status(wallet), unlocked);
     QVERIFY(!QFileInfo::exists(dir.filePath(u".session-old001"_s)));

@@ -57,7 +57,7 @@ void TstChildLogin::cleanup()
 
 void TstChildLogin::programMissing()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
     QCOMPARE(status(wallet), u"Místní jádro ZARN není dostupné."_s);
@@ -67,7 +67,7 @@ void TstChildLogin::programMissing()
 void TstChildLogin::programNotExecutable()
 {
     QVERIFY(writeEngine("#!/bin/sh\nexec sleep 60\n", false));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
     QCOMPARE(status(wallet), u"Místní jádro ZARN není dostupné."_s);
@@ -85,7 +85,7 @@ void TstChildLogin::loginAccepted()
                         "printf 'user:abcdefghijkl\\n' > \"monero-wallet-rpc.$6.login\"\n"
                         "exec sleep 60\n"));
     qputenv("LD_LIBRARY_PATH", "/opt/earlier");
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     int started = 0;
     wallet.start([&] { ++started; });
     qunsetenv("LD_LIBRARY_PATH");
@@ -116,7 +116,7 @@ void TstChildLogin::loginNeverValid()
     QVERIFY(writeEngine("#!/bin/sh\n"
                         "printf 'user:abcdefghijkl:more' > \"monero-wallet-rpc.$6.login\"\n"
                         "exec sleep 60\n"));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
     QTRY_VERIFY_WITH_TIMEOUT(!zarn_test::childProcesses(book).isEmpty(), 5000);
@@ -132,7 +132,7 @@ void TstChildLogin::exitBeforeLogin()
     QVERIFY(writeEngine("#!/bin/sh\n"
                         "echo 'unknown option' >&2\n"
                         "exit 2\n"));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
     QTRY_VERIFY_WITH_TIMEOUT(!status(wallet).isEmpty(), 10000);

@@ -206,7 +206,7 @@ void TstNativeWalletContacts::initTestCase()
 
     // One wallet for all tests, its book seeded past the code under test.
     templateBook = scratch.filePath(u"template"_s);
-    NativeWallet wallet(templateBook);
+    zarn_test::OfflineWallet wallet(templateBook);
     QVERIFY(unlock(wallet));
     own = wallet.property("address").toString();
     QJsonObject reply;
@@ -248,7 +248,7 @@ void TstNativeWalletContacts::cleanup()
 
 void TstNativeWalletContacts::addEditDelete()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QSignalSpy contactsSignal(&wallet, &NativeWallet::contactsChanged);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
     QSignalSpy savedSignal(&wallet, &NativeWallet::contactSaved);
@@ -365,7 +365,7 @@ void TstNativeWalletContacts::savedTrimmed()
     QFETCH(QString, address);
     QFETCH(QString, storedName);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     QVERIFY(idle(wallet));
     wallet.saveContact(name, address.arg(subaddresses.at(2)));
@@ -408,7 +408,7 @@ void TstNativeWalletContacts::refusedWithoutRequest()
     QFETCH(int, index);
     QFETCH(QString, text);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     const QStringList before = described(wallet);
     QSignalSpy contactsSignal(&wallet, &NativeWallet::contactsChanged);
@@ -442,7 +442,7 @@ void TstNativeWalletContacts::deleteRefused()
     QFETCH(QString, address);
     QFETCH(QString, text);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     const QStringList before = described(wallet);
     QSignalSpy contactsSignal(&wallet, &NativeWallet::contactsChanged);
@@ -486,7 +486,7 @@ void TstNativeWalletContacts::changeFails()
     QFETCH(QJsonObject, rule);
     QFETCH(QString, text);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     const QStringList before = described(wallet);
     if (!method.isEmpty())
@@ -557,7 +557,7 @@ void TstNativeWalletContacts::readReplies()
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     QVERIFY(scenario(walletMethods({ { u"get_address_book"_s, rule } })));
     QVERIFY(idle(wallet));
@@ -570,7 +570,7 @@ void TstNativeWalletContacts::readReplies()
 
 void TstNativeWalletContacts::sortedByCollation()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     const QString address = zarn_mainnet::founder;
     QVERIFY(scenario(walletMethods({ { u"get_address_book"_s,
@@ -619,7 +619,7 @@ void TstNativeWalletContacts::failedStoreRetried()
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     const QStringList before = described(wallet);
     const QJsonObject error { { u"code"_s, -1 }, { u"message"_s, u"disk"_s } };
@@ -686,7 +686,7 @@ void TstNativeWalletContacts::failedStoreRetried()
 
 void TstNativeWalletContacts::lockClearsPendingChange()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     QVERIFY(scenario(walletMethods({ { u"store"_s,
         QJsonObject { { u"error"_s, QJsonObject { { u"code"_s, -1 }, { u"message"_s, u"x"_s } } } } } })));
@@ -721,7 +721,7 @@ void TstNativeWalletContacts::ignoredWhileBusy()
 {
     QFETCH(QString, holder);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(openBook(wallet));
     QVERIFY(scenario(walletMethods({ { u"get_address_book"_s, QJsonObject { { u"delay_ms"_s, 500 } } },
         { u"make_integrated_address"_s, QJsonObject { { u"delay_ms"_s, 500 } } } })));

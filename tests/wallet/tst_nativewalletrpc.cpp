@@ -78,7 +78,7 @@ bool TstNativeWalletRpc::startChild(NativeWallet &wallet)
 
 void TstNativeWalletRpc::startRunsChildInPrivateSession()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     QVERIFY(status(wallet).isEmpty());
 
@@ -140,7 +140,7 @@ void TstNativeWalletRpc::replyOutcomes()
     QFETCH(bool, accepted);
     QFETCH(int, code);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_version"_s, rule)));
     const QString defaultText = u"Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."_s;
@@ -188,7 +188,7 @@ void TstNativeWalletRpc::replyOutcomes()
 
 void TstNativeWalletRpc::transportFailure()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     wallet.lock();
     // Nobody listens on the old port any more: the connection is refused.
@@ -230,7 +230,7 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
     QFETCH(QJsonObject, rule);
     QFETCH(bool, keptAlive);
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     if (keptAlive) {
         bool answered = false;
@@ -265,7 +265,7 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
 
 void TstNativeWalletRpc::heldRequestEndsAtTheTimeOut()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     // The child keeps the request without answering: the call ends at its
     // time-out, as a transport failure.
@@ -285,7 +285,7 @@ void TstNativeWalletRpc::heldRequestEndsAtTheTimeOut()
 
 void TstNativeWalletRpc::lateReplyAfterLockIsDropped()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
     // The child ignores the terminate request, so lock() has to kill it; the
     // delayed reply is written meanwhile and reaches the client only after
@@ -321,7 +321,7 @@ void TstNativeWalletRpc::lateReplyAfterLockIsDropped()
 
 void TstNativeWalletRpc::lockOnClosedWallet()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     const qint64 token = wallet.currentSessionToken();
     QSignalSpy closed(&wallet, &NativeWallet::closed);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
@@ -339,7 +339,7 @@ void TstNativeWalletRpc::childEndingBeforeLogin()
     // the session ends and nothing is left behind.
     const QByteArray network = qgetenv("ZARN_LOCALNET_NETWORK");
     qputenv("ZARN_LOCALNET_NETWORK", QFile::encodeName(scratch.filePath(u"missing.json"_s)));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     int started = 0;
     wallet.start([&started] { ++started; });
     qputenv("ZARN_LOCALNET_NETWORK", network);
@@ -352,7 +352,7 @@ void TstNativeWalletRpc::childEndingBeforeLogin()
 
 void TstNativeWalletRpc::destructionEndsChild()
 {
-    auto wallet = std::make_unique<NativeWallet>(book);
+    auto wallet = std::make_unique<zarn_test::OfflineWallet>(book);
     QVERIFY(startChild(*wallet));
     const QList<qint64> children = zarn_test::childProcesses(book);
     QCOMPARE(children.size(), 1);

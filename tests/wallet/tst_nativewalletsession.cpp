@@ -100,7 +100,7 @@ void TstNativeWalletSession::initTestCase()
     QVERIFY(zarn_test::writeScenario(scenario, {}));
 
     templateBook = scratch.filePath(u"template"_s);
-    NativeWallet wallet(templateBook);
+    zarn_test::OfflineWallet wallet(templateBook);
     QVERIFY(unlock(wallet, password));
     templateAddress = wallet.property("address").toString();
     wallet.reveal(password);
@@ -125,7 +125,7 @@ void TstNativeWalletSession::cleanup()
 
 void TstNativeWalletSession::createWithShortestPassword()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
     wallet.access(password);
     QVERIFY(wallet.isBusy());
@@ -182,7 +182,7 @@ void TstNativeWalletSession::refusedBeforeAnyChild()
 
     if (existing)
         QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     wallet.access(secret, restoreWords);
     QCOMPARE(status(wallet), text);
     QVERIFY(!wallet.isBusy());
@@ -194,7 +194,7 @@ void TstNativeWalletSession::refusedBeforeAnyChild()
 void TstNativeWalletSession::openWithWrongThenRightPassword()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(!unlock(wallet, u"x"_s));
     QCOMPARE(status(wallet), u"Peněženku se nepodařilo odemknout. Zkontroluj heslo."_s);
     QVERIFY(!wallet.matchesPassword(u"x"_s));
@@ -213,7 +213,7 @@ void TstNativeWalletSession::openWithOneCharacterPassword()
 {
     // Only new wallets need eight characters; one made elsewhere with a
     // shorter password still opens.
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     bool created = false;
     wallet.start([&] {
         wallet.call(u"create_wallet"_s,
@@ -233,7 +233,7 @@ void TstNativeWalletSession::restoreWithIrregularSpacing()
     QString typed = u"\n  "_s;
     for (int i = 0; i < list.size(); ++i)
         typed += list.at(i) + (i % 3 == 0 ? u"\t\t"_s : i % 3 == 1 ? u" \n   "_s : u"  "_s);
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password, typed));
     QCOMPARE(status(wallet), unlocked);
     QCOMPARE(wallet.property("address").toString(), templateAddress);
@@ -246,7 +246,7 @@ void TstNativeWalletSession::restoreWithIrregularSpacing()
 void TstNativeWalletSession::restoreWithBlankWords()
 {
     // With no wallet here, blank words make a new wallet.
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password, u"  \n\t "_s));
     QVERIFY(wallet.property("address").toString() != templateAddress);
     QCOMPARE(zarn_test::requests(log, u"create_wallet"_s).size(), 1);
@@ -255,7 +255,7 @@ void TstNativeWalletSession::restoreWithBlankWords()
 
 void TstNativeWalletSession::restoreWithWrongWords()
 {
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(!unlock(wallet, password, u"amen amen amen"_s));
     QCOMPARE(status(wallet), u"Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."_s);
     QVERIFY(!wallet.exists());
@@ -265,7 +265,7 @@ void TstNativeWalletSession::restoreWithWrongWords()
 void TstNativeWalletSession::accessIgnoredWhileBusyOrOpen()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     wallet.access(password);
     wallet.access(u"1"_s); // busy: no effect
     QCOMPARE(status(wallet), u"Otevírám místní peněženku…"_s);
@@ -281,7 +281,7 @@ void TstNativeWalletSession::lockWhileOpening()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
     QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_address"_s, { { u"delay_ms"_s, 500 } })));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     wallet.access(password);
     QTRY_COMPARE_WITH_TIMEOUT(zarn_test::requests(log, u"get_address"_s).size(), 1, 20000);
     wallet.lock();
@@ -298,7 +298,7 @@ void TstNativeWalletSession::lockWhileOpening()
 void TstNativeWalletSession::unexpectedExitLocks()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     wallet.reveal(password);
     QTRY_VERIFY(!words(wallet).isEmpty());
@@ -333,7 +333,7 @@ void TstNativeWalletSession::addressRefused()
     QVERIFY(zarn_test::copyBook(templateBook, book));
     QVERIFY(zarn_test::writeScenario(scenario,
         zarn_test::walletRule(u"get_address"_s, { { u"replace"_s, QJsonObject { { u"address"_s, reported } } } })));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(!unlock(wallet, password));
     QCOMPARE(status(wallet), u"Jádro nevrátilo příjmovou adresu."_s);
     QVERIFY(wallet.property("address").toString().isEmpty());
@@ -343,7 +343,7 @@ void TstNativeWalletSession::addressRefused()
 void TstNativeWalletSession::changeDirectory()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     const QString first = book;
     book = scratch.filePath(u"book-%1"_s.arg(++run));
@@ -409,7 +409,7 @@ void TstNativeWalletSession::relayJournal()
         QCOMPARE(file.write(journal), journal.size());
     }
 
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     const bool opened = unlock(wallet, password);
     QCOMPARE(status(wallet), text);
     QCOMPARE(opened, text == unlocked);
@@ -426,7 +426,7 @@ void TstNativeWalletSession::relayJournal()
 void TstNativeWalletSession::revealWords()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QSignalSpy wordsChanged(&wallet, &NativeWallet::wordsChanged);
 
@@ -434,10 +434,13 @@ void TstNativeWalletSession::revealWords()
     QCOMPARE(status(wallet), u"Heslo nesouhlasí. Boží slova zůstávají skrytá."_s);
     QVERIFY(zarn_test::requests(log, u"query_key"_s).isEmpty());
 
+    // Revealing never blocks other operations (seen between two sync
+    // passes, which do).
+    QTRY_VERIFY(!wallet.isBusy());
     wallet.reveal(password);
+    QVERIFY(!wallet.isBusy());
     QTRY_COMPARE(words(wallet), templateWords);
     QCOMPARE(wordsChanged.size(), 1);
-    QVERIFY(!wallet.isBusy()); // revealing never blocks other operations
 
     wallet.hideWords();
     QVERIFY(words(wallet).isEmpty());
@@ -472,7 +475,7 @@ void TstNativeWalletSession::revealPersonal()
     QFETCH(QString, text);
 
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     if (stored)
         QVERIFY(setPersonalWords(wallet, value));
@@ -493,7 +496,7 @@ void TstNativeWalletSession::onlyLatestRevealCounts()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
     QStringList seen; // outlives the wallet, whose lock hides the words once more
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QVERIFY(setPersonalWords(wallet, u"personal words"_s));
     // The older request is answered first; it must not show its words.
@@ -514,7 +517,7 @@ void TstNativeWalletSession::onlyLatestRevealCounts()
 void TstNativeWalletSession::revealOnClosedWallet()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QSignalSpy changed(&wallet, &NativeWallet::changed);
     wallet.reveal(password);
     wallet.revealPersonal(password);
@@ -526,7 +529,7 @@ void TstNativeWalletSession::revealOnClosedWallet()
 void TstNativeWalletSession::makeInvoice()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     wallet.makeInvoice(u"42"_s); // closed: nothing happens
     QVERIFY(status(wallet).isEmpty());
     QVERIFY(unlock(wallet, password));
@@ -575,7 +578,7 @@ void TstNativeWalletSession::refusedSymbol()
 {
     QFETCH(QString, symbol);
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     wallet.makeInvoice(u"1"_s);
     QTRY_VERIFY(!wallet.property("invoiceAddress").toString().isEmpty());
@@ -611,7 +614,7 @@ void TstNativeWalletSession::invoiceReplyRefused()
 {
     QFETCH(QJsonObject, rule);
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"make_integrated_address"_s, rule)));
     wallet.makeInvoice(u"42"_s);
@@ -624,7 +627,7 @@ void TstNativeWalletSession::invoiceReplyRefused()
 void TstNativeWalletSession::invoiceClearedWhileMaking()
 {
     QVERIFY(zarn_test::copyBook(templateBook, book));
-    NativeWallet wallet(book);
+    zarn_test::OfflineWallet wallet(book);
     QVERIFY(unlock(wallet, password));
     QVERIFY(zarn_test::writeScenario(
         scenario, zarn_test::walletRule(u"make_integrated_address"_s, { { u"delay_ms"_s, 300 } })));

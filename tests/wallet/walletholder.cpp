@@ -3,7 +3,7 @@
 // wallet in the directory given as its first argument with the password
 // given as its second, and prints one line, "open" once the wallet is open
 // or "refused <status>" (and ends) when it is not.
-#include "nativewallet.h"
+#include "localchild.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     const QStringList arguments = application.arguments();
     if (arguments.size() != 3)
         return 2;
-    NativeWallet wallet(arguments.at(1));
+    zarn_test::OfflineWallet wallet(arguments.at(1));
     bool reported = false;
     QObject::connect(&wallet, &NativeWallet::changed, &application, [&] {
         if (reported || wallet.isBusy())
