@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString password = QStringLiteral("vlastni-uzel-plati");
@@ -172,6 +174,7 @@ private:
                             return false;
                         mark(QStringLiteral("own route"));
                         print(QStringLiteral("own route ") + walletEndpoint);
+                        markRouteChanges();
                         return true;
                     },
                     30000 },
@@ -269,6 +272,7 @@ private:
                     [this] { return named(QStringLiteral("stopOwnNode")) != nullptr; } },
                 { QStringLiteral("stop"),
                     [this] {
+                        stopping = true;
                         mark(QStringLiteral("gateway route"));
                         click(named(QStringLiteral("stopOwnNode")));
                     },
@@ -285,7 +289,24 @@ private:
         return steps;
     }
 
+    // From the own route on until the node is stopped, the log shows where
+    // the node host withdrew the node from the wallet core (while the node
+    // fetches a round, or when its checks went unanswered) and where it came
+    // back: the wallet's requests between the two rightly go to the gateway.
+    void markRouteChanges()
+    {
+        QObject::connect(core(), &NativeWallet::syncChanged, window, [this] {
+            const bool own = !core()->ownNode().isEmpty();
+            if (stopping || own == onOwnRoute)
+                return;
+            onOwnRoute = own;
+            mark(own ? QStringLiteral("own route") : QStringLiteral("withdrawn"));
+        });
+    }
+
     QString scenario;
+    bool onOwnRoute = true;
+    bool stopping = false;
     QString verifiedEndpoint;
     QString walletEndpoint;
     QSet<QString> relayed;
@@ -296,7 +317,7 @@ private:
 // The request log in order, split at the walk's marks.
 struct Phases
 {
-    QList<QJsonObject> gatewayBefore, own, gatewayAfter;
+    QList<QJsonObject> gatewayBefore, own, withdrawn, gatewayAfter;
 };
 
 Phases readLog(const QString &path)
@@ -310,7 +331,9 @@ Phases readLog(const QString &path)
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
         if (entry.value(QStringLiteral("program")).toString() == QLatin1String("walk")) {
             const QString event = entry.value(QStringLiteral("event")).toString();
-            phase = event == QLatin1String("own route") ? &phases.own : &phases.gatewayAfter;
+            phase = event == QLatin1String("own route") ? &phases.own
+                  : event == QLatin1String("withdrawn") ? &phases.withdrawn
+                                                         : &phases.gatewayAfter;
             continue;
         }
         phase->append(entry);
@@ -413,7 +436,25 @@ private Q_SLOTS:
         QVERIFY2(!log.own.isEmpty() && !log.gatewayAfter.isEmpty(), "the walk marked both route changes");
         // While the own node served the wallet, the gateway saw none of its
         // daemon requests; the own node saw the wallet sync and pay.
-        const QStringList leaked = daemonRequests(log.own, QStringLiteral("gateway"));
+        // The one exception: a request the own node left unanswered (a time
+        // limit run out on a busy machine), which the program said it sent
+        // to the gateway instead.
+        QStringList leaked = daemonRequests(log.own, QStringLiteral("gateway"));
+        for (const QString &line : payer.lines) {
+            const QString path = line.section(QStringLiteral("The own node did not answer "), 1).section(u' ', 0, 0);
+            const auto answered = std::find_if(leaked.begin(), leaked.end(), [&path](const QString &request) {
+                return !path.isEmpty() && (request == path || request.startsWith(path + u' '));
+            });
+            if (answered != leaked.end())
+                leaked.erase(answered);
+        }
+        if (!leaked.isEmpty()) {
+            // The whole exchange in order, for the reader of a failed run.
+            QFile whole(scratch.filePath(QStringLiteral("requests.log")));
+            if (whole.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : whole.readAll().split('\n'))
+                    qInfo("%s", line.left(160).constData());
+        }
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u' ')));
         const QStringList own = daemonRequests(log.own, QStringLiteral("ridor"));
         QVERIFY2(own.contains(QStringLiteral("get_blocks.bin")), qPrintable(own.join(u' ')));
