@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -256,23 +257,38 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // under /qt/qml and loaded by its URL.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZarnWallet/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
         return 1;
+    // What the window's first frame does not show is made once that frame is
+    // out (frameSwapped may come from the render thread); the layout
+    // self-test starts a little after, with the whole window there.
+    std::function<void()> afterFirstFrame;
 
     if (!layoutMode) {
         QTimer::singleShot(0, &mining, &Mining::startIfEnabled);
         QTimer::singleShot(0, &nodeHost, &ZarnNodeHost::startIfEnabled);
     } else {
         const std::optional<int> width = layoutTestWidth(parser->value(layoutTest));
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        if (!width || !window)
+        if (!width)
             return 1;
         window->resize(*width, *width >= 680 ? 780 : 720);
-        const QString capturePrefix = parser->value(capture);
-        QTimer::singleShot(180, &application, [window, width = *width, capturePrefix] {
-            startLayoutSelfTest(window, width, capturePrefix);
-        });
+        afterFirstFrame = [window, width = *width, capturePrefix = parser->value(capture)] {
+            QTimer::singleShot(180, window, [window, width, capturePrefix] {
+                startLayoutSelfTest(window, width, capturePrefix);
+            });
+        };
     }
+    QObject::connect(
+        window,
+        &QQuickWindow::frameSwapped,
+        window,
+        [window, afterFirstFrame] {
+            window->setProperty("started", true);
+            if (afterFirstFrame)
+                afterFirstFrame();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     if (observer)
         observer->loaded(engine);

@@ -67,9 +67,20 @@ public:
         const QIcon icon = window ? window->icon() : QIcon();
         print(QStringLiteral("icon %1").arg(icon.isNull() ? QStringLiteral("none")
                                                           : QStringLiteral("%1 px").arg(icon.availableSizes().value(0).width())));
-        printStartupWork();
+        printStartupWork(window);
         if (scenario == QLatin1String("wiring"))
             checkWiring();
+        if (scenario == QLatin1String("first frame")) {
+            // Queued after the program's own handler of the same signal.
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [this, window] {
+                    print(QStringLiteral("after the first frame: %1").arg(laterParts(window)));
+                    QCoreApplication::exit(7);
+                },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            return;
+        }
         if (scenario == QLatin1String("close")) {
             // The user closes the window: the loop ends by itself with 0.
             QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
@@ -94,9 +105,19 @@ public:
     }
 
 private:
-    // What the first frame does not need: a media player, and the dialog
-    // module that only some pages import.
-    void printStartupWork() const
+    // Which of the parts that the window's first frame does not show exist:
+    // the open book's page and the privacy overlay.
+    static QString laterParts(QQuickWindow *window)
+    {
+        const auto has = [window](const char *name) {
+            return int(window && window->findChild<QObject *>(QLatin1String(name)) != nullptr);
+        };
+        return QStringLiteral("page %1 privacy overlay %2").arg(has("pageLoader")).arg(has("privacyOverlay"));
+    }
+
+    // What the first frame does not need: a media player, the dialog module
+    // that only some pages import, and the parts it does not show.
+    void printStartupWork(QQuickWindow *window) const
     {
         qsizetype players = 0;
         for (QObject *object : objects)
@@ -104,6 +125,7 @@ private:
         QFile maps(QStringLiteral("/proc/self/maps"));
         const bool dialogs = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6QuickDialogs2");
         print(QStringLiteral("start-up media players %1 dialog module %2").arg(players).arg(dialogs));
+        print(QStringLiteral("start-up %1").arg(laterParts(window)));
     }
 
     template<typename T>
@@ -288,7 +310,13 @@ private Q_SLOTS:
         const Outcome outcome = runSelf({QStringLiteral("plain")}, freshHome());
         QVERIFY2(outcome.lines.contains(QStringLiteral("exit 7")), qPrintable(outcome.errors));
         QCOMPARE(withPrefix(outcome.lines, QStringLiteral("start-up ")),
-                 QStringList{QStringLiteral("media players 0 dialog module 0")});
+                 (QStringList{QStringLiteral("media players 0 dialog module 0"),
+                              QStringLiteral("page 0 privacy overlay 0")}));
+
+        const Outcome framed = runSelf({QStringLiteral("first frame")}, freshHome());
+        QVERIFY2(framed.lines.contains(QStringLiteral("exit 7")), qPrintable(framed.errors));
+        QVERIFY2(framed.lines.contains(QStringLiteral("after the first frame: page 1 privacy overlay 1")),
+                 qPrintable(framed.lines.join(u'\n')));
     }
 
     void connectionsDeliver()

@@ -28,9 +28,12 @@ TestCase {
 
     function createBook(width) {
         const wide = width === undefined || width >= 680
+        // Started: made whole at once, as the program's window is right
+        // after its first frame.
         const book = createTemporaryObject(bookComponent, base, {
             width: width === undefined ? 1180 : width,
-            height: wide ? 780 : 720
+            height: wide ? 780 : 720,
+            started: true
         })
         verify(book, "the book window loads")
         return book

@@ -13,9 +13,15 @@ BookTestCase {
         id: spy
     }
 
-    // The window's popups are objects of its data, not visual items.
+    // The window's popups are objects of its data, or of the data of the
+    // parts it loads after its first frame, not visual items.
     function popupNamed(book, name) {
         const lists = [book.data, book.contentItem.data]
+        for (let i = 0; i < book.contentItem.children.length; ++i) {
+            const loaded = book.contentItem.children[i].item
+            if (loaded)
+                lists.push(loaded.data)
+        }
         for (const list of lists) {
             for (let i = 0; i < list.length; ++i) {
                 if (list[i] && list[i].objectName === name)
