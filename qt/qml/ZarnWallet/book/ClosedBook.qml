@@ -66,7 +66,10 @@ Item {
             source: "../assets/bible-cover.jpg"
             fillMode: Image.PreserveAspectCrop
             smooth: true
-            mipmap: true
+            // Mipmaps, whose making costs the first frame more than the
+            // picture itself, only where it is drawn at less than half its
+            // size; above that, smooth sampling alone draws it cleanly.
+            mipmap: height * Screen.devicePixelRatio < implicitHeight / 2
             Accessible.ignored: true
         }
 
