@@ -62,6 +62,9 @@ Item {
         }
 
         Image {
+            id: coverPicture
+
+            objectName: "coverPicture"
             anchors.fill: parent
             source: "../assets/bible-cover.jpg"
             fillMode: Image.PreserveAspectCrop
@@ -69,7 +72,12 @@ Item {
             // Mipmaps, whose making costs the first frame more than the
             // picture itself, only where it is drawn at less than half its
             // size; above that, smooth sampling alone draws it cleanly.
-            mipmap: height * Screen.devicePixelRatio < implicitHeight / 2
+            // Decided once the layout has settled: a change loads the
+            // picture again, and the sizes on the way there are no guide.
+            Binding on mipmap {
+                delayed: true
+                value: cover.height > 0 && cover.height < coverPicture.implicitHeight / 2
+            }
             Accessible.ignored: true
         }
 
