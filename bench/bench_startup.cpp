@@ -10,6 +10,9 @@
 // The offscreen platform is always measured; xcb too when a display is
 // there, e.g. under `xvfb-run -a build/bin/bench_startup`.
 //
+// Each program also runs with a home folder of its own kept from run to run,
+// as a user's second start finds it: the shader and QML caches filled.
+//
 // A third program shows how much of the difference the book window cannot
 // shed by what it creates: the same bare window, started with every shared
 // library the book had mapped 5 s after its start (and the bare window had
@@ -71,10 +74,14 @@ QStringList mappedLibraries(qint64 pid)
     return libraries;
 }
 
-Run runOnce(const QString &program, const QString &platform, const QStringList &preload = {})
+// With `keptHome`, the program starts in that home folder and its memory is
+// not read.
+Run runOnce(const QString &program, const QString &platform, const QStringList &preload = {},
+            const QString &keptHome = QString())
 {
     Run run;
-    QTemporaryDir home;
+    QTemporaryDir fresh;
+    const QDir home(keptHome.isEmpty() ? fresh.path() : keptHome);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -98,7 +105,7 @@ Run runOnce(const QString &program, const QString &platform, const QStringList &
     }
     if (output.contains("frame\n"))
         run.frameMs = double(clock.nsecsElapsed()) / 1e6;
-    if (process.state() == QProcess::Running) {
+    if (process.state() == QProcess::Running && keptHome.isEmpty()) {
         QThread::msleep(ulong(std::max<qint64>(0, memoryAfterMs - clock.elapsed())));
         run.residentMiB = residentMiB(process.processId());
         run.libraries = mappedLibraries(process.processId());
@@ -155,7 +162,11 @@ int main(int argc, char **argv)
                 extra.append(library);
         }
         runOnce(bare, platform, extra);
+        QTemporaryDir bareHome, bookHome;
+        runOnce(bare, platform, {}, bareHome.path());
+        runOnce(book, platform, {}, bookHome.path());
         std::vector<double> bareFrame, bookFrame, floorFrame, bareMemory, bookMemory, floorMemory;
+        std::vector<double> bareWarmFrame, bookWarmFrame;
         for (int round = 0; round < runs; ++round) {
             // Taking turns in a changing order evens out a machine that
             // changes its pace during the benchmark.
@@ -171,14 +182,22 @@ int main(int argc, char **argv)
             bareMemory.push_back(bareRun.residentMiB);
             bookMemory.push_back(bookRun.residentMiB);
             floorMemory.push_back(floor.residentMiB);
+            const Run firstWarm = runOnce(bareFirst ? bare : book, platform, {}, (bareFirst ? bareHome : bookHome).path());
+            const Run secondWarm = runOnce(bareFirst ? book : bare, platform, {}, (bareFirst ? bookHome : bareHome).path());
+            bareWarmFrame.push_back((bareFirst ? firstWarm : secondWarm).frameMs);
+            bookWarmFrame.push_back((bareFirst ? secondWarm : firstWarm).frameMs);
         }
         const double bareFrameMs = median(bareFrame), bookFrameMs = median(bookFrame);
         const double floorFrameMs = median(floorFrame);
+        const double bareWarmMs = median(bareWarmFrame), bookWarmMs = median(bookWarmFrame);
         const double bareMiB = median(bareMemory), bookMiB = median(bookMemory), floorMiB = median(floorMemory);
         complete = complete && !qIsNaN(bareFrameMs) && !qIsNaN(bookFrameMs) && !qIsNaN(bareMiB) && !qIsNaN(bookMiB);
         out << "platform " << platform << ", median of " << runs << " runs of each program\n";
         out << "  first frame after launch: bare window " << figure(bareFrameMs) << " ms, book window "
             << figure(bookFrameMs) << " ms, ratio " << QString::number(bookFrameMs / bareFrameMs, 'f', 2) << "\n";
+        out << "  first frame with a home kept from run to run: bare window " << figure(bareWarmMs)
+            << " ms, book window " << figure(bookWarmMs) << " ms, ratio "
+            << QString::number(bookWarmMs / bareWarmMs, 'f', 2) << "\n";
         out << "  resident memory 5 s after launch: bare window " << figure(bareMiB) << " MiB, book window "
             << figure(bookMiB) << " MiB, ratio " << QString::number(bookMiB / bareMiB, 'f', 2) << "\n";
         out << "  bare window with the book's other " << extra.size() << " libraries preloaded: first frame "
