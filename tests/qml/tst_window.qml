@@ -240,24 +240,6 @@ BookTestCase {
         compare(book.page, 1)
     }
 
-    // The cover picture is mipmapped only where it is drawn at less than
-    // half its size, once the window is laid out.
-    function test_coverMipmaps_data() {
-        return [
-            { tag: "wide window", width: 1180, mipmap: false },
-            { tag: "narrow window", width: 320, mipmap: true }
-        ]
-    }
-
-    function test_coverMipmaps(data) {
-        const book = createBook(data.width)
-        const picture = part(book, "coverPicture")
-        tryCompare(picture, "mipmap", data.mipmap)
-        wait(50)
-        compare(picture.mipmap, data.mipmap)
-        compare(picture.height < picture.implicitHeight / 2, data.mipmap)
-    }
-
     function test_title() {
         const book = createBook()
         compare(book.title, "ZARN Wallet · Svatá pokladnice")

@@ -62,22 +62,11 @@ Item {
         }
 
         Image {
-            id: coverPicture
-
-            objectName: "coverPicture"
             anchors.fill: parent
             source: "../assets/bible-cover.jpg"
             fillMode: Image.PreserveAspectCrop
             smooth: true
-            // Mipmaps, whose making costs the first frame more than the
-            // picture itself, only where it is drawn at less than half its
-            // size; above that, smooth sampling alone draws it cleanly.
-            // Decided once the layout has settled: a change loads the
-            // picture again, and the sizes on the way there are no guide.
-            Binding on mipmap {
-                delayed: true
-                value: cover.height > 0 && cover.height < coverPicture.implicitHeight / 2
-            }
+            mipmap: true
             Accessible.ignored: true
         }
 
