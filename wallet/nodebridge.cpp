@@ -362,7 +362,7 @@ void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 gene
         }
         // A raw transaction is never sent to a second place.
         if (!isRawTransaction(request->path)) {
-            qCWarning(lcBridge).noquote() << "The own node did not answer" << request->path << "- the gateway answers it";
+            qCWarning(lcBridge).noquote() << "The own node did not answer" << request->path << "- asking the gateway";
             forward(request, true);
             return;
         }
