@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The book's button: parchment, wine red for the main action, dark leather on
 // the cover, the header and the footer. The first style that applies wins:
 // disabled, primary, cover, selected, normal.
-Button {
+T.Button {
     id: control
 
     property bool primary: false
@@ -40,7 +40,10 @@ Button {
     leftPadding: 14
     rightPadding: 14
     hoverEnabled: true
-    implicitHeight: Math.max(44, contentItem.implicitHeight + 10)
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(44, implicitContentHeight + 10)
+    padding: 6
 
     contentItem: Text {
         text: control.text
