@@ -1,13 +1,15 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 
 // The book window: a closed cover that opens into the chapters. It keeps the
 // current chapter, holds the one page of that chapter, and is the only place
 // where turning pages acts on the wallet: leaving the send chapter stops the
 // voice recorder, every change of chapter hides revealed recovery words, and
-// closing the book locks the wallet.
-ApplicationWindow {
+// closing the book locks the wallet. Made from the Controls templates, as
+// the style's window only sets the colour: the style loads with the first
+// page or overlay that needs it, after the first frame.
+T.ApplicationWindow {
     id: window
 
     // Set by the program once the window has shown its first frame: the
