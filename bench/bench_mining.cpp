@@ -28,6 +28,7 @@
 // run to the next), so that ratio is printed, but not judged. The share at
 // 100 % shows whether the machine gave the threads whole cores at all.
 // Usage: bench_mining [threads] [seconds per run] [miner runs per algorithm]
+#include "benchclock.h"
 #include "classicwork.h"
 #include "embeddedminer.h"
 #include "zarnmainnet.h"
@@ -297,11 +298,6 @@ int main(int argc, char **argv)
     out << "algorithm           bare wall    miner wall   bare cpu     miner cpu    ratio wall  ratio cpu  range cpu"
            "    steady\n";
     bool passed = true;
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    };
     struct Turn
     {
         double wall = 0;
@@ -318,7 +314,7 @@ int main(int argc, char **argv)
                 cpuRatios.push_back(turn.cpu);
             }
         }
-        const double ratio = median(cpuRatios);
+        const double ratio = zarn_bench::median(cpuRatios);
         passed &= ratio >= 0.97;
         const auto [lowest, highest] = std::minmax_element(cpuRatios.cbegin(), cpuRatios.cend());
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8-%9 %10\n")
@@ -327,7 +323,7 @@ int main(int argc, char **argv)
                    .arg(miner.wall / threads, 12, 'f', 1)
                    .arg(bare.cpu, 12, 'f', 1)
                    .arg(miner.cpu, 12, 'f', 1)
-                   .arg(median(wallRatios), 11, 'f', 3)
+                   .arg(zarn_bench::median(wallRatios), 11, 'f', 3)
                    .arg(ratio, 10, 'f', 3)
                    .arg(*lowest, 6, 'f', 3)
                    .arg(*highest, 0, 'f', 3)

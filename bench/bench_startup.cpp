@@ -19,6 +19,8 @@
 // not) preloaded, so that it pays for loading and relocating the book's code
 // and nothing else.
 
+#include "benchclock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,15 +117,6 @@ Run runOnce(const QString &program, const QString &platform, const QStringList &
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::erase_if(values, [](double value) { return qIsNaN(value); });
-    if (values.empty())
-        return qQNaN();
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 QString figure(double value)
 {
     return QString::number(value, 'f', 1);
@@ -154,11 +147,11 @@ int main(int argc, char **argv)
         // One run of each first, unmeasured, so that all find the libraries
         // in the page cache; these runs also tell which libraries the book
         // maps beyond the bare window's.
-        const Run bareWarm = runOnce(bare, platform);
-        const Run bookWarm = runOnce(book, platform);
+        const Run bareFirstRun = runOnce(bare, platform);
+        const Run bookFirstRun = runOnce(book, platform);
         QStringList extra;
-        for (const QString &library : bookWarm.libraries) {
-            if (!bareWarm.libraries.contains(library))
+        for (const QString &library : bookFirstRun.libraries) {
+            if (!bareFirstRun.libraries.contains(library))
                 extra.append(library);
         }
         runOnce(bare, platform, extra);
@@ -166,7 +159,10 @@ int main(int argc, char **argv)
         runOnce(bare, platform, {}, bareHome.path());
         runOnce(book, platform, {}, bookHome.path());
         std::vector<double> bareFrame, bookFrame, floorFrame, bareMemory, bookMemory, floorMemory;
-        std::vector<double> bareWarmFrame, bookWarmFrame;
+        std::vector<double> bareKeptFrame, bookKeptFrame;
+        const auto keptHomeRun = [&](const QString &program, const QTemporaryDir &home, std::vector<double> &frames) {
+            frames.push_back(runOnce(program, platform, {}, home.path()).frameMs);
+        };
         for (int round = 0; round < runs; ++round) {
             // Taking turns in a changing order evens out a machine that
             // changes its pace during the benchmark.
@@ -182,22 +178,26 @@ int main(int argc, char **argv)
             bareMemory.push_back(bareRun.residentMiB);
             bookMemory.push_back(bookRun.residentMiB);
             floorMemory.push_back(floor.residentMiB);
-            const Run firstWarm = runOnce(bareFirst ? bare : book, platform, {}, (bareFirst ? bareHome : bookHome).path());
-            const Run secondWarm = runOnce(bareFirst ? book : bare, platform, {}, (bareFirst ? bookHome : bareHome).path());
-            bareWarmFrame.push_back((bareFirst ? firstWarm : secondWarm).frameMs);
-            bookWarmFrame.push_back((bareFirst ? secondWarm : firstWarm).frameMs);
+            if (bareFirst) {
+                keptHomeRun(bare, bareHome, bareKeptFrame);
+                keptHomeRun(book, bookHome, bookKeptFrame);
+            } else {
+                keptHomeRun(book, bookHome, bookKeptFrame);
+                keptHomeRun(bare, bareHome, bareKeptFrame);
+            }
         }
-        const double bareFrameMs = median(bareFrame), bookFrameMs = median(bookFrame);
-        const double floorFrameMs = median(floorFrame);
-        const double bareWarmMs = median(bareWarmFrame), bookWarmMs = median(bookWarmFrame);
-        const double bareMiB = median(bareMemory), bookMiB = median(bookMemory), floorMiB = median(floorMemory);
+        const double bareFrameMs = zarn_bench::median(bareFrame), bookFrameMs = zarn_bench::median(bookFrame);
+        const double floorFrameMs = zarn_bench::median(floorFrame);
+        const double bareKeptMs = zarn_bench::median(bareKeptFrame), bookKeptMs = zarn_bench::median(bookKeptFrame);
+        const double bareMiB = zarn_bench::median(bareMemory), bookMiB = zarn_bench::median(bookMemory);
+        const double floorMiB = zarn_bench::median(floorMemory);
         complete = complete && !qIsNaN(bareFrameMs) && !qIsNaN(bookFrameMs) && !qIsNaN(bareMiB) && !qIsNaN(bookMiB);
         out << "platform " << platform << ", median of " << runs << " runs of each program\n";
         out << "  first frame after launch: bare window " << figure(bareFrameMs) << " ms, book window "
             << figure(bookFrameMs) << " ms, ratio " << QString::number(bookFrameMs / bareFrameMs, 'f', 2) << "\n";
-        out << "  first frame with a home kept from run to run: bare window " << figure(bareWarmMs)
-            << " ms, book window " << figure(bookWarmMs) << " ms, ratio "
-            << QString::number(bookWarmMs / bareWarmMs, 'f', 2) << "\n";
+        out << "  first frame with a home kept from run to run: bare window " << figure(bareKeptMs)
+            << " ms, book window " << figure(bookKeptMs) << " ms, ratio "
+            << QString::number(bookKeptMs / bareKeptMs, 'f', 2) << "\n";
         out << "  resident memory 5 s after launch: bare window " << figure(bareMiB) << " MiB, book window "
             << figure(bookMiB) << " MiB, ratio " << QString::number(bookMiB / bareMiB, 'f', 2) << "\n";
         out << "  bare window with the book's other " << extra.size() << " libraries preloaded: first frame "

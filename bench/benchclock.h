@@ -8,9 +8,22 @@
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zarn_bench {
+
+// The median of the figures that are numbers: the middle one, or the mean
+// of the two in the middle; NaN when there is none.
+inline double median(std::vector<double> values)
+{
+    std::erase_if(values, [](double value) { return qIsNaN(value); });
+    if (values.empty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 // Milliseconds of one run, the median of the rounds. A run that returns a
 // bool reports with false that it failed, and the figure is then NaN.
@@ -28,8 +41,7 @@ template <typename Run> double median(int rounds, const Run &run)
         }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return median(std::move(times));
 }
 
 // Milliseconds of each run, the medians of rounds in which the runs take
@@ -44,10 +56,8 @@ template <typename... Runs> std::array<double, sizeof...(Runs)> medians(int roun
         ((clock.start(), runs(), times[index++].push_back(double(clock.nsecsElapsed()) / 1e6)), ...);
     }
     std::array<double, sizeof...(Runs)> result;
-    for (size_t index = 0; index < times.size(); ++index) {
-        std::sort(times[index].begin(), times[index].end());
-        result[index] = times[index].at(times[index].size() / 2);
-    }
+    for (size_t index = 0; index < times.size(); ++index)
+        result[index] = median(std::move(times[index]));
     return result;
 }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Layouts
 
 // The book window: a closed cover that opens into the chapters. It keeps the
 // current chapter, holds the one page of that chapter, and is the only place
