@@ -84,5 +84,14 @@ with tempfile.TemporaryDirectory() as scratch:
     launcher.terminate()
     check("terminated launcher: the test's status", launcher.wait(timeout=DEADLINE) == 5)
 
+# The test gets the usual signal dispositions (Python, which runs the
+# launcher, ignores SIGPIPE and SIGXFSZ).
+with tempfile.TemporaryDirectory() as scratch:
+    run = subprocess.run([LAUNCHER, os.path.join(scratch, "home"), "sh", "-c", "grep -E '^SigIgn' /proc/self/status"],
+                         capture_output=True, text=True, timeout=DEADLINE)
+ignored = int(run.stdout.split()[1], 16) if run.stdout else -1
+check("signal defaults", ignored >= 0 and not ignored & ((1 << (signal.SIGPIPE - 1)) | (1 << (signal.SIGXFSZ - 1))),
+      run.stdout.strip())
+
 print("%d passed, %d failed" % (len(passed), len(failures)))
 sys.exit(1 if failures else 0)
