@@ -52,12 +52,12 @@ with tempfile.TemporaryDirectory() as scratch:
     rows = {
         "orphan": "sleep 1000 & echo $! > %s; exit 3",
         "ignores SIGTERM": "(trap '' TERM; exec sleep 1000) & echo $! > %s; exit 3",
-        "grandchild": "(sh -c 'sleep 1000 & echo $! >> %s; wait') & exit 3",
+        "grandchild": "(sh -c 'sleep 1000 & echo $! >> %s; wait') & while [ ! -s %s ]; do sleep 0.05; done; exit 3",
     }
     for name, script in rows.items():
         if os.path.exists(pids):
             os.unlink(pids)
-        run = subprocess.run([LAUNCHER, home, "sh", "-c", script % pids], timeout=DEADLINE)
+        run = subprocess.run([LAUNCHER, home, "sh", "-c", script.replace("%s", pids)], timeout=DEADLINE)
         left = read_pids(pids)
         check(name + ": exit status passed on", run.returncode == 3, str(run.returncode))
         check(name + ": nothing left", not any(alive(pid) for pid in left), str(left))
