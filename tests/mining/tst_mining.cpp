@@ -218,6 +218,26 @@ private Q_SLOTS:
         QCOMPARE(newest.size(), 3);
     }
 
+    // A build without a pool host has nothing to mine at: no endpoint, and
+    // neither a start nor a launch-time start begins a session.
+    void noPoolHost()
+    {
+        Mining mining {QString()};
+        QVERIFY(!mining.poolAvailable());
+        QVERIFY(mining.endpoint().isEmpty());
+        QSignalSpy changed(&mining, &Mining::changed);
+        mining.start(address);
+        mining.rememberAddress(address);
+        mining.setMineOnStartup(true);
+        mining.startIfEnabled();
+        QVERIFY(!mining.active());
+        QVERIFY(mining.events().isEmpty());
+        QVERIFY(mining.status().isEmpty());
+
+        Mining built;
+        QCOMPARE(built.poolAvailable(), !Mining::poolHost().isEmpty());
+    }
+
     // A pool whose work makes nearly every hash a share: the controller gets
     // about a line per kind and second for its log, shares numbered "#n",
     // however fast the pool answers.
@@ -225,7 +245,7 @@ private Q_SLOTS:
     {
         LocalPool pool(43433, {QStringLiteral("--algorithms"), QStringLiteral("0"), QStringLiteral("--trivial")});
         QVERIFY2(pool.port(0) == 43433, "the pool stand-in starts on the SHA-256d port");
-        Mining mining;
+        Mining mining {QStringLiteral("127.0.0.1")};
         mining.setAlgorithm(0);
         mining.setLimit(10);
         mining.start(address);
