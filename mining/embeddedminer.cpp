@@ -54,6 +54,8 @@ EmbeddedMiner::Impl::Impl(EmbeddedMiner *owner)
     keepaliveTimer.setInterval(keepaliveIntervalMs);
     reconnectTimer.setInterval(reconnectDelayMs);
     reconnectTimer.setSingleShot(true);
+    noticeTimer.setInterval(noticeIntervalMs);
+    noticeTimer.setSingleShot(true);
     QObject::connect(&socket, &QTcpSocket::connected, owner, [this] { onConnected(); });
     QObject::connect(&socket, &QTcpSocket::readyRead, owner, [this] { onReadyRead(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, owner, [this] { onDisconnected(); });
@@ -61,6 +63,7 @@ EmbeddedMiner::Impl::Impl(EmbeddedMiner *owner)
     QObject::connect(&reconnectTimer, &QTimer::timeout, owner, [this] { onReconnect(); });
     QObject::connect(&keepaliveTimer, &QTimer::timeout, owner, [this] { onKeepalive(); });
     QObject::connect(&statsTimer, &QTimer::timeout, owner, [this] { onStats(); });
+    QObject::connect(&noticeTimer, &QTimer::timeout, owner, [this] { flushNotices(); });
     QObject::connect(&safetyTimer, &QTimer::timeout, owner, [this] { checkSafety(); });
 }
 
@@ -104,6 +107,10 @@ bool EmbeddedMiner::Impl::start(const QString &newHost, quint16 newPort, const Q
     readBuffer.clear();
     startedSent = false;
     nextSubmitId = 1000;
+    pace.reset();
+    reportedWithheld = 0;
+    easyPoolReported = false;
+    lastError.clear();
 
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([this, i] { workerLoop(i); });
@@ -125,6 +132,7 @@ void EmbeddedMiner::Impl::stop()
     statsTimer.stop();
     keepaliveTimer.stop();
     reconnectTimer.stop();
+    noticeTimer.stop();
     invalidateJob();
     stopWorkers = true;
     if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -141,6 +149,8 @@ void EmbeddedMiner::Impl::stop()
     readBuffer.clear();
     shareInFlight = false;
     startedSent = false;
+    // What a stopped session would still have shown is of no use any more.
+    notices.take();
     Q_EMIT owner->preparationChanged(false, 0);
     Q_EMIT owner->runtimeChanged(QString(), false, 0, 0, QString());
     if (hadSession) {
@@ -162,6 +172,8 @@ void EmbeddedMiner::Impl::onConnected()
     if (stopping)
         return;
     Q_EMIT owner->status(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Přihlašuji miner do poolu…")));
+    reportedWithheld = pace.withheld();
+    easyPoolReported = false;
     const QString agent = QStringLiteral("ZARN-Wallet/" ZARN_VERSION_TEXT);
     if (algorithm == zarn_classic::Algorithm::RandomX) {
         sendJson({{QStringLiteral("id"), 1},
@@ -183,16 +195,14 @@ void EmbeddedMiner::Impl::onConnected()
 void EmbeddedMiner::Impl::onReadyRead()
 {
     readBuffer += socket.readAll();
-    if (readBuffer.size() > poolLineLimit) {
+    const zarn_pool::PoolLines received = zarn_pool::takeLines(readBuffer, poolLineLimit);
+    if (received.overflow) {
         qCWarning(lcMining) << "pool line over" << poolLineLimit << "bytes; reconnecting";
         socket.abort();
         return;
     }
-    for (qsizetype end = readBuffer.indexOf('\n'); end >= 0; end = readBuffer.indexOf('\n')) {
-        const QByteArray line = readBuffer.left(end).trimmed();
-        readBuffer.remove(0, end + 1);
-        if (!line.isEmpty())
-            handleMessage(line);
+    for (const QByteArray &line : received.lines) {
+        handleMessage(line);
         // A handler may have stopped the session or dropped the connection.
         if (stopping || socket.state() != QAbstractSocket::ConnectedState)
             break;
@@ -218,7 +228,7 @@ void EmbeddedMiner::Impl::onSocketError()
 {
     if (stopping)
         return;
-    Q_EMIT owner->error(reconnectingText);
+    reportError(reconnectingText);
     reconnectTimer.start();
 }
 
@@ -248,6 +258,7 @@ void EmbeddedMiner::Impl::onStats()
     rate = double(count - lastHashCount) * 1000.0 / double(elapsed);
     lastHashCount = count;
     emitStats();
+    reportEasyPool();
 }
 
 void EmbeddedMiner::Impl::emitStats()
@@ -255,12 +266,50 @@ void EmbeddedMiner::Impl::emitStats()
     Q_EMIT owner->stats(rate, accepted, rejected);
 }
 
+void EmbeddedMiner::Impl::notify(const QString &message, const QString &detail, int number)
+{
+    notices.add(message, detail, number);
+    if (!noticeTimer.isActive())
+        flushNotices();
+}
+
+void EmbeddedMiner::Impl::flushNotices()
+{
+    if (notices.isEmpty())
+        return;
+    for (const auto &notice : notices.take())
+        Q_EMIT owner->notice(notice.message, notice.detail);
+    emitStats();
+    noticeTimer.start();
+}
+
+void EmbeddedMiner::Impl::reportError(const QString &text)
+{
+    if (text == lastError && lastErrorClock.isValid() && lastErrorClock.elapsed() < noticeIntervalMs)
+        return;
+    lastError = text;
+    lastErrorClock.start();
+    Q_EMIT owner->error(text);
+}
+
+void EmbeddedMiner::Impl::reportEasyPool()
+{
+    if (easyPoolReported || pace.withheld() == reportedWithheld)
+        return;
+    easyPoolReported = true;
+    static_assert(zarn_pool::SharePace::sharesPerSecond == 8, "the notice names the pace");
+    qCWarning(lcMining) << "the pool's work is too easy;" << pace.withheld() - reportedWithheld << "shares dropped";
+    notify(QString::fromUtf8(QT_TRANSLATE_NOOP(
+               "Runtime", "Pool zadává příliš snadnou práci: posílám mu nejvýše 8 podílů za sekundu, ostatní zahazuji.")),
+           QString());
+}
+
 void EmbeddedMiner::Impl::handleMessage(const QByteArray &line)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        Q_EMIT owner->error(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool poslal neplatnou odpověď.")));
+        reportError(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool poslal neplatnou odpověď.")));
         return;
     }
     const QJsonObject message = document.object();
@@ -278,10 +327,9 @@ void EmbeddedMiner::Impl::handleMessage(const QByteArray &line)
             pendingSubmitId = -1;
             shareInFlight = false;
             ++rejected;
-            emitStats();
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")), text);
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")), text);
         } else {
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool odmítl požadavek.")), text);
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool odmítl požadavek.")), text);
         }
         return;
     }
@@ -301,7 +349,7 @@ void EmbeddedMiner::Impl::handleMessage(const QByteArray &line)
             return;
         workerId = result.value(QStringLiteral("id")).toString();
         if (workerId.isEmpty()) {
-            Q_EMIT owner->error(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool nevrátil worker ID.")));
+            reportError(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool nevrátil worker ID.")));
             return;
         }
         if (!startedSent) {
@@ -319,20 +367,19 @@ void EmbeddedMiner::Impl::handleMessage(const QByteArray &line)
         shareInFlight = false;
         if (result.value(QStringLiteral("status")).toString() == QLatin1String("OK")) {
             const int count = ++accepted;
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl přijat.")), QStringLiteral("#%1").arg(count));
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl přijat.")), QString(), count);
         } else {
             ++rejected;
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")), QString());
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")), QString());
         }
         poolFeedback(zarn);
-        emitStats();
     }
 }
 
 void EmbeddedMiner::Impl::poolFeedback(const QJsonObject &object)
 {
     for (const auto &notice : feedback.take(object))
-        Q_EMIT owner->notice(notice.message, notice.detail);
+        notify(notice.message, notice.detail);
 }
 
 void EmbeddedMiner::Impl::pause(zarn_pool::DutyLimit &limit, std::chrono::nanoseconds slice,

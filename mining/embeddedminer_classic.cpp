@@ -26,14 +26,15 @@ void EmbeddedMiner::Impl::handleClassic(const QJsonObject &message, int id)
 
     if (pendingSubmits.remove(id)) {
         if (!hasError && message.value(QStringLiteral("result")).toBool(false)) {
+            // Numbered as in the RandomX dialect ("#5"), so the log reads the
+            // same whichever algorithm mines.
             const int count = ++accepted;
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl přijat.")), QString::number(count));
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl přijat.")), QString(), count);
         } else {
             ++rejected;
-            Q_EMIT owner->notice(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")),
-                                 error.toArray().at(1).toString().left(zarn_pool::textLimit));
+            notify(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Podíl odmítnut.")),
+                   error.toArray().at(1).toString().left(zarn_pool::textLimit));
         }
-        emitStats();
         return;
     }
     if (hasError && (id == 1 || id == 2)) {
@@ -81,7 +82,7 @@ void EmbeddedMiner::Impl::handleClassic(const QJsonObject &message, int id)
     zarn_classic::Work work;
     if (!zarn_classic::makeWork(params, extranonce1, extranonce2, target.value_or(QByteArray()), work)) {
         invalidateJob();
-        Q_EMIT owner->error(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool poslal neplatný mining job.")));
+        reportError(QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Pool poslal neplatný mining job.")));
         return;
     }
     classicJobId = jobId;
@@ -150,7 +151,7 @@ void EmbeddedMiner::Impl::classicLoop(int index)
                 zarn_classic::sha256d(header, zarn_classic::headerSize, hash);
             }
             ++hashed;
-            if (zarn_classic::meetsTarget(hash, target) && queuedSubmits <= classicSubmitLimit - 1) {
+            if (zarn_classic::meetsTarget(hash, target) && queuedSubmits <= classicSubmitLimit - 1 && admitShare()) {
                 ++queuedSubmits;
                 const QString nonceHex = QStringLiteral("%1").arg(quint32(nonce), 8, 16, QLatin1Char('0'));
                 QMetaObject::invokeMethod(

@@ -8,6 +8,7 @@
 #include "embeddedminer.h"
 #include "poolmessages.h"
 #include "randomxpreparation.h"
+#include "sharepace.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -21,13 +22,17 @@
 #include <thread>
 #include <vector>
 
-// The receive buffer never holds more than this without a line end.
-inline constexpr qsizetype poolLineLimit = 131072;
+// A line from the pool, or the rest of one still arriving, holds at most
+// this many bytes.
+inline constexpr qsizetype poolLineLimit = zarn_pool::lineLimit;
 // Stratum: shares queued by the threads, and submissions unanswered.
 inline constexpr int classicSubmitLimit = 64;
 inline constexpr int reconnectDelayMs = 3000;
 inline constexpr int statsIntervalMs = 3000;
 inline constexpr int keepaliveIntervalMs = 30000;
+// Share results and pool messages reach the controller at most once a second
+// per kind, the same texts gathered into one notice (zarn_pool::NoticeBatch).
+inline constexpr int noticeIntervalMs = 1000;
 
 class EmbeddedMiner::Impl
 {
@@ -50,6 +55,19 @@ public:
     void handleMessage(const QByteArray &line);
     void poolFeedback(const QJsonObject &feedback);
     void emitStats();
+    // A notice for the log, gathered with others of its kind: the first of
+    // a quiet spell goes out at once, later ones with the next flush. The
+    // flush also sends the statistics, which share results change.
+    void notify(const QString &message, const QString &detail, int number = -1);
+    void flushNotices();
+    // An error text, except the same text again within noticeIntervalMs:
+    // a pool that repeats a fault line after line must not flood the window.
+    void reportError(const QString &text);
+    // Called at every statistics tick: once per connection, a notice that
+    // the pool's work is so easy that shares were dropped.
+    void reportEasyPool();
+    // A found share may go to the pool (zarn_pool::SharePace); any thread.
+    bool admitShare() { return pace.admit(std::chrono::steady_clock::now()); }
 
     // RandomX (embeddedminer_randomx.cpp).
     void handleJob(const QJsonObject &message);
@@ -112,6 +130,13 @@ public:
     QTimer statsTimer;
     QTimer keepaliveTimer;
     QTimer reconnectTimer;
+    QTimer noticeTimer; // single-shot, noticeIntervalMs
+    zarn_pool::NoticeBatch notices;
+    QString lastError;
+    QElapsedTimer lastErrorClock;
+    zarn_pool::SharePace pace;
+    quint64 reportedWithheld = 0; // pace.withheld() when the connection began
+    bool easyPoolReported = false;
     zarn_pool::PoolFeedback feedback;
     QElapsedTimer rateClock;
     quint64 lastHashCount = 0;

@@ -18,7 +18,7 @@ void EmbeddedMiner::Impl::handleJob(const QJsonObject &message)
         return;
     const zarn_pool::RxJobCheck checked = zarn_pool::checkRxJob(message, zarn_mainnet::genesis);
     if (!checked.error.isEmpty()) {
-        Q_EMIT owner->error(checked.error);
+        reportError(checked.error);
         return;
     }
     const zarn_pool::MiningJob &next = checked.job;
@@ -168,7 +168,7 @@ void EmbeddedMiner::Impl::workerLoop(int index)
             continue;
         if (zarn_pool::rxShare(hash, local.target)) {
             if (!shareInFlight.exchange(true)) {
-                if (jobGeneration != seen) {
+                if (jobGeneration != seen || !admitShare()) {
                     shareInFlight = false;
                 } else {
                     const QString nonceHex = QString::fromLatin1(

@@ -24,7 +24,13 @@ constexpr quint16 basePort = 43433;
 } // namespace
 
 Mining::Mining(QObject *parent)
+    : Mining(poolHost(), parent)
+{
+}
+
+Mining::Mining(const QString &poolHost, QObject *parent)
     : QObject(parent)
+    , m_poolHost(poolHost.trimmed())
     , m_workerContext(new QObject)
 {
     m_algorithm = std::clamp(m_settings.value(algorithmKey, 2).toInt(), 0, 2);
@@ -63,7 +69,9 @@ QString Mining::poolHost()
 
 QString Mining::endpoint() const
 {
-    return QStringLiteral("%1:%2").arg(poolHost()).arg(basePort + m_algorithm);
+    if (!poolAvailable())
+        return {};
+    return QStringLiteral("%1:%2").arg(m_poolHost).arg(basePort + m_algorithm);
 }
 
 void Mining::start(const QString &address)
@@ -78,7 +86,8 @@ void Mining::stop()
 
 void Mining::startWorker(const QString &address)
 {
-    if (m_active || !zarn_mainnet::isMainnetAddress(address))
+    // Without a pool a session would only ever be connecting.
+    if (m_active || !poolAvailable() || !zarn_mainnet::isMainnetAddress(address))
         return;
     m_events.clear();
     m_payoutAddress = address;
@@ -111,10 +120,10 @@ void Mining::startWorker(const QString &address)
     qCInfo(lcMining) << "mining session" << session << "on port" << port << "with" << threads << "threads";
     QMetaObject::invokeMethod(
         m_workerContext,
-        [this, session, login, password, port, threads, limit, profile, algorithm] {
+        [this, session, host = m_poolHost, login, password, port, threads, limit, profile, algorithm] {
             m_miner = new EmbeddedMiner(m_workerContext);
             connectMiner(m_miner, session);
-            m_miner->start(poolHost(), port, login, password, threads, limit, profile, algorithm);
+            m_miner->start(host, port, login, password, threads, limit, profile, algorithm);
         },
         Qt::QueuedConnection);
 }

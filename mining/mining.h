@@ -28,6 +28,8 @@ class Mining : public QObject
     Q_PROPERTY(bool solo READ solo WRITE setSolo NOTIFY changed)
     Q_PROPERTY(int maxThreads READ maxThreads CONSTANT)
     Q_PROPERTY(QString endpoint READ endpoint NOTIFY changed)
+    // False in a build made without a pool host: nothing can be mined.
+    Q_PROPERTY(bool poolAvailable READ poolAvailable CONSTANT)
     Q_PROPERTY(bool mineOnStartup READ mineOnStartup WRITE setMineOnStartup NOTIFY changed)
     Q_PROPERTY(QString startupAddress READ startupAddress NOTIFY changed)
     Q_PROPERTY(QString payoutAddress READ payoutAddress NOTIFY changed)
@@ -43,6 +45,8 @@ class Mining : public QObject
     Q_PROPERTY(QString safetyDetail MEMBER m_safetyDetail NOTIFY changed)
 public:
     explicit Mining(QObject *parent = nullptr);
+    // Mines at poolHost instead of the build's pool host; empty: no pool.
+    explicit Mining(const QString &poolHost, QObject *parent = nullptr);
     ~Mining() override;
 
     Q_INVOKABLE void start(const QString &address);
@@ -63,6 +67,7 @@ public:
     bool solo() const { return m_solo; }
     int maxThreads() const;
     QString endpoint() const;
+    bool poolAvailable() const { return !m_poolHost.isEmpty(); }
     bool mineOnStartup() const { return m_mineOnStartup; }
     QString startupAddress() const { return m_startupAddress; }
     QString payoutAddress() const { return m_payoutAddress; }
@@ -85,7 +90,7 @@ public:
     void setMineOnStartup(bool value);
     void setMobileProfile(int value);
 
-    // The pool host every session connects to, an IPv4 address.
+    // The build's pool host, an IPv4 address; empty when the build has none.
     static QString poolHost();
 
 Q_SIGNALS:
@@ -101,6 +106,7 @@ private:
     void connectMiner(EmbeddedMiner *miner, quint64 session);
 
     QVariantList m_events;
+    const QString m_poolHost;
     QSettings m_settings;
     QThread m_workerThread;
     QObject *m_workerContext = nullptr;

@@ -37,6 +37,9 @@ AGENT_TEXTS = {
 DEFAULT_RX_TARGET = "00000040"
 DEFAULT_DIFFICULTY = {SHA256D: 1.0 / (1 << 22), SCRYPT: 1.0 / (1 << 12)}
 FAULTS = ("oversize", "disconnect", "reject")
+# --trivial: work so easy that nearly every hash is a share, as a misconfigured pool would hand out.
+TRIVIAL_DIFFICULTY = 1e-300
+TRIVIAL_RX_TARGET = "ffffffff"
 
 
 def log(event, **fields):
@@ -232,6 +235,24 @@ class Connection(socketserver.StreamRequestHandler):
                                          "messages": {"cs": AGENT_TEXTS["holiday"], "en": "The Three Kings"}}
         return feedback
 
+    def send_burst(self):
+        """--job-burst: at least that many KiB of short job lines in one write, each line valid on its own."""
+        size = self.pool.options.job_burst * 1024
+        if not size:
+            return
+        lines = []
+        total = 0
+        while total < size:
+            if self.pool.algorithm == RANDOMX:
+                message = {"jsonrpc": "2.0", "method": "job", "params": self.rx_job()}
+            else:
+                message = self.classic_notify()
+            line = json.dumps(message, separators=(",", ":")).encode() + b"\n"
+            lines.append(line)
+            total += len(line)
+        log("burst", algorithm=NAMES[self.pool.algorithm], connection=self.index, lines=len(lines), size=total)
+        self.send_raw(b"".join(lines))
+
     # The RandomX dialect.
 
     def rx_job(self):
@@ -263,6 +284,7 @@ class Connection(socketserver.StreamRequestHandler):
             self.worker = secrets.token_hex(8)
             self.send({"id": request_id, "jsonrpc": "2.0", "error": None,
                        "result": {"id": self.worker, "job": self.rx_job(), "status": "OK", "zarn": self.feedback()}})
+            self.send_burst()
             if self.faulty == "oversize":
                 self.send_raw(b"x" * (140 * 1024))
         elif method == "keepalived":
@@ -330,6 +352,7 @@ class Connection(socketserver.StreamRequestHandler):
                 self.worker = params[0]
                 self.difficulty = self.pool.options.difficulty[self.pool.algorithm]
                 self.send({"id": None, "method": "mining.set_difficulty", "params": [self.difficulty]})
+                self.send_burst()
                 self.send(self.classic_notify())
         elif method == "mining.submit":
             self.submit_classic(request_id, params)
@@ -418,7 +441,17 @@ def parse(argv):
     parser.add_argument("--job-interval", type=float, default=20.0, help="seconds between new jobs")
     parser.add_argument("--fault", choices=FAULTS, help="misbehave on each pool's first connection")
     parser.add_argument("--holiday", action="store_true", help="announce a holiday event in the feedback")
+    parser.add_argument("--trivial", action="store_true",
+                        help="make nearly every hash a share (difficulty %g, RandomX target %s)"
+                        % (TRIVIAL_DIFFICULTY, TRIVIAL_RX_TARGET))
+    parser.add_argument("--job-burst", type=int, default=0, metavar="KIB",
+                        help="after each login, send at least KIB KiB of short job lines at once")
     options = parser.parse_args(argv)
+    if options.trivial:
+        options.sha256d_difficulty = options.scrypt_difficulty = TRIVIAL_DIFFICULTY
+        options.rx_target = TRIVIAL_RX_TARGET
+    if options.job_burst < 0:
+        parser.error("--job-burst takes a size in KiB, 0 or more")
     options.difficulty = {SHA256D: options.sha256d_difficulty, SCRYPT: options.scrypt_difficulty}
     options.algorithms = sorted({int(a) for a in options.algorithms.split(",")})
     if any(a not in NAMES for a in options.algorithms):

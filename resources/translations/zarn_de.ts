@@ -406,6 +406,25 @@
     </message>
 </context>
 <context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet gesperrt</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Mit Passwort entsperren</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Přehled</source>
@@ -551,19 +570,19 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet gesperrt</translation>
+        <translation type="vanished">Wallet gesperrt</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Biometrisch entsperren</translation>
+        <translation type="vanished">Biometrisch entsperren</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet-Passwort</translation>
+        <translation type="vanished">Wallet-Passwort</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Mit Passwort entsperren</translation>
+        <translation type="vanished">Mit Passwort entsperren</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -687,6 +706,10 @@ Schatzkammer</translation>
     <message>
         <source>Teplotní stav Android: %1 / 6</source>
         <translation>Android-Temperaturstatus: %1 / 6</translation>
+    </message>
+    <message>
+        <source>Tato verze nemá pool pro těžbu, těžit v ní nelze.</source>
+        <translation>Diese Version hat keinen Mining-Pool und kann daher nicht minen.</translation>
     </message>
 </context>
 <context>
@@ -2677,6 +2700,18 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>RandomX je připraven.</source>
         <translation>RandomX ist bereit.</translation>
+    </message>
+    <message>
+        <source>Pool zadává příliš snadnou práci: posílám mu nejvýše 8 podílů za sekundu, ostatní zahazuji.</source>
+        <translation>Der Pool vergibt viel zu leichte Arbeit: Er erhält höchstens 8 Shares pro Sekunde, der Rest wird verworfen.</translation>
+    </message>
+    <message>
+        <source>Podíly přijaty.</source>
+        <translation>Shares akzeptiert.</translation>
+    </message>
+    <message>
+        <source>Podíly odmítnuty.</source>
+        <translation>Shares abgelehnt.</translation>
     </message>
 </context>
 <context>

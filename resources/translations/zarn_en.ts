@@ -406,6 +406,25 @@
     </message>
 </context>
 <context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet locked</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Unlock with biometrics</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Unlock with password</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Přehled</source>
@@ -551,19 +570,19 @@ Treasury</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet locked</translation>
+        <translation type="vanished">Wallet locked</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Unlock with biometrics</translation>
+        <translation type="vanished">Unlock with biometrics</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet password</translation>
+        <translation type="vanished">Wallet password</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Unlock with password</translation>
+        <translation type="vanished">Unlock with password</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -687,6 +706,10 @@ Treasury</translation>
     <message>
         <source>Teplotní stav Android: %1 / 6</source>
         <translation>Android thermal status: %1 / 6</translation>
+    </message>
+    <message>
+        <source>Tato verze nemá pool pro těžbu, těžit v ní nelze.</source>
+        <translation>This build has no mining pool, so it cannot mine.</translation>
     </message>
 </context>
 <context>
@@ -2677,6 +2700,18 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>RandomX je připraven.</source>
         <translation>RandomX is ready.</translation>
+    </message>
+    <message>
+        <source>Pool zadává příliš snadnou práci: posílám mu nejvýše 8 podílů za sekundu, ostatní zahazuji.</source>
+        <translation>The pool hands out work that is far too easy: sending it at most 8 shares a second and dropping the rest.</translation>
+    </message>
+    <message>
+        <source>Podíly přijaty.</source>
+        <translation>Shares accepted.</translation>
+    </message>
+    <message>
+        <source>Podíly odmítnuty.</source>
+        <translation>Shares rejected.</translation>
     </message>
 </context>
 <context>

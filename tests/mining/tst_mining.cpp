@@ -4,6 +4,7 @@
 #include "mining.h"
 
 #include "fakepool.h"
+#include "localpool.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -194,24 +195,81 @@ private Q_SLOTS:
         QCOMPARE(messages(mining).constFirst(), stopped); // nothing late from the ended session
     }
 
-    // Notices with details are all kept, up to fifty.
+    // Notices with details are all kept, up to fifty. The pool client
+    // gathers notices of one kind per second, so each reply here is answered
+    // before the next is sent.
     void eventLimit()
     {
         FakePool randomx(43435);
         Mining mining;
         mining.start(address);
         QTRY_COMPARE(randomx.lines().size(), 1);
-        QByteArray replies;
-        for (int i = 0; i < 60; ++i)
-            replies += "{\"id\":" + QByteArray::number(10 + i) + ",\"error\":\"n" + QByteArray::number(i) + "\"}\n";
-        randomx.write(replies);
-        QTRY_COMPARE(mining.events().value(0).toMap().value(QStringLiteral("detail")).toString(), QStringLiteral("n59"));
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray detail = "n" + QByteArray::number(i);
+            randomx.write("{\"id\":" + QByteArray::number(10 + i) + ",\"error\":\"" + detail + "\"}\n");
+            QTRY_COMPARE(mining.events().value(0).toMap().value(QStringLiteral("detail")).toString(),
+                         QString::fromLatin1(detail));
+        }
         QCOMPARE(mining.events().size(), 50);
         QCOMPARE(mining.events().constLast().toMap().value(QStringLiteral("detail")).toString(), QStringLiteral("n10"));
         const QVariantMap newest = mining.events().constFirst().toMap();
         QCOMPARE(newest.value(QStringLiteral("message")).toString(), QStringLiteral("Pool odmítl požadavek."));
         QVERIFY(QTime::fromString(newest.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm:ss")).isValid());
         QCOMPARE(newest.size(), 3);
+    }
+
+    // A build without a pool host has nothing to mine at: no endpoint, and
+    // neither a start nor a launch-time start begins a session.
+    void noPoolHost()
+    {
+        Mining mining {QString()};
+        QVERIFY(!mining.poolAvailable());
+        QVERIFY(mining.endpoint().isEmpty());
+        QSignalSpy changed(&mining, &Mining::changed);
+        mining.start(address);
+        mining.rememberAddress(address);
+        mining.setMineOnStartup(true);
+        mining.startIfEnabled();
+        QVERIFY(!mining.active());
+        QVERIFY(mining.events().isEmpty());
+        QVERIFY(mining.status().isEmpty());
+
+        Mining built;
+        QCOMPARE(built.poolAvailable(), !Mining::poolHost().isEmpty());
+    }
+
+    // A pool whose work makes nearly every hash a share: the controller gets
+    // about a line per kind and second for its log, shares numbered "#n",
+    // however fast the pool answers.
+    void trivialPoolLogsAtAPace()
+    {
+        LocalPool pool(43433, {QStringLiteral("--algorithms"), QStringLiteral("0"), QStringLiteral("--trivial")});
+        QVERIFY2(pool.port(0) == 43433, "the pool stand-in starts on the SHA-256d port");
+        Mining mining {QStringLiteral("127.0.0.1")};
+        mining.setAlgorithm(0);
+        mining.setLimit(10);
+        mining.start(address);
+        QTRY_VERIFY_WITH_TIMEOUT(mining.accepted() >= 1, 60000);
+        QSignalSpy events(&mining, &Mining::eventsChanged);
+        QSignalSpy changed(&mining, &Mining::changed);
+        QTest::qWait(5000);
+        const qsizetype logged = events.size();
+        const qsizetype published = changed.size();
+        mining.stop();
+        qInfo("%lld log lines and %lld changes in 5 s", qlonglong(logged), qlonglong(published));
+        // Accepted shares and the easy-pool report: two kinds a second.
+        QVERIFY2(logged <= 2 * 6, qPrintable(QString::number(logged)));
+        QVERIFY2(published <= 2 * 6, qPrintable(QString::number(published)));
+        bool gathered = false;
+        for (const QVariant &event : mining.events()) {
+            const QVariantMap map = event.toMap();
+            const QString message = map.value(QStringLiteral("message")).toString();
+            const QString detail = map.value(QStringLiteral("detail")).toString();
+            if (message == QStringLiteral("Podíl přijat."))
+                QVERIFY2(detail.startsWith(QLatin1Char('#')), qPrintable(detail));
+            gathered |= message == QStringLiteral("Podíly přijaty.") && detail.contains(QStringLiteral("× · #"));
+        }
+        QVERIFY(gathered);
     }
 };
 

@@ -250,6 +250,38 @@ private Q_SLOTS:
         pool.write("{\"id\":1,\"result\":[[],\"0a0b\",4],\"error\":[20,\"no\",null]}\n");
         QTRY_COMPARE(pool.last()->state(), QAbstractSocket::UnconnectedState);
     }
+
+    // A burst of short job lines, together far over the 128 KiB line limit,
+    // is read line by line: no line is too long, so the connection stays.
+    void jobBurstKeepsTheConnection()
+    {
+        FakePool pool;
+        EmbeddedMiner miner;
+        QSignalSpy status(&miner, &EmbeddedMiner::status);
+        QSignalSpy error(&miner, &EmbeddedMiner::error);
+        QSignalSpy started(&miner, &EmbeddedMiner::started);
+        QVERIFY(miner.start(QStringLiteral("127.0.0.1"), pool.port(), login, QStringLiteral("x"), 1, 10, 0,
+                            Algorithm::Sha256d));
+        QTRY_COMPARE(pool.lines().size(), 1);
+        pool.write("{\"id\":1,\"result\":[[],\"0a0b\",4],\"error\":null}\n");
+        QTRY_COMPARE(pool.lines().size(), 2);
+        // A hard difficulty: the threads find no share to send meanwhile.
+        pool.write("{\"id\":2,\"result\":true,\"error\":null}\n"
+                   "{\"id\":null,\"method\":\"mining.set_difficulty\",\"params\":[1000000000]}\n");
+        QTRY_COMPARE(started.size(), 1);
+        QByteArray burst;
+        for (int i = 0; burst.size() < 2 * 1024 * 1024; ++i)
+            burst += "{\"id\":null,\"method\":\"mining.notify\",\"params\":[\"j" + QByteArray::number(i) + "\",\""
+                + QByteArray(64, '0') + "\",\"00\",\"00\",[],\"20000000\",\"1d00ffff\",\"5f5e1000\",true]}\n";
+        // Behind the burst, a job with a parameter missing: its error shows
+        // that every line before it was read.
+        burst += "{\"id\":null,\"method\":\"mining.notify\",\"params\":[\"bad\"]}\n";
+        pool.write(burst);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(error).contains(QStringLiteral("Pool poslal neplatný mining job.")), 60000);
+        QVERIFY2(!texts(status).contains(reconnecting), qPrintable(texts(status).join(QLatin1Char('|'))));
+        QCOMPARE(pool.connections.size(), 1);
+        QCOMPARE(pool.last()->state(), QAbstractSocket::ConnectedState);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPoolSession)

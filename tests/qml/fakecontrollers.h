@@ -343,6 +343,7 @@ class FakeMining : public FakeController
     Q_PROPERTY(bool solo READ solo WRITE setSolo NOTIFY changed)
     Q_PROPERTY(int maxThreads READ maxThreads CONSTANT)
     Q_PROPERTY(QString endpoint READ endpoint NOTIFY changed)
+    Q_PROPERTY(bool poolAvailable READ poolAvailable CONSTANT) // read when the page is made
     Q_PROPERTY(bool mineOnStartup READ mineOnStartup WRITE setMineOnStartup NOTIFY changed)
     Q_PROPERTY(QString startupAddress READ startupAddress NOTIFY changed)
     Q_PROPERTY(QString payoutAddress READ payoutAddress NOTIFY changed)
@@ -376,6 +377,7 @@ public:
     void setSolo(bool v) { record(QStringLiteral("setSolo"), {v}); setValue(QStringLiteral("solo"), v); }
     int maxThreads() const { return 8; }
     QString endpoint() const { return value(QStringLiteral("endpoint"), QStringLiteral("127.0.0.1:43435")).toString(); }
+    bool poolAvailable() const { return value(QStringLiteral("poolAvailable"), true).toBool(); }
     bool mineOnStartup() const { return value(QStringLiteral("mineOnStartup")).toBool(); }
     void setMineOnStartup(bool v)
     {

@@ -73,6 +73,15 @@ BookTestCase {
               wallet: { open: true, address: address },
               shows: ["Výplatní adresa", payout], hides: [address, "Těžba běží se zamčenou peněženkou."],
               button: "Zastavit těžbu", enabled: true, call: "mining.stop" },
+            { tag: "a build without a pool", state: { poolAvailable: false, endpoint: "" },
+              wallet: { open: true, address: address },
+              shows: ["Tato verze nemá pool pro těžbu, těžit v ní nelze."],
+              hides: ["Pool hlavní sítě ZARN · ", "Pro zahájení těžby odemkni peněženku v Přehledu."],
+              button: "Spustit těžbu", enabled: true, hidden: true },
+            { tag: "a build without a pool, no wallet", state: { poolAvailable: false, endpoint: "" }, wallet: {},
+              shows: ["Tato verze nemá pool pro těžbu, těžit v ní nelze."],
+              hides: ["Pool hlavní sítě ZARN · ", "Pro zahájení těžby odemkni peněženku v Přehledu."],
+              button: "Spustit těžbu", enabled: false, hidden: true },
         ]
     }
 
@@ -86,11 +95,13 @@ BookTestCase {
         const action = findIn(page, "miningAction")
         compare(action.text, data.button)
         compare(action.enabled, data.enabled)
+        // A build without a pool offers no start at all.
+        compare(shown(action), !data.hidden)
         const threads = findIn(page, "miningThreads")
         compare(threads.enabled, !data.state.active)
         compare(findIn(page, "miningMode").enabled, !data.state.active)
         compare(findIn(page, "miningAlgorithm").enabled, true)
-        if (!data.enabled)
+        if (!data.enabled || data.hidden)
             return
         mouseClick(action)
         compare(fakes.calls(), [data.call])

@@ -37,10 +37,16 @@ ColumnLayout {
         onActivated: index => mining.algorithm = index
     }
     LabelText {
+        visible: mining.poolAvailable
         text: qsTr("Pool hlavní sítě ZARN · %1").arg(mining.endpoint)
     }
     LabelText {
-        visible: !root.walletOpen && !root.active
+        objectName: "miningNoPool"
+        visible: !mining.poolAvailable
+        text: qsTr("Tato verze nemá pool pro těžbu, těžit v ní nelze.")
+    }
+    LabelText {
+        visible: mining.poolAvailable && !root.walletOpen && !root.active
         text: qsTr("Pro zahájení těžby odemkni peněženku v Přehledu.")
     }
     LabelText {
@@ -111,6 +117,7 @@ ColumnLayout {
         objectName: "miningAction"
         Layout.fillWidth: true
         primary: true
+        visible: mining.poolAvailable || root.active
         enabled: root.active || root.walletOpen
         text: root.active ? qsTr("Zastavit těžbu") : qsTr("Spustit těžbu")
         onClicked: {
