@@ -6,6 +6,7 @@
 #include "localnetwork.h"
 #include "zarnmainnet.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +94,22 @@ private Q_SLOTS:
         QVERIFY(chat.property("nickname").toString() != nickname);
         QVERIFY(chat.property("error").toString().isEmpty());
         QVERIFY(chat.polling());
+    }
+
+    // A service that sends its answer a few bytes a second is given up on
+    // after the chat's time limit, not after the last byte.
+    void tricklingServiceIsGivenUp()
+    {
+        writeScenario(R"({"chat": {"actions": {"rooms": {"drip_bytes_per_second": 4, "pad_to": 2048}}}})");
+        Confessional chat(network.service(u"chat"_s));
+        QElapsedTimer clock;
+        clock.start();
+        chat.setVisible(true);
+        // The whole answer would take over eight minutes.
+        QVERIFY(QTest::qWaitFor([&chat] { return !chat.property("error").toString().isEmpty(); }, 40000));
+        QCOMPARE(chat.property("error").toString(), u"Se Zpovědnicí se nepodařilo spojit."_s);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        writeScenario("{}");
     }
 };
 

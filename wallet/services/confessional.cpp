@@ -130,7 +130,8 @@ void Confessional::post(QJsonObject request, std::function<void(const QJsonObjec
         request.insert(QStringLiteral("token"), token);
     QNetworkRequest httpRequest = zarn_services::serviceRequest(service, zarn_chat::replyTimeoutMs);
     httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = manager.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = zarn_services::limitTotalTime(
+        manager.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact)), zarn_chat::replyTimeoutMs);
     reply->setReadBufferSize(zarn_chat::replyLimit + 1);
     const qint64 captured = generation;
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {

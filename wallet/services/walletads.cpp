@@ -285,7 +285,8 @@ void WalletAds::refresh()
     Q_EMIT changed();
 
     const qint64 captured = ++generation;
-    QNetworkReply *reply = manager.get(zarn_services::serviceRequest(catalogUrl, zarn_ads::catalogTimeoutMs));
+    QNetworkReply *reply = zarn_services::limitTotalTime(
+        manager.get(zarn_services::serviceRequest(catalogUrl, zarn_ads::catalogTimeoutMs)), zarn_ads::catalogTimeoutMs);
     reply->setReadBufferSize(zarn_ads::catalogLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
         if (reply->bytesAvailable() > zarn_ads::catalogLimit)
