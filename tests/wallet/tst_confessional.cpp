@@ -103,6 +103,18 @@ private Q_SLOTS:
         QTest::newRow("repeated id") << QList<qint64>{5} << QList<qint64>{5, 6, 6} << QList<qint64>{5, 6};
         QTest::newRow("older than kept") << QList<qint64>{9} << QList<qint64>{3, 10} << QList<qint64>{9, 10};
         QTest::newRow("missing id") << QList<qint64>() << QList<qint64>{0, 1} << QList<qint64>{1};
+        const qint64 far = qint64(1) << 62;
+        QTest::newRow("id 2^62 refused") << QList<qint64>{5} << QList<qint64>{far, 6} << QList<qint64>{5, 6};
+        QTest::newRow("id 2^62 first refused") << QList<qint64>() << QList<qint64>{far, 2} << QList<qint64>{2};
+        QTest::newRow("largest exact JSON id")
+            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId} << QList<qint64>{zarn_chat::largestMessageId};
+        QTest::newRow("beyond exact JSON ids")
+            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId + 1} << QList<qint64>();
+        QTest::newRow("leap at the bound")
+            << QList<qint64>{5} << QList<qint64>{5 + zarn_chat::largestIdLeap} << QList<qint64>{5, 5 + zarn_chat::largestIdLeap};
+        QTest::newRow("leap past the bound")
+            << QList<qint64>{5} << QList<qint64>{6 + zarn_chat::largestIdLeap, 7} << QList<qint64>{5, 7};
+        QTest::newRow("negative id") << QList<qint64>() << QList<qint64>{-4, 3} << QList<qint64>{3};
         QList<qint64> many, newest;
         for (qint64 id = 1; id <= 170; ++id)
             many.append(id);

@@ -9,12 +9,19 @@
 
 namespace zarn_chat {
 
+bool acceptableId(qint64 id, qint64 lastId)
+{
+    if (id <= lastId || id > largestMessageId)
+        return false;
+    return lastId <= 0 || id - lastId <= largestIdLeap;
+}
+
 void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received)
 {
     for (const QJsonValue &value : received) {
         const QJsonObject message = value.toObject();
         const qint64 id = message.value(QLatin1String("id")).toInteger(0);
-        if (id <= lastId)
+        if (!acceptableId(id, lastId))
             continue;
         lastId = id;
         messages.append(message.toVariantMap());
