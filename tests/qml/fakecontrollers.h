@@ -567,8 +567,10 @@ class FakeWalletAds : public FakeController
     Q_PROPERTY(QString region READ region NOTIFY changed)
     Q_PROPERTY(QVariantMap current READ current NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString invalidField READ invalidField NOTIFY changed)
 public:
     using FakeController::FakeController;
+    QString invalidField() const { return value(QStringLiteral("invalidField")).toString(); }
     bool enabled() const { return value(QStringLiteral("enabled")).toBool(); }
     void setEnabled(bool on);
     bool whileLocked() const { return value(QStringLiteral("whileLocked")).toBool(); }
