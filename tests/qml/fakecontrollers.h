@@ -609,6 +609,11 @@ public:
     bool joined() const { return value(QStringLiteral("joined")).toBool(); }
     bool busy() const { return value(QStringLiteral("busy")).toBool(); }
     int online() const { return value(QStringLiteral("online")).toInt(); }
+    // "at <seconds>", or empty for 0, so that a test sees which time was asked.
+    Q_INVOKABLE QString messageTime(qlonglong seconds) const
+    {
+        return seconds > 0 ? QStringLiteral("at %1").arg(seconds) : QString();
+    }
     Q_INVOKABLE void setVisible(bool visible);
     Q_INVOKABLE void join(const QString &code);
     Q_INVOKABLE void leave();

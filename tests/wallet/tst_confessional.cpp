@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using Answer = zarn_test::CannedServer::Answer;
@@ -140,6 +141,31 @@ private Q_SLOTS:
         zarn_chat::appendMessages(messages, last, incoming);
         QCOMPARE(idsOf(messages), expected);
         QCOMPARE(last, expected.isEmpty() ? 0 : expected.constLast());
+    }
+
+    void messageTime_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<QString>("expected");
+        // "now" is 2027-03-14 15:30:00 UTC.
+        QTest::newRow("today, Czech") << u"cs_CZ"_s << qint64(1805032800) << u"14:00"_s;
+        QTest::newRow("today, English") << u"en_US"_s << qint64(1805032800) << u"2:00\u202FPM"_s;
+        QTest::newRow("yesterday, Czech") << u"cs_CZ"_s << qint64(1804946400) << u"13.03.27 14:00"_s;
+        QTest::newRow("no time") << u"cs_CZ"_s << qint64(0) << QString();
+        QTest::newRow("before 2000") << u"cs_CZ"_s << qint64(946684799) << QString();
+        QTest::newRow("two days ahead") << u"cs_CZ"_s << qint64(1805038200 + 2 * 86400) << QString();
+    }
+
+    void messageTime()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, sent);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1805038200, QTimeZone::utc());
+        const QString shown = zarn_chat::messageTime(sent, now, QLocale(language));
+        // Locale data differ in the space before AM/PM between releases.
+        QCOMPARE(QString(shown).replace(QChar(0x202F), u' '), QString(expected).replace(QChar(0x202F), u' '));
     }
 
     void errorTexts_data()

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTimeZone>
 
 namespace zarn_chat {
 
@@ -28,6 +29,18 @@ void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &re
     }
     if (messages.size() > keptMessages)
         messages.erase(messages.begin(), messages.begin() + (messages.size() - keptMessages));
+}
+
+QString messageTime(qint64 seconds, const QDateTime &now, const QLocale &locale)
+{
+    constexpr qint64 year2000 = 946684800;
+    constexpr qint64 allowedAheadSeconds = 86400;
+    if (seconds < year2000 || seconds > now.toSecsSinceEpoch() + allowedAheadSeconds)
+        return QString();
+    const QDateTime sent = QDateTime::fromSecsSinceEpoch(seconds, now.timeZone());
+    if (sent.date() == now.date())
+        return locale.toString(sent.time(), QLocale::ShortFormat);
+    return locale.toString(sent, QLocale::ShortFormat);
 }
 
 QVariantList roomList(const QJsonObject &reply)
@@ -233,6 +246,11 @@ void Confessional::leave()
         Q_EMIT changed();
     });
     Q_EMIT changed();
+}
+
+QString Confessional::messageTime(qlonglong seconds) const
+{
+    return zarn_chat::messageTime(seconds, QDateTime::currentDateTime(), QLocale());
 }
 
 void Confessional::poll()

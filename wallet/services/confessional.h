@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
@@ -30,6 +32,12 @@ bool acceptableId(qint64 id, qint64 lastId);
 // `lastId` (raising it as it goes) and drops the oldest beyond the kept
 // count.
 void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received);
+
+// The time of a message sent at `seconds` (Unix) as `locale` writes it: the
+// time of day for a message of the day of `now`, else the date as well; an
+// empty text for a time the service cannot mean (none, before 2000, or more
+// than a day after `now`).
+QString messageTime(qint64 seconds, const QDateTime &now, const QLocale &locale);
 
 // The room list of a "rooms" reply: {code, name} maps in key order.
 QVariantList roomList(const QJsonObject &reply);
@@ -70,6 +78,9 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void send(const QString &text);
     Q_INVOKABLE void report(qlonglong id);
+
+    // The time of a message's "time" as the interface language writes it.
+    Q_INVOKABLE QString messageTime(qlonglong seconds) const;
 
     void poll();
     QString translatedError(const QString &code) const;
