@@ -132,9 +132,8 @@ QVariantMap acceptedCampaign(const QJsonValue &value, const Offer &offer)
 
 QString offerFault(const QString &minimum, int limit, const QString &country, const QString &region)
 {
-    static const QRegularExpression countryPattern(QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-Z]{2})?")));
-    constexpr int largestDailyLimit = 24;
-    constexpr int regionLimit = 48;
+    static const QRegularExpression countryPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-Z]{2})?")));
     const QString c = country.trimmed().toUpper();
     const QString r = region.trimmed();
     if (rewardAtoms(minimum) == 0)
@@ -160,7 +159,6 @@ const QString countryKey = QStringLiteral("zarnAds/country");
 const QString regionKey = QStringLiteral("zarnAds/region");
 const QString viewsKey = QStringLiteral("zarnAds/views");
 const QString defaultMinimum = QStringLiteral("0.1");
-constexpr int maximumDailyLimit = 24;
 
 qint64 systemClock()
 {
@@ -187,7 +185,7 @@ WalletAds::WalletAds(const QUrl &catalog, Clock clock, Opener opener, QObject *p
 {
     enabled = settings.value(enabledKey, false).toBool();
     whileLocked = settings.value(whileLockedKey, false).toBool();
-    dailyLimit = std::clamp(settings.value(dailyLimitKey, 3).toInt(), 1, maximumDailyLimit);
+    dailyLimit = std::clamp(settings.value(dailyLimitKey, 3).toInt(), 1, zarn_ads::largestDailyLimit);
     minimum = settings.value(minimumKey, defaultMinimum).toString();
     if (zarn_ads::rewardAtoms(minimum) == 0)
         minimum = defaultMinimum;

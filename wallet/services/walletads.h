@@ -16,6 +16,8 @@ namespace zarn_ads {
 inline constexpr qint64 viewWindowSeconds = 86400;
 inline constexpr int catalogLimit = 24576;
 inline constexpr int catalogTimeoutMs = 10000;
+inline constexpr int largestDailyLimit = 24;
+inline constexpr int regionLimit = 48;
 
 // Atoms of a reward text in coins (100000000 atoms a coin); 0 when the text
 // is no valid reward, zero included. `canonical` receives the normalised
