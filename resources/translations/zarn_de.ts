@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -322,6 +322,10 @@
         <source>Odeslat zprávu</source>
         <translation>Nachricht senden</translation>
     </message>
+    <message>
+        <source>V místnosti zatím nikdo nic nenapsal.</source>
+        <translation>In diesem Raum hat noch niemand etwas geschrieben.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopStartup</name>
@@ -403,6 +407,25 @@
     <message>
         <source>Snímek testovacího účtu je nedostupný.</source>
         <translation>Das Beispiel des Testkontos ist nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet gesperrt</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Mit Passwort entsperren</translation>
     </message>
 </context>
 <context>
@@ -551,19 +574,19 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet gesperrt</translation>
+        <translation type="vanished">Wallet gesperrt</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Biometrisch entsperren</translation>
+        <translation type="vanished">Biometrisch entsperren</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet-Passwort</translation>
+        <translation type="vanished">Wallet-Passwort</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Mit Passwort entsperren</translation>
+        <translation type="vanished">Mit Passwort entsperren</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -3005,6 +3028,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Pro tvoje nastavení teď není schválená kampaň.</source>
         <translation>Derzeit passt keine genehmigte Kampagne zu deinen Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Odkaz kampaně se nepodařilo otevřít v prohlížeči.</source>
+        <translation>Der Link der Kampagne konnte in keinem Browser geöffnet werden.</translation>
     </message>
 </context>
 <context>
