@@ -1,6 +1,7 @@
 // Release download, installation and rollback of the node host.
 
 #include "noderules.h"
+#include "servicerequest.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <limits>
 
 namespace {
 
@@ -21,6 +24,17 @@ QNetworkRequest downloadRequest(const QUrl &url)
     request.setTransferTimeout(zarn_node::downloadTimeoutMs);
     zarn_mainnet::trustExtraCertificates(request);
     return request;
+}
+
+// The whole time an archive of `bytes` may take: the transfer time-out plus
+// the archive at 32 KiB/s, the slowest line the installer still waits for.
+// A 128 MiB archive gets about 69 minutes, a server that trickles no longer.
+int archiveDeadlineMs(qint64 bytes)
+{
+    constexpr qint64 slowestBytesPerSecond = 32768;
+    const qint64 counted = qBound<qint64>(0, bytes, qint64(1) << 40);
+    const qint64 ms = zarn_node::downloadTimeoutMs + counted * 1000 / slowestBytesPerSecond;
+    return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
 QString fileHash(const QString &path)
@@ -77,7 +91,8 @@ void ZarnNodeHost::installAndStart()
     d->error.clear();
     setStatus(tr("Hledám podepsané vydání ZARN uzlu na GitHubu…"));
 
-    QNetworkReply *reply = d->network.get(downloadRequest(d->manifestUrl));
+    QNetworkReply *reply
+        = zarn_services::limitTotalTime(d->network.get(downloadRequest(d->manifestUrl)), zarn_node::downloadTimeoutMs);
     d->transfer = reply;
     reply->setReadBufferSize(zarn_node::manifestLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
@@ -143,7 +158,8 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
     d->downloadBroken = false;
 
     const QUrl url(d->releaseBase.arg(release.version) + release.filename);
-    QNetworkReply *reply = d->network.get(downloadRequest(url));
+    QNetworkReply *reply
+        = zarn_services::limitTotalTime(d->network.get(downloadRequest(url)), archiveDeadlineMs(release.bytes));
     d->transfer = reply;
     reply->setReadBufferSize(zarn_node::archiveReadBuffer);
     setStatus(tr("Stahuji ověřený ZARN uzel…"));

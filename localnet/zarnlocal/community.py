@@ -6,7 +6,8 @@ file (see scenario.py):
     {"ads":  {"catalog": {...}, "paths": {"ads-campaigns.json": RULE}},
      "chat": {"actions": {"poll": RULE, "send": RULE, ...}}}
 
-"catalog" replaces the built-in catalog. RULE is the scenario's rule; here "http_status" keeps a "replace"d
+"catalog" replaces the built-in catalog. "chat": {"next_message_id": N} gives the next message sent the id N, once
+for each N, as a service whose counter leapt would; the ids after it go on from the counter as before. RULE is the scenario's rule; here "http_status" keeps a "replace"d
 body (a 4xx answer with JSON), and "pad_to" pads the JSON body with spaces to that many bytes.
 """
 
@@ -17,7 +18,7 @@ import threading
 import time
 
 from . import reqlog
-from .httpcommon import CUT_SHORT, dumps
+from .httpcommon import CUT_SHORT, dripped, dumps
 
 # Far in the future, so the built-in campaigns never expire during a test run.
 _NEVER = 4102444800
@@ -72,7 +73,7 @@ def answer(rule, compute):
     pad = rule.get("pad_to")
     if isinstance(pad, int) and pad > len(body):
         body += b" " * (pad - len(body))
-    return status, body
+    return dripped(rule, (status, body))
 
 
 class AdsCatalog:
@@ -126,6 +127,7 @@ class ChatService:
         self.messages = {code: [] for code in ROOMS}
         self.reports = {}
         self.next_id = 1
+        self.leaps_taken = set()
         self.joined = 0
 
     def handle(self, command, path, body):
@@ -206,7 +208,12 @@ class ChatService:
                 raise ChatError(429, "rate_limited")
             found["sent"].append(now)
             room = self.messages[found["room"]]
-            room.append({"id": self.next_id, "nick": found["nick"], "body": text, "time": int(now), "token": token})
+            leap = self.scenario.section(self.program).get("next_message_id")
+            message_id = self.next_id
+            if isinstance(leap, int) and not isinstance(leap, bool) and leap not in self.leaps_taken:
+                self.leaps_taken.add(leap)
+                message_id = leap
+            room.append({"id": message_id, "nick": found["nick"], "body": text, "time": int(now), "token": token})
             del room[:-ROOM_LIMIT]
             self.next_id += 1
             return {"ok": True}

@@ -15,7 +15,7 @@ import traceback
 import urllib.parse
 
 from . import chain, community, communitypeer, daemon, fund, inbox as inbox_service, network as network_file, noderelease, reqlog, running
-from .httpcommon import Handler, RpcError, Server, dumps, outcome
+from .httpcommon import Handler, RpcError, Server, dripped, dumps, outcome
 from .scenario import Scenario
 
 
@@ -141,8 +141,10 @@ def make_handler(service, gateway_path=None, identity=None, release=None, node_f
                 return
             if node_files and split.path in node_files and self.command == "GET":
                 reqlog.log(program, path=split.path)
+                # {"noderelease": {"paths": {FILE NAME: RULE}}}: only "drip_bytes_per_second" applies here.
+                rule = service.scenario.rule("noderelease", "paths", split.path.rsplit("/", 1)[-1])
                 with open(node_files[split.path], "rb") as handle:
-                    self.answer(200, handle.read(), "application/octet-stream")
+                    self.send_outcome(dripped(rule, (200, handle.read())), "application/octet-stream")
                 return
             if inbox is not None and inbox[0] is not None and split.path == inbox[0]:
                 if self.command != "POST":

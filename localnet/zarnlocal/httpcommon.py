@@ -31,6 +31,8 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     timeout = 120
     body_limit = 64 << 20
+    # Bytes a second at which the reply being sent leaves; 0: all at once.
+    drip_rate = 0
 
     def setup(self):
         super().setup()
@@ -71,13 +73,32 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        self.write_body(body)
+
+    def write_body(self, body):
+        rate = self.drip_rate
+        if not rate:
+            self.wfile.write(body)
+            self.wfile.flush()
+            return
+        # A service that trickles: every byte keeps a client's inactivity time-out from firing. A client that
+        # gives up closes the connection, and the write fails into the server's error handler.
+        step = max(1, rate // 10)
+        for at in range(0, len(body), step):
+            self.wfile.write(body[at:at + step])
+            self.wfile.flush()
+            time.sleep(step / rate)
 
     def send_outcome(self, result, content_type="application/json"):
         """Answer what `outcome` decided: a reply, a dropped connection or a reply cut short."""
         if result is None:
             self.drop()
+        elif isinstance(result, Drip):
+            self.drip_rate = result.rate
+            try:
+                self.reply(result.status, result.body, content_type)
+            finally:
+                self.drip_rate = 0
         elif result is CUT_SHORT:
             # The status line and headers promise more body than arrives before the connection closes: a
             # transport failure that a client cannot take for a lost request and send again.
@@ -101,6 +122,22 @@ class Handler(BaseHTTPRequestHandler):
 
 # What `outcome` returns for the reply shape "cut_short".
 CUT_SHORT = ("cut_short",)
+
+
+class Drip:
+    """A reply whose body leaves at `rate` bytes a second."""
+
+    def __init__(self, status, body, rate):
+        self.status, self.body, self.rate = status, body, rate
+
+
+def dripped(rule, result):
+    """`result` (status, body) sent at the rule's "drip_bytes_per_second", when it names a rate."""
+    rate = (rule or {}).get("drip_bytes_per_second")
+    if isinstance(rate, int) and not isinstance(rate, bool) and rate > 0 \
+            and isinstance(result, tuple) and len(result) == 2 and isinstance(result[1], bytes):
+        return Drip(result[0], result[1], rate)
+    return result
 
 
 def dumps(value):

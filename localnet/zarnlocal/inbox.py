@@ -22,7 +22,7 @@ import threading
 import time
 
 from . import base58, chain, ed25519, keys, reqlog, wallet as wallet_model
-from .httpcommon import dumps, outcome
+from .httpcommon import dripped, dumps, outcome
 
 HEX64 = re.compile(r"[0-9a-f]{64}")
 NONCE = re.compile(r"[0-9a-f]{32}")
@@ -208,7 +208,7 @@ class InboxService:
             if body.endswith(b"}") and filler >= 0:
                 body = body[:-1] + b',"pad":"' + b"x" * filler + b'"}'
             result = (status, body)
-        return result
+        return dripped(rule, result)
 
     def snapshot(self):
         with self.lock:

@@ -10,7 +10,8 @@ The file is read again whenever it changes, so a test can alter it while the pro
 RULE members (all optional): "times" (apply to this many matching requests after the file was loaded, then
 stop; default: every request), "delay_ms", "drop" (close the connection without a reply), "http_status"
 (answer with that status), "reply" ("non_json", "result_not_object", "result_and_error", "empty", "cut_short"),
-"error" ({"code", "message"}: a JSON-RPC error), "replace" (answer this object as the result, or as a path's
+"error" ({"code", "message"}: a JSON-RPC error), "drip_bytes_per_second" (the reply's body leaves at that many
+bytes a second: a service that trickles), "replace" (answer this object as the result, or as a path's
 whole reply), "merge" (members merged into the real result or reply). Drop, status, reply, error and replace
 answer without doing the real work unless "perform" is true (for example a relay that reached the node
 although the caller sees an error).

@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -321,6 +321,10 @@
     <message>
         <source>Odeslat zprávu</source>
         <translation>Nachricht senden</translation>
+    </message>
+    <message>
+        <source>V místnosti zatím nikdo nic nenapsal.</source>
+        <translation>In diesem Raum hat noch niemand etwas geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -3040,6 +3044,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Pro tvoje nastavení teď není schválená kampaň.</source>
         <translation>Derzeit passt keine genehmigte Kampagne zu deinen Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Odkaz kampaně se nepodařilo otevřít v prohlížeči.</source>
+        <translation>Der Link der Kampagne konnte in keinem Browser geöffnet werden.</translation>
     </message>
 </context>
 <context>

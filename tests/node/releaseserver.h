@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 struct ReleaseRoute
 {
@@ -15,6 +18,7 @@ struct ReleaseRoute
     QByteArray location; // a redirect target (status 302) when set
     qint64 declaredLength = -1; // Content-Length when it differs from the body
     bool hang = false; // read the request and never answer
+    int dripBytesPerSecond = 0; // when set, the body leaves at this rate
 };
 
 class ReleaseServer : public QTcpServer
@@ -71,8 +75,28 @@ private:
             head += "Location: " + route.location + "\r\n";
         const qint64 length = route.declaredLength >= 0 ? route.declaredLength : route.body.size();
         head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+        if (route.dripBytesPerSecond > 0) {
+            socket->write(head);
+            drip(socket, route.body, qMax(1, route.dripBytesPerSecond / 10));
+            return;
+        }
         socket->write(head + route.body);
         socket->disconnectFromHost();
+    }
+
+    // A few bytes every 100 ms, each keeping a client's inactivity time-out
+    // from firing; the timer dies with the socket when the client gives up.
+    void drip(QTcpSocket *socket, const QByteArray &body, int step)
+    {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, body, step, sent] {
+            socket->write(body.mid(*sent, step));
+            *sent += step;
+            if (*sent >= body.size())
+                socket->disconnectFromHost();
+        });
+        timer->start(100);
     }
 
     QHash<QTcpSocket *, QByteArray> pending;

@@ -7,6 +7,7 @@
 #include "zarnnodehost.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void downloadFaults_data();
     void downloadFaults();
     void downloadTimeout();
+    void tricklingManifestIsGivenUp();
     void hostileArchives_data();
     void hostileArchives();
     void installVerifyAndStop();
@@ -344,6 +346,25 @@ void TstZarnNodeHost::downloadTimeout()
     host->installAndStart();
     QVERIFY(QTest::qWaitFor([&host] { return !host->busy(); }, 45000));
     QCOMPARE(host->error(), downloadText);
+}
+
+// A manifest that trickles in 10 bytes a second restarts the transfer
+// time-out with every byte; the request still ends at its 30 s.
+void TstZarnNodeHost::tricklingManifestIsGivenUp()
+{
+    const Release release = makeRelease(u"1.0.0"_s);
+    offer(release);
+    ReleaseRoute &route = server->routes[manifestPath];
+    QVERIFY(route.body.size() > 600); // over a minute at this rate
+    route.dripBytesPerSecond = 10;
+    auto host = makeHost();
+    QElapsedTimer clock;
+    clock.start();
+    host->installAndStart();
+    QVERIFY(QTest::qWaitFor([&host] { return !host->busy(); }, 50000));
+    QVERIFY2(clock.elapsed() < 45000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(host->error(), u"Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován."_s);
+    QVERIFY(!host->installed());
 }
 
 void TstZarnNodeHost::hostileArchives_data()

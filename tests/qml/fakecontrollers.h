@@ -569,8 +569,10 @@ class FakeWalletAds : public FakeController
     Q_PROPERTY(QString region READ region NOTIFY changed)
     Q_PROPERTY(QVariantMap current READ current NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString invalidField READ invalidField NOTIFY changed)
 public:
     using FakeController::FakeController;
+    QString invalidField() const { return value(QStringLiteral("invalidField")).toString(); }
     bool enabled() const { return value(QStringLiteral("enabled")).toBool(); }
     void setEnabled(bool on);
     bool whileLocked() const { return value(QStringLiteral("whileLocked")).toBool(); }
@@ -609,6 +611,11 @@ public:
     bool joined() const { return value(QStringLiteral("joined")).toBool(); }
     bool busy() const { return value(QStringLiteral("busy")).toBool(); }
     int online() const { return value(QStringLiteral("online")).toInt(); }
+    // "at <seconds>", or empty for 0, so that a test sees which time was asked.
+    Q_INVOKABLE QString messageTime(qlonglong seconds) const
+    {
+        return seconds > 0 ? QStringLiteral("at %1").arg(seconds) : QString();
+    }
     Q_INVOKABLE void setVisible(bool visible);
     Q_INVOKABLE void join(const QString &code);
     Q_INVOKABLE void leave();

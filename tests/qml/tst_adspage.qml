@@ -67,6 +67,41 @@ BookTestCase {
         compare([reward.text, limit.value, country.text, region.text], ["2.5", 7, "CZ", "Praha"])
     }
 
+    // A refused save keeps what the user typed and marks the input at
+    // fault; the stored values come back only once they change.
+    function test_refusedSaveKeepsTheInput() {
+        const ads = adsPage({ enabled: true, minimum: "1,5", dailyLimit: 7, country: "CZ", region: "Praha",
+                              saveResult: false })
+        const reward = item(ads.page, "zarnAdsMinimum")
+        const country = item(ads.page, "zarnAdsCountry")
+        const region = item(ads.page, "zarnAdsRegion")
+        reward.text = "0"
+        country.text = "X1"
+        mouseClick(item(ads.page, "saveZarnAds"))
+        compare(fakes.argumentsOf("walletAds.save"), ["0", 7, "X1", "Praha"])
+        fakes.set("walletAds", "status", "Ověř odměnu, denní limit a dvoupísmenný kód země.")
+        fakes.set("walletAds", "invalidField", "minimum")
+        compare([reward.text, country.text, region.text], ["0", "X1", "Praha"])
+        verify(reward.faulty)
+        verify(!country.faulty && !region.faulty)
+        fakes.set("walletAds", "invalidField", "")
+        verify(!reward.faulty)
+    }
+
+    // A stored value that changes reaches an input the user left alone, never
+    // one being edited.
+    function test_storedChangeSparesEdits() {
+        const ads = adsPage({ enabled: true, minimum: "1,5", dailyLimit: 7, country: "CZ", region: "Praha" })
+        const reward = item(ads.page, "zarnAdsMinimum")
+        const limit = item(ads.page, "zarnAdsDailyLimit")
+        const region = item(ads.page, "zarnAdsRegion")
+        reward.text = "3"
+        fakes.set("walletAds", "minimum", "2")
+        fakes.set("walletAds", "region", "Brno")
+        fakes.set("walletAds", "dailyLimit", 9)
+        compare([reward.text, limit.value, region.text], ["3", 9, "Brno"])
+    }
+
     function test_search_data() {
         return [
             { tag: "wallet open", open: true, whileLocked: false, loading: false, enabled: true,
@@ -114,5 +149,18 @@ BookTestCase {
         compare(fakes.calls(), ["walletAds.openAd", "walletAds.dismissAd"])
         fakes.set("walletAds", "current", {})
         verify(findIn(footer, "footerMotto").visible)
+    }
+
+    // "Otevřít" that opened no browser: the controller's text shows on the card.
+    function test_footerSaysWhenNoBrowserOpened() {
+        fakes.set("walletAds", "current", { title: "Kaple", text: "Mše v neděli", url: "https://kaple.example/" })
+        const book = createBook()
+        const notice = findIn(book.footer, "adNotice")
+        verify(notice)
+        compare(notice.visible, false)
+        fakes.set("walletAds", "status", "Odkaz kampaně se nepodařilo otevřít v prohlížeči.")
+        verify(notice.visible)
+        compare(notice.text, "Odkaz kampaně se nepodařilo otevřít v prohlížeči.")
+        compare(notice.textFormat, Text.PlainText)
     }
 }

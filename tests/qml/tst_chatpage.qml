@@ -9,7 +9,7 @@ BookTestCase {
 
     readonly property var rooms: [{ code: "modlitebna", name: "Modlitebna" }, { code: "zpovednice", name: "Zpovědnice" }]
     readonly property var talk: [
-        { id: 4, nick: "Poutník 2", body: "Pokoj vám.", mine: false },
+        { id: 4, nick: "Poutník 2", body: "Pokoj vám.", mine: false, time: 1805032800 },
         { id: 5, nick: "Kajícník 1", body: "I vám.", mine: true }
     ]
 
@@ -108,6 +108,31 @@ BookTestCase {
 
         mouseClick(leave)
         compare(fakes.calls().pop(), "confessional.leave")
+    }
+
+    // Each message shows when it was sent, as the controller writes the
+    // service's "time"; a message without a time shows none.
+    function test_messagesShowTheirTime() {
+        const chat = chatPage({ rooms: rooms, joined: true, messages: talk })
+        const history = item(chat.page, "confessionalHistory")
+        tryVerify(() => allNamed(history.contentItem, "chatTime").length === 2, 2000, "both messages are laid out")
+        const times = allNamed(history.contentItem, "chatTime")
+        compare(times.map(t => t.text), ["at 1805032800", ""])
+        compare(times.map(t => t.visible), [true, false])
+        compare(times[0].textFormat, Text.PlainText)
+    }
+
+    // A joined room without messages says so instead of an empty list.
+    function test_emptyRoomSaysSo() {
+        const chat = chatPage({ rooms: rooms, joined: true, messages: [] })
+        const empty = item(chat.page, "confessionalEmpty")
+        verify(empty.visible)
+        compare(empty.text, "V místnosti zatím nikdo nic nenapsal.")
+        fakes.set("confessional", "messages", talk)
+        tryCompare(empty, "visible", false)
+        fakes.set("confessional", "joined", false)
+        fakes.set("confessional", "messages", [])
+        compare(empty.visible, false)
     }
 
     function test_newMessagesScrollToTheEnd() {

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using Answer = zarn_test::CannedServer::Answer;
@@ -103,6 +104,18 @@ private Q_SLOTS:
         QTest::newRow("repeated id") << QList<qint64>{5} << QList<qint64>{5, 6, 6} << QList<qint64>{5, 6};
         QTest::newRow("older than kept") << QList<qint64>{9} << QList<qint64>{3, 10} << QList<qint64>{9, 10};
         QTest::newRow("missing id") << QList<qint64>() << QList<qint64>{0, 1} << QList<qint64>{1};
+        const qint64 far = qint64(1) << 62;
+        QTest::newRow("id 2^62 refused") << QList<qint64>{5} << QList<qint64>{far, 6} << QList<qint64>{5, 6};
+        QTest::newRow("id 2^62 first refused") << QList<qint64>() << QList<qint64>{far, 2} << QList<qint64>{2};
+        QTest::newRow("largest exact JSON id")
+            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId} << QList<qint64>{zarn_chat::largestMessageId};
+        QTest::newRow("beyond exact JSON ids")
+            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId + 1} << QList<qint64>();
+        QTest::newRow("leap at the bound")
+            << QList<qint64>{5} << QList<qint64>{5 + zarn_chat::largestIdLeap} << QList<qint64>{5, 5 + zarn_chat::largestIdLeap};
+        QTest::newRow("leap past the bound")
+            << QList<qint64>{5} << QList<qint64>{6 + zarn_chat::largestIdLeap, 7} << QList<qint64>{5, 7};
+        QTest::newRow("negative id") << QList<qint64>() << QList<qint64>{-4, 3} << QList<qint64>{3};
         QList<qint64> many, newest;
         for (qint64 id = 1; id <= 170; ++id)
             many.append(id);
@@ -128,6 +141,31 @@ private Q_SLOTS:
         zarn_chat::appendMessages(messages, last, incoming);
         QCOMPARE(idsOf(messages), expected);
         QCOMPARE(last, expected.isEmpty() ? 0 : expected.constLast());
+    }
+
+    void messageTime_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<QString>("expected");
+        // "now" is 2027-03-14 15:30:00 UTC.
+        QTest::newRow("today, Czech") << u"cs_CZ"_s << qint64(1805032800) << u"14:00"_s;
+        QTest::newRow("today, English") << u"en_US"_s << qint64(1805032800) << u"2:00\u202FPM"_s;
+        QTest::newRow("yesterday, Czech") << u"cs_CZ"_s << qint64(1804946400) << u"13.03.27 14:00"_s;
+        QTest::newRow("no time") << u"cs_CZ"_s << qint64(0) << QString();
+        QTest::newRow("before 2000") << u"cs_CZ"_s << qint64(946684799) << QString();
+        QTest::newRow("two days ahead") << u"cs_CZ"_s << qint64(1805038200 + 2 * 86400) << QString();
+    }
+
+    void messageTime()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, sent);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1805038200, QTimeZone::utc());
+        const QString shown = zarn_chat::messageTime(sent, now, QLocale(language));
+        // Locale data differ in the space before AM/PM between releases.
+        QCOMPARE(QString(shown).replace(QChar(0x202F), u' '), QString(expected).replace(QChar(0x202F), u' '));
     }
 
     void errorTexts_data()

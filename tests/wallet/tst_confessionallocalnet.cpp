@@ -6,6 +6,7 @@
 #include "localnetwork.h"
 #include "zarnmainnet.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +94,51 @@ private Q_SLOTS:
         QVERIFY(chat.property("nickname").toString() != nickname);
         QVERIFY(chat.property("error").toString().isEmpty());
         QVERIFY(chat.polling());
+    }
+
+    // A message numbered 2^62 must not make every later message look old.
+    void messageIdFarAheadIsRefused()
+    {
+        writeScenario("{}");
+        Confessional writer(network.service(u"chat"_s));
+        Confessional reader(network.service(u"chat"_s));
+        for (Confessional *chat : {&writer, &reader}) {
+            chat->setVisible(true);
+            chat->join(u"trziste"_s);
+            QVERIFY(QTest::qWaitFor([chat] { return chat->joined(); }, 10000));
+        }
+        QSignalSpy sent(&writer, &Confessional::sent);
+        writer.send(u"První."_s);
+        QVERIFY(sent.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return lastMessage(reader).value(u"body"_s) == u"První."_s; }, 10000));
+
+        writeScenario(R"({"chat": {"next_message_id": 4611686018427387904}})");
+        writer.send(u"Skok."_s);
+        QVERIFY(sent.wait(10000));
+        writer.send(u"Další."_s);
+        QVERIFY(sent.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return lastMessage(reader).value(u"body"_s) == u"Další."_s; }, 10000));
+        QStringList bodies;
+        for (const QVariant &message : reader.property("messages").toList())
+            bodies.append(message.toMap().value(u"body"_s).toString());
+        QCOMPARE(bodies, (QStringList{u"První."_s, u"Další."_s}));
+        writeScenario("{}");
+    }
+
+    // A service that sends its answer a few bytes a second is given up on
+    // after the chat's time limit, not after the last byte.
+    void tricklingServiceIsGivenUp()
+    {
+        writeScenario(R"({"chat": {"actions": {"rooms": {"drip_bytes_per_second": 4, "pad_to": 2048}}}})");
+        Confessional chat(network.service(u"chat"_s));
+        QElapsedTimer clock;
+        clock.start();
+        chat.setVisible(true);
+        // The whole answer would take over eight minutes.
+        QVERIFY(QTest::qWaitFor([&chat] { return !chat.property("error").toString().isEmpty(); }, 40000));
+        QCOMPARE(chat.property("error").toString(), u"Se Zpovědnicí se nepodařilo spojit."_s);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        writeScenario("{}");
     }
 };
 

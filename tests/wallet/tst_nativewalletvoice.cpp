@@ -144,6 +144,10 @@ void TstNativeWalletVoice::registration_data()
     QTest::newRow("redirect") << QJsonObject { { u"http_status"_s, 302 } } << registerFailed;
     QTest::newRow("not JSON") << QJsonObject { { u"reply"_s, u"non_json"_s } } << registerFailed;
     QTest::newRow("connection dropped") << QJsonObject { { u"drop"_s, true } } << registerFailed;
+    // 4 KiB at 20 bytes a second: over three minutes of bytes that each
+    // restart the transfer time-out; the request ends at its 15 s all the same.
+    QTest::newRow("trickling reply") << QJsonObject { { u"drip_bytes_per_second"_s, 20 }, { u"pad_to"_s, 4096 } }
+                                     << registerFailed;
 }
 
 void TstNativeWalletVoice::registration()

@@ -89,6 +89,9 @@ private Q_SLOTS:
     {
         QCoreApplication::setOrganizationName(u"ZARN-Test"_s);
         QCoreApplication::setApplicationName(u"walletads"_s);
+        // Amounts are shown with the interface language's decimal sign;
+        // English writes the stored form.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void init()
@@ -192,7 +195,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("region");
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QStringList>("stored"); // minimum, country, region
+        QTest::addColumn<QStringList>("stored"); // minimum, country, region; or the input at fault
         const QString refused = u"Ověř odměnu, denní limit a dvoupísmenný kód země."_s;
         QTest::newRow("comma reward, lower-case country") << u"1,5"_s << 5 << u" cz "_s << u" Praha "_s << true
                                                           << QStringList{u"1.5"_s, u"CZ"_s, u"Praha"_s};
@@ -202,14 +205,14 @@ private Q_SLOTS:
                                   << QStringList{u"1"_s, u"DE"_s, QString()};
         QTest::newRow("region of 48") << u"1"_s << 3 << u"SK"_s << QString(48, u'r') << true
                                       << QStringList{u"1"_s, u"SK"_s, QString(48, u'r')};
-        QTest::newRow("limit 0") << u"1"_s << 0 << QString() << QString() << false << QStringList();
-        QTest::newRow("limit 25") << u"1"_s << 25 << QString() << QString() << false << QStringList();
-        QTest::newRow("zero reward") << u"0,00"_s << 3 << QString() << QString() << false << QStringList();
-        QTest::newRow("three letters") << u"1"_s << 3 << u"CZE"_s << QString() << false << QStringList();
-        QTest::newRow("digits as country") << u"1"_s << 3 << u"C1"_s << QString() << false << QStringList();
-        QTest::newRow("region without country") << u"1"_s << 3 << QString() << u"Praha"_s << false << QStringList();
+        QTest::newRow("limit 0") << u"1"_s << 0 << QString() << QString() << false << QStringList{u"dailyLimit"_s};
+        QTest::newRow("limit 25") << u"1"_s << 25 << QString() << QString() << false << QStringList{u"dailyLimit"_s};
+        QTest::newRow("zero reward") << u"0,00"_s << 3 << QString() << QString() << false << QStringList{u"minimum"_s};
+        QTest::newRow("three letters") << u"1"_s << 3 << u"CZE"_s << QString() << false << QStringList{u"country"_s};
+        QTest::newRow("digits as country") << u"1"_s << 3 << u"C1"_s << QString() << false << QStringList{u"country"_s};
+        QTest::newRow("region without country") << u"1"_s << 3 << QString() << u"Praha"_s << false << QStringList{u"country"_s};
         QTest::newRow("region of 49") << u"1"_s << 3 << u"CZ"_s << (u" "_s + QString(49, u'r')) << false
-                                      << QStringList();
+                                      << QStringList{u"region"_s};
     }
 
     void save()
@@ -226,12 +229,14 @@ private Q_SLOTS:
         QVERIFY(changed.count() >= 1);
         if (!accepted) {
             QCOMPARE(ads->statusText(), u"Ověř odměnu, denní limit a dvoupísmenný kód země."_s);
+            QCOMPARE(ads->invalidField(), stored.value(0));
             QCOMPARE(ads->minimumReward(), u"0.1"_s);
             QCOMPARE(ads->limit(), 3);
             QVERIFY(!QSettings().contains(u"zarnAds/minimum"_s));
             return;
         }
         QCOMPARE(ads->statusText(), u"Nabídka pro příjem reklam byla uložena."_s);
+        QCOMPARE(ads->invalidField(), QString());
         QCOMPARE((QStringList{ads->minimumReward(), ads->targetCountry(), ads->targetRegion()}), stored);
         QCOMPARE(ads->limit(), limit);
         const auto reread = make();
@@ -483,6 +488,56 @@ private Q_SLOTS:
         ads->openAd(); // not allowed: nothing
         QDesktopServices::unsetUrlHandler(u"https"_s);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(u"https://shop.example/svice?druh=v%C3%B3sk"_s)});
+        QCOMPARE(ads->statusText(), QString());
+    }
+
+    // No browser to open the link: the user is told, the ad stays.
+    void openAdWithoutBrowser()
+    {
+        QList<QUrl> tried;
+        WalletAds ads(server.url(u"/zarn/mainnet/ads-campaigns.json"_s), [this] { return now; },
+                      [&tried](const QUrl &url) {
+                          tried.append(url);
+                          return false;
+                      });
+        ads.setWalletOpen(true);
+        ads.setEnabled(true);
+        QVERIFY(waitIdle(ads));
+        ads.dismissAd();
+        ads.show(catalogOf({campaign(u"svice"_s)}));
+        QSignalSpy changed(&ads, &WalletAds::changed);
+        ads.openAd();
+        QCOMPARE(tried.size(), 1);
+        QCOMPARE(ads.statusText(), u"Odkaz kampaně se nepodařilo otevřít v prohlížeči."_s);
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(!ads.current().isEmpty());
+    }
+
+    // The minimum reward is written with the decimal sign of the interface
+    // language, as balances are; typing either sign is read the same.
+    void numbersFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("minimum");
+        QTest::newRow("Czech") << u"cs_CZ"_s << u"0,8"_s;
+        QTest::newRow("German") << u"de_DE"_s << u"0,8"_s;
+        QTest::newRow("English") << u"en_US"_s << u"0.8"_s;
+    }
+
+    void numbersFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, minimum);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language));
+        const auto ads = allowedAds();
+        QVERIFY(ads->save(u"0.8"_s, 3, QString(), QString()));
+        QVERIFY(waitIdle(*ads));
+        QCOMPARE(ads->minimumReward(), minimum);
+        QCOMPARE(QSettings().value(u"zarnAds/minimum"_s).toString(), u"0.8"_s);
+        QVERIFY(ads->save(minimum, 3, QString(), QString()));
+        QCOMPARE(QSettings().value(u"zarnAds/minimum"_s).toString(), u"0.8"_s);
+        QLocale::setDefault(before);
     }
 };
 

@@ -6,21 +6,41 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTimeZone>
 
 namespace zarn_chat {
+
+bool acceptableId(qint64 id, qint64 lastId)
+{
+    if (id <= lastId || id > largestMessageId)
+        return false;
+    return lastId <= 0 || id - lastId <= largestIdLeap;
+}
 
 void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received)
 {
     for (const QJsonValue &value : received) {
         const QJsonObject message = value.toObject();
         const qint64 id = message.value(QLatin1String("id")).toInteger(0);
-        if (id <= lastId)
+        if (!acceptableId(id, lastId))
             continue;
         lastId = id;
         messages.append(message.toVariantMap());
     }
     if (messages.size() > keptMessages)
         messages.erase(messages.begin(), messages.begin() + (messages.size() - keptMessages));
+}
+
+QString messageTime(qint64 seconds, const QDateTime &now, const QLocale &locale)
+{
+    constexpr qint64 year2000 = 946684800;
+    constexpr qint64 allowedAheadSeconds = 86400;
+    if (seconds < year2000 || seconds > now.toSecsSinceEpoch() + allowedAheadSeconds)
+        return QString();
+    const QDateTime sent = QDateTime::fromSecsSinceEpoch(seconds, now.timeZone());
+    if (sent.date() == now.date())
+        return locale.toString(sent.time(), QLocale::ShortFormat);
+    return locale.toString(sent, QLocale::ShortFormat);
 }
 
 QVariantList roomList(const QJsonObject &reply)
@@ -130,7 +150,8 @@ void Confessional::post(QJsonObject request, std::function<void(const QJsonObjec
         request.insert(QStringLiteral("token"), token);
     QNetworkRequest httpRequest = zarn_services::serviceRequest(service, zarn_chat::replyTimeoutMs);
     httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = manager.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = zarn_services::limitTotalTime(
+        manager.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact)), zarn_chat::replyTimeoutMs);
     reply->setReadBufferSize(zarn_chat::replyLimit + 1);
     const qint64 captured = generation;
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
@@ -225,6 +246,11 @@ void Confessional::leave()
         Q_EMIT changed();
     });
     Q_EMIT changed();
+}
+
+QString Confessional::messageTime(qlonglong seconds) const
+{
+    return zarn_chat::messageTime(seconds, QDateTime::currentDateTime(), QLocale());
 }
 
 void Confessional::poll()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
@@ -15,10 +17,27 @@ inline constexpr int pollIntervalMs = 3000;
 inline constexpr int keptMessages = 160;
 inline constexpr int replyLimit = 163840;
 inline constexpr int replyTimeoutMs = 8000;
+// Message ids a service can mean: JSON numbers are exact integers only up
+// to 2^53 - 1, and a service numbers its messages upwards from 1.
+inline constexpr qint64 largestMessageId = (qint64(1) << 53) - 1;
+// How far one id may lie ahead of the last one kept. The service numbers the
+// messages of all rooms with one counter; a leap beyond this is no counter
+// of the service, and adopting it would make every later message look old.
+inline constexpr qint64 largestIdLeap = 1000000;
 
-// Appends the messages of a poll reply whose id is above `lastId` (raising
-// it as it goes) and drops the oldest beyond the kept count.
+// Whether a received message id may follow `lastId` (0: none kept yet).
+bool acceptableId(qint64 id, qint64 lastId);
+
+// Appends the messages of a poll reply whose id is acceptable and above
+// `lastId` (raising it as it goes) and drops the oldest beyond the kept
+// count.
 void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received);
+
+// The time of a message sent at `seconds` (Unix) as `locale` writes it: the
+// time of day for a message of the day of `now`, else the date as well; an
+// empty text for a time the service cannot mean (none, before 2000, or more
+// than a day after `now`).
+QString messageTime(qint64 seconds, const QDateTime &now, const QLocale &locale);
 
 // The room list of a "rooms" reply: {code, name} maps in key order.
 QVariantList roomList(const QJsonObject &reply);
@@ -59,6 +78,9 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void send(const QString &text);
     Q_INVOKABLE void report(qlonglong id);
+
+    // The time of a message's "time" as the interface language writes it.
+    Q_INVOKABLE QString messageTime(qlonglong seconds) const;
 
     void poll();
     QString translatedError(const QString &code) const;

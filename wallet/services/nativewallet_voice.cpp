@@ -4,6 +4,7 @@
 // the registration; the callers choose their texts and back-off.
 #include "inboxprotocol.h"
 #include "nativewallet.h"
+#include "servicerequest.h"
 #include "zarnmainnet.h"
 
 #include <QDateTime>
@@ -22,7 +23,8 @@ void NativeWallet::voiceRequest(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(zarn_inbox::transferTimeoutMs);
     zarn_mainnet::trustExtraCertificates(request);
-    QNetworkReply *reply = voiceNetwork.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = zarn_services::limitTotalTime(
+        voiceNetwork.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)), zarn_inbox::transferTimeoutMs);
     // One byte above the limit is buffered, so an oversized body shows early.
     reply->setReadBufferSize(zarn_inbox::replyLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply]() {

@@ -130,6 +130,23 @@ QVariantMap acceptedCampaign(const QJsonValue &value, const Offer &offer)
     };
 }
 
+QString offerFault(const QString &minimum, int limit, const QString &country, const QString &region)
+{
+    static const QRegularExpression countryPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-Z]{2})?")));
+    const QString c = country.trimmed().toUpper();
+    const QString r = region.trimmed();
+    if (rewardAtoms(minimum) == 0)
+        return QStringLiteral("minimum");
+    if (limit < 1 || limit > largestDailyLimit)
+        return QStringLiteral("dailyLimit");
+    if (!countryPattern.match(c).hasMatch() || (c.isEmpty() && !r.isEmpty()))
+        return QStringLiteral("country");
+    if (r.size() > regionLimit)
+        return QStringLiteral("region");
+    return QString();
+}
+
 } // namespace zarn_ads
 
 namespace {
@@ -142,8 +159,6 @@ const QString countryKey = QStringLiteral("zarnAds/country");
 const QString regionKey = QStringLiteral("zarnAds/region");
 const QString viewsKey = QStringLiteral("zarnAds/views");
 const QString defaultMinimum = QStringLiteral("0.1");
-constexpr int maximumDailyLimit = 24;
-constexpr int regionLimit = 48;
 
 qint64 systemClock()
 {
@@ -158,13 +173,19 @@ WalletAds::WalletAds(QObject *parent)
 }
 
 WalletAds::WalletAds(const QUrl &catalog, Clock clock, QObject *parent)
+    : WalletAds(catalog, std::move(clock), [](const QUrl &url) { return QDesktopServices::openUrl(url); }, parent)
+{
+}
+
+WalletAds::WalletAds(const QUrl &catalog, Clock clock, Opener opener, QObject *parent)
     : QObject(parent)
     , catalogUrl(catalog)
     , clock(std::move(clock))
+    , opener(std::move(opener))
 {
     enabled = settings.value(enabledKey, false).toBool();
     whileLocked = settings.value(whileLockedKey, false).toBool();
-    dailyLimit = std::clamp(settings.value(dailyLimitKey, 3).toInt(), 1, maximumDailyLimit);
+    dailyLimit = std::clamp(settings.value(dailyLimitKey, 3).toInt(), 1, zarn_ads::largestDailyLimit);
     minimum = settings.value(minimumKey, defaultMinimum).toString();
     if (zarn_ads::rewardAtoms(minimum) == 0)
         minimum = defaultMinimum;
@@ -173,6 +194,11 @@ WalletAds::WalletAds(const QUrl &catalog, Clock clock, QObject *parent)
 }
 
 WalletAds::~WalletAds() = default;
+
+QString WalletAds::minimumReward() const
+{
+    return zarn_amount::shownAmount(minimum);
+}
 
 bool WalletAds::allowed() const
 {
@@ -225,6 +251,7 @@ void WalletAds::closeAd()
     loading = false;
     currentAd.clear();
     status.clear();
+    fault.clear();
     Q_EMIT changed();
 }
 
@@ -237,23 +264,25 @@ void WalletAds::openAd()
 {
     if (!allowed() || currentAd.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(currentAd.value(QStringLiteral("url")).toString(), QUrl::TolerantMode));
+    if (opener(QUrl(currentAd.value(QStringLiteral("url")).toString(), QUrl::TolerantMode)))
+        return;
+    status = tr("Odkaz kampaně se nepodařilo otevřít v prohlížeči.");
+    Q_EMIT changed();
 }
 
 bool WalletAds::save(const QString &minimumText, int limit, const QString &countryText, const QString &regionText)
 {
-    static const QRegularExpression countryPattern(QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-Z]{2})?")));
-    const QString c = countryText.trimmed().toUpper();
-    const QString r = regionText.trimmed();
-    QString canonical;
-    const bool accepted = zarn_ads::rewardAtoms(minimumText, &canonical) != 0 && limit >= 1
-        && limit <= maximumDailyLimit && r.size() <= regionLimit && countryPattern.match(c).hasMatch()
-        && !(c.isEmpty() && !r.isEmpty());
-    if (!accepted) {
+    const QString refused = zarn_ads::offerFault(minimumText, limit, countryText, regionText);
+    if (!refused.isEmpty()) {
         status = tr("Ověř odměnu, denní limit a dvoupísmenný kód země.");
+        fault = refused;
         Q_EMIT changed();
         return false;
     }
+    const QString c = countryText.trimmed().toUpper();
+    const QString r = regionText.trimmed();
+    QString canonical;
+    zarn_ads::rewardAtoms(minimumText, &canonical);
     minimum = canonical;
     dailyLimit = limit;
     country = c;
@@ -285,7 +314,8 @@ void WalletAds::refresh()
     Q_EMIT changed();
 
     const qint64 captured = ++generation;
-    QNetworkReply *reply = manager.get(zarn_services::serviceRequest(catalogUrl, zarn_ads::catalogTimeoutMs));
+    QNetworkReply *reply = zarn_services::limitTotalTime(
+        manager.get(zarn_services::serviceRequest(catalogUrl, zarn_ads::catalogTimeoutMs)), zarn_ads::catalogTimeoutMs);
     reply->setReadBufferSize(zarn_ads::catalogLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
         if (reply->bytesAvailable() > zarn_ads::catalogLimit)

@@ -16,6 +16,8 @@ namespace zarn_ads {
 inline constexpr qint64 viewWindowSeconds = 86400;
 inline constexpr int catalogLimit = 24576;
 inline constexpr int catalogTimeoutMs = 10000;
+inline constexpr int largestDailyLimit = 24;
+inline constexpr int regionLimit = 48;
 
 // Atoms of a reward text in coins (100000000 atoms a coin); 0 when the text
 // is no valid reward, zero included. `canonical` receives the normalised
@@ -40,6 +42,11 @@ struct Offer
 // offer accepts; an empty map when any rule fails.
 QVariantMap acceptedCampaign(const QJsonValue &campaign, const Offer &offer);
 
+// The first input of an offer that a save refuses, by the property that
+// holds it ("minimum", "dailyLimit", "country", "region"); empty when the
+// offer is acceptable. A region without a country blames the country.
+QString offerFault(const QString &minimum, int limit, const QString &country, const QString &region);
+
 } // namespace zarn_ads
 
 // Opt-in ad campaigns: the user's offer (settings "zarnAds/"), the catalog
@@ -57,23 +64,30 @@ class WalletAds : public QObject
     Q_PROPERTY(QString region READ targetRegion NOTIFY changed)
     Q_PROPERTY(QVariantMap current READ current NOTIFY changed)
     Q_PROPERTY(QString status READ statusText NOTIFY changed)
+    Q_PROPERTY(QString invalidField READ invalidField NOTIFY changed)
 public:
     // Seconds since the Unix epoch; tests put their own clock in.
     using Clock = std::function<qint64()>;
+    // Opens a link in the system browser; false when none could be opened.
+    using Opener = std::function<bool(const QUrl &)>;
 
     explicit WalletAds(QObject *parent = nullptr);
     // Reads the catalog from `catalog` and the time from `clock`.
     WalletAds(const QUrl &catalog, Clock clock, QObject *parent = nullptr);
+    WalletAds(const QUrl &catalog, Clock clock, Opener opener, QObject *parent = nullptr);
     ~WalletAds() override;
 
     bool isEnabled() const { return enabled; }
     bool isWhileLocked() const { return whileLocked; }
     bool isLoading() const { return loading; }
-    QString minimumReward() const { return minimum; }
+    // The minimum with the interface language's decimal sign.
+    QString minimumReward() const;
     int limit() const { return dailyLimit; }
     QString targetCountry() const { return country; }
     QString targetRegion() const { return region; }
     QString statusText() const { return status; }
+    // The offer input that the last save refused (see zarn_ads::offerFault).
+    QString invalidField() const { return fault; }
     bool walletOpen() const { return walletIsOpen; }
 
     Q_INVOKABLE bool save(const QString &minimum, int limit, const QString &country, const QString &region);
@@ -112,7 +126,9 @@ private:
     QString country;
     QString region;
     QString status;
+    QString fault;
     QVariantMap currentAd;
     QUrl catalogUrl;
     Clock clock;
+    Opener opener;
 };

@@ -161,6 +161,7 @@ T.ApplicationWindow {
         compact: window.compact
         displaySerif: window.displaySerif
         campaign: walletAds.current
+        notice: walletAds.status
         onOpenRequested: walletAds.openAd()
         onDismissRequested: walletAds.dismissAd()
     }

@@ -5,10 +5,30 @@ import ZarnWallet
 
 // Chapter 11: the opt-in to ad campaigns and the offer under which the user
 // takes them. The chosen campaign shows in the window's footer, not here.
-// The offer's inputs follow the controller's stored values; an edit counts
-// only once "Uložit nabídku" saves it.
+// The offer's inputs show the controller's stored values when the page opens,
+// after an accepted save and when a stored value changes; an input the user
+// has edited keeps the edit until it is saved, also through a refused save,
+// which marks the input at fault.
 ColumnLayout {
     id: root
+
+    // The stored offer as last put into the inputs.
+    property var loaded: ({})
+
+    function loadOffer(all) {
+        const stored = { minimum: walletAds.minimum, dailyLimit: walletAds.dailyLimit,
+                         country: walletAds.country, region: walletAds.region }
+        const inputs = { minimum: reward, country: country, region: region }
+        for (const key in inputs) {
+            if (all || (stored[key] !== loaded[key] && inputs[key].text === loaded[key]))
+                inputs[key].text = stored[key]
+        }
+        if (all || (stored.dailyLimit !== loaded.dailyLimit && limit.value === loaded.dailyLimit))
+            limit.value = stored.dailyLimit
+        loaded = stored
+    }
+
+    Component.onCompleted: loadOffer(true)
 
     component Line: Text {
         Layout.fillWidth: true
@@ -49,7 +69,7 @@ ColumnLayout {
             Layout.fillWidth: true
             maximumLength: 30
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            text: walletAds.minimum
+            faulty: walletAds.invalidField === "minimum"
             Accessible.name: qsTr("Minimální odměna v ZARN")
         }
         Line {
@@ -61,7 +81,6 @@ ColumnLayout {
             objectName: "zarnAdsDailyLimit"
             from: 1
             to: 24
-            value: walletAds.dailyLimit
         }
         Line {
             text: qsTr("Dobrovolné cílení podle země a regionu")
@@ -72,7 +91,7 @@ ColumnLayout {
             objectName: "zarnAdsCountry"
             Layout.fillWidth: true
             maximumLength: 2
-            text: walletAds.country
+            faulty: walletAds.invalidField === "country"
             placeholderText: qsTr("Kód země, např. CZ")
         }
         BookField {
@@ -81,7 +100,7 @@ ColumnLayout {
             objectName: "zarnAdsRegion"
             Layout.fillWidth: true
             maximumLength: 48
-            text: walletAds.region
+            faulty: walletAds.invalidField === "region"
             placeholderText: qsTr("Region")
         }
         BookButton {
@@ -90,7 +109,10 @@ ColumnLayout {
             primary: true
             text: qsTr("Uložit nabídku")
             Accessible.name: text
-            onClicked: walletAds.save(reward.text, limit.value, country.text, region.text)
+            onClicked: {
+                if (walletAds.save(reward.text, limit.value, country.text, region.text))
+                    root.loadOffer(true)
+            }
         }
         BookButton {
             objectName: "findZarnAd"
@@ -113,15 +135,11 @@ ColumnLayout {
         text: qsTr("Katalog ukazuje nabídky kampaní. Výplaty odměn ZARN zatím nejsou aktivní.")
     }
 
-    // A change of the controller replaces unsaved edits with what it holds.
     Connections {
         target: walletAds
 
         function onChanged() {
-            reward.text = walletAds.minimum
-            limit.value = walletAds.dailyLimit
-            country.text = walletAds.country
-            region.text = walletAds.region
+            root.loadOffer(false)
         }
     }
 }

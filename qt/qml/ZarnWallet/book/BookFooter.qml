@@ -11,6 +11,9 @@ Item {
     // The campaign map with the keys "title" and "text"; an empty map
     // means no campaign.
     property var campaign: ({})
+    // What became of the last action on the campaign (a link that no
+    // browser opened); empty for nothing to say.
+    property string notice: ""
     property bool compact: false
     property string displaySerif: "Georgia"
     readonly property string campaignTitle: textOf("title")
@@ -59,6 +62,15 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "#f8efd9"
+            }
+            Text {
+                objectName: "adNotice"
+                Layout.fillWidth: true
+                visible: footer.notice !== ""
+                text: footer.notice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#f2c7a5"
             }
             RowLayout {
                 BookButton {

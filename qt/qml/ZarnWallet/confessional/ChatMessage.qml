@@ -6,8 +6,10 @@ import QtQuick.Controls.Basic
 Rectangle {
     id: root
 
-    // The service's message: "id", "nick", "body", "mine".
+    // The service's message: "id", "nick", "body", "mine", "time".
     required property var message
+    // When it was sent, as the interface writes it; empty when unknown.
+    property string time: ""
     property bool busy: false
     readonly property bool mine: message.mine === true
 
@@ -33,6 +35,15 @@ Rectangle {
             wrapMode: Text.Wrap
             font.bold: true
             color: "#44362c"
+        }
+        Text {
+            objectName: "chatTime"
+            width: parent.width
+            visible: root.time !== ""
+            text: root.time
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: "#6b5a4b"
         }
         Text {
             objectName: "chatBody"

@@ -91,11 +91,20 @@ ColumnLayout {
             required property var modelData
 
             message: modelData
+            time: confessional.messageTime(Number(modelData.time) || 0)
             busy: confessional.busy
             onReportRequested: id => confessional.report(id)
         }
         ScrollBar.vertical: ScrollBar {}
         onCountChanged: Qt.callLater(positionViewAtEnd)
+    }
+    Text {
+        objectName: "confessionalEmpty"
+        Layout.fillWidth: true
+        visible: confessional.joined && history.count === 0
+        wrapMode: Text.Wrap
+        text: qsTr("V místnosti zatím nikdo nic nenapsal.")
+        color: "#6b5a4b"
     }
     BookField {
         id: message
