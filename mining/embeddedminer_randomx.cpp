@@ -221,44 +221,33 @@ void EmbeddedMiner::Impl::checkSafety()
         return;
     const mobile_rx::DeviceState device = mobile_rx::readDeviceState();
     Q_EMIT owner->deviceStateChanged(device.thermalStatus);
-    if (device.thermalStatus > 2) {
-        safetyStop(mobile_rx::reasonText(mobile_rx::Reason::Overheating));
+    const mobile_rx::SafetyStep step = mobile_rx::safetyStep(device, effectiveDuty, fullDataset, preparing);
+    switch (step.action) {
+    case mobile_rx::SafetyStep::Action::Nothing:
         return;
-    }
-    const quint64 reserve = mobile_rx::reserveFor(device.totalBytes);
-    if (device.totalBytes == 0 || device.totalBytes < device.availableBytes
-        || device.totalBytes <= device.thresholdBytes || device.availableBytes < device.thresholdBytes
-        || device.lowMemory || device.availableBytes - device.thresholdBytes < reserve) {
-        safetyStop(mobile_rx::reasonText(mobile_rx::Reason::MemoryPressure));
+    case mobile_rx::SafetyStep::Action::Stop:
+        safetyStop(mobile_rx::reasonText(step.reason));
         return;
-    }
-    int cap = 0;
-    if (device.thermalStatus == 2) {
-        if (fullDataset && !preparing) {
-            forceLight = true;
-            zarn_pool::MiningJob copy;
-            {
-                std::lock_guard lock(jobMutex);
-                copy = job;
-            }
-            if (copy.valid) {
-                invalidateJob();
-                pendingJob = copy;
-                preparing = true;
-                Q_EMIT owner->preparationChanged(true, 0);
-                preparation.request(requestId, copy.seed, mobile_rx::Profile(profile), threads, duty, forceLight,
-                                    mobile);
-            }
-            return;
+    case mobile_rx::SafetyStep::Action::LeaveFullDataset: {
+        forceLight = true;
+        zarn_pool::MiningJob copy;
+        {
+            std::lock_guard lock(jobMutex);
+            copy = job;
         }
-        cap = 25;
-    } else if (device.thermalStatus == 1) {
-        cap = 40;
-    } else {
+        if (copy.valid) {
+            invalidateJob();
+            pendingJob = copy;
+            preparing = true;
+            Q_EMIT owner->preparationChanged(true, 0);
+            preparation.request(requestId, copy.seed, mobile_rx::Profile(profile), threads, duty, forceLight, mobile);
+        }
         return;
     }
-    if (effectiveDuty <= cap)
-        return;
+    case mobile_rx::SafetyStep::Action::Cap:
+        break;
+    }
+    const int cap = step.duty;
     effectiveDuty = cap;
     std::shared_ptr<mobile_rx::Resources> current;
     {

@@ -83,6 +83,30 @@ quint64 reserveFor(quint64 totalBytes)
     return std::max<quint64>(512 * mib, totalBytes / 10);
 }
 
+SafetyStep safetyStep(const DeviceState &device, int effectiveDuty, bool fullDataset, bool preparing)
+{
+    if (device.thermalStatus > 2)
+        return { SafetyStep::Action::Stop, Reason::Overheating, 0 };
+    quint64 room = 0;
+    if (device.totalBytes == 0 || device.totalBytes < device.availableBytes
+        || device.totalBytes <= device.thresholdBytes || device.lowMemory
+        || !headroom(device, reserveFor(device.totalBytes), room))
+        return { SafetyStep::Action::Stop, Reason::MemoryPressure, 0 };
+    int cap = 0;
+    if (device.thermalStatus == 2) {
+        if (fullDataset && !preparing)
+            return { SafetyStep::Action::LeaveFullDataset, Reason::None, 0 };
+        cap = 25;
+    } else if (device.thermalStatus == 1) {
+        cap = 40;
+    } else {
+        return {};
+    }
+    if (effectiveDuty <= cap)
+        return {};
+    return { SafetyStep::Action::Cap, Reason::None, cap };
+}
+
 Plan plan(int threads, int duty, int profile, bool forceLight, bool mobile, const DeviceState &device)
 {
     Plan result;

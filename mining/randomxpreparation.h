@@ -66,6 +66,27 @@ quint64 reserveFor(quint64 totalBytes);
 
 Plan plan(int threads, int duty, int profile, bool forceLight, bool mobile, const DeviceState &device);
 
+// What the once-a-second safety check of a mobile session does with the
+// device state it just read.
+struct SafetyStep
+{
+    enum class Action {
+        Nothing,
+        Stop, // end the session with `reason`
+        LeaveFullDataset, // prepare the light cache for the current job; nothing else this time
+        Cap, // lower the duty to `duty`
+    };
+    Action action = Action::Nothing;
+    Reason reason = Reason::None;
+    int duty = 0;
+};
+
+// Severe heat (thermal status above 2) or too little memory above the
+// platform's threshold and the reserve stops; status 2 leaves a full dataset
+// (when no preparation runs) or caps the duty at 25 percent, status 1 caps it
+// at 40. A duty at or below its cap is left as it is: the check never raises it.
+SafetyStep safetyStep(const DeviceState &device, int effectiveDuty, bool fullDataset, bool preparing);
+
 class Resources
 {
 public:

@@ -99,6 +99,98 @@ private Q_SLOTS:
         QCOMPARE(made.requiredBytes, base + quint64(planThreads) * 2 * mobile_rx::mib);
     }
 
+    // The mobile safety check: what one reading of the device does to a
+    // running session.
+    void safetyStep_data()
+    {
+        QTest::addColumn<quint64>("total");
+        QTest::addColumn<quint64>("available");
+        QTest::addColumn<quint64>("threshold");
+        QTest::addColumn<bool>("lowMemory");
+        QTest::addColumn<int>("thermal");
+        QTest::addColumn<int>("duty"); // the session's effective duty
+        QTest::addColumn<bool>("fullDataset");
+        QTest::addColumn<bool>("preparing");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("newDuty");
+        using Action = mobile_rx::SafetyStep::Action;
+        const quint64 m = mobile_rx::mib;
+        const int stop = int(Action::Stop);
+        const int nothing = int(Action::Nothing);
+        const int cap = int(Action::Cap);
+        const int heat = int(Reason::Overheating);
+        const int memory = int(Reason::MemoryPressure);
+        // 16 GiB keeps a tenth of itself (1717986918 bytes) above the threshold.
+        const quint64 tenth = 16 * gib / 10;
+        QTest::newRow("severe heat, ample memory") << 8 * gib << 6 * gib << 512 * m << false << 3 << 80 << false
+                                                   << false << stop << heat << 0;
+        QTest::newRow("shutdown heat") << 8 * gib << 6 * gib << 512 * m << false << 6 << 10 << false << false << stop
+                                       << heat << 0;
+        QTest::newRow("unknown heat, sound memory") << 8 * gib << 6 * gib << 512 * m << false << -1 << 100 << true
+                                                    << false << nothing << 0 << 0;
+        QTest::newRow("no heat") << 8 * gib << 6 * gib << 512 * m << false << 0 << 100 << false << false << nothing
+                                 << 0 << 0;
+        QTest::newRow("4 GiB: 424 MiB above the threshold") << 4 * gib << 1 * gib << 600 * m << false << 0 << 50
+                                                             << false << false << stop << memory << 0;
+        QTest::newRow("4 GiB: the reserve exactly") << 4 * gib << 1112 * m << 600 * m << false << 0 << 50 << false
+                                                    << false << nothing << 0 << 0;
+        QTest::newRow("16 GiB: a tenth less a byte") << 16 * gib << 600 * m + tenth - 1 << 600 * m << false << 0
+                                                     << 50 << false << false << stop << memory << 0;
+        QTest::newRow("16 GiB: a tenth") << 16 * gib << 600 * m + tenth << 600 * m << false << 0 << 50 << false
+                                         << false << nothing << 0 << 0;
+        QTest::newRow("no memory figures") << 0ull << 0ull << 0ull << false << -1 << 50 << false << false << stop
+                                           << memory << 0;
+        QTest::newRow("more available than total") << 4 * gib << 5 * gib << 512 * m << false << 0 << 50 << false
+                                                   << false << stop << memory << 0;
+        QTest::newRow("threshold at total") << 4 * gib << 2 * gib << 4 * gib << false << 0 << 50 << false << false
+                                            << stop << memory << 0;
+        QTest::newRow("below the threshold") << 8 * gib << 400 * m << 512 * m << false << 0 << 50 << false << false
+                                             << stop << memory << 0;
+        QTest::newRow("platform says low memory") << 8 * gib << 6 * gib << 512 * m << true << 0 << 50 << false
+                                                  << false << stop << memory << 0;
+        QTest::newRow("heat first") << 0ull << 0ull << 0ull << true << 4 << 50 << false << false << stop << heat << 0;
+        QTest::newRow("warm 1, duty 35") << 8 * gib << 6 * gib << 512 * m << false << 1 << 35 << false << false
+                                         << nothing << 0 << 0;
+        QTest::newRow("warm 1, duty 60") << 8 * gib << 6 * gib << 512 * m << false << 1 << 60 << false << false
+                                         << cap << 0 << 40;
+        QTest::newRow("warm 1, already at 40") << 8 * gib << 6 * gib << 512 * m << false << 1 << 40 << true << false
+                                               << nothing << 0 << 0;
+        QTest::newRow("warm 2, full dataset") << 8 * gib << 6 * gib << 512 * m << false << 2 << 80 << true << false
+                                              << int(Action::LeaveFullDataset) << 0 << 0;
+        QTest::newRow("warm 2, full dataset, light on its way") << 8 * gib << 6 * gib << 512 * m << false << 2 << 80
+                                                               << true << true << cap << 0 << 25;
+        QTest::newRow("warm 2, light, duty 40") << 8 * gib << 6 * gib << 512 * m << false << 2 << 40 << false
+                                                << false << cap << 0 << 25;
+        QTest::newRow("warm 2, light, duty 25") << 8 * gib << 6 * gib << 512 * m << false << 2 << 25 << false
+                                                << false << nothing << 0 << 0;
+    }
+
+    void safetyStep()
+    {
+        QFETCH(quint64, total);
+        QFETCH(quint64, available);
+        QFETCH(quint64, threshold);
+        QFETCH(bool, lowMemory);
+        QFETCH(int, thermal);
+        QFETCH(int, duty);
+        QFETCH(bool, fullDataset);
+        QFETCH(bool, preparing);
+        QFETCH(int, action);
+        QFETCH(int, reason);
+        QFETCH(int, newDuty);
+        DeviceState device;
+        device.totalBytes = total;
+        device.availableBytes = available;
+        device.thresholdBytes = threshold;
+        device.lowMemory = lowMemory;
+        device.thermalStatus = thermal;
+        const mobile_rx::SafetyStep step = mobile_rx::safetyStep(device, duty, fullDataset, preparing);
+        QCOMPARE(int(step.action), action);
+        QCOMPARE(int(step.reason), reason);
+        QCOMPARE(step.duty, newDuty);
+    }
+
     void reserve()
     {
         QCOMPARE(mobile_rx::reserveFor(8 * gib), quint64(858993459));
