@@ -221,6 +221,7 @@ ColumnLayout {
             addressQrDialog.address = ""
             historySearch.clear()
             historyFilter.currentIndex = 0
+            historyChapter.openIds = {}
             sheet.historyLimit = 30
             removeContact.close()
             overviewChapter.closeDialogs()
