@@ -254,8 +254,16 @@ void MobileTools::history()
     if (outcome.from)
         settings.setValue(fromKey, *outcome.from);
     settings.setValue(watermarkKey, outcome.watermark);
-    if (outcome.announce > 0)
+    if (outcome.announce <= 0)
+        return;
+    // The amounts as the history shows them; a payment whose amount is not
+    // known leaves the notice without amounts rather than with a wrong sum.
+    if (outcome.amounts.contains(QString()))
         desktopNotice(tr("ZARN: nová příchozí platba"));
+    else if (outcome.announce == 1)
+        desktopNotice(tr("ZARN: příchozí platba %1 ZARN").arg(outcome.amounts.constFirst()));
+    else
+        desktopNotice(tr("ZARN: nové příchozí platby · %1 ZARN").arg(outcome.amounts.join(QStringLiteral(" + "))));
 }
 
 void MobileTools::receive(const QString &kind, const QString &book, QString value)
