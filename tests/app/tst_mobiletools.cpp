@@ -403,7 +403,7 @@ void TstMobileTools::notifierAnnouncesEachNewPaymentOnce()
     rows.prepend(paid);
     r->load(addressA, rows);
     QCOMPARE(notices.count(), 4);
-    QCOMPARE(notices.at(3).at(0).toString(), u"ZARN: nové příchozí platby · 0,25 + 2 ZARN"_s);
+    QCOMPARE(notices.at(3).at(0).toString(), u"ZARN: příchozí platby (2) · celkem 2,250 ZARN"_s);
 }
 
 void TstMobileTools::notifierKeepsEachWalletApart()
