@@ -5,6 +5,7 @@
 #include "paymentnotifier.h"
 #include "secrets.h"
 #include "settingsfile.h"
+#include "tamramount.h"
 #include "walletbooks.h"
 
 #include <QAudioDevice>
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+
+#include <limits>
 
 namespace {
 
@@ -254,8 +257,28 @@ void MobileTools::history()
     if (outcome.from)
         settings.setValue(fromKey, *outcome.from);
     settings.setValue(watermarkKey, outcome.watermark);
-    if (outcome.announce > 0)
+    if (outcome.announce <= 0)
+        return;
+    // One amount as the history shows it, or the count and the sum: a new
+    // wallet's first mined blocks arrive by the dozen. A payment whose
+    // amount is not known leaves the notice without amounts rather than
+    // with a wrong sum.
+    qint64 total = 0;
+    bool known = true;
+    for (const QString &text : outcome.amounts) {
+        const qint64 atoms = zarn_amount::parseAmount(text);
+        known = known && atoms > 0 && atoms <= std::numeric_limits<qint64>::max() - total;
+        if (known)
+            total += atoms;
+    }
+    if (!known)
         desktopNotice(tr("ZARN: nová příchozí platba"));
+    else if (outcome.announce == 1)
+        desktopNotice(tr("ZARN: příchozí platba %1 ZARN").arg(outcome.amounts.constFirst()));
+    else
+        desktopNotice(tr("ZARN: příchozí platby (%1) · celkem %2 ZARN")
+                          .arg(outcome.announce)
+                          .arg(zarn_amount::shownAmount(total)));
 }
 
 void MobileTools::receive(const QString &kind, const QString &book, QString value)

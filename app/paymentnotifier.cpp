@@ -43,8 +43,10 @@ Outcome notice(const Memory &memory, const QVariantList &rows, qint64 now, bool 
         const qint64 timestamp = row.value(QStringLiteral("timestamp")).toLongLong();
         newest = std::max(newest, timestamp);
         const bool fresh = !recorded.contains(id);
-        if (!baseline && timestamp >= threshold && fresh && alerts)
+        if (!baseline && timestamp >= threshold && fresh && alerts) {
             ++outcome.announce;
+            outcome.amounts.append(row.value(QStringLiteral("amount")).toString());
+        }
         if (fresh && timestamp >= threshold) {
             recorded.insert(id);
             outcome.ids.append(id);

@@ -42,6 +42,9 @@ struct Outcome
     // New incoming payments seen while alerts were on; above 0 means one
     // notice.
     int announce = 0;
+    // The history's amount texts of the payments announced, in the
+    // history's order; a row without an amount gives an empty text.
+    QStringList amounts;
 };
 
 // Whether a history row can be a received payment at all: incoming, not

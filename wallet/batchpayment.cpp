@@ -24,7 +24,7 @@ Parsed failed(Error error, int line = 0)
 
 } // namespace
 
-Parsed parse(const QString &input)
+Parsed parse(const QString &input, QChar decimal)
 {
     if (input.size() > maxInput)
         return failed(Error::TooLong);
@@ -44,9 +44,14 @@ Parsed parse(const QString &input)
         if (line.isEmpty())
             continue;
         const QRegularExpressionMatch match = linePattern.match(line);
-        const qint64 atoms = match.hasMatch() ? zarn_amount::parseAmount(match.captured(2)) : 0;
-        if (atoms < 1)
-            return failed(Error::BadLine, number);
+        const zarn_amount::TypedAmount typed
+            = match.hasMatch() ? zarn_amount::readTypedAmount(match.captured(2), decimal) : zarn_amount::TypedAmount();
+        const qint64 atoms = typed.atoms;
+        if (atoms < 1) {
+            Parsed bad = failed(Error::BadLine, number);
+            bad.amountProblem = zarn_amount::ambiguityMessage(match.captured(2), typed, decimal);
+            return bad;
+        }
         const QString address = match.captured(1);
         if (taken.contains(address))
             return failed(Error::Duplicate, number);

@@ -30,12 +30,14 @@ struct Parsed
     qint64 total = 0;
     Error error = Error::None;
     int line = 0; // 1-based, counting every line of the text; 0 when no line is at fault
+    QString amountProblem; // with BadLine: why the line's amount is ambiguous, when it is
 };
 
 // The batch of the pasted text, or the first fault in it (and then empty
 // lists). Lines are split at line feeds and trimmed; blank lines are skipped
-// but counted.
-Parsed parse(const QString &input);
+// but counted. Amounts are read with the given decimal sign, that of the
+// interface language (zarn_amount::readTypedAmount).
+Parsed parse(const QString &input, QChar decimal);
 
 // A "validate_address" result that a batch accepts: a valid address of the
 // main network that is not integrated (subaddresses are accepted).

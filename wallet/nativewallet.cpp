@@ -193,7 +193,7 @@ void NativeWallet::lock()
     bridge.stop();
 
     if (wasOpen)
-        status = tr("Kniha je zavřená. Peněženka je zamčená.");
+        status = tr("Peněženka je zamčená.");
     Q_EMIT changed();
     // The directory goes with the login file in it; only then is the book
     // free for another program.

@@ -3,6 +3,7 @@
 // transfer builds the one transaction that pays them all.
 #include "batchpayment.h"
 #include "nativewallet.h"
+#include "tamramount.h"
 
 void NativeWallet::prepareBatch(const QString &input)
 {
@@ -12,7 +13,7 @@ void NativeWallet::prepareBatch(const QString &input)
         fail(tr("Nejprve dokonči synchronizaci peněženky."));
         return;
     }
-    const zarn_batch::Parsed parsed = zarn_batch::parse(input);
+    const zarn_batch::Parsed parsed = zarn_batch::parse(input, zarn_amount::shownDecimal());
     switch (parsed.error) {
     case zarn_batch::Error::None:
         break;
@@ -20,6 +21,10 @@ void NativeWallet::prepareBatch(const QString &input)
         fail(tr("Seznam hromadné platby je příliš dlouhý."));
         return;
     case zarn_batch::Error::BadLine:
+        if (!parsed.amountProblem.isEmpty()) {
+            fail(tr("Řádek %1: %2").arg(parsed.line).arg(parsed.amountProblem));
+            return;
+        }
         fail(tr("Řádek %1: zadej adresu ZARN bez VS a kladnou částku s nejvýše osmi desetinnými místy.")
                  .arg(parsed.line));
         return;

@@ -47,8 +47,13 @@ void NativeWallet::prepare(
     if (!isOpen() || busyFlag || !pendingPayment.isEmpty())
         return;
     transferId.clear();
-    const qint64 atoms = zarn_amount::parseAmount(amount);
+    const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
+    const qint64 atoms = typed.atoms;
     const QString trimmed = recipient.trimmed();
+    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+        fail(ambiguity);
+        return;
+    }
     if (atoms <= 0 || trimmed.isEmpty()) {
         fail(tr("Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."));
         return;
@@ -78,8 +83,13 @@ void NativeWallet::prepareWithVoice(const QString &recipient,
 {
     if (!isOpen() || busyFlag || genesisSigning || !pendingPayment.isEmpty())
         return;
-    const qint64 atoms = zarn_amount::parseAmount(amount);
+    const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
+    const qint64 atoms = typed.atoms;
     const QString trimmed = recipient.trimmed();
+    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+        fail(ambiguity);
+        return;
+    }
     if (atoms <= 0 || trimmed.isEmpty()) {
         fail(tr("Zadej adresu příjemce a kladnou částku."));
         return;

@@ -35,7 +35,12 @@ void NativeWallet::prepareStake(const QString &amount, int days)
 {
     if (!isOpen() || busyFlag || genesisSigning || !pendingPayment.isEmpty() || !stakingReady || !stakingSynchronized())
         return;
-    const qint64 atoms = zarn_amount::parseAmount(amount);
+    const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
+    const qint64 atoms = typed.atoms;
+    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+        fail(ambiguity);
+        return;
+    }
     if (atoms <= 0 || !zarn_staking::termAllowed(days)) {
         fail(tr("Zadej kladnou částku ZARN a vyber dobu vkladu."));
         return;

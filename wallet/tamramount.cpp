@@ -1,5 +1,6 @@
 #include "tamramount.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -158,6 +159,115 @@ QString shownAmount(const QString &text)
     QString shown = text;
     shown.replace(other, decimal);
     return shown;
+}
+
+namespace {
+
+bool groupSeparator(QChar c, QChar other)
+{
+    return c == other || c.isSpace();
+}
+
+// "1.500" (German) or "1,500 000" (English) read as whole digits in groups:
+// the first group of one to three digits, every further one of exactly three,
+// all before the decimal sign.
+qint64 groupedAtoms(const QString &text, QChar decimal, QChar other)
+{
+    const qsizetype point = text.indexOf(decimal);
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point);
+    for (const QChar c : fraction) {
+        if (groupSeparator(c, other))
+            return 0;
+    }
+    QString digits;
+    qsizetype groupLength = 0;
+    bool first = true;
+    for (const QChar c : whole) {
+        if (groupSeparator(c, other)) {
+            if (groupLength == 0 || groupLength > 3 || (!first && groupLength != 3))
+                return 0;
+            first = false;
+            groupLength = 0;
+            continue;
+        }
+        digits += c;
+        ++groupLength;
+    }
+    if (first || groupLength != 3)
+        return 0;
+    return parseAmount(digits + fraction);
+}
+
+} // namespace
+
+TypedAmount readTypedAmount(const QString &text, QChar decimal)
+{
+    const QChar other = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const QString trimmed = text.trimmed();
+    TypedAmount amount;
+    bool spaced = false;
+    for (const QChar c : trimmed)
+        spaced = spaced || c.isSpace();
+    if (!spaced && !trimmed.contains(other)) {
+        // With neither the other sign nor a space left, the shared rule reads
+        // exactly the language's decimal sign.
+        amount.atoms = parseAmount(trimmed);
+        return amount;
+    }
+    amount.ambiguous = true;
+    if (!spaced && trimmed.count(other) == 1 && !trimmed.contains(decimal))
+        amount.decimalReading = parseAmount(QString(trimmed).replace(other, decimal));
+    amount.groupedReading = groupedAtoms(trimmed, decimal, other);
+    return amount;
+}
+
+TypedAmount readTypedAmount(const QString &text)
+{
+    return readTypedAmount(text, shownDecimal());
+}
+
+QString typedForm(qint64 atoms, QChar decimal)
+{
+    if (atoms < 0)
+        return QString(QChar(0x2014));
+    QString text = QString::number(atoms / atomsPerCoin);
+    QString fraction = QStringLiteral("%1").arg(atoms % atomsPerCoin, 8, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += decimal + fraction;
+    return text;
+}
+
+QString ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal)
+{
+    if (!amount.ambiguous)
+        return {};
+    const QString typed = text.trimmed();
+    const QString sign = QString(decimal);
+    if (amount.decimalReading > 0 && amount.groupedReading > 0) {
+        return QCoreApplication::translate("TamrAmount",
+            "Částka „%1“ může znamenat %2 ZARN, nebo %3 ZARN. Napiš ji znovu: desetinná místa odděl znakem „%4“ "
+            "a tisíce neodděluj.")
+            .arg(typed, typedForm(amount.decimalReading, decimal), typedForm(amount.groupedReading, decimal), sign);
+    }
+    if (amount.decimalReading > 0) {
+        return QCoreApplication::translate("TamrAmount",
+            "Částku „%1“ nelze přijmout: desetinná místa odděl znakem „%2“. Myslíš %3 ZARN?")
+            .arg(typed, sign, typedForm(amount.decimalReading, decimal));
+    }
+    if (amount.groupedReading > 0) {
+        return QCoreApplication::translate("TamrAmount",
+            "Částku „%1“ nelze přijmout: tisíce neodděluj mezerou ani tečkou či čárkou. Myslíš %2 ZARN?")
+            .arg(typed, typedForm(amount.groupedReading, decimal));
+    }
+    return {};
+}
+
+QString ambiguityMessage(const QString &text, const TypedAmount &amount)
+{
+    return ambiguityMessage(text, amount, shownDecimal());
 }
 
 } // namespace zarn_amount

@@ -49,4 +49,31 @@ QString shownAmount(qint64 atoms);
 // shows it now.
 QString shownAmount(const QString &text);
 
+// An amount that a user typed, read in the interface language. The same
+// digits mean a thousand times more or less depending on the reader ("1,500"
+// is 1.5 in German and 1500 in English), so only the language's own decimal
+// sign is taken; the other sign and any grouping of digits are refused with
+// the readings they allow, and the user chooses by typing again.
+struct TypedAmount
+{
+    qint64 atoms = 0; // greater than 0 only when the text was accepted
+    bool ambiguous = false; // the other sign or a group separator was typed
+    qint64 decimalReading = 0; // atoms with the other sign read as the decimal sign; 0 when not possible
+    qint64 groupedReading = 0; // atoms with separators read as thousands groups; 0 when not possible
+};
+TypedAmount readTypedAmount(const QString &text, QChar decimal);
+// The same with the decimal sign of the interface language (shownDecimal).
+TypedAmount readTypedAmount(const QString &text);
+
+// An amount of atoms as a user would type it: no grouping, the fraction
+// without trailing zeros ("1,5", "1500").
+QString typedForm(qint64 atoms, QChar decimal);
+
+// The sentence that tells the user why an ambiguous amount was refused and
+// which readings it allows; empty when the amount is not ambiguous or no
+// reading exists.
+QString ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal);
+// The same with the decimal sign of the interface language.
+QString ambiguityMessage(const QString &text, const TypedAmount &amount);
+
 } // namespace zarn_amount

@@ -877,6 +877,18 @@ Schatzkammer</translation>
         <source>Zálohu jsem z karty znovu načetla a ověřila.</source>
         <translation>Sicherung auf die Karte geschrieben und überprüft.</translation>
     </message>
+    <message>
+        <source>ZARN: příchozí platba %1 ZARN</source>
+        <translation>ZARN: eingehende Zahlung %1 ZARN</translation>
+    </message>
+    <message>
+        <source>ZARN: nové příchozí platby · %1 ZARN</source>
+        <translation type="vanished">ZARN: neue eingehende Zahlungen · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>ZARN: příchozí platby (%1) · celkem %2 ZARN</source>
+        <translation>ZARN: eingehende Zahlungen (%1) · insgesamt %2 ZARN</translation>
+    </message>
 </context>
 <context>
     <name>NativePage</name>
@@ -1640,12 +1652,16 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Rozpracovanou stakingovou transakci najdeš v kapitole Staking.</source>
         <translation>Deine offene Staking-Transaktion findest du im Kapitel Staking.</translation>
     </message>
+    <message>
+        <source>Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.</source>
+        <translation>Gesamtguthaben · %1 ZARN; der Rest wird in den nächsten Blöcken freigegeben.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
     <message>
         <source>Kniha je zavřená. Peněženka je zamčená.</source>
-        <translation>Buch geschlossen. Wallet gesperrt.</translation>
+        <translation type="vanished">Buch geschlossen. Wallet gesperrt.</translation>
     </message>
     <message>
         <source>Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.</source>
@@ -2266,6 +2282,14 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>Der ausstehende Anhang kann nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená.</source>
+        <translation>Wallet gesperrt.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: %2</source>
+        <translation>Zeile %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2942,6 +2966,27 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Zrušit</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Vklad odeslán. Mezi vklady se objeví po potvrzení v bloku.
+ID transakce %1</source>
+        <translation>Einlage gesendet. Sie erscheint unter deinen Einlagen, sobald sie in einem Block bestätigt ist.
+Transaktions-ID %1</translation>
+    </message>
+</context>
+<context>
+    <name>TamrAmount</name>
+    <message>
+        <source>Částka „%1“ může znamenat %2 ZARN, nebo %3 ZARN. Napiš ji znovu: desetinná místa odděl znakem „%4“ a tisíce neodděluj.</source>
+        <translation>Der Betrag „%1“ kann %2 ZARN oder %3 ZARN bedeuten. Gib ihn erneut ein: Dezimalstellen mit „%4“ abtrennen und Tausender nicht gruppieren.</translation>
+    </message>
+    <message>
+        <source>Částku „%1“ nelze přijmout: desetinná místa odděl znakem „%2“. Myslíš %3 ZARN?</source>
+        <translation>Der Betrag „%1“ kann nicht angenommen werden: Dezimalstellen mit „%2“ abtrennen. Meinst du %3 ZARN?</translation>
+    </message>
+    <message>
+        <source>Částku „%1“ nelze přijmout: tisíce neodděluj mezerou ani tečkou či čárkou. Myslíš %2 ZARN?</source>
+        <translation>Der Betrag „%1“ kann nicht angenommen werden: Tausender nicht mit Leerzeichen, Punkt oder Komma trennen. Meinst du %2 ZARN?</translation>
     </message>
 </context>
 <context>

@@ -877,6 +877,18 @@ Treasury</translation>
         <source>Zálohu jsem z karty znovu načetla a ověřila.</source>
         <translation>Backup written to the card and verified.</translation>
     </message>
+    <message>
+        <source>ZARN: příchozí platba %1 ZARN</source>
+        <translation>ZARN: incoming payment %1 ZARN</translation>
+    </message>
+    <message>
+        <source>ZARN: nové příchozí platby · %1 ZARN</source>
+        <translation type="vanished">ZARN: new incoming payments · %1 ZARN</translation>
+    </message>
+    <message>
+        <source>ZARN: příchozí platby (%1) · celkem %2 ZARN</source>
+        <translation>ZARN: incoming payments (%1) · %2 ZARN in all</translation>
+    </message>
 </context>
 <context>
     <name>NativePage</name>
@@ -1640,12 +1652,16 @@ Available allowance · %6 ZARN</translation>
         <source>Rozpracovanou stakingovou transakci najdeš v kapitole Staking.</source>
         <translation>Your pending staking transaction is in the Staking chapter.</translation>
     </message>
+    <message>
+        <source>Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.</source>
+        <translation>Total balance · %1 ZARN; the rest unlocks in the coming blocks.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
     <message>
         <source>Kniha je zavřená. Peněženka je zamčená.</source>
-        <translation>Book closed. Wallet locked.</translation>
+        <translation type="vanished">Book closed. Wallet locked.</translation>
     </message>
     <message>
         <source>Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.</source>
@@ -2266,6 +2282,14 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>Could not verify the pending attachment.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená.</source>
+        <translation>Wallet locked.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: %2</source>
+        <translation>Line %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2942,6 +2966,27 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Zrušit</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Vklad odeslán. Mezi vklady se objeví po potvrzení v bloku.
+ID transakce %1</source>
+        <translation>Deposit sent. It appears among your deposits once it is confirmed in a block.
+Transaction ID %1</translation>
+    </message>
+</context>
+<context>
+    <name>TamrAmount</name>
+    <message>
+        <source>Částka „%1“ může znamenat %2 ZARN, nebo %3 ZARN. Napiš ji znovu: desetinná místa odděl znakem „%4“ a tisíce neodděluj.</source>
+        <translation>The amount “%1” could mean %2 ZARN or %3 ZARN. Type it again: separate the decimals with “%4” and do not group thousands.</translation>
+    </message>
+    <message>
+        <source>Částku „%1“ nelze přijmout: desetinná místa odděl znakem „%2“. Myslíš %3 ZARN?</source>
+        <translation>The amount “%1” cannot be accepted: separate the decimals with “%2”. Did you mean %3 ZARN?</translation>
+    </message>
+    <message>
+        <source>Částku „%1“ nelze přijmout: tisíce neodděluj mezerou ani tečkou či čárkou. Myslíš %2 ZARN?</source>
+        <translation>The amount “%1” cannot be accepted: do not separate thousands with a space, point or comma. Did you mean %2 ZARN?</translation>
     </message>
 </context>
 <context>

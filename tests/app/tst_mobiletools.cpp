@@ -387,6 +387,23 @@ void TstMobileTools::notifierAnnouncesEachNewPaymentOnce()
     rows.prepend(row(8, now + 300, true, true));
     r->load(addressA, rows);
     QCOMPARE(notices.count(), 2);
+
+    // The notice says how much came, as the history shows it.
+    QVariantMap paid = row(9, now + 400);
+    paid.insert(u"amount"_s, u"1,5"_s);
+    rows.prepend(paid);
+    r->load(addressA, rows);
+    QCOMPARE(notices.count(), 3);
+    QCOMPARE(notices.at(2).at(0).toString(), u"ZARN: příchozí platba 1,5 ZARN"_s);
+    QVariantMap second = row(10, now + 500);
+    second.insert(u"amount"_s, u"2"_s);
+    paid = row(11, now + 500);
+    paid.insert(u"amount"_s, u"0,25"_s);
+    rows.prepend(second);
+    rows.prepend(paid);
+    r->load(addressA, rows);
+    QCOMPARE(notices.count(), 4);
+    QCOMPARE(notices.at(3).at(0).toString(), u"ZARN: příchozí platby (2) · celkem 2,250 ZARN"_s);
 }
 
 void TstMobileTools::notifierKeepsEachWalletApart()

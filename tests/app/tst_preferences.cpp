@@ -89,17 +89,17 @@ private Q_SLOTS:
 
         preferences.setLanguage(QStringLiteral("en"));
         QCOMPARE(spy.count(), 1);
-        const char *text = "Kniha je zavřená. Peněženka je zamčená.";
-        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Book closed. Wallet locked."));
+        const char *text = "Peněženka je zamčená.";
+        QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Wallet locked."));
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
 
         preferences.setLanguage(QStringLiteral("de"));
         QCOMPARE(
-            QCoreApplication::translate("NativeWallet", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+            QCoreApplication::translate("NativeWallet", text), QStringLiteral("Wallet gesperrt."));
 
         // A status text stored in Czech follows the language on the page; one
         // stored in another language, or unknown, stays as it is.
-        QCOMPARE(QCoreApplication::translate("Runtime", text), QStringLiteral("Buch geschlossen. Wallet gesperrt."));
+        QCOMPARE(QCoreApplication::translate("Runtime", text), QStringLiteral("Wallet gesperrt."));
         QCOMPARE(QCoreApplication::translate("Runtime", "Book closed. Wallet locked."),
             QStringLiteral("Book closed. Wallet locked."));
         QCOMPARE(QCoreApplication::translate("Runtime", "Oprava historie selhala. (RPC 0)"),

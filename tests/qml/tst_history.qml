@@ -159,7 +159,7 @@ BookTestCase {
         const filter = byName(page, "historyFilter")
         compare(filter.count, 4)
         filter.currentIndex = data.index
-        compare(filter.currentText, data.text)
+        compare(filter.displayText, data.text)
         compare(page.filteredHistory.length, data.matches)
         compare(count(page), "Záznamů: " + data.matches + " z 65")
         compare(rows(page).length, data.shown)
@@ -357,13 +357,14 @@ BookTestCase {
         fakes.set("nativeWallet", "voiceIds", [])
         verify(!shown(play, page))
 
-        // A changed history makes the rows anew, closed.
+        // A changed history makes the rows anew; the open one stays open.
         const newer = Object.assign({}, row, { id: txid(78) })
         fakes.set("nativeWallet", "history", [newer, row])
         tryVerify(() => rows(page).length === 2, 1000, "the old row goes")
         const again = rows(page)[1]
         compare(again.row.id, txid(77))
-        compare(byName(again, "transactionDetails").text, "Detail platby")
+        compare(byName(again, "transactionDetails").text, "Skrýt detail platby")
+        compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
     }
 
     function test_incomingDetails_data() {
@@ -400,5 +401,33 @@ BookTestCase {
             verify(!texts.includes(text), text + " is not shown")
         compare(!!shownButton(item, page, "Zkopírovat zdrojovou adresu"), data.copySource)
         verify(!shownButton(item, page, "Otevřít zprávu / zvuk"), "no attachment listed")
+    }
+
+    // The chosen filter outlives a change of the interface language, as the
+    // staking chapter's term does.
+    function test_filterKeptOnALanguageSwitch() {
+        const { page } = historyPage()
+        const filter = byName(page, "historyFilter")
+        filter.currentIndex = 2
+        preferences.language = "en"
+        compare(filter.currentIndex, 2)
+        compare(page.filteredHistory.length, 42)
+        preferences.language = "cs"
+        compare(filter.currentIndex, 2)
+        compare(filter.displayText, "Odchozí")
+    }
+
+    // Every sync pass publishes the history anew (a new block changes the
+    // confirmations); open details stay open, closed ones closed.
+    function test_detailsStayOpenThroughANewBlock() {
+        const { page } = historyPage()
+        press(byName(rows(page)[1], "transactionDetails"))
+        compare(byName(rows(page)[1], "transactionDetails").text, "Skrýt detail platby")
+        const next = generated().map(row => Object.assign({}, row, { confirmations: row.confirmations + 1 }))
+        fakes.set("nativeWallet", "history", next)
+        compare(byName(rows(page)[1], "transactionDetails").text, "Skrýt detail platby")
+        compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
+        press(byName(rows(page)[1], "transactionDetails"))
+        compare(byName(rows(page)[1], "transactionDetails").text, "Detail platby")
     }
 }

@@ -2,8 +2,10 @@
 // wallet B is created in one home, wallet A in another is funded by mined
 // blocks and pays B 1.5 coins through the payment form and its review; A's
 // history then shows the outgoing payment, and B, unlocked again, reports
-// the incoming one after the next block. Pictures of the form, the review
-// and the result go into the folder the build names.
+// the incoming one after the next block. A then pays B again in English
+// ("1.5") and in German ("1,5"), the outcome in view right after the
+// confirmation. Pictures of the form, the review and the results go into
+// the folder the build names.
 #include "application.h"
 
 #include "localnetwalk.h"
@@ -60,6 +62,8 @@ private:
             return payerSteps();
         if (scenario == QLatin1String("received"))
             return receivedSteps();
+        if (scenario == QLatin1String("languages"))
+            return languagePayerSteps();
         return {};
     }
 
@@ -131,6 +135,68 @@ private:
         };
     }
 
+    // Pays 1.5 coins again with the interface in another language, typed
+    // with that language's decimal sign, and pictures the send chapter right
+    // after the confirmation: the outcome must stand in view, not below the
+    // emptied form.
+    std::vector<Step> payInLanguage(const QString &language, const QString &typed)
+    {
+        return {
+            speak(language),
+            waitForBalance(),
+            { QStringLiteral("fill the form in ") + language,
+                [this, typed] {
+                    type(named(QStringLiteral("sendRecipient")), scratch.read(QStringLiteral("receiver")));
+                    type(named(QStringLiteral("sendAmount")), typed);
+                },
+                [this, typed] {
+                    QQuickItem *amount = named(QStringLiteral("sendAmount"));
+                    return amount && amount->property("text").toString() == typed;
+                } },
+            { QStringLiteral("prepare in ") + language,
+                [this] { click(named(QStringLiteral("preparePayment"))); },
+                [this, language] {
+                    if (review().value(QStringLiteral("id")).toString().isEmpty()
+                        || !named(QStringLiteral("confirmPayment")))
+                        return false;
+                    print(QStringLiteral("reviewed-%1 %2").arg(language, review().value(QStringLiteral("amount")).toString()));
+                    return true;
+                },
+                60000 },
+            { QStringLiteral("confirm in ") + language,
+                [this] {
+                    sentBefore = wallet->property("transferId").toString();
+                    click(named(QStringLiteral("confirmPayment")));
+                },
+                [this, language] {
+                    const QString id = wallet->property("transferId").toString();
+                    QQuickItem *outcome = named(QStringLiteral("sendOutcome"));
+                    auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
+                    if (id.isEmpty() || id == sentBefore || !review().isEmpty() || !outcome || !scroll)
+                        return false;
+                    const qreal top = outcome->mapToItem(scroll, QPointF(0, 0)).y();
+                    print(QStringLiteral("sent-%1 %2").arg(language, id));
+                    if (top >= 0 && top + outcome->height() <= scroll->height())
+                        print(QStringLiteral("outcome-%1 in view").arg(language));
+                    return true;
+                },
+                60000 },
+            picture(QStringLiteral("04-payment-sent-") + language),
+        };
+    }
+
+    std::vector<Step> languagePayerSteps()
+    {
+        std::vector<Step> steps {
+            openBook(),
+            unlock(password),
+            { QStringLiteral("to the send chapter"), [this] { turnTo(1); }, [] { return true; } },
+        };
+        zarn_walk::append(steps, payInLanguage(QStringLiteral("en"), QStringLiteral("1.5")));
+        zarn_walk::append(steps, payInLanguage(QStringLiteral("de"), QStringLiteral("1,5")));
+        return steps;
+    }
+
     std::vector<Step> receivedSteps()
     {
         return {
@@ -151,6 +217,7 @@ private:
     }
 
     QString scenario;
+    QString sentBefore;
 };
 
 } // namespace
@@ -204,6 +271,18 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(zarn_walk::coins(valueAfter(received.lines, QStringLiteral("incoming"))), 1.5);
+
+        // The payer again, in English with "1.5" and in German with "1,5".
+        const Outcome languages = run(QStringLiteral("languages"), scratch.filePath(QStringLiteral("home-a")));
+        checkRun(languages);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &language : { QStringLiteral("en"), QStringLiteral("de") }) {
+            QCOMPARE(zarn_walk::coins(valueAfter(languages.lines, QStringLiteral("reviewed-") + language)), 1.5);
+            QCOMPARE(valueAfter(languages.lines, QStringLiteral("sent-") + language).size(), 64);
+            QVERIFY2(languages.lines.contains(QStringLiteral("outcome-%1 in view").arg(language)),
+                qPrintable(languages.all));
+        }
     }
 };
 

@@ -93,6 +93,23 @@ BookTestCase {
         ]
     }
 
+    // Spendable and total side by side: the overview's figure is the total.
+    function test_totalBesideTheSpendable_data() {
+        return [
+            { tag: "part locked", balance: "700", unlocked: "180", total: "Zůstatek celkem · 700 ZARN; zbytek čeká na odemčení v dalších blocích." },
+            { tag: "all spendable", balance: "180", unlocked: "180", total: "" },
+            { tag: "no balance yet", balance: "", unlocked: "", total: "" }
+        ]
+    }
+
+    function test_totalBesideTheSpendable(data) {
+        const page = sendPage({ balance: data.balance, unlocked: data.unlocked })
+        const total = byName(page, "sendTotal")
+        compare(shown(total, page), data.total !== "")
+        if (data.total !== "")
+            compare(total.text, data.total)
+    }
+
     function test_balanceLine(data) {
         const page = sendPage({ syncReady: data.syncReady, unlocked: data.unlocked })
         compare(byName(page, "sendBalance").text, data.text)
@@ -651,5 +668,68 @@ BookTestCase {
         verify(!shownButton(page, "Zopakovat uložení adresáře"))
         verify(button(page, "Přidat známou adresu").enabled)
         verify(contactMenu(page, "babička").button.enabled)
+    }
+
+    // After "Potvrdit a odeslat" the review goes and the emptied form comes
+    // back: the outcome stands at the chapter's top, scrolled into view,
+    // once, until the user types the next payment.
+    function test_outcomeShownWhereTheUserLooks() {
+        const page = sendPage({ review: { id: "ab".repeat(32), recipient: address, amount: "1,5", fee: "0,01" } })
+        let scroll = page
+        while (scroll && scroll.objectName !== "pageScroll")
+            scroll = scroll.parent
+        verify(scroll, "the page scrolls in the paper")
+        const outcome = byName(page, "sendOutcome")
+        verify(!shown(outcome, page))
+        scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
+        const status = "Transakce předána uzlu. Čeká na potvrzení v bloku."
+        fakes.set("nativeWallet", "status", status)
+        fakes.set("nativeWallet", "transferId", "new-tx")
+        fakes.set("nativeWallet", "review", {})
+        verify(shown(outcome, page))
+        compare(outcome.text, status)
+        compare(scroll.contentY, scroll.originY)
+        const top = outcome.mapToItem(scroll, 0, 0).y
+        verify(top >= 0 && top + outcome.height <= scroll.height, "the outcome is in view: " + top)
+        compare(all(page, item => item.text === status && shown(item, page)).length, 1, "shown once")
+        verify(shown(byName(page, "lastTransfer"), page))
+
+        byName(page, "sendAmount").text = "2"
+        verify(!shown(outcome, page), "typing the next payment ends it")
+        verify(shownText(page, status), "the status line has the text again")
+    }
+
+    // A look at the settings (a chapter outside the wallet page, which the
+    // window destroys) keeps the half-typed payment; a wallet locked or
+    // another wallet open meanwhile does not get it.
+    function test_formOutlivesAnotherChapter_data() {
+        return [
+            { tag: "settings", between: {}, kept: true },
+            { tag: "locked meanwhile", between: { open: false }, kept: false },
+            { tag: "another wallet", between: { address: otherAddress }, kept: false }
+        ]
+    }
+
+    function test_formOutlivesAnotherChapter(data) {
+        for (const key in openWallet)
+            fakes.set("nativeWallet", key, openWallet[key])
+        fakes.set("nativeWallet", "address", address)
+        const book = createBook()
+        openNow(book)
+        book.turnTo(1)
+        let page = pageItem(book)
+        byName(page, "sendRecipient").text = otherAddress
+        byName(page, "sendAmount").text = "1,5"
+        byName(page, "sendVariableSymbol").text = "42"
+        book.turnTo(7)
+        compare(typeOf(pageItem(book)), "SettingsPage")
+        for (const key in data.between)
+            fakes.set("nativeWallet", key, data.between[key])
+        book.turnTo(1)
+        page = pageItem(book)
+        compare(byName(page, "sendRecipient").text, data.kept ? otherAddress : "")
+        compare(byName(page, "sendAmount").text, data.kept ? "1,5" : "")
+        compare(byName(page, "sendVariableSymbol").text, data.kept ? "42" : "")
+        fakes.set("nativeWallet", "address", "")
     }
 }

@@ -296,4 +296,33 @@ BookTestCase {
         preferences.language = "cs"
         compare(term.displayText, "Doba vkladu · 90 dní")
     }
+
+    // A deposit that has left is confirmed beside the form, and its amount
+    // is gone so that a second click does not send it again.
+    function test_depositSentIsConfirmed() {
+        const { staking } = stakingPage(ready)
+        const amount = byName(staking, "stakeAmount")
+        amount.text = "50"
+        fakes.set("nativeWallet", "review", { id: deposit, kind: "stake", amount: "50", days: 30, fee: "0,01" })
+        fakes.set("nativeWallet", "transferId", deposit)
+        fakes.set("nativeWallet", "review", {})
+        compare(amount.text, "")
+        const sent = byName(staking, "stakeSent")
+        verify(shown(sent, staking))
+        verify(sent.text.indexOf(deposit) >= 0, sent.text)
+        amount.text = "5"
+        verify(!shown(sent, staking), "typing the next deposit ends the notice")
+    }
+
+    // A payment of another kind leaving does not touch the deposit form.
+    function test_otherPaymentKeepsTheDepositForm() {
+        const { staking } = stakingPage(ready)
+        const amount = byName(staking, "stakeAmount")
+        amount.text = "50"
+        fakes.set("nativeWallet", "review", { id: other, recipient: "4abc", amount: "1" })
+        fakes.set("nativeWallet", "review", {})
+        fakes.set("nativeWallet", "transferId", other)
+        compare(amount.text, "50")
+        verify(!shown(byName(staking, "stakeSent"), staking))
+    }
 }

@@ -34,6 +34,8 @@ class TstBatchPayment : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void amountInLanguage_data();
+    void amountInLanguage();
     void addressAccepted_data();
     void addressAccepted();
 };
@@ -52,7 +54,7 @@ void TstBatchPayment::parse_data()
     const QList<qint64> none;
     const qint64 max = std::numeric_limits<qint64>::max();
 
-    QTest::newRow("semicolons") << a + u";1\n"_s + b + u";2.5"_s << Error::None << 0
+    QTest::newRow("semicolons") << a + u";1\n"_s + b + u";2,5"_s << Error::None << 0
                                 << QList<qint64> { 100000000, 250000000 };
     QTest::newRow("commas with spaces") << a + u" , 1\n"_s + b + u",\t2"_s << Error::None << 0
                                         << QList<qint64> { 100000000, 200000000 };
@@ -63,15 +65,14 @@ void TstBatchPayment::parse_data()
     QTest::newRow("blank lines and carriage returns")
         << u"\n  \r\n"_s + a + u";1\r\n\n"_s + b + u";2\r\n"_s << Error::None << 0
         << QList<qint64> { 100000000, 200000000 };
-    QTest::newRow("grouped amount") << a + u";1 000\n"_s + b + u";1"_s << Error::None << 0
-                                    << QList<qint64> { 100000000000, 100000000 };
+    QTest::newRow("grouped amount refused") << a + u";1 000\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("bad line after a blank one is line 3") << a + u";1\n\n"_s + b + u";x"_s << Error::BadLine << 3
                                                           << none;
     QTest::newRow("no separator") << a + u" 1\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("no amount") << a + u";\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("zero amount") << a + u";0\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("negative amount") << a + u";-1\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
-    QTest::newRow("nine decimals") << a + u";1\n"_s + b + u";0.000000001"_s << Error::BadLine << 2 << none;
+    QTest::newRow("nine decimals") << a + u";1\n"_s + b + u";0,000000001"_s << Error::BadLine << 2 << none;
     QTest::newRow("two separators") << a + u";;1\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("94-character address") << a.chopped(1) + u";1\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
     QTest::newRow("96-character address") << a + u"A;1\n"_s + b + u";1"_s << Error::BadLine << 1 << none;
@@ -88,7 +89,7 @@ void TstBatchPayment::parse_data()
     QTest::newRow("total past 64 bits")
         << a + u";"_s + QString::number(max / 100000000) + u"\n"_s + b + u";1000"_s << Error::TotalTooHigh << 2
         << none;
-    QTest::newRow("total at 64 bits") << a + u";"_s + QString::number(max / 100000000) + u"\n"_s + b + u";0."_s
+    QTest::newRow("total at 64 bits") << a + u";"_s + QString::number(max / 100000000) + u"\n"_s + b + u";0,"_s
             + QString::number(max % 100000000).rightJustified(8, u'0')
                                       << Error::None << 0
                                       << QList<qint64> { max / 100000000 * 100000000, max % 100000000 };
@@ -119,7 +120,7 @@ void TstBatchPayment::parse()
     QFETCH(int, line);
     QFETCH(QList<qint64>, amounts);
 
-    const zarn_batch::Parsed parsed = zarn_batch::parse(input);
+    const zarn_batch::Parsed parsed = zarn_batch::parse(input, u',');
     QCOMPARE(parsed.error, error);
     QCOMPARE(parsed.line, line);
     QCOMPARE(parsed.destinations.size(), amounts.size());
@@ -141,6 +142,42 @@ void TstBatchPayment::parse()
         total += amounts.at(n);
     }
     QCOMPARE(parsed.total, total);
+}
+
+// A batch line's amount follows the interface language like every typed
+// amount; after the first separator a comma may still be the decimal sign.
+void TstBatchPayment::amountInLanguage_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<qint64>("atoms"); // 0: the line is refused
+    QTest::addColumn<bool>("explained"); // the refusal names the readings
+
+    QTest::newRow("English point") << QChar(u'.') << u"1.5"_s << Q_INT64_C(150000000) << false;
+    QTest::newRow("English comma") << QChar(u'.') << u"1,500"_s << Q_INT64_C(0) << true;
+    QTest::newRow("German comma") << QChar(u',') << u"1,5"_s << Q_INT64_C(150000000) << false;
+    QTest::newRow("German point") << QChar(u',') << u"1.500"_s << Q_INT64_C(0) << true;
+    QTest::newRow("grouped") << QChar(u',') << u"1 500"_s << Q_INT64_C(0) << true;
+    QTest::newRow("not a number") << QChar(u'.') << u"x"_s << Q_INT64_C(0) << false;
+}
+
+void TstBatchPayment::amountInLanguage()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, amount);
+    QFETCH(qint64, atoms);
+    QFETCH(bool, explained);
+
+    const zarn_batch::Parsed parsed
+        = zarn_batch::parse(address(0) + u";1\n"_s + address(1) + u", "_s + amount, decimal);
+    if (atoms > 0) {
+        QCOMPARE(parsed.error, zarn_batch::Error::None);
+        QCOMPARE(parsed.destinations.at(1).toObject().value(u"amount"_s).toInteger(), atoms);
+        return;
+    }
+    QCOMPARE(parsed.error, zarn_batch::Error::BadLine);
+    QCOMPARE(parsed.line, 2);
+    QCOMPARE(!parsed.amountProblem.isEmpty(), explained);
 }
 
 void TstBatchPayment::addressAccepted_data()

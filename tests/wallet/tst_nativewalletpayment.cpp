@@ -187,9 +187,16 @@ void TstNativeWalletPayment::entryChecks_data()
                                      << none;
     QTest::newRow("recipient of spaces") << u"   "_s << u"1"_s << u""_s << u""_s << enterPayment << false << false
                                          << none;
+    // Without a chosen language the comma is the decimal sign; a point or a
+    // group space is refused with the readings it allows.
+    for (const QString &typed : { u"1.500"_s, u"1 500"_s }) {
+        const QString refusal = zarn_amount::ambiguityMessage(typed, zarn_amount::readTypedAmount(typed, u','), u',');
+        QTest::addRow("ambiguous %s", qPrintable(typed))
+            << u"payee"_s << typed << u""_s << u""_s << refusal << false << false << none;
+    }
     QTest::newRow("amount with comma and spaces")
         << u"payee"_s << u" 1,5 "_s << u""_s << u""_s << reviewText << true << true << u""_s;
-    QTest::newRow("eight decimals") << u"payee"_s << u"0.00000001"_s << u""_s << u""_s << reviewText << true << true
+    QTest::newRow("eight decimals") << u"payee"_s << u"0,00000001"_s << u""_s << u""_s << reviewText << true << true
                                     << u""_s;
     QTest::newRow("symbol of 11 digits") << u"payee"_s << u"1"_s << u"12345678901"_s << u""_s << symbolDigits << false
                                          << false << none;

@@ -149,7 +149,7 @@ void TstNativeWalletSession::createWithShortestPassword()
     const QList<qint64> children = zarn_test::childProcesses(book);
     QCOMPARE(children.size(), 1);
     wallet.lock();
-    QCOMPARE(status(wallet), u"Kniha je zavřená. Peněženka je zamčená."_s);
+    QCOMPARE(status(wallet), u"Peněženka je zamčená."_s);
     QVERIFY(!wallet.isOpen());
     QVERIFY(!wallet.matchesPassword(password));
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());
@@ -352,7 +352,7 @@ void TstNativeWalletSession::changeDirectory()
     wallet.changeDirectory(book);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!wallet.isOpen());
-    QCOMPARE(status(wallet), u"Kniha je zavřená. Peněženka je zamčená."_s);
+    QCOMPARE(status(wallet), u"Peněženka je zamčená."_s);
     QVERIFY(zarn_test::childProcesses(first).isEmpty());
     QVERIFY(zarn_test::sessionDirectories(first).isEmpty());
     QCOMPARE(wallet.directory(), book);

@@ -58,6 +58,7 @@ private Q_SLOTS:
 
     void activationHeight();
     void depositAndWithdraw();
+    void ambiguousAmount();
     void refusedInput_data();
     void refusedInput();
     void loadFaults_data();
@@ -235,6 +236,20 @@ void TstNativeWalletStaking::refusedInput_data()
     QTest::newRow("amount empty") << QString() << 30;
     QTest::newRow("nine decimals") << u"0,000000001"_s << 30;
     QTest::newRow("negative") << u"-1"_s << 30;
+}
+
+// An amount with the other decimal sign is refused with both readings
+// rather than staked a thousand times too large or too small.
+void TstNativeWalletStaking::ambiguousAmount()
+{
+    QVERIFY(load());
+    net.mark();
+    wallet->prepareStake(u"1.500"_s, 30);
+    QVERIFY2(status(*wallet).contains(u"1,5 ZARN"_s), qPrintable(status(*wallet)));
+    QVERIFY2(status(*wallet).contains(u"1500 ZARN"_s), qPrintable(status(*wallet)));
+    QVERIFY(!wallet->isBusy());
+    QVERIFY(wallet->pendingRecord().isEmpty());
+    QCOMPARE(net.walletCalls(u"zarn_prepare_stake"_s), 0);
 }
 
 // A refused amount or term gives its text and reaches no child.

@@ -425,7 +425,7 @@ void TstNativeWalletSync::lockDuringPass()
     QVERIFY(!wallet.syncReady());
     QCOMPARE(text(wallet, "syncStatus"), QString());
     QCOMPARE(number(wallet, "networkBlocks"), -1);
-    QCOMPARE(text(wallet, "status"), u"Kniha je zavřená. Peněženka je zamčená."_s);
+    QCOMPARE(text(wallet, "status"), u"Peněženka je zamčená."_s);
 
     // The slow reply lands (or its connection fails) after the lock.
     QSignalSpy sync(&wallet, &NativeWallet::syncChanged);

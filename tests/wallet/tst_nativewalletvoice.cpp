@@ -203,7 +203,7 @@ void TstNativeWalletVoice::refused()
     QVERIFY(net.scenario(faults));
     QVERIFY(ready(*payer));
     net.mark();
-    payer->prepare(address, u"0.2"_s, QString(), message);
+    payer->prepare(address, u"0,2"_s, QString(), message);
     QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
     QCOMPARE(::status(*payer), status);
     QVERIFY(payer->pendingRecord().isEmpty());
@@ -220,9 +220,9 @@ QString TstNativeWalletVoice::pay(const QString &message, const QByteArray &clip
     if (!ready(*payer))
         return {};
     if (clip.isEmpty())
-        payer->prepare(to, u"0.2"_s, QString(), message);
+        payer->prepare(to, u"0,2"_s, QString(), message);
     else
-        payer->prepareWithVoice(to, u"0.2"_s, QString(), clip, format, message);
+        payer->prepareWithVoice(to, u"0,2"_s, QString(), clip, format, message);
     if (!QTest::qWaitFor([this] { return !payer->isBusy(); }, 30000) || status(*payer) != reviewText)
         return {};
     const QString id = payer->pendingRecord().value(u"id"_s).toString();
@@ -254,9 +254,9 @@ void TstNativeWalletVoice::sendAndOpen()
     const QString to = payee->property("address").toString();
     QVERIFY(ready(*payer));
     if (clip.isEmpty())
-        payer->prepare(to, u"0.2"_s, QString(), message);
+        payer->prepare(to, u"0,2"_s, QString(), message);
     else
-        payer->prepareWithVoice(to, u"0.2"_s, QString(), clip, format, message);
+        payer->prepareWithVoice(to, u"0,2"_s, QString(), clip, format, message);
     QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
     QCOMPARE(status(*payer), reviewText);
     const QJsonObject record = payer->pendingRecord();

@@ -135,7 +135,7 @@ void TstNativeWalletVoiceRecovery::killedBeforeUpload()
 {
     QFETCH(QString, step);
     const QString to = payee->property("address").toString();
-    payer->prepare(to, u"0.2"_s, QString(), u"Díky za večeři"_s);
+    payer->prepare(to, u"0,2"_s, QString(), u"Díky za večeři"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
     QCOMPARE(status(*payer), reviewText);
     const QString id = payer->pendingRecord().value(u"id"_s).toString();

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void amountTextMatchesFormatCanonical();
     void shownAmount_data();
     void shownAmount();
+    void readTypedAmount_data();
+    void readTypedAmount();
     void cleanup();
 };
 
@@ -240,6 +242,73 @@ void TstTamrAmount::shownAmount()
     QCOMPARE(zarn_amount::amountText(atoms), zarn_amount::amountText(atoms, u','));
     if (atoms > 0)
         QCOMPARE(zarn_amount::parseAmount(shown), atoms);
+}
+
+void TstTamrAmount::readTypedAmount_data()
+{
+    QTest::addColumn<QString>("language"); // the default locale the interface set
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("atoms"); // 0: refused
+    QTest::addColumn<qint64>("decimalReading"); // offered when refused; 0: none
+    QTest::addColumn<qint64>("groupedReading");
+
+    const qint64 one5 = 150000000;
+    const qint64 k15 = 150000000000;
+    for (const QString &language : { u"cs"_s, u"de"_s }) {
+        const auto row = [&language](const char *name) -> QTestData & {
+            return QTest::addRow("%s %s", qPrintable(language), name);
+        };
+        row("1,500") << language << u"1,500"_s << one5 << Q_INT64_C(0) << Q_INT64_C(0);
+        row("1.500") << language << u"1.500"_s << Q_INT64_C(0) << one5 << k15;
+        row("1 500") << language << u"1 500"_s << Q_INT64_C(0) << Q_INT64_C(0) << k15;
+        row("1,5") << language << u"1,5"_s << one5 << Q_INT64_C(0) << Q_INT64_C(0);
+        row("1.5") << language << u"1.5"_s << Q_INT64_C(0) << one5 << Q_INT64_C(0);
+    }
+    QTest::newRow("en 1,500") << u"en"_s << u"1,500"_s << Q_INT64_C(0) << one5 << k15;
+    QTest::newRow("en 1.500") << u"en"_s << u"1.500"_s << one5 << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("en 1 500") << u"en"_s << u"1 500"_s << Q_INT64_C(0) << Q_INT64_C(0) << k15;
+    QTest::newRow("en 1,5") << u"en"_s << u"1,5"_s << Q_INT64_C(0) << one5 << Q_INT64_C(0);
+    QTest::newRow("en 1.5") << u"en"_s << u"1.5"_s << one5 << Q_INT64_C(0) << Q_INT64_C(0);
+
+    QTest::newRow("cs no-break space group") << u"cs"_s << u"1\u00A0500"_s << Q_INT64_C(0) << Q_INT64_C(0) << k15;
+    QTest::newRow("en two groups") << u"en"_s << u"1,500,000"_s << Q_INT64_C(0) << Q_INT64_C(0)
+                                   << Q_INT64_C(150000000000000);
+    QTest::newRow("en group and point") << u"en"_s << u"1,500.25"_s << Q_INT64_C(0) << Q_INT64_C(0)
+                                        << Q_INT64_C(150025000000);
+    QTest::newRow("de group and comma") << u"de"_s << u"1.500,25"_s << Q_INT64_C(0) << Q_INT64_C(0)
+                                        << Q_INT64_C(150025000000);
+    QTest::newRow("en group of two") << u"en"_s << u"1,50"_s << Q_INT64_C(0) << one5 << Q_INT64_C(0);
+    QTest::newRow("en spaces around") << u"en"_s << u" 2.5 "_s << Q_INT64_C(250000000) << Q_INT64_C(0)
+                                      << Q_INT64_C(0);
+    QTest::newRow("en leading point") << u"en"_s << u".5"_s << Q_INT64_C(50000000) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("no language: comma") << u"C"_s << u"1,5"_s << one5 << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("en letters") << u"en"_s << u"abc"_s << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(0);
+}
+
+// A typed amount is read with the decimal sign of the interface language
+// only; the other sign and grouping are refused with the readings they allow,
+// never read one way in silence.
+void TstTamrAmount::readTypedAmount()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    QFETCH(qint64, atoms);
+    QFETCH(qint64, decimalReading);
+    QFETCH(qint64, groupedReading);
+
+    QLocale::setDefault(QLocale(language));
+    const QChar decimal = zarn_amount::shownDecimal();
+    const zarn_amount::TypedAmount amount = zarn_amount::readTypedAmount(typed);
+    QCOMPARE(amount.atoms, atoms);
+    QCOMPARE(amount.decimalReading, decimalReading);
+    QCOMPARE(amount.groupedReading, groupedReading);
+
+    const QString message = zarn_amount::ambiguityMessage(typed, amount);
+    QCOMPARE(message.isEmpty(), decimalReading == 0 && groupedReading == 0);
+    if (decimalReading > 0)
+        QVERIFY2(message.contains(zarn_amount::typedForm(decimalReading, decimal) + u" ZARN"_s), qPrintable(message));
+    if (groupedReading > 0)
+        QVERIFY2(message.contains(zarn_amount::typedForm(groupedReading, decimal) + u" ZARN"_s), qPrintable(message));
 }
 
 void TstTamrAmount::cleanup()

@@ -17,6 +17,24 @@ ColumnLayout {
     readonly property alias historyFilter: filter
     // The rows that pass the filter and the search, in the wallet core's order.
     readonly property var filtered: filterRows(nativeWallet.history, filter.currentIndex, search.text)
+    // The ids of the rows whose details are open. Every sync pass publishes
+    // the history anew and the rows are made anew with it; the open details
+    // stay open through that.
+    property var openIds: ({})
+
+    function toggleDetails(id) {
+        const next = Object.assign({}, openIds)
+        if (next[id])
+            delete next[id]
+        else
+            next[id] = true
+        openIds = next
+    }
+
+    function filterName(index) {
+        return [qsTranslate("NativePage", "Všechny platby"), qsTranslate("NativePage", "Příchozí"),
+                qsTranslate("NativePage", "Odchozí"), qsTranslate("NativePage", "Čekající a neúspěšné")][index] || ""
+    }
 
     // Every text a search may find in a row; a missing key adds nothing.
     function searchText(row) {
@@ -72,9 +90,20 @@ ColumnLayout {
 
         objectName: "historyFilter"
         Layout.fillWidth: true
-        model: [qsTranslate("NativePage", "Všechny platby"), qsTranslate("NativePage", "Příchozí"),
-            qsTranslate("NativePage", "Odchozí"), qsTranslate("NativePage", "Čekající a neúspěšné")]
+        // The texts follow the language without a new model, which would
+        // throw the chosen filter away.
+        model: [0, 1, 2, 3]
+        displayText: root.filterName(currentIndex)
+        Accessible.name: displayText
         onCurrentIndexChanged: root.frame.historyLimit = 30
+        delegate: ItemDelegate {
+            required property int modelData
+            required property int index
+
+            width: filter.width
+            text: root.filterName(modelData)
+            highlighted: filter.highlightedIndex === index
+        }
     }
 
     Paragraph {
@@ -99,7 +128,6 @@ ColumnLayout {
         text: qsTranslate("NativePage", "Žádná odpovídající platba.")
     }
 
-    // A new list of shown rows makes every row anew, with its details closed.
     Repeater {
         model: root.filtered.slice(0, root.frame.historyLimit)
 
@@ -108,6 +136,8 @@ ColumnLayout {
 
             Layout.fillWidth: true
             row: modelData
+            expanded: root.openIds[modelData.id] === true
+            onDetailsToggled: root.toggleDetails(modelData.id)
             onQrRequested: address => root.frame.showAddressQr(address)
         }
     }

@@ -19,6 +19,8 @@ ColumnLayout {
 
     // An address of a wallet's own list of payments.
     signal qrRequested(string address)
+    // The details button: the chapter keeps which details are open.
+    signal detailsToggled
 
     function shortened(address) {
         return address.slice(0, 10) + "\u2026" + address.slice(-8)
@@ -98,7 +100,7 @@ ColumnLayout {
         objectName: "transactionDetails"
         Layout.fillWidth: true
         text: root.expanded ? qsTranslate("NativePage", "Skrýt detail platby") : qsTranslate("NativePage", "Detail platby")
-        onClicked: root.expanded = !root.expanded
+        onClicked: root.detailsToggled()
     }
 
     HistoryDetails {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import ZarnWallet
+import "SendDraft.js" as SendDraft
 
 // The wallet chapters 0 to 4 and 8 share this one page: the window keeps the
 // instance while it turns among them, so typed text, open panels and dialogs
@@ -155,6 +156,7 @@ ColumnLayout {
             return
         if (page !== 1)
             showContacts = false
+        sendChapter.outcomeShown = false
         if (page !== 2) {
             receiveSymbol.clear()
             nativeWallet.clearInvoice()
@@ -172,11 +174,26 @@ ColumnLayout {
 
     Component.onCompleted: {
         lastSeenTransfer = nativeWallet.transferId
+        const draft = SendDraft.take(nativeWallet.address, nativeWallet.open)
+        if (draft) {
+            batchMode = draft.batchMode
+            recipient.text = draft.recipient
+            amount.text = draft.amount
+            sendSymbol.text = draft.symbol
+            sendMessage.text = draft.message
+            batchInput.text = draft.batch
+        }
         showGenesis = page === 2 && hasProof && !mobile.android
         initialized = true
     }
 
-    Component.onDestruction: nativeWallet.hideWords()
+    Component.onDestruction: {
+        nativeWallet.hideWords()
+        if (nativeWallet.open)
+            SendDraft.keep(nativeWallet.address, { batchMode: batchMode, recipient: recipient.text, amount: amount.text,
+                                                   symbol: sendSymbol.text, message: sendMessage.text,
+                                                   batch: batchInput.text })
+    }
 
     Connections {
         target: nativeWallet
@@ -187,7 +204,8 @@ ColumnLayout {
             const id = nativeWallet.transferId
             // A lock empties the form; so does a payment that has just left,
             // once, unless another one waits for confirmation.
-            if (!nativeWallet.open || (id !== "" && id !== sheet.lastSeenTransfer && !sheet.paymentPending)) {
+            const sent = nativeWallet.open && id !== "" && id !== sheet.lastSeenTransfer && !sheet.paymentPending
+            if (!nativeWallet.open || sent) {
                 recipient.clear()
                 amount.clear()
                 sendSymbol.clear()
@@ -197,7 +215,15 @@ ColumnLayout {
                 if (!nativeWallet.open)
                     sheet.batchMode = false
             }
-            sheet.lastSeenTransfer = id
+            sendChapter.outcomeShown = sent || (sendChapter.outcomeShown && nativeWallet.open && !sheet.paymentPending)
+            // The form the user looked at is gone; the outcome stands at the
+            // chapter's top.
+            if (sent && sheet.page === 1)
+                sheet.requestedTop()
+            // A payment under review may already carry its new id; it counts
+            // as sent once the review has gone.
+            if (!sheet.paymentPending)
+                sheet.lastSeenTransfer = id
         }
 
         function onContactSaved() {
@@ -221,6 +247,7 @@ ColumnLayout {
             addressQrDialog.address = ""
             historySearch.clear()
             historyFilter.currentIndex = 0
+            historyChapter.openIds = {}
             sheet.historyLimit = 30
             removeContact.close()
             overviewChapter.closeDialogs()
@@ -390,6 +417,7 @@ ColumnLayout {
         readonly property string message: sheet.validation !== "" ? sheet.validation : nativeWallet.status
 
         visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
+                 && !(sheet.page === 1 && sendChapter.outcomeShown && sheet.validation === "")
         text: qsTranslate("Runtime", message)
     }
 

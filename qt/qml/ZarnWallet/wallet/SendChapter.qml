@@ -27,6 +27,9 @@ ColumnLayout {
     readonly property alias contactName: form.contactName
     readonly property alias contactAddress: form.contactAddress
     readonly property alias removeContact: form.removeContact
+    // A payment has just left: its outcome stands at the top of the chapter,
+    // where the page scrolls, until the user types the next one.
+    property bool outcomeShown: false
 
     spacing: 10
 
@@ -34,6 +37,31 @@ ColumnLayout {
         objectName: "sendBalance"
         text: qsTranslate("NativePage", "K odeslání · %1 ZARN")
               .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+    }
+
+    // The overview's large figure is the whole balance; beside a smaller one
+    // here it would look like coins gone missing.
+    Paragraph {
+        objectName: "sendTotal"
+        visible: nativeWallet.syncReady && nativeWallet.balance !== "" && nativeWallet.unlocked !== ""
+                 && nativeWallet.balance !== nativeWallet.unlocked
+        font.pixelSize: 13
+        text: qsTranslate("NativePage", "Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.")
+              .arg(nativeWallet.balance)
+    }
+
+    Paragraph {
+        objectName: "sendOutcome"
+        visible: root.outcomeShown && nativeWallet.status !== "" && !root.reviewing
+        font.bold: true
+        text: qsTranslate("Runtime", nativeWallet.status)
+    }
+
+    Paragraph {
+        objectName: "lastTransfer"
+        visible: nativeWallet.transferId !== "" && !root.reviewing
+        wrapMode: Text.WrapAnywhere
+        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
     }
 
     BookButton {
@@ -64,6 +92,24 @@ ColumnLayout {
         frame: root.frame
     }
 
+    Connections {
+        target: form.recipient
+
+        function onTextChanged() {
+            if (form.recipient.text !== "")
+                root.outcomeShown = false
+        }
+    }
+
+    Connections {
+        target: form.amount
+
+        function onTextChanged() {
+            if (form.amount.text !== "")
+                root.outcomeShown = false
+        }
+    }
+
     AttachmentControls {
         id: attachment
 
@@ -79,6 +125,7 @@ ColumnLayout {
         enabled: !nativeWallet.busy && !wallet.recording && nativeWallet.syncReady
         text: qsTranslate("NativePage", "Zkontrolovat platbu")
         onClicked: {
+            root.outcomeShown = false
             if (wallet.audioReady)
                 nativeWallet.prepareWithVoice(form.recipient.text, form.amount.text, form.sendSymbol.text,
                                               wallet.voiceData(), wallet.voiceFormat(), attachment.message.text)
@@ -110,10 +157,4 @@ ColumnLayout {
         onClicked: root.frame.returnToAltar()
     }
 
-    Paragraph {
-        objectName: "lastTransfer"
-        visible: nativeWallet.transferId !== "" && !root.reviewing
-        wrapMode: Text.WrapAnywhere
-        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
-    }
 }

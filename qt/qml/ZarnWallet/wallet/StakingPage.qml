@@ -24,6 +24,38 @@ ColumnLayout {
     readonly property bool canPrepare: nativeWallet.stakingReady && atTip && !nativeWallet.busy && !paymentPending
     readonly property var review: nativeWallet.review
     readonly property bool committed: review.committed === true
+    // The kind of the last payment reviewed, kept past the moment it leaves,
+    // and the id of a deposit that has just left: shown beside the form,
+    // whose amount is cleared so that it is not sent twice.
+    property string lastReviewKind: ""
+    property string lastTransfer: ""
+    property string depositSent: ""
+
+    Component.onCompleted: lastTransfer = nativeWallet.transferId
+
+    Connections {
+        target: nativeWallet
+
+        function onChanged() {
+            const kind = nativeWallet.review.kind || ""
+            if (kind !== "") {
+                staking.lastReviewKind = kind
+                staking.depositSent = ""
+            }
+            const id = nativeWallet.transferId
+            if (nativeWallet.open && id !== "" && id !== staking.lastTransfer && kind === ""
+                    && staking.lastReviewKind === "stake") {
+                amount.clear()
+                staking.depositSent = id
+            }
+            if (!nativeWallet.open)
+                staking.depositSent = ""
+            if (kind === "") {
+                staking.lastReviewKind = ""
+                staking.lastTransfer = id
+            }
+        }
+    }
 
     component Note: Text {
         Layout.fillWidth: true
@@ -87,6 +119,10 @@ ColumnLayout {
             placeholderText: qsTr("Částka v ZARN")
             Accessible.name: placeholderText
             inputMethodHints: Qt.ImhFormattedNumbersOnly
+            onTextChanged: {
+                if (text !== "")
+                    staking.depositSent = ""
+            }
         }
 
         ComboBox {
@@ -115,6 +151,15 @@ ColumnLayout {
             enabled: staking.canPrepare
             text: qsTr("Zkontrolovat vklad")
             onClicked: nativeWallet.prepareStake(amount.text, term.currentValue)
+        }
+
+        Note {
+            objectName: "stakeSent"
+            visible: staking.depositSent !== ""
+            font.bold: true
+            wrapMode: Text.WrapAnywhere
+            text: qsTr("Vklad odeslán. Mezi vklady se objeví po potvrzení v bloku.\nID transakce %1")
+                  .arg(staking.depositSent)
         }
 
         Note {
