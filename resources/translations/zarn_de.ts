@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -3249,7 +3249,7 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     </message>
     <message>
         <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
-        <translation>Dem System fehlt das Werkzeug tar, das zum Entpacken des geprüften Knotens nötig ist.</translation>
+        <translation type="vanished">Dem System fehlt das Werkzeug tar, das zum Entpacken des geprüften Knotens nötig ist.</translation>
     </message>
     <message>
         <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
@@ -3330,6 +3330,18 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
         <translation>Die Genesis des lokalen Knotens stimmt nicht mit dem ZARN-Mainnet überein. Der Knoten wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Ukončuji uzel, který zůstal po předchozím běhu peněženky…</source>
+        <translation>Beende den Knoten, der von einem früheren Lauf der Wallet übrig geblieben ist…</translation>
+    </message>
+    <message>
+        <source>Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit.</source>
+        <translation>Der von einem früheren Lauf der Wallet übrig gebliebene Knoten lässt sich nicht beenden.</translation>
+    </message>
+    <message>
+        <source>Tento uzel už běží v jiné spuštěné peněžence.</source>
+        <translation>Dieser Knoten läuft bereits in einer anderen laufenden Wallet.</translation>
     </message>
 </context>
 <context>
