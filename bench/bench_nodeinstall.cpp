@@ -1,13 +1,17 @@
 // What the node host's install path costs: fetching the signed manifest,
 // downloading a 50 MiB release archive with its hash on the fly, storing it,
-// checking it again, listing and unpacking it with tar, hashing the daemon
-// and asking it for its version, up to the launch. The baseline is the
-// least any installer must do with the same file: `sha256sum` and
-// `tar -xf`, in the same run. The release host is this program started a
-// second time as "serve DIR", so that it shares no event loop with the host.
+// checking it again, unpacking it in one checked pass, hashing the daemon and
+// asking it for its version, up to the launch. The baseline is the least any
+// installer must do with the same file: `sha256sum` and `tar -xf`, in the
+// same run. Then a second start of the installed release, which must unpack
+// nothing: its figure is shown against the first install's, and the unpacked
+// tree is checked to be the same on disk. The release host is this program
+// started a second time as "serve DIR", so that it shares no event loop with
+// the host.
 //
 //     build/bin/bench_nodeinstall [rounds]
 
+#include "benchclock.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
 
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -162,16 +167,21 @@ int main(int argc, char **argv)
 
     int made = 0;
     bool showPhases = true;
-    // Milliseconds from installAndStart to the daemon's launch; the stop after it is not counted.
-    const auto install = [&]() -> double {
-        const QString base = work.filePath(QStringLiteral("base-%1").arg(++made));
+    // Milliseconds from the call to the daemon's launch; the stop after it is
+    // not counted. With `verify` the daemon runs on until it passed the
+    // identity check, which makes its release the active one.
+    const auto run = [&](const QString &base, bool install, bool verify = false) -> double {
         QSettings().clear();
         ZarnNodeHost node(nullptr, base);
         node.setReleaseLocation(QUrl(origin + QStringLiteral("/node-updates/zarn-node-updates-v1.json")),
             origin + QStringLiteral("/download/zarn-node-v%1/"));
         QElapsedTimer clock;
         qint64 launchedAfter = -1;
+        bool verified = false;
         QString lastStatus;
+        QObject::connect(&node, &ZarnNodeHost::rpcEndpointChanged, &node, [&verified](const QString &endpoint) {
+            verified = verified || !endpoint.isEmpty();
+        });
         QObject::connect(&node, &ZarnNodeHost::changed, &node, [&] {
             if (launchedAfter < 0 && node.running())
                 launchedAfter = clock.nsecsElapsed();
@@ -181,14 +191,24 @@ int main(int argc, char **argv)
             }
         });
         clock.start();
-        node.installAndStart();
+        if (install)
+            node.installAndStart();
+        else
+            node.start();
         (void)QTest::qWaitFor([&] { return launchedAfter >= 0 || (!node.busy() && !node.error().isEmpty()); }, 300000);
         if (launchedAfter < 0)
-            out << "install failed: " << node.error() << "\n";
+            out << "start failed: " << node.error() << "\n";
+        if (verify && launchedAfter >= 0)
+            (void)QTest::qWaitFor([&] { return verified; }, 60000);
         node.stop();
         (void)QTest::qWaitFor([&] { return !node.running(); }, 30000);
-        QDir(base).removeRecursively();
         return launchedAfter < 0 ? qQNaN() : double(launchedAfter) / 1e6;
+    };
+    const auto install = [&]() -> double {
+        const QString base = work.filePath(QStringLiteral("base-%1").arg(++made));
+        const double elapsed = run(base, true);
+        QDir(base).removeRecursively();
+        return elapsed;
     };
     const auto baseline = [&]() -> double {
         const QString target = work.filePath(QStringLiteral("plain-%1").arg(++made));
@@ -217,13 +237,54 @@ int main(int argc, char **argv)
         installs.push_back(install());
         baselines.push_back(baseline());
     }
-    std::sort(installs.begin(), installs.end());
-    std::sort(baselines.begin(), baselines.end());
-    const std::array<double, 2> times { installs.at(installs.size() / 2), baselines.at(baselines.size() / 2) };
+    const std::array<double, 2> times { zarn_bench::median(installs), zarn_bench::median(baselines) };
     out << "archive: " << release.value(QStringLiteral("bytes")).toInteger() << " bytes, " << rounds << " rounds\n";
-    out << "node host install (download, hash, store, check, list, unpack, version): " << times[0] << " ms\n";
-    out << "sha256sum + tar -xf of the same file:                                    " << times[1] << " ms\n";
+    out << "node host install (download, hash, store, check, unpack, version): " << times[0] << " ms\n";
+    out << "sha256sum + tar -xf of the same file:                              " << times[1] << " ms\n";
     out << "ratio: " << times[0] / times[1] << "\n";
+
+    // A second start of the installed release: the tree unpacked by the
+    // install stays as it is (same inode, same modification time).
+    const QString kept = work.filePath(QStringLiteral("kept"));
+    const double first = run(kept, true, true);
+    const QString daemon = kept
+        + QStringLiteral("/verified-node/packages/%1/unpacked/ZARN-Node-1.0.0/bin/ridor")
+              .arg(release.value(QStringLiteral("sha256")).toString());
+    const auto identity = [&daemon] {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(daemon).constData(), &info) == 0
+            ? std::array<qint64, 3> { qint64(info.st_ino), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec) }
+            : std::array<qint64, 3> {};
+    };
+    const auto before = identity();
+    std::vector<double> starts;
+    showPhases = true;
+    out << "phases of a second start:\n";
+    for (int round = 0; round < rounds; ++round) {
+        starts.push_back(run(kept, false));
+        showPhases = false;
+    }
+    const bool untouched = before != std::array<qint64, 3> {} && identity() == before;
+    // The version check that ends every start runs the daemon once; with the
+    // stand-in that is an interpreter's start, timed here alone.
+    std::vector<double> versions;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess version;
+        version.start(daemon, { QStringLiteral("--version") });
+        versions.push_back(version.waitForFinished(60000) ? double(clock.nsecsElapsed()) / 1e6 : qQNaN());
+    }
+    const double versionCheck = zarn_bench::median(versions);
+    const double second = zarn_bench::median(starts);
+    out << "first install of the kept folder: " << first << " ms\n";
+    out << "second start (nothing to download or unpack): " << second << " ms\n";
+    out << "second start / sha256sum + tar -xf: " << second / times[1] << "\n";
+    out << "unpacked tree after the second starts: " << (untouched ? "untouched" : "CHANGED") << "\n";
+    out << "the daemon's --version alone (part of every start): " << versionCheck << " ms\n";
+    out << "install less that step / sha256sum + tar -xf: " << (times[0] - versionCheck) / times[1] << "\n";
     host.kill();
     host.waitForFinished(5000);
     return 0;

@@ -17,6 +17,23 @@ constexpr qsizetype markerLimit = 128;
 
 } // namespace
 
+bool safeArchiveName(const QString &name, QString &top)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':')
+        || name.contains(QChar(0)) || name.size() > nameLengthLimit)
+        return false;
+    const QStringList parts = name.split(u'/');
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    if (top.isEmpty()) {
+        top = parts.first();
+        return !top.isEmpty();
+    }
+    return parts.first() == top;
+}
+
 bool safeArchiveListing(const QByteArray &names, const QByteArray &verbose, QString &top)
 {
     if (names.isEmpty() || names.size() > nameListingLimit || verbose.size() > verboseListingLimit)
@@ -28,21 +45,8 @@ bool safeArchiveListing(const QByteArray &names, const QByteArray &verbose, QStr
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'/') || line.contains(u'\\') || line.contains(u':')
-            || line.contains(QChar(0)) || line.size() > nameLengthLimit)
+        if (!safeArchiveName(line, first))
             return false;
-        const QStringList parts = line.split(u'/');
-        for (const QString &part : parts) {
-            if (part == QLatin1String(".") || part == QLatin1String(".."))
-                return false;
-        }
-        if (first.isNull()) {
-            first = parts.first();
-            if (first.isEmpty())
-                return false;
-        } else if (parts.first() != first) {
-            return false;
-        }
     }
     int entries = 0;
     for (QByteArray line : verbose.split('\n')) {

@@ -17,6 +17,12 @@ inline constexpr qsizetype verboseListingLimit = 2097152;
 inline constexpr int listingEntryLimit = 4096;
 inline constexpr int nameLengthLimit = 1024;
 
+// One member name of a release archive: relative, without "." or ".."
+// components, backslashes, colons or NUL characters, at most nameLengthLimit
+// characters, below `top`. An empty `top` (the first name) is set to the
+// name's first component.
+bool safeArchiveName(const QString &name, QString &top);
+
 // Accepts only relative names below one shared top directory, without "."
 // or ".." components, backslashes, colons or NUL characters, whose verbose
 // lines are all regular files ("-") or directories ("d"), one for each name.

@@ -66,6 +66,7 @@ ZarnNodeHost::~ZarnNodeHost()
     d->restartTimer.stop();
     if (d->transfer)
         d->transfer->abort();
+    d->cancelUnpacking();
     if (running()) {
         shutdownProcess();
         if (d->process.state() != QProcess::NotRunning) {
@@ -258,6 +259,9 @@ void ZarnNodeHost::fail(const QString &text)
         return;
     }
     d->installLock.reset();
+    if (!running())
+        d->dataLock.reset();
+    d->autoStartWhenVerified = false;
     d->installing = false;
     d->preparing = false;
     d->error = text;
@@ -294,6 +298,7 @@ void ZarnNodeHost::startIfEnabled()
 void ZarnNodeHost::stop()
 {
     d->wantStart = false;
+    d->autoStartWhenVerified = false;
     setAutoStart(false);
     d->restartTimer.stop();
     d->installLock.reset();
@@ -306,7 +311,8 @@ void ZarnNodeHost::stop()
     } else {
         ++d->generation;
         invalidateRpc();
-        d->runtimeDirectory.reset();
+        d->cancelUnpacking();
+        d->dataLock.reset();
         if (d->candidatePending)
             rejectCandidate(tr("Instalace uzlu byla zastavena před aktivací."));
     }
@@ -342,7 +348,7 @@ void ZarnNodeHost::onFinished()
 {
     d->pollTimer.stop();
     invalidateRpc();
-    d->runtimeDirectory.reset();
+    d->dataLock.reset();
     d->stopping = false;
     if (!d->candidatePending) {
         if (d->wantStart)

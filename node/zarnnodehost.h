@@ -11,6 +11,11 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
+namespace zarn_node {
+struct UnpackResult;
+} // namespace zarn_node
+
 // Installs the own node daemon from a signed release, verifies and runs it,
 // supervises it, and publishes its endpoint: to the peer component once the
 // daemon passed the identity check, to the wallet core only while the peer
@@ -118,7 +123,11 @@ private:
 
     // Runtime and daemon (zarnnodehost_runtime.cpp).
     void prepareRuntime();
-    void checkRuntime(const QString &packageRoot);
+    bool holdDataDirectory();
+    void unpackRelease();
+    void finishUnpacking(const std::shared_ptr<QTemporaryDir> &staging, const zarn_node::UnpackResult &result);
+    bool treeIsSafe(const QString &tree);
+    void checkRuntime(const QString &tree, const QString &packageRoot, bool reused);
     void runTool(const QString &program,
         const QStringList &arguments,
         std::function<void(bool ok, const QByteArray &output, const QByteArray &errors)> callback,

@@ -42,10 +42,16 @@ QString fileHash(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    zarn_node::Sha256 hash;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            return QString();
+        if (read == 0)
+            return hash.hex();
+        hash.addData(block.constData(), read);
+    }
 }
 
 QByteArray readSmallFile(const QString &path, qint64 limit)
@@ -73,7 +79,9 @@ void ZarnNodeHost::installAndStart()
     if (!supported() || d->installing || d->preparing || running())
         return;
     d->wantStart = true;
-    setAutoStart(true);
+    // Start-at-login follows only a release whose daemon passed the identity
+    // check: an installation that fails leaves it as it was.
+    d->autoStartWhenVerified = true;
     const QString root = rootDirectory();
     if (!QDir().mkpath(QDir(root).filePath(QStringLiteral("packages")))) {
         fail(tr("Adresář pro uzel nelze vytvořit."));
@@ -152,7 +160,7 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
         fail(text);
         return;
     }
-    d->downloadHash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    d->downloadHash = std::make_unique<zarn_node::Sha256>();
     d->downloadWritten = 0;
     d->downloadExpected = release.bytes;
     d->downloadBroken = false;
@@ -177,7 +185,7 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
         const bool good = d->downloadFile && reply->error() == QNetworkReply::NoError
             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && !d->downloadBroken
             && d->downloadWritten == release.bytes && d->downloadFile->flush();
-        const QString digest = d->downloadHash ? QString::fromLatin1(d->downloadHash->result().toHex()) : QString();
+        const QString digest = d->downloadHash ? d->downloadHash->hex() : QString();
         const QString fileName = d->downloadFile ? d->downloadFile->fileName() : QString();
         d->downloadFile.reset();
         d->downloadHash.reset();
@@ -231,7 +239,9 @@ void ZarnNodeHost::activate(
                 return;
             }
         }
-    } else if (!QFile::copy(downloadedFile, target)) {
+    } else if (!QFile::rename(downloadedFile, target) && !QFile::copy(downloadedFile, target)) {
+        // Moved where it can be (the download folder lies beside the
+        // packages): the verified bytes are not written a second time.
         fail(tr("Balík uzlu nelze zkopírovat do instalačního adresáře."));
         return;
     }
@@ -292,6 +302,7 @@ void ZarnNodeHost::rejectCandidate(const QString &text)
     d->previousManifest = zarn_node::Manifest();
     d->wantStart = previousExists && wanted;
     d->candidatePending = false;
+    d->autoStartWhenVerified = false;
     fail(previousExists ? text + tr(" Předchozí ověřená verze zůstává zachována.") : text);
     if (previousExists && wanted)
         QTimer::singleShot(0, this, &ZarnNodeHost::start);

@@ -1,16 +1,25 @@
 // Runtime preparation, daemon launch, health poll and identity check of the node host.
 
+#include "nodeleftovers.h"
 #include "noderules.h"
+#include "releaseunpack.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTcpServer>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarn_node {
 QString sha256OfFile(const QString &path);
@@ -27,15 +36,29 @@ QProcessEnvironment runtimeEnvironment(const QString &packageRoot)
     return environment;
 }
 
-QString tarProgram()
+// The unpacked release beside its archive: "unpacked/" holds the archive's
+// tree; "unpacked.top" names its top directory and is written only after the
+// tree is complete, so an unpacking cut short is redone at the next start.
+const QString unpackedFolder = QStringLiteral("unpacked");
+const QString unpackedTopFile = QStringLiteral("unpacked.top");
+constexpr qint64 unpackedTopLimit = 4096;
+
+// The top directory of a complete unpacked tree in the package, or empty.
+QString unpackedTop(const QString &package)
 {
-    for (const char *candidate : { "/usr/bin/tar", "/bin/tar" }) {
-        const QFileInfo info(QString::fromLatin1(candidate));
-        if (info.isFile() && info.isExecutable())
-            return info.filePath();
-    }
-    return QString();
+    QFile file(QDir(package).filePath(unpackedTopFile));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > unpackedTopLimit)
+        return {};
+    const QString top = QString::fromUtf8(file.read(unpackedTopLimit));
+    QString checked;
+    if (top.contains(u'/') || !zarn_node::safeArchiveName(top, checked))
+        return {};
+    const QFileInfo root(QDir(package).filePath(unpackedFolder + u'/' + top));
+    return root.isDir() && !root.isSymLink() ? top : QString();
 }
+
+constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 
 } // namespace
 
@@ -52,11 +75,9 @@ void ZarnNodeHost::runTool(const QString &program,
         QByteArray output;
         QByteArray errors;
         bool finished = false;
-        std::shared_ptr<QTemporaryDir> runtime;
         int generation = 0;
     };
     auto state = std::make_shared<State>();
-    state->runtime = d->runtimeDirectory;
     state->generation = d->generation;
 
     auto *timer = new QTimer(tool);
@@ -98,59 +119,164 @@ void ZarnNodeHost::runTool(const QString &program,
 
 void ZarnNodeHost::prepareRuntime()
 {
-    const QString tar = tarProgram();
-    if (tar.isEmpty()) {
-        d->wantStart = false;
-        fail(tr("V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu."));
-        return;
-    }
-    ++d->generation;
+    const int generation = ++d->generation;
     d->preparing = true;
     d->error.clear();
     setStatus(tr("Kontroluji soubory uzlu a kompatibilitu systému…"));
-    d->runtimeDirectory
-        = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
-    if (!d->runtimeDirectory->isValid()) {
-        d->runtimeDirectory.reset();
+    if (!holdDataDirectory())
+        return;
+    // Holding the lock, no running program of ours uses the folder: a daemon
+    // found there was left by one that is gone.
+    const QList<qint64> leftovers = zarn_node::daemonsIn(dataDirectory());
+    if (leftovers.isEmpty()) {
+        unpackRelease();
+        return;
+    }
+    qCInfo(lcNode) << "node host: ending daemons left in the data folder" << leftovers;
+    setStatus(tr("Ukončuji uzel, který zůstal po předchozím běhu peněženky…"));
+    zarn_node::signalProcesses(leftovers, SIGTERM);
+    // Asked politely first, as the host's own shutdown does; killed when it
+    // does not end, and given up on when even that does not end it.
+    auto *poll = new QTimer(this);
+    poll->setInterval(zarn_node::leftoverPollMs);
+    QElapsedTimer clock;
+    clock.start();
+    connect(poll, &QTimer::timeout, this, [this, poll, leftovers, clock, generation, killed = false]() mutable {
+        if (generation != d->generation) {
+            poll->deleteLater();
+            return;
+        }
+        const bool remaining = std::any_of(leftovers.begin(), leftovers.end(), zarn_node::processRunning);
+        if (!remaining) {
+            poll->deleteLater();
+            unpackRelease();
+            return;
+        }
+        if (!killed && clock.elapsed() > zarn_node::terminateAfterMs) {
+            killed = true;
+            zarn_node::signalProcesses(leftovers, SIGKILL);
+        }
+        if (clock.elapsed() > zarn_node::terminateAfterMs + zarn_node::killAfterMs) {
+            poll->deleteLater();
+            d->wantStart = false;
+            fail(tr("Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit."));
+        }
+    });
+    poll->start();
+}
+
+bool ZarnNodeHost::holdDataDirectory()
+{
+    if (d->dataLock)
+        return true;
+    const QString data = dataDirectory();
+    if (!QDir().mkpath(data) || !QFile::setPermissions(data, ownerOnlyFolder)) {
+        fail(tr("Datový adresář uzlu nelze vytvořit."));
+        return false;
+    }
+    auto lock = std::make_unique<QLockFile>(data + zarn_node::dataLockSuffix);
+    // Stale only when its owner is gone, however long it was held.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        // Another running wallet runs this node: starting again would only
+        // fail again.
+        d->wantStart = false;
+        fail(lock->error() == QLockFile::LockFailedError ? tr("Tento uzel už běží v jiné spuštěné peněžence.")
+                                                         : tr("Datový adresář uzlu nelze vytvořit."));
+        return false;
+    }
+    QFile::setPermissions(data + zarn_node::dataLockSuffix, ownerOnlyFile);
+    d->dataLock = std::move(lock);
+    return true;
+}
+
+void ZarnNodeHost::unpackRelease()
+{
+    const QString package = d->packageDirectory;
+    const QString unpacked = QDir(package).filePath(unpackedFolder);
+    if (const QString top = unpackedTop(package); !top.isEmpty()) {
+        checkRuntime(unpacked, QDir(unpacked).filePath(top), true);
+        return;
+    }
+    // Whatever an earlier unpacking left goes first.
+    QDir(unpacked).removeRecursively();
+    const QStringList staged = QDir(package).entryList(
+        { QStringLiteral("unpacking-*") }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &folder : staged)
+        QDir(QDir(package).filePath(folder)).removeRecursively();
+    auto staging = std::make_shared<QTemporaryDir>(QDir(package).filePath(QStringLiteral("unpacking-XXXXXX")));
+    if (!staging->isValid()) {
         fail(tr("Pracovní adresář uzlu nelze vytvořit."));
         return;
     }
-    const QString archive = archivePath();
-    runTool(tar,
-        { QStringLiteral("-tf"), archive },
-        [this, tar, archive](bool ok, const QByteArray &names, const QByteArray &) {
-            if (!ok) {
-                fail(tr("Ověřený archiv uzlu nelze přečíst."));
-                return;
-            }
-            runTool(tar,
-                { QStringLiteral("-tvf"), archive },
-                [this, tar, archive, names](bool ok, const QByteArray &verbose, const QByteArray &) {
-                    QString top;
-                    if (!ok || !zarn_node::safeArchiveListing(names, verbose, top)) {
-                        fail(tr("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
-                        return;
-                    }
-                    const QString runtime = d->runtimeDirectory->path();
-                    runTool(tar,
-                        { QStringLiteral("-xf"), archive, QStringLiteral("-C"), runtime },
-                        [this, runtime, top](bool ok, const QByteArray &, const QByteArray &) {
-                            if (!ok) {
-                                fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
-                                return;
-                            }
-                            checkRuntime(QDir(runtime).filePath(top));
-                        });
-                });
-        });
+    d->cancelUnpacking();
+    d->unpackCancel = std::make_shared<std::atomic<bool>>(false);
+    const int generation = d->generation;
+    const QPointer<ZarnNodeHost> self(this);
+    d->unpacker = std::thread([self, generation, staging, archive = archivePath(), cancel = d->unpackCancel] {
+        const zarn_node::UnpackResult result = zarn_node::unpackArchive(archive, staging->path(), {}, cancel.get());
+        // Back on the GUI thread; the host may be gone by then (its
+        // destructor waits for this thread, so not before this line).
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, staging, result] {
+                if (self && generation == self->d->generation)
+                    self->finishUnpacking(staging, result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void ZarnNodeHost::checkRuntime(const QString &packageRoot)
+void ZarnNodeHost::finishUnpacking(const std::shared_ptr<QTemporaryDir> &staging, const zarn_node::UnpackResult &result)
 {
-    const QString runtime = QFileInfo(d->runtimeDirectory->path()).canonicalFilePath() + u'/';
-    QDirIterator walk(d->runtimeDirectory->path(),
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
+    if (d->unpacker.joinable())
+        d->unpacker.join();
+    switch (result.fault) {
+    case zarn_node::UnpackFault::None:
+        break;
+    case zarn_node::UnpackFault::Cancelled:
+        return;
+    case zarn_node::UnpackFault::Unreadable:
+        fail(tr("Ověřený archiv uzlu nelze přečíst."));
+        return;
+    case zarn_node::UnpackFault::Refused:
+        fail(tr("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
+        return;
+    case zarn_node::UnpackFault::TooLarge:
+        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        return;
+    case zarn_node::UnpackFault::WriteFailed:
+        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        return;
+    }
+    qCInfo(lcNode) << "node host: unpacked" << result.entries << "entries," << result.bytes << "bytes";
+    if (!treeIsSafe(staging->path())) {
+        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        return;
+    }
+    // Complete only once the tree is in place and its top is recorded.
+    const QString package = d->packageDirectory;
+    const QString unpacked = QDir(package).filePath(unpackedFolder);
+    QSaveFile top(QDir(package).filePath(unpackedTopFile));
+    const QByteArray name = result.top.toUtf8();
+    if (!QDir().rename(staging->path(), unpacked)) {
+        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        return;
+    }
+    staging->setAutoRemove(false);
+    if (!top.open(QIODevice::WriteOnly) || top.write(name) != name.size() || !top.commit()) {
+        QDir(unpacked).removeRecursively();
+        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        return;
+    }
+    checkRuntime(unpacked, QDir(unpacked).filePath(result.top), false);
+}
+
+bool ZarnNodeHost::treeIsSafe(const QString &tree)
+{
+    const QString inside = QFileInfo(tree).canonicalFilePath() + u'/';
+    QDirIterator walk(
+        tree, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     int entries = 0;
     qint64 bytes = 0;
     while (walk.hasNext()) {
@@ -159,14 +285,33 @@ void ZarnNodeHost::checkRuntime(const QString &packageRoot)
         ++entries;
         if (entry.isFile() && !entry.isSymLink())
             bytes += entry.size();
-        if (entry.isSymLink() || !entry.canonicalFilePath().startsWith(runtime)
-            || entries > zarn_node::unpackedEntryLimit || bytes > zarn_node::unpackedBytesLimit) {
-            fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
-            return;
-        }
+        if (entry.isSymLink() || !entry.canonicalFilePath().startsWith(inside)
+            || entries > zarn_node::unpackedEntryLimit || bytes > zarn_node::unpackedBytesLimit)
+            return false;
     }
+    return true;
+}
+
+void ZarnNodeHost::checkRuntime(const QString &tree, const QString &packageRoot, bool reused)
+{
+    // Again at every start: the tree stays on disk between starts. A kept
+    // tree that no longer passes is unpacked afresh from the verified archive
+    // once; a fresh one that fails is refused.
     const QString executable = QDir(packageRoot).filePath(QStringLiteral("bin/ridor"));
-    if (zarn_node::sha256OfFile(executable) != d->manifest.binary_sha256) {
+    const bool safe = treeIsSafe(tree);
+    const bool signedBinary = safe && zarn_node::sha256OfFile(executable) == d->manifest.binary_sha256;
+    if (reused && !signedBinary) {
+        qCInfo(lcNode) << "node host: the unpacked release changed; unpacking it again";
+        QFile::remove(QDir(d->packageDirectory).filePath(unpackedTopFile));
+        QDir(tree).removeRecursively();
+        unpackRelease();
+        return;
+    }
+    if (!safe) {
+        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        return;
+    }
+    if (!signedBinary) {
         fail(tr("Spustitelný soubor uzlu neodpovídá podepsanému vydání."));
         return;
     }
@@ -205,7 +350,7 @@ void ZarnNodeHost::checkRuntime(const QString &packageRoot)
 void ZarnNodeHost::launch(const QString &packageRoot)
 {
     const QString data = dataDirectory();
-    if (!QDir().mkpath(data)) {
+    if (!QDir().mkpath(data) || !QFile::setPermissions(data, ownerOnlyFolder)) {
         fail(tr("Datový adresář uzlu nelze vytvořit."));
         return;
     }
@@ -228,6 +373,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
             return;
         }
     }
+    QFile::setPermissions(markerPath, ownerOnlyFile);
     // Three ports held at once so that the system gives three different ones;
     // freed just before the daemon binds them.
     QTcpServer p2p, rpc, zmq;
@@ -245,8 +391,23 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     d->process.setProcessEnvironment(runtimeEnvironment(packageRoot));
     d->process.setWorkingDirectory(absoluteData);
     d->process.setProcessChannelMode(QProcess::MergedChannels);
-    d->process.setStandardOutputFile(
-        QDir(absoluteData).filePath(QStringLiteral("console-last-start.log")), QIODevice::Truncate);
+    // Made owner-only before QProcess opens it, which keeps the mode.
+    const QString console = QDir(absoluteData).filePath(QStringLiteral("console-last-start.log"));
+    QFile(console).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QFile::setPermissions(console, ownerOnlyFile);
+    d->process.setStandardOutputFile(console, QIODevice::Truncate);
+    // The daemon ends with this program, however the program ends: a daemon
+    // left running holds the data folder that the next start would share.
+    // SIGTERM lets it close its database cleanly. The signal comes when the
+    // forking thread ends, and this is the GUI thread; a parent that died
+    // before prctl() took effect is caught by the parent check. The umask
+    // makes everything the daemon writes owner-only.
+    const pid_t parent = ::getpid();
+    d->process.setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+            ::_exit(127);
+        ::umask(077);
+    });
     d->stopping = false;
     p2p.close();
     rpc.close();
@@ -366,6 +527,10 @@ void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
         d->publishedRpcEndpoint = rpcEndpoint();
         Q_EMIT rpcEndpointChanged(d->publishedRpcEndpoint);
         publishState();
+        if (d->autoStartWhenVerified) {
+            d->autoStartWhenVerified = false;
+            setAutoStart(true);
+        }
         return;
     }
     if (ok) {

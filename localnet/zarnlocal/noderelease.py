@@ -6,11 +6,13 @@ manifest with it at every start. The archive is the layout the wallet's node hos
 directory `ZARN-Node-<version>/` holding `bin/ridor` (a launcher with the version and the network file
 baked in) and `lib/zarnlocal/` (the stand-in's code).
 
-Hostile archives (absolute names, `..`, links, devices, too many entries, no executable) are made here too,
-for the node host's tests; they are never served by default.
+Hostile archives (absolute names, `..`, links, devices, too many entries, no executable, and a signed
+archive of 2 MB that expands to 2 GiB of zeros) are made here too, for the node host's tests; they are never
+served by default.
 """
 
 import base64
+import gzip
 import hashlib
 import io
 import json
@@ -24,7 +26,10 @@ from . import ed25519, storage
 
 PLATFORM = "linux-x86_64"
 SCHEMA = "zarn-node-updates-v1"
-HOSTILE = ("absolute", "dotdot", "symlink", "hardlink", "device", "many", "no_binary", "two_tops", "backslash")
+HOSTILE = ("absolute", "dotdot", "symlink", "hardlink", "device", "many", "no_binary", "two_tops", "backslash",
+           "bomb")
+# The "bomb" member: zeros far beyond the node host's 512 MiB limit, compressed about a thousandfold.
+BOMB_BYTES = 2 * 1024 ** 3
 PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -92,13 +97,32 @@ def _add(tar, name, data=b"", mode=0o644, kind=tarfile.REGTYPE, link=""):
         tar.addfile(info)
 
 
+def _add_zeros(tar, packed, name, size):
+    """A member of `size` zero bytes, fed to the gzip stream in 1 MiB pieces."""
+    info = tarfile.TarInfo(name)
+    info.mode = 0o644
+    info.mtime = 0
+    info.size = size
+    tar.addfile(info)  # the header only: no file object, no data
+    chunk = bytes(1 << 20)
+    left = size
+    while left:
+        piece = min(left, len(chunk))
+        packed.write(chunk[:piece] if piece < len(chunk) else chunk)
+        left -= piece
+    padding = (-size) % tarfile.BLOCKSIZE
+    packed.write(bytes(padding))
+    tar.offset += size + padding
+
+
 def make_archive(path, version, network_file, hostile=None, padding=0):
     """Writes the release archive; returns {"file", "bytes", "sha256", "binary_sha256", "version"}.
 
     `padding` adds a file of that many random bytes (for the install benchmark)."""
     top = f"ZARN-Node-{version}"
     binary = launcher(version, network_file)
-    with tarfile.open(path, "w:gz", format=tarfile.GNU_FORMAT) as tar:
+    with gzip.GzipFile(path, "wb", compresslevel=9, mtime=0) as packed, \
+            tarfile.open(fileobj=packed, mode="w", format=tarfile.GNU_FORMAT) as tar:
         _add(tar, top + "/", kind=tarfile.DIRTYPE, mode=0o755)
         _add(tar, top + "/bin/", kind=tarfile.DIRTYPE, mode=0o755)
         if hostile != "no_binary":
@@ -128,6 +152,9 @@ def make_archive(path, version, network_file, hostile=None, padding=0):
             _add(tar, "Other-Top/file", b"x")
         elif hostile == "backslash":
             _add(tar, top + "/lib/a\\b", b"x")
+        elif hostile == "bomb":
+            # Written past tarfile, straight into the compressor: the 2 GiB are never held or stored.
+            _add_zeros(tar, packed, top + "/lib/zeros.bin", BOMB_BYTES)
     with open(path, "rb") as handle:
         data = handle.read()
     return {"file": os.path.abspath(path), "bytes": len(data), "sha256": hashlib.sha256(data).hexdigest(),

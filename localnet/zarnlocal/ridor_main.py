@@ -1,7 +1,8 @@
 """The own node daemon stand-in `ridor`: the wallet's node host starts it offline on three loopback ports.
 
 It accepts `--version` alone, or exactly the node host's 30 launch arguments in their order; anything else
-ends it with exit code 2. It keeps its own chain in `<data-dir>/chain.jsonl` (the simulated chain of
+ends it with exit code 2. A started node records its launch line in `<data-dir>/ridor-arguments.json` and its
+process id in `<data-dir>/ridor.pid`, for the tests. It keeps its own chain in `<data-dir>/chain.jsonl` (the simulated chain of
 chain.py, starting at the network's genesis), answers the daemon RPC of the plain daemon stand-in on the
 RPC port, the HTP round methods of rounds.py, and `/stop_daemon`. The P2P and ZMQ ports are only checked,
 never opened: the node is offline and gets its blocks from the wallet's peer component.
@@ -187,6 +188,8 @@ def main(argv=None):
     reqlog.log(PROGRAM, event="start", argv=argv)
     with open(os.path.join(data_dir, "ridor-arguments.json"), "w") as handle:
         json.dump(argv, handle)
+    with open(os.path.join(data_dir, "ridor.pid"), "w") as handle:
+        handle.write(f"{os.getpid()}\n")
     with open(launch["log_file"], "a") as log:
         log.write(f"{time.strftime('%Y-%m-%d %H:%M:%S')} ridor {version()} starting, RPC port {launch['rpc']}\n")
     print(f"ridor {version()}: data {data_dir}, RPC 127.0.0.1:{launch['rpc']}", flush=True)

@@ -3337,7 +3337,7 @@ Transaktions-ID %1</translation>
     </message>
     <message>
         <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
-        <translation>Dem System fehlt das Werkzeug tar, das zum Entpacken des geprüften Knotens nötig ist.</translation>
+        <translation type="vanished">Dem System fehlt das Werkzeug tar, das zum Entpacken des geprüften Knotens nötig ist.</translation>
     </message>
     <message>
         <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
@@ -3418,6 +3418,18 @@ Transaktions-ID %1</translation>
     <message>
         <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
         <translation>Die Genesis des lokalen Knotens stimmt nicht mit dem ZARN-Mainnet überein. Der Knoten wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Ukončuji uzel, který zůstal po předchozím běhu peněženky…</source>
+        <translation>Beende den Knoten, der von einem früheren Lauf der Wallet übrig geblieben ist…</translation>
+    </message>
+    <message>
+        <source>Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit.</source>
+        <translation>Der von einem früheren Lauf der Wallet übrig gebliebene Knoten lässt sich nicht beenden.</translation>
+    </message>
+    <message>
+        <source>Tento uzel už běží v jiné spuštěné peněžence.</source>
+        <translation>Dieser Knoten läuft bereits in einer anderen laufenden Wallet.</translation>
     </message>
 </context>
 <context>

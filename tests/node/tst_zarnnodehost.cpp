@@ -1,6 +1,7 @@
 // The node host against a test release host and the localnet node stand-in:
 // manifest refusals, download faults, hostile archives unpacked with the real
 // tar, the launch line, the identity check, crash restarts and the rollback.
+#include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseserver.h"
 #include "zarnmainnet.h"
@@ -14,10 +15,16 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <optional>
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +67,54 @@ QByteArray sign(const QByteArray &seed, const QByteArray &message)
     return signature;
 }
 
+const QFile::Permissions ownerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+const QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Everyone's bits of a file, without the ones Qt reports for this user.
+QFile::Permissions modeOf(const QString &path)
+{
+    return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+qint64 pidIn(const QString &dataDirectory)
+{
+    QFile file(dataDirectory + u"/ridor.pid"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// Ends a daemon that a test left behind, whatever the test's outcome.
+struct PidGuard
+{
+    qint64 pid = 0;
+    ~PidGuard()
+    {
+        if (pid > 0 && zarn_node::processRunning(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+// Caps the size of any file this process (and its children) writes.
+struct FileSizeCap
+{
+    rlimit before {};
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit capped = before;
+        capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
+
 ReleaseRoute route(const QByteArray &body)
 {
     ReleaseRoute made;
@@ -93,6 +148,9 @@ private Q_SLOTS:
     void incompatibleDaemonIsNotRestarted();
     void rollbackToPreviousRelease();
     void peerSettings();
+    void secondHostIsRefused();
+    void leftoverDaemonIsEnded();
+    void daemonEndsWithItsProgram();
 
 private:
     Release makeRelease(const QString &version, const QString &hostile = QString());
@@ -105,6 +163,7 @@ private:
     void scenario(const QJsonObject &ridor);
     bool waitIdle(ZarnNodeHost &host, int timeout = installWait);
     bool waitVerified(ZarnNodeHost &host, QSignalSpy &rpc, int timeout = installWait);
+    QString installAndStop(const Release &release);
 
     QByteArray seed;
     QTemporaryDir work;
@@ -232,6 +291,22 @@ bool TstZarnNodeHost::waitVerified(ZarnNodeHost &, QSignalSpy &rpc, int timeout)
     return QTest::qWaitFor([&rpc] { return !rpc.isEmpty() && !rpc.last().value(0).toString().isEmpty(); }, timeout);
 }
 
+// Installs the release in the base folder, verifies its daemon and stops it;
+// returns the data folder.
+QString TstZarnNodeHost::installAndStop(const Release &release)
+{
+    offer(release);
+    auto host = makeHost();
+    QSignalSpy rpc(host.get(), &ZarnNodeHost::rpcEndpointChanged);
+    host->installAndStart();
+    if (!waitVerified(*host, rpc))
+        return {};
+    host->stop();
+    if (!QTest::qWaitFor([&host] { return !host->running(); }, 20000))
+        return {};
+    return host->dataDirectory();
+}
+
 void TstZarnNodeHost::manifestRefusals_data()
 {
     QTest::addColumn<QString>("kind");
@@ -276,6 +351,7 @@ void TstZarnNodeHost::manifestRefusals()
     QCOMPARE(host->error(), error);
     QCOMPARE(host->status(), error);
     QVERIFY(!host->installed());
+    QVERIFY(!host->autoStart()); // only a verified installation turns it on
     QVERIFY(!server->requested.join(u' ').contains(u"/download/"_s));
     QVERIFY(QFile::exists(base->filePath(u"verified-node/packages"_s)));
 }
@@ -379,6 +455,8 @@ void TstZarnNodeHost::hostileArchives_data()
     QTest::newRow("second top directory") << u"two_tops"_s << listingText;
     QTest::newRow("backslash") << u"backslash"_s << listingText;
     QTest::newRow("too many entries") << u"many"_s << listingText;
+    // 2 MB that expand to 2 GiB of zeros: refused at the member's header.
+    QTest::newRow("expands beyond the limit") << u"bomb"_s << u"Rozbalený uzel obsahuje nepovolené soubory."_s;
     QTest::newRow("no executable") << u"no_binary"_s << u"Spustitelný soubor uzlu neodpovídá podepsanému vydání."_s;
 }
 
@@ -391,10 +469,18 @@ void TstZarnNodeHost::hostileArchives()
         release.binarySha256 = makeRelease(u"1.0.0"_s).binarySha256;
     offer(release);
     auto host = makeHost();
+    // Unpacking must stop at the limit, not write the gigabytes and look
+    // afterwards: no file of this process or its children may pass 64 MiB
+    // (a writer that tries is stopped by the system).
+    std::optional<FileSizeCap> cap;
+    if (kind == u"bomb")
+        cap.emplace(rlim_t(64) << 20);
     host->installAndStart();
     QTRY_VERIFY_WITH_TIMEOUT(!host->error().isEmpty(), installWait);
     QVERIFY(waitIdle(*host));
+    cap.reset();
     QCOMPARE(host->error(), error);
+    QVERIFY(!host->autoStart());
     QVERIFY(!host->running());
     QVERIFY(!host->installed()); // the candidate was rejected; nothing was active before
     QVERIFY(!QFile::exists(base->filePath(u"verified-node/active"_s)));
@@ -414,9 +500,14 @@ void TstZarnNodeHost::installVerifyAndStop()
         if (progress.isEmpty() || progress.last() != host->progress())
             progress.append(host->progress());
     });
+    // A data folder made by hand with the usual mode is made owner-only.
+    QVERIFY(QDir().mkpath(host->dataDirectory()));
+    QVERIFY(QFile::setPermissions(
+        host->dataDirectory(), ownerFolder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     host->installAndStart();
-    QVERIFY(host->autoStart());
+    QVERIFY(!host->autoStart()); // not before the installation succeeded
     QVERIFY(waitVerified(*host, rpc));
+    QVERIFY(host->autoStart());
     QCOMPARE(progress.last(), 100);
     QCOMPARE(host->status(), u"ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…"_s);
     QCOMPARE(host->version(), u"1.2.3"_s);
@@ -430,6 +521,12 @@ void TstZarnNodeHost::installVerifyAndStop()
     QFile marker(host->dataDirectory() + u"/zarn-genesis"_s);
     QVERIFY(marker.open(QIODevice::ReadOnly));
     QCOMPARE(marker.readAll(), zarn_node::networkMarker());
+    // The data folder and what the host and the daemon write there are the owner's only.
+    QCOMPARE(modeOf(host->dataDirectory()), ownerFolder);
+    for (const QString &name :
+        { u"zarn-genesis"_s, u"console-last-start.log"_s, u"zarn.log"_s, u"ridor-arguments.json"_s, u"ridor.pid"_s })
+        QCOMPARE(modeOf(host->dataDirectory() + u'/' + name), ownerFile);
+    QCOMPARE(modeOf(host->dataDirectory() + u".lock"_s), ownerFile);
 
     // The stand-in recorded the launch line it was given.
     QFile recorded(host->dataDirectory() + u"/ridor-arguments.json"_s);
@@ -468,9 +565,14 @@ void TstZarnNodeHost::installVerifyAndStop()
     QCOMPARE(emptied, 1);
     QCOMPARE(QDir(base->filePath(u"verified-node"_s)).entryList({ u"runtime-*"_s }, QDir::Dirs), QStringList());
 
-    // A new host adopts the active release and starts it without a download.
+    // A new host adopts the active release and starts it without a download,
+    // and without unpacking it again: the unpacked tree is the same on disk.
     host.reset();
     server->requested.clear();
+    const QString daemon
+        = base->filePath(u"verified-node/packages/%1/unpacked/ZARN-Node-1.2.3/bin/ridor"_s.arg(release.sha256));
+    const ino_t unpacked = inodeOf(daemon);
+    QVERIFY(unpacked != 0);
     auto again = makeHost();
     QVERIFY(again->installed());
     QCOMPARE(again->status(), u"Ověřený uzel je připravený ke spuštění."_s);
@@ -478,6 +580,7 @@ void TstZarnNodeHost::installVerifyAndStop()
     again->start();
     QVERIFY(waitVerified(*again, rpcAgain));
     QVERIFY(server->requested.isEmpty());
+    QCOMPARE(inodeOf(daemon), unpacked);
 }
 
 void TstZarnNodeHost::reuseAndRepair()
@@ -513,6 +616,18 @@ void TstZarnNodeHost::reuseAndRepair()
     QVERIFY(waitVerified(*host, rpc));
     QCOMPARE(server->requested.size(), 2);
     QCOMPARE(QDir(package).entryList({ u"*.damaged-*"_s }).size(), 1);
+    host->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
+
+    // A kept unpacked daemon that changed is unpacked again from the archive.
+    QFile daemon(package + u"/unpacked/ZARN-Node-1.0.0/bin/ridor"_s);
+    QVERIFY(daemon.open(QIODevice::Append));
+    daemon.write("\n# changed\n");
+    daemon.close();
+    rpc.clear();
+    host->start();
+    QVERIFY(waitVerified(*host, rpc));
+    QCOMPARE(host->error(), QString());
     host->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
 }
@@ -713,6 +828,102 @@ void TstZarnNodeHost::peerSettings()
     QCOMPARE(host->sharingStatus(), u"naslouchá"_s);
     host->setListenState(40000, u"naslouchá"_s);
     QCOMPARE(host->activeListenPort(), 40000);
+}
+
+void TstZarnNodeHost::secondHostIsRefused()
+{
+    const Release release = makeRelease(u"1.0.0"_s);
+    QVERIFY(!installAndStop(release).isEmpty());
+    auto first = makeHost();
+    QSignalSpy rpc(first.get(), &ZarnNodeHost::rpcEndpointChanged);
+    first->start();
+    QVERIFY(waitVerified(*first, rpc));
+
+    // A second host on the same folders (another running wallet) starts no daemon beside it.
+    auto second = makeHost();
+    QSignalSpy secondRpc(second.get(), &ZarnNodeHost::rpcEndpointChanged);
+    second->start();
+    QVERIFY(waitIdle(*second));
+    QCOMPARE(second->error(), u"Tento uzel už běží v jiné spuštěné peněžence."_s);
+    QVERIFY(!second->running());
+    QTest::qWait(6000); // no restart follows
+    QVERIFY(!second->running());
+    QVERIFY(secondRpc.isEmpty());
+    QVERIFY(first->running());
+    QCOMPARE(zarn_node::daemonsIn(first->dataDirectory()).size(), 1);
+
+    // Once the first has stopped its daemon, the folder is free.
+    first->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!first->running(), 20000);
+    second->start();
+    QVERIFY(waitVerified(*second, secondRpc));
+    second->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!second->running(), 20000);
+}
+
+void TstZarnNodeHost::leftoverDaemonIsEnded()
+{
+    const Release release = makeRelease(u"1.0.0"_s);
+    const QString data = installAndStop(release);
+    QVERIFY(!data.isEmpty());
+
+    // A daemon that a killed program left running in the data folder.
+    QTcpServer ports[3];
+    for (QTcpServer &port : ports)
+        QVERIFY(port.listen(QHostAddress::LocalHost, 0));
+    const QStringList line = zarn_node::launchArguments(
+        QDir(data).absolutePath(), ports[0].serverPort(), ports[1].serverPort(), ports[2].serverPort());
+    for (QTcpServer &port : ports)
+        port.close();
+    QProcess leftover;
+    leftover.setWorkingDirectory(QDir(data).absolutePath());
+    leftover.setProcessChannelMode(QProcess::ForwardedChannels);
+    leftover.start(u"python3"_s, QStringList { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") } + line);
+    QVERIFY(leftover.waitForStarted(10000));
+    PidGuard guard { leftover.processId() };
+    QTRY_COMPARE_WITH_TIMEOUT(pidIn(data), leftover.processId(), 30000);
+
+    auto host = makeHost();
+    QSignalSpy rpc(host.get(), &ZarnNodeHost::rpcEndpointChanged);
+    host->start();
+    QVERIFY(waitVerified(*host, rpc));
+    // It was ended before the host's own daemon started, never run beside it.
+    QCOMPARE(leftover.state(), QProcess::NotRunning);
+    QVERIFY(pidIn(data) != leftover.processId());
+    QCOMPARE(zarn_node::daemonsIn(data).size(), 1);
+    host->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
+}
+
+void TstZarnNodeHost::daemonEndsWithItsProgram()
+{
+    const Release release = makeRelease(u"1.0.0"_s);
+    const QString data = installAndStop(release);
+    QVERIFY(!data.isEmpty());
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray said;
+    connect(&program, &QProcess::readyReadStandardOutput, this, [&] { said += program.readAllStandardOutput(); });
+    program.start(QStringLiteral(ZARN_HOST_CHILD), { base->path() });
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(said.contains("verified"), installWait);
+    PidGuard daemon { pidIn(data) };
+    QVERIFY(daemon.pid > 0);
+    QVERIFY(zarn_node::processRunning(daemon.pid));
+
+    // Killed, the program can neither stop its daemon nor give up its lock.
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!zarn_node::processRunning(daemon.pid), 20000);
+
+    // The next program takes over the lock that the killed one left.
+    auto host = makeHost();
+    QSignalSpy rpc(host.get(), &ZarnNodeHost::rpcEndpointChanged);
+    host->start();
+    QVERIFY(waitVerified(*host, rpc));
+    host->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
 }
 
 QTEST_GUILESS_MAIN(TstZarnNodeHost)
