@@ -3337,7 +3337,7 @@ Transaction ID %1</translation>
     </message>
     <message>
         <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
-        <translation>The system lacks the tar tool needed to unpack the verified node.</translation>
+        <translation type="vanished">The system lacks the tar tool needed to unpack the verified node.</translation>
     </message>
     <message>
         <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
@@ -3418,6 +3418,18 @@ Transaction ID %1</translation>
     <message>
         <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
         <translation>The local node's genesis does not match ZARN mainnet. The node will not be used.</translation>
+    </message>
+    <message>
+        <source>Ukončuji uzel, který zůstal po předchozím běhu peněženky…</source>
+        <translation>Ending the node left running by an earlier run of the wallet…</translation>
+    </message>
+    <message>
+        <source>Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit.</source>
+        <translation>The node left running by an earlier run of the wallet cannot be ended.</translation>
+    </message>
+    <message>
+        <source>Tento uzel už běží v jiné spuštěné peněžence.</source>
+        <translation>This node is already running in another running wallet.</translation>
     </message>
 </context>
 <context>
