@@ -133,6 +133,7 @@ ZarnPeer::Impl::~Impl()
         socket->deleteLater();
     }
     sockets.clear();
+    connections.clear();
     QObject::disconnect(&server, nullptr, owner, nullptr);
     server.close();
 }

@@ -69,7 +69,7 @@ public:
     static constexpr int adoptTimeoutMs = 180000;
     // The server answers only while the local node was verified this recently.
     static constexpr qint64 localWindowMs = 30000;
-    static constexpr int maximumConnections = 8;
+    static constexpr int maximumConnections = zarn_peer::maximumConnections;
     static constexpr int connectionLifetimeMs = 20000;
     static constexpr qsizetype expiryMapLimit = 4096;
     static constexpr qsizetype poolRowsLimit = 32768;
@@ -130,12 +130,13 @@ public:
     QJsonObject envelope(const QJsonObject &result) const;
     bool envelopeMatches(const QJsonObject &reply) const;
 
-    // Per accepted connection: the bytes received so far and whether its one
-    // request was already handed on or refused.
+    // Per accepted connection: the bytes received so far, whether its one
+    // request was already handed on or refused, and what admission weighs.
     struct Connection
     {
         QByteArray buffer;
         bool handled = false;
+        zarn_peer::OpenConnection admission;
     };
 
     void acceptConnections();
@@ -154,6 +155,8 @@ public:
     QTimer poolTimer;
     QSet<QNetworkReply *> replies;
     QSet<QTcpSocket *> sockets;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> connections; // the state of each of `sockets`
+    QHash<QString, qint64> restingAddresses; // address to the end of its rest after it gave way
     QString localEndpoint;
     QString peerId;
     QStringList peers;

@@ -121,6 +121,19 @@ QByteArray exchange(int port, const QByteArray &bytes)
     return socket.readAll();
 }
 
+// A connection to the server from the loopback address `source`: the server
+// tells its clients apart by their addresses, and every 127.x.y.z is the
+// loopback interface.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &source, int port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(source));
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    return socket;
+}
+
 QByteArray get(const QByteArray &target)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -177,6 +190,8 @@ private Q_SLOTS:
     void serverPool();
     void serverSubmit();
     void serverConnectionLimits();
+    void serverLimitsEachAddress();
+    void serverSlowHeadsGiveWay();
     void twoComponents();
 
 private:
@@ -866,26 +881,28 @@ void TstZarnPeer::serverConnectionLimits()
     Sharing a;
     QVERIFY(a.ready);
     ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
-    // Eight slow clients, each with half a request.
+    // Eight slow clients from eight addresses, each with a whole head and
+    // half a body, so none of them misses the head deadline.
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     for (int i = 0; i < 8; ++i) {
-        slow.push_back(std::make_unique<QTcpSocket>());
-        slow.back()->connectToHost(QHostAddress::LocalHost, a.port);
-        QVERIFY(slow.back()->waitForConnected(5000));
-        slow.back()->write("GET /?action=tip HTTP/1.1\r\n");
+        slow.push_back(connectFrom(u"127.0.0.%1"_s.arg(i + 2), a.port));
+        QVERIFY(slow.back());
+        slow.back()->write("POST /?action=submit HTTP/1.1\r\nContent-Type: application/json\r\n"
+                           "Content-Length: 18\r\n\r\n{\"tx_as_hex\"");
     }
     QTRY_COMPARE(d.sockets.size(), 8);
+    for (QTcpSocket *socket : d.connections.keys())
+        QTRY_VERIFY(d.connections.value(socket)->admission.headDone);
 
     // The ninth is closed at once, without an answer.
-    QTcpSocket ninth;
-    ninth.connectToHost(QHostAddress::LocalHost, a.port);
-    QVERIFY(ninth.waitForConnected(5000));
-    QTRY_COMPARE(ninth.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(ninth.readAll(), QByteArray());
+    auto ninth = connectFrom(u"127.0.0.20"_s, a.port);
+    QVERIFY(ninth);
+    QTRY_COMPARE(ninth->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(ninth->readAll(), QByteArray());
     QCOMPARE(d.sockets.size(), 8);
 
-    // Bytes after a handled request end the connection.
-    slow.front()->write("\r\n");
+    // A completed request is answered; bytes after it end the connection.
+    slow.front()->write(":\"00\"}");
     QTRY_VERIFY(slow.front()->bytesAvailable() > 0 || slow.front()->state() != QAbstractSocket::ConnectedState);
 
     // The others are dropped 20 seconds after they were accepted, unanswered.
@@ -897,7 +914,67 @@ void TstZarnPeer::serverConnectionLimits()
         QTRY_COMPARE(slow.at(i)->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(slow.at(i)->readAll(), QByteArray());
     }
+    QVERIFY(d.connections.isEmpty());
     QCOMPARE(statusOf(exchange(a.port, get("/?action=tip"))), 200);
+}
+
+void TstZarnPeer::serverLimitsEachAddress()
+{
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(connectFrom(u"127.0.0.1"_s, a.port));
+        QVERIFY(held.back());
+    }
+    QTRY_COMPARE(d.sockets.size(), 2);
+
+    // A third connection from the same address is closed unanswered ...
+    auto third = connectFrom(u"127.0.0.1"_s, a.port);
+    QVERIFY(third);
+    QTRY_COMPARE(third->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(third->readAll(), QByteArray());
+    QCOMPARE(d.sockets.size(), 2);
+
+    // ... while another address is served.
+    auto other = connectFrom(u"127.0.0.2"_s, a.port);
+    QVERIFY(other);
+    QSignalSpy closed(other.get(), &QTcpSocket::disconnected);
+    other->write(get("/?action=tip"));
+    QVERIFY(closed.wait(15000));
+    QCOMPARE(statusOf(other->readAll()), 200);
+}
+
+void TstZarnPeer::serverSlowHeadsGiveWay()
+{
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    // Eight clients from eight addresses that never finish their heads.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(connectFrom(u"127.0.0.%1"_s.arg(i + 2), a.port));
+        QVERIFY(slow.back());
+        slow.back()->write("GET /?action=tip HTTP/1.1\r\n");
+    }
+    QTRY_COMPARE(d.sockets.size(), 8);
+
+    // Another client gets in once their head deadline passed, long before
+    // their 20 s lifetime ends.
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            answer = exchange(a.port, get("/?action=tip"));
+            return statusOf(answer) == 200;
+        },
+        12000));
+    // The connection that gave way got no answer.
+    QTRY_VERIFY(std::any_of(slow.cbegin(), slow.cend(), [](const auto &socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState;
+    }));
+    for (const auto &socket : slow)
+        QCOMPARE(socket->readAll(), QByteArray());
 }
 
 void TstZarnPeer::twoComponents()
