@@ -90,6 +90,8 @@ public:
     void localTip(HeadCallback done);
     void peerHeader(const QString &peerUrl, qint64 height, HeadCallback done);
     void publish(bool ready, const QString &status);
+    // Keeps why `peer` was refused (empty: it answered with a valid head).
+    void noteOutcome(const QString &peer, const QString &reason);
 
     void startPlan(const Candidate &best, const zarn_peer::Head &local);
     void settle();
@@ -167,6 +169,7 @@ public:
     QSet<QString> poolPeers;
     QSet<QString> seenPool;
     QList<Candidate> candidates;
+    QHash<QString, QString> outcomes; // peer URL to why its last answer was refused, "" when it served
     zarn_peer::Head localHead;
     qint64 targetHeight = 0;
     qint64 localCheckedAt = 0;

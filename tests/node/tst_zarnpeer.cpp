@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QTest>
 
 #include <memory>
@@ -192,6 +194,10 @@ private Q_SLOTS:
     void serverConnectionLimits();
     void serverLimitsEachAddress();
     void serverSlowHeadsGiveWay();
+    void pollKeepsRefusalReasons_data();
+    void pollKeepsRefusalReasons();
+    void claimedHeightIsNotPublished();
+    void statusTextsAreTranslated();
     void twoComponents();
 
 private:
@@ -975,6 +981,143 @@ void TstZarnPeer::serverSlowHeadsGiveWay()
     }));
     for (const auto &socket : slow)
         QCOMPARE(socket->readAll(), QByteArray());
+}
+
+void TstZarnPeer::pollKeepsRefusalReasons_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    const QString identity = u"Peer má jinou síť, genesis nebo pravidla."_s;
+    QTest::newRow("other network") << u"network"_s << identity;
+    QTest::newRow("other genesis") << u"genesis"_s << identity;
+    QTest::newRow("its own answer replayed") << u"own id"_s << identity;
+    QTest::newRow("oversized") << u"oversized"_s << u"Odpověď překročila bezpečný limit."_s;
+    QTest::newRow("redirect") << u"redirect"_s << u"Uzel neodpověděl včas nebo požadavek odmítl."_s;
+    QTest::newRow("header without work") << u"header"_s << u"Peer vrátil neplatnou hlavičku."_s;
+    QTest::newRow("serves") << u""_s << u"Odpověděl platnou hlavičkou."_s;
+}
+
+void TstZarnPeer::pollKeepsRefusalReasons()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    FakeDaemon peer;
+    peer.handler = [&](const FakeRequest &) {
+        zarn_peer::Network network = d.network;
+        if (fault == u"network"_s)
+            network.id = u"zarn-other"_s;
+        if (fault == u"genesis"_s)
+            network.genesis = QString(64, u'b');
+        const QJsonObject tip = header(41, hashA, fault == u"header"_s ? u"0x0"_s : u"0x10"_s);
+        const QJsonObject body = zarn_peer::envelope(network, fault == u"own id"_s ? d.peerId : u"other"_s, tip);
+        if (fault == u"oversized"_s)
+            return FakeReply { 200, QByteArray(200000, ' ') + QJsonDocument(body).toJson() };
+        if (fault == u"redirect"_s)
+            return FakeReply { 302, {}, { { "Location", "http://127.0.0.1:1/peer" } } };
+        return FakeReply { 200, QJsonDocument(body).toJson() };
+    };
+    const QString url = peer.endpoint() + u"/peer"_s;
+    b.setPeers({ url });
+    QSignalSpy state(&b, &ZarnPeer::stateChanged);
+    QSignalSpy changed(&b, &ZarnPeer::changed);
+    QCOMPARE(b.peerDetails(),
+        (QVariantList { QVariantMap { { u"url"_s, url }, { u"answered"_s, false },
+            { u"text"_s, u"Zatím nedotázán."_s } } }));
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !state.isEmpty() && state.last().last().toString() != u"Ověřuji místní uzel a spojení s peery…"_s, 15000);
+    QVERIFY(!changed.isEmpty());
+    const bool serves = fault.isEmpty();
+    QCOMPARE(b.peerDetails(),
+        (QVariantList { QVariantMap { { u"url"_s, url }, { u"answered"_s, serves }, { u"text"_s, reason } } }));
+    if (serves)
+        return;
+    // Waiting for a peer, the node shows no target: no peer gave one.
+    QCOMPARE(state.last(),
+        (QVariantList { false, 42LL, 0LL, 0,
+            u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s }));
+}
+
+void TstZarnPeer::claimedHeightIsNotPublished()
+{
+    // The local node at 42 blocks; the peer claims 1076 and more work, but
+    // its chain ends where the local one does.
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    FakeDaemon peer;
+    peer.handler = [&](const FakeRequest &request) {
+        const QString action = request.query.queryItemValue(u"action"_s);
+        if (action == u"tip"_s) {
+            const QJsonObject claimed = header(1075, QString(64, u'c'), u"0xffff"_s);
+            return FakeReply { 200, QJsonDocument(zarn_peer::envelope(d.network, u"liar"_s, claimed)).toJson() };
+        }
+        return FakeReply { 404, R"({"error":"Request unavailable"})" };
+    };
+    const QString url = peer.endpoint() + u"/peer"_s;
+    QSignalSpy state(&b, &ZarnPeer::stateChanged);
+    b.setPeers({ url });
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY_WITH_TIMEOUT(d.backoffUntil.contains(url), 15000);
+    QTRY_VERIFY(!d.syncBusy);
+    bool sawRun = false;
+    for (const QVariantList &emitted : std::as_const(state)) {
+        QVERIFY2(emitted.at(2).toLongLong() == 0, qPrintable(emitted.last().toString()));
+        sawRun = sawRun || emitted.last().toString() == u"Ověřuji a stahuji celá HTP kola…"_s;
+    }
+    QVERIFY(sawRun);
+    // Why the run failed stays with the peer, also while the next polls
+    // wait for a peer.
+    QCOMPARE(b.peerDetails().first().toMap().value(u"text"_s).toString(),
+        u"Uzel neodpověděl včas nebo požadavek odmítl."_s);
+}
+
+void TstZarnPeer::statusTextsAreTranslated()
+{
+    // A translator that marks what it translates: a status shown to the user
+    // has passed through it.
+    struct Marker : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "ZarnPeer") == 0 ? u"EN "_s + QString::fromUtf8(source) : QString();
+        }
+    } marker;
+    QCoreApplication::installTranslator(&marker);
+    const auto removal = qScopeGuard([&] { QCoreApplication::removeTranslator(&marker); });
+
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY(!d.syncBusy && d.localVerified);
+
+    // The node refuses a call; the node and a peer send headers that do not
+    // fit.
+    local.refuseHeaders = true;
+    std::optional<QString> refused;
+    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { refused = error; });
+    QTRY_VERIFY(refused);
+    QCOMPARE(*refused, u"EN Místní ZARN uzel požadavek neověřil."_s);
+
+    local.refuseHeaders = false;
+    local.headerWork = u"0x0"_s;
+    std::optional<QString> invalid;
+    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { invalid = error; });
+    QTRY_VERIFY(invalid);
+    QCOMPARE(*invalid, u"EN Neplatná místní hlavička."_s);
+
+    Sharing a;
+    QVERIFY(a.ready);
+    std::optional<QString> peerInvalid;
+    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3,
+        [&](const zarn_peer::Head &, const QString &error) { peerInvalid = error; });
+    QTRY_VERIFY(peerInvalid);
+    QCOMPARE(*peerInvalid, u"EN Peer vrátil neplatnou hlavičku."_s);
 }
 
 void TstZarnPeer::twoComponents()
