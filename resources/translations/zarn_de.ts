@@ -406,6 +406,25 @@
     </message>
 </context>
 <context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet gesperrt</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Mit Passwort entsperren</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Přehled</source>
@@ -551,19 +570,19 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet gesperrt</translation>
+        <translation type="vanished">Wallet gesperrt</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Biometrisch entsperren</translation>
+        <translation type="vanished">Biometrisch entsperren</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet-Passwort</translation>
+        <translation type="vanished">Wallet-Passwort</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Mit Passwort entsperren</translation>
+        <translation type="vanished">Mit Passwort entsperren</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -3424,11 +3443,35 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
-        <translation>Prüfe HTP-Runden: %1 / %2 Blöcke.</translation>
+        <translation type="vanished">Prüfe HTP-Runden: %1 / %2 Blöcke.</translation>
     </message>
     <message>
         <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
         <translation>Die unabhängig geprüfte Arbeit oder die Kettenspitze stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Zatím nedotázán.</source>
+        <translation>Noch nicht gefragt.</translation>
+    </message>
+    <message>
+        <source>Odpověděl platnou hlavičkou.</source>
+        <translation>Hat mit einem gültigen Blockkopf geantwortet.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>Der Peer lieferte einen ungültigen Blockkopf.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Ungültiger lokaler Blockkopf.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: místní uzel přijal %1 bloků.</source>
+        <translation>Prüfe HTP-Runden: der lokale Knoten hat %1 Blöcke übernommen.</translation>
+    </message>
+    <message>
+        <source>Místní ZARN uzel požadavek neověřil.</source>
+        <translation>Der lokale ZARN-Knoten hat die Anfrage nicht bestätigt.</translation>
     </message>
 </context>
 </TS>

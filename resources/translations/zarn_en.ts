@@ -406,6 +406,25 @@
     </message>
 </context>
 <context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet locked</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Unlock with biometrics</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Unlock with password</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Přehled</source>
@@ -551,19 +570,19 @@ Treasury</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet locked</translation>
+        <translation type="vanished">Wallet locked</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Unlock with biometrics</translation>
+        <translation type="vanished">Unlock with biometrics</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet password</translation>
+        <translation type="vanished">Wallet password</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Unlock with password</translation>
+        <translation type="vanished">Unlock with password</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -3424,11 +3443,35 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
-        <translation>Verifying HTP rounds: %1 / %2 blocks.</translation>
+        <translation type="vanished">Verifying HTP rounds: %1 / %2 blocks.</translation>
     </message>
     <message>
         <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
         <translation>The independently verified work or the chain tip does not match.</translation>
+    </message>
+    <message>
+        <source>Zatím nedotázán.</source>
+        <translation>Not asked yet.</translation>
+    </message>
+    <message>
+        <source>Odpověděl platnou hlavičkou.</source>
+        <translation>Answered with a valid block header.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>The peer returned an invalid block header.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Invalid local block header.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: místní uzel přijal %1 bloků.</source>
+        <translation>Verifying HTP rounds: the local node accepted %1 blocks.</translation>
+    </message>
+    <message>
+        <source>Místní ZARN uzel požadavek neověřil.</source>
+        <translation>The local ZARN node did not confirm the request.</translation>
     </message>
 </context>
 </TS>
