@@ -22,15 +22,14 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <atomic>
-#include <thread>
-#include <vector>
-
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -176,8 +175,8 @@ int main(int argc, char **argv)
         { QStringLiteral("wide_cumulative_difficulty"), QStringLiteral("0x10") } };
     node.handler = [&tip](const FakeRequest &request) -> FakeReply {
         if (request.rpcMethod() == QLatin1String("get_last_block_header"))
-            return FakeDaemon::rpcResult({ { QStringLiteral("status"), QStringLiteral("OK") },
-                { QStringLiteral("block_header"), tip } });
+            return FakeDaemon::rpcResult(
+                { { QStringLiteral("status"), QStringLiteral("OK") }, { QStringLiteral("block_header"), tip } });
         return FakeDaemon::identity(request).value_or(FakeReply { 404, {} });
     };
     int port = 0;

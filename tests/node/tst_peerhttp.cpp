@@ -361,8 +361,7 @@ void TstPeerHttp::admitConnection_data()
     QTest::newRow("full, and the address holds two") << sameAddressFull << Resting {} << one << false << -1;
     QTest::newRow("address resting after it gave way") << Open {} << Resting { { one, now + 1 } } << one << false << -1;
     QTest::newRow("rest over") << Open {} << Resting { { one, now } } << one << true << -1;
-    QTest::newRow("another address resting")
-        << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << true << 2;
+    QTest::newRow("another address resting") << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << true << 2;
 }
 
 void TstPeerHttp::admitConnection()

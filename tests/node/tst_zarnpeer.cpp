@@ -10,8 +10,8 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTranslator>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -1024,8 +1024,8 @@ void TstZarnPeer::pollKeepsRefusalReasons()
     QSignalSpy state(&b, &ZarnPeer::stateChanged);
     QSignalSpy changed(&b, &ZarnPeer::changed);
     QCOMPARE(b.peerDetails(),
-        (QVariantList { QVariantMap { { u"url"_s, url }, { u"answered"_s, false },
-            { u"text"_s, u"Zatím nedotázán."_s } } }));
+        (QVariantList {
+            QVariantMap { { u"url"_s, url }, { u"answered"_s, false }, { u"text"_s, u"Zatím nedotázán."_s } } }));
     b.setLocalEndpoint(local.daemon.endpoint());
     QTRY_VERIFY_WITH_TIMEOUT(
         !state.isEmpty() && state.last().last().toString() != u"Ověřuji místní uzel a spojení s peery…"_s, 15000);
@@ -1037,8 +1037,8 @@ void TstZarnPeer::pollKeepsRefusalReasons()
         return;
     // Waiting for a peer, the node shows no target: no peer gave one.
     QCOMPARE(state.last(),
-        (QVariantList { false, 42LL, 0LL, 0,
-            u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s }));
+        (QVariantList {
+            false, 42LL, 0LL, 0, u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s }));
 }
 
 void TstZarnPeer::claimedHeightIsNotPublished()
@@ -1071,8 +1071,8 @@ void TstZarnPeer::claimedHeightIsNotPublished()
     QVERIFY(sawRun);
     // Why the run failed stays with the peer, also while the next polls
     // wait for a peer.
-    QCOMPARE(b.peerDetails().first().toMap().value(u"text"_s).toString(),
-        u"Uzel neodpověděl včas nebo požadavek odmítl."_s);
+    QCOMPARE(
+        b.peerDetails().first().toMap().value(u"text"_s).toString(), u"Uzel neodpověděl včas nebo požadavek odmítl."_s);
 }
 
 void TstZarnPeer::statusTextsAreTranslated()
@@ -1114,8 +1114,9 @@ void TstZarnPeer::statusTextsAreTranslated()
     Sharing a;
     QVERIFY(a.ready);
     std::optional<QString> peerInvalid;
-    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3,
-        [&](const zarn_peer::Head &, const QString &error) { peerInvalid = error; });
+    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3, [&](const zarn_peer::Head &, const QString &error) {
+        peerInvalid = error;
+    });
     QTRY_VERIFY(peerInvalid);
     QCOMPARE(*peerInvalid, u"EN Peer vrátil neplatnou hlavičku."_s);
 }
