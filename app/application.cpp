@@ -211,6 +211,7 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     };
 
     publishObject(QStringLiteral("zarnNodeHost"), &nodeHost);
+    publishObject(QStringLiteral("zarnPeer"), &peer);
     Confessional confessional;
     constructed(&confessional, QStringLiteral("confessional"));
     publishObject(QStringLiteral("confessional"), &confessional);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace zarn_peer {
 
 namespace {
@@ -169,6 +171,30 @@ QByteArray httpAnswer(int status, const QJsonObject &body)
     return "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK\r\n" : " Error\r\n")
         + "Content-Type: application/json\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: "
         + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes;
+}
+
+Admission admitConnection(
+    const QList<OpenConnection> &open, const QHash<QString, qint64> &resting, const QString &address, qint64 now)
+{
+    if (resting.value(address, 0) > now)
+        return {};
+    const auto sameAddress = std::count_if(
+        open.cbegin(), open.cend(), [&address](const OpenConnection &c) { return c.address == address; });
+    if (sameAddress >= connectionsPerAddress)
+        return {};
+    if (open.size() < maximumConnections)
+        return { true, -1 };
+    qsizetype overdue = -1;
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        const OpenConnection &c = open.at(i);
+        if (c.headDone || now - c.acceptedAt < headDeadlineMs)
+            continue;
+        if (overdue < 0 || c.acceptedAt < open.at(overdue).acceptedAt)
+            overdue = i;
+    }
+    if (overdue < 0)
+        return {};
+    return { true, overdue };
 }
 
 QJsonObject poolPage(const QList<PoolRow> &rows, const QString &after)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -58,6 +59,40 @@ PeerCall readCall(const QByteArray &method, const QByteArray &target, const QByt
 
 // The whole answer: status line, headers and compact JSON body.
 QByteArray httpAnswer(int status, const QJsonObject &body);
+
+// Admission of connections to the public server. Without these bounds a few
+// clients that drip their requests, or repeat them from one address, hold
+// every place for the whole lifetime of a connection.
+constexpr int maximumConnections = 8;
+constexpr int connectionsPerAddress = 2;
+// A client has this long (ms from acceptance) to send its whole head; later
+// it gives way to a new connection that finds no free place, and its address
+// is then not taken again for as long, so that slow clients that reconnect at
+// once do not push each other out in turn and fill every place again.
+constexpr qint64 headDeadlineMs = 3000;
+constexpr qsizetype restingAddressesLimit = 4096;
+
+// One accepted connection as admission sees it.
+struct OpenConnection
+{
+    QString address; // the client's address in text form
+    qint64 acceptedAt = 0; // ms since the epoch
+    bool headDone = false; // the blank line after the head has arrived
+};
+
+struct Admission
+{
+    bool accept = false;
+    qsizetype evict = -1; // index into the open connections to close first, or -1
+};
+
+// Whether a new connection from `address` at `now` is taken: not while the
+// address rests (`resting` maps addresses to the end of their rest, ms since
+// the epoch), at most `connectionsPerAddress` from one address, and beyond
+// `maximumConnections` only in the place of the longest-waiting connection
+// that missed its head deadline.
+Admission admitConnection(
+    const QList<OpenConnection> &open, const QHash<QString, qint64> &resting, const QString &address, qint64 now);
 
 // One transaction of a pool.
 struct PoolRow

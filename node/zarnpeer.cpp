@@ -56,6 +56,24 @@ QString ZarnPeer::localEndpoint() const
     return d->localEndpoint;
 }
 
+QVariantList ZarnPeer::peerDetails() const
+{
+    QVariantList rows;
+    for (const QString &peer : std::as_const(d->peers)) {
+        const auto outcome = d->outcomes.constFind(peer);
+        const bool asked = outcome != d->outcomes.cend();
+        QString text = ZarnPeer::tr("Zatím nedotázán.");
+        if (asked)
+            text = outcome->isEmpty() ? ZarnPeer::tr("Odpověděl platnou hlavičkou.") : *outcome;
+        rows.append(QVariantMap {
+            { QStringLiteral("url"), peer },
+            { QStringLiteral("answered"), asked && outcome->isEmpty() },
+            { QStringLiteral("text"), text },
+        });
+    }
+    return rows;
+}
+
 void ZarnPeer::setLocalEndpoint(const QString &text)
 {
     const QString accepted = zarn_peer::localEndpoint(text);
@@ -73,6 +91,7 @@ void ZarnPeer::setPeers(const QStringList &urls)
     d->peers = accepted;
     d->backoffUntil.clear();
     d->reset();
+    Q_EMIT changed();
 }
 
 void ZarnPeer::setListenPort(int port)
@@ -133,6 +152,7 @@ ZarnPeer::Impl::~Impl()
         socket->deleteLater();
     }
     sockets.clear();
+    connections.clear();
     QObject::disconnect(&server, nullptr, owner, nullptr);
     server.close();
 }
@@ -165,6 +185,10 @@ void ZarnPeer::Impl::reset()
     acceptedUntil.clear();
     rejectedUntil.clear();
     poolCursors.clear();
+    if (!outcomes.isEmpty()) {
+        outcomes.clear();
+        Q_EMIT owner->changed();
+    }
 
     publish(false,
         localEndpoint.isEmpty() ? ZarnPeer::tr("Místní uzel není spuštěn.")
@@ -178,7 +202,19 @@ void ZarnPeer::Impl::reset()
 void ZarnPeer::Impl::publish(bool ready, const QString &status)
 {
     synchronized = ready;
-    Q_EMIT owner->stateChanged(ready, localHead.height, std::max(targetHeight, localHead.height), peerCount, status);
+    // The target is a height that a verified header backs: a peer's claimed
+    // tip is only a claim until the local node itself reached it, so no
+    // target is published before the local chain is found current.
+    Q_EMIT owner->stateChanged(ready, localHead.height, ready ? localHead.height : 0, peerCount, status);
+}
+
+void ZarnPeer::Impl::noteOutcome(const QString &peer, const QString &reason)
+{
+    const auto known = outcomes.constFind(peer);
+    if (known != outcomes.cend() && *known == reason)
+        return;
+    outcomes.insert(peer, reason);
+    Q_EMIT owner->changed();
 }
 
 void ZarnPeer::Impl::remember(QHash<QString, qint64> &map, const QString &key, qint64 expiry)
@@ -245,8 +281,14 @@ void ZarnPeer::Impl::poll()
                 {},
                 [this, peer, local, found, pending](const QJsonObject &result, const QString &error) {
                     zarn_peer::Head head;
-                    if (error.isEmpty() && zarn_peer::parseHeader(result, head))
+                    if (!error.isEmpty()) {
+                        noteOutcome(peer, error);
+                    } else if (!zarn_peer::parseHeader(result, head)) {
+                        noteOutcome(peer, ZarnPeer::tr("Peer vrátil neplatnou hlavičku."));
+                    } else {
+                        noteOutcome(peer, QString());
                         found->append({ peer, head });
+                    }
                     if (--*pending == 0)
                         candidatesReady(local, *found);
                 });

@@ -4,16 +4,20 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
 // Feeds the offline own node with blocks from community peers, relays the
 // transaction pool and, when the user shares the node, answers other wallets
 // as a community peer. main constructs it without a parent and reaches it
-// only through signals and slots; it is not exposed to QML.
+// only through signals and slots; QML reads only its peer details.
 class ZarnPeer : public QObject
 {
     Q_OBJECT
+    // One row per configured peer: "url", "answered" (its last tip answer was
+    // usable) and "text" (why it was refused, or that it served).
+    Q_PROPERTY(QVariantList peerDetails READ peerDetails NOTIFY changed)
 public:
     explicit ZarnPeer(QObject *parent = nullptr);
     ZarnPeer(const zarn_peer::Network &network, QObject *parent = nullptr);
@@ -25,10 +29,12 @@ public:
     int listenPort() const;
     bool shareEnabled() const;
     QString localEndpoint() const;
+    QVariantList peerDetails() const;
 
     class Impl;
 
 Q_SIGNALS:
+    void changed();
     void stateChanged(
         bool synchronized, qlonglong localHeight, qlonglong targetHeight, int peers, const QString &status);
     void listenChanged(int activePort, const QString &status);

@@ -69,7 +69,7 @@ public:
     static constexpr int adoptTimeoutMs = 180000;
     // The server answers only while the local node was verified this recently.
     static constexpr qint64 localWindowMs = 30000;
-    static constexpr int maximumConnections = 8;
+    static constexpr int maximumConnections = zarn_peer::maximumConnections;
     static constexpr int connectionLifetimeMs = 20000;
     static constexpr qsizetype expiryMapLimit = 4096;
     static constexpr qsizetype poolRowsLimit = 32768;
@@ -90,6 +90,8 @@ public:
     void localTip(HeadCallback done);
     void peerHeader(const QString &peerUrl, qint64 height, HeadCallback done);
     void publish(bool ready, const QString &status);
+    // Keeps why `peer` was refused (empty: it answered with a valid head).
+    void noteOutcome(const QString &peer, const QString &reason);
 
     void startPlan(const Candidate &best, const zarn_peer::Head &local);
     void settle();
@@ -130,12 +132,13 @@ public:
     QJsonObject envelope(const QJsonObject &result) const;
     bool envelopeMatches(const QJsonObject &reply) const;
 
-    // Per accepted connection: the bytes received so far and whether its one
-    // request was already handed on or refused.
+    // Per accepted connection: the bytes received so far, whether its one
+    // request was already handed on or refused, and what admission weighs.
     struct Connection
     {
         QByteArray buffer;
         bool handled = false;
+        zarn_peer::OpenConnection admission;
     };
 
     void acceptConnections();
@@ -154,6 +157,8 @@ public:
     QTimer poolTimer;
     QSet<QNetworkReply *> replies;
     QSet<QTcpSocket *> sockets;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> connections; // the state of each of `sockets`
+    QHash<QString, qint64> restingAddresses; // address to the end of its rest after it gave way
     QString localEndpoint;
     QString peerId;
     QStringList peers;
@@ -164,6 +169,7 @@ public:
     QSet<QString> poolPeers;
     QSet<QString> seenPool;
     QList<Candidate> candidates;
+    QHash<QString, QString> outcomes; // peer URL to why its last answer was refused, "" when it served
     zarn_peer::Head localHead;
     qint64 targetHeight = 0;
     qint64 localCheckedAt = 0;

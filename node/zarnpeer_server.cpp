@@ -13,16 +13,37 @@
 void ZarnPeer::Impl::acceptConnections()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
-        if (sockets.size() >= maximumConnections) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QString address = socket->peerAddress().toString();
+        QList<QTcpSocket *> order;
+        QList<zarn_peer::OpenConnection> open;
+        for (auto it = connections.cbegin(); it != connections.cend(); ++it) {
+            order.append(it.key());
+            open.append(it.value()->admission);
+        }
+        const zarn_peer::Admission admission = zarn_peer::admitConnection(open, restingAddresses, address, now);
+        if (!admission.accept) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        if (admission.evict >= 0) {
+            restingAddresses.removeIf([now](const auto &entry) { return entry.value() <= now; });
+            if (restingAddresses.size() < zarn_peer::restingAddressesLimit)
+                restingAddresses.insert(open.at(admission.evict).address, now + zarn_peer::headDeadlineMs);
+            // Its disconnected handler takes it out of `sockets` and `connections`.
+            order.at(admission.evict)->abort();
+        }
+
         sockets.insert(socket);
+        auto connection = std::make_shared<Connection>();
+        connection->admission = { address, now, false };
+        connections.insert(socket, connection);
         socket->setReadBufferSize(zarn_peer::requestLimit);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(socket, &QTcpSocket::disconnected, owner, [this, socket] {
             sockets.remove(socket);
+            connections.remove(socket);
             socket->deleteLater();
         });
         // A slow client holds a connection for at most this long.
@@ -30,7 +51,6 @@ void ZarnPeer::Impl::acceptConnections()
         lifetime->setSingleShot(true);
         QObject::connect(lifetime, &QTimer::timeout, socket, &QTcpSocket::abort);
         lifetime->start(connectionLifetimeMs);
-        auto connection = std::make_shared<Connection>();
         QObject::connect(
             socket, &QTcpSocket::readyRead, owner, [this, socket, connection] { readRequest(socket, *connection); });
     }
@@ -43,17 +63,21 @@ void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
         return;
     }
     connection.buffer += socket->read(zarn_peer::requestLimit + 1 - connection.buffer.size());
+    if (!connection.admission.headDone && connection.buffer.contains("\r\n\r\n"))
+        connection.admission.headDone = true;
     const zarn_peer::HttpRequest parsed = zarn_peer::readRequest(connection.buffer);
     switch (parsed.state) {
     case zarn_peer::HttpRequest::State::Incomplete:
         return;
     case zarn_peer::HttpRequest::State::Refused:
         connection.handled = true;
+        connection.admission.headDone = true;
         connection.buffer.clear();
         reject(socket, parsed.status);
         return;
     case zarn_peer::HttpRequest::State::Complete:
         connection.handled = true;
+        connection.admission.headDone = true;
         connection.buffer.clear();
         dispatch(socket, parsed.method, parsed.target, parsed.body);
         return;

@@ -46,6 +46,7 @@ void ZarnPeer::Impl::startPlan(const Candidate &best, const zarn_peer::Head &loc
 void ZarnPeer::Impl::failPlan(const std::shared_ptr<Plan> &plan, const QString &message)
 {
     backoffUntil.insert(plan->peer, QDateTime::currentMSecsSinceEpoch() + zarn_peer::peerBackoffMs);
+    noteOutcome(plan->peer, message);
     syncBusy = false;
     publish(false, message);
     syncTimer.start(1000);
@@ -64,7 +65,7 @@ void ZarnPeer::Impl::localHeader(qint64 height, HeadCallback done)
             zarn_peer::Head head;
             if (!zarn_peer::parseHeader(result.value(QLatin1String("block_header")).toObject(), head)
                 || head.height != height + 1) {
-                done({}, QStringLiteral("Neplatná místní hlavička."));
+                done({}, ZarnPeer::tr("Neplatná místní hlavička."));
                 return;
             }
             done(head, QString());
@@ -210,9 +211,9 @@ void ZarnPeer::Impl::commit(
         // The work stays as last checked until the next local tip check.
         localHead.height = nextHeight;
         localHead.hash = lastBlock;
-        publish(false,
-            ZarnPeer::tr("Ověřuji HTP kola: %1 / %2 bloků.")
-                .arg(QString::number(nextHeight), QString::number(plan->candidate.height)));
+        // Only the height the local node itself accepted is shown: the
+        // peer's claimed tip is backed by nothing until the final check.
+        publish(false, ZarnPeer::tr("Ověřuji HTP kola: místní uzel přijal %1 bloků.").arg(nextHeight));
         nextRound(plan);
     };
     if (!branch) {

@@ -131,7 +131,7 @@ void ZarnPeer::Impl::rpc(const QString &method, const QJsonObject &params, Callb
             const QJsonValue result = reply.value(QLatin1String("result"));
             if (reply.contains(QLatin1String("error")) || !result.isObject()
                 || result.toObject().value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK"))) {
-                done({}, QStringLiteral("Místní ZARN uzel požadavek neověřil."));
+                done({}, ZarnPeer::tr("Místní ZARN uzel požadavek neověřil."));
                 return;
             }
             done(result.toObject(), QString());
@@ -292,7 +292,7 @@ void ZarnPeer::Impl::peerHeader(const QString &peerUrl, qint64 height, HeadCallb
         }
         zarn_peer::Head head;
         if (!zarn_peer::parseHeader(result, head) || head.height != height + 1) {
-            done({}, QStringLiteral("Peer vrátil neplatnou hlavičku."));
+            done({}, ZarnPeer::tr("Peer vrátil neplatnou hlavičku."));
             return;
         }
         done(head, QString());

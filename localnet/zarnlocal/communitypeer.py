@@ -20,8 +20,10 @@ Actions, as a wallet's own community peer server answers them:
 Refusals: 400 (bad query or body), 404 (other path, unknown action, no header or round there), 405 (method),
 422 (submission refused), each with {"error": "Request unavailable"}. Requests are logged as program "peers"
 with the node, action and parameters. Faults come from the scenario file:
-`{"peers": {"actions": {"<action>": RULE}, "nodes": {"<node>": {"offline": true}}}}`; an offline node drops
-every connection, RULE is community.py's rule.
+`{"peers": {"actions": {"<action>": RULE}, "nodes": {"<node>": {"offline": true, "claim_height": N}}}}`; an
+offline node drops every connection; a node with "claim_height" lies about its height: its tip answer names
+header height N with the work of a chain that long, over the hash of its real tip, while its other actions
+serve the real chain. RULE is community.py's rule.
 """
 
 import hashlib
@@ -88,6 +90,8 @@ class CommunityPeer:
 
         def compute():
             status, result = self.answer(action, query, body)
+            if status == 200 and action == "tip":
+                result = claimed(result, (nodes.get(node) or {}).get("claim_height"))
             return (status, self.envelope(node, result)) if status == 200 else (status, result)
 
         return community.answer(rule, compute)
@@ -146,6 +150,16 @@ class CommunityPeer:
 
 
 UNAVAILABLE = {"error": "Request unavailable"}
+
+
+def claimed(header, height):
+    """The tip header as a lying node tells it: at header height `height`, with the work of that many blocks."""
+    if isinstance(height, bool) or not isinstance(height, int) or height < 0:
+        return header
+    header = dict(header)
+    header.update({"height": height, "cumulative_difficulty": height + 1,
+                   "wide_cumulative_difficulty": hex(height + 1)})
+    return header
 
 
 def refuse(status):

@@ -3524,11 +3524,35 @@ Transaktions-ID %1</translation>
     </message>
     <message>
         <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
-        <translation>Prüfe HTP-Runden: %1 / %2 Blöcke.</translation>
+        <translation type="vanished">Prüfe HTP-Runden: %1 / %2 Blöcke.</translation>
     </message>
     <message>
         <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
         <translation>Die unabhängig geprüfte Arbeit oder die Kettenspitze stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Zatím nedotázán.</source>
+        <translation>Noch nicht gefragt.</translation>
+    </message>
+    <message>
+        <source>Odpověděl platnou hlavičkou.</source>
+        <translation>Hat mit einem gültigen Blockkopf geantwortet.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>Der Peer lieferte einen ungültigen Blockkopf.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Ungültiger lokaler Blockkopf.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: místní uzel přijal %1 bloků.</source>
+        <translation>Prüfe HTP-Runden: der lokale Knoten hat %1 Blöcke übernommen.</translation>
+    </message>
+    <message>
+        <source>Místní ZARN uzel požadavek neověřil.</source>
+        <translation>Der lokale ZARN-Knoten hat die Anfrage nicht bestätigt.</translation>
     </message>
 </context>
 </TS>

@@ -3524,11 +3524,35 @@ Transaction ID %1</translation>
     </message>
     <message>
         <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
-        <translation>Verifying HTP rounds: %1 / %2 blocks.</translation>
+        <translation type="vanished">Verifying HTP rounds: %1 / %2 blocks.</translation>
     </message>
     <message>
         <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
         <translation>The independently verified work or the chain tip does not match.</translation>
+    </message>
+    <message>
+        <source>Zatím nedotázán.</source>
+        <translation>Not asked yet.</translation>
+    </message>
+    <message>
+        <source>Odpověděl platnou hlavičkou.</source>
+        <translation>Answered with a valid block header.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>The peer returned an invalid block header.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Invalid local block header.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: místní uzel přijal %1 bloků.</source>
+        <translation>Verifying HTP rounds: the local node accepted %1 blocks.</translation>
+    </message>
+    <message>
+        <source>Místní ZARN uzel požadavek neověřil.</source>
+        <translation>The local ZARN node did not confirm the request.</translation>
     </message>
 </context>
 </TS>

@@ -97,6 +97,17 @@ class TestCommunityPeer(support.LocalnetCase):
             logged = [json.loads(line) for line in handle]
         self.assertTrue(any(e["program"] == "peers" and e.get("node") == "b" for e in logged))
 
+    def test_node_that_lies_about_its_height(self):
+        self.mine(self.daemon, 12)
+        self.scenario({"peers": {"nodes": {"b": {"claim_height": 1075}}}})
+        _, honest = self.request("GET", "node=a&action=tip")
+        status, lying = self.request("GET", "node=b&action=tip")
+        self.assertEqual(status, 200)
+        self.assertEqual((lying["result"]["height"], lying["result"]["wide_cumulative_difficulty"]), (1075, "0x434"))
+        self.assertEqual(lying["result"]["hash"], honest["result"]["hash"])
+        # Its chain still ends where the honest one does.
+        self.assertEqual(self.request("GET", "node=b&action=header&height=1075")[0], 404)
+
 
 if __name__ == "__main__":
     import unittest

@@ -26,6 +26,8 @@ zarn_peer::Network network()
 
 } // namespace
 
+Q_DECLARE_METATYPE(zarn_peer::OpenConnection)
+
 // The server's request reader, call check, answer and pool page, and the
 // identity envelope, each without a socket.
 class TstPeerHttp : public QObject
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void readCall();
     void answer();
     void poolPage();
+    void admitConnection_data();
+    void admitConnection();
     void envelope_data();
     void envelope();
     void envelopeWithoutStakingAndRules();
@@ -314,6 +318,63 @@ void TstPeerHttp::envelopeWithoutStakingAndRules()
     QCOMPARE(built.value(u"capabilities"_s).toArray(), (QJsonArray { u"pool"_s, u"submit"_s }));
     // The other side checks what this one leaves out.
     QVERIFY(!zarn_peer::envelopeMatches(network(), u"me"_s, built));
+}
+
+void TstPeerHttp::admitConnection_data()
+{
+    using Open = QList<zarn_peer::OpenConnection>;
+    using Resting = QHash<QString, qint64>;
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<Resting>("resting");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("evict");
+    const qint64 now = 100000;
+    const qint64 fresh = now - zarn_peer::headDeadlineMs + 1;
+    const qint64 overdue = now - zarn_peer::headDeadlineMs;
+    // Eight places, each held by another address.
+    const auto full = [](qint64 acceptedAt, bool headDone) {
+        Open open;
+        for (int i = 0; i < zarn_peer::maximumConnections; ++i)
+            open.append({ u"127.0.0.%1"_s.arg(i + 2), acceptedAt, headDone });
+        return open;
+    };
+    const QString one = u"127.0.0.1"_s;
+    QTest::newRow("empty") << Open {} << Resting {} << one << true << -1;
+    QTest::newRow("second from one address") << Open { { one, now, false } } << Resting {} << one << true << -1;
+    QTest::newRow("third from one address")
+        << Open { { one, now, true }, { one, overdue, false } } << Resting {} << one << false << -1;
+    QTest::newRow("two from another address")
+        << Open { { u"127.0.0.2"_s, now, false }, { u"127.0.0.2"_s, now, false } } << Resting {} << one << true << -1;
+    QTest::newRow("seven open") << full(now, false).mid(1) << Resting {} << one << true << -1;
+    QTest::newRow("full, heads pending within the deadline") << full(fresh, false) << Resting {} << one << false << -1;
+    QTest::newRow("full, requests waiting for the node")
+        << full(overdue - 10000, true) << Resting {} << one << false << -1;
+    Open mixed = full(overdue, false);
+    mixed[2].acceptedAt = overdue - 500; // the longest waiting
+    mixed[5].acceptedAt = overdue - 900;
+    mixed[5].headDone = true; // older, but its request is being served
+    QTest::newRow("full, the longest-overdue head gives way") << mixed << Resting {} << one << true << 2;
+    Open sameAddressFull = full(overdue, false);
+    sameAddressFull[0].address = one;
+    sameAddressFull[1].address = one;
+    QTest::newRow("full, and the address holds two") << sameAddressFull << Resting {} << one << false << -1;
+    QTest::newRow("address resting after it gave way") << Open {} << Resting { { one, now + 1 } } << one << false << -1;
+    QTest::newRow("rest over") << Open {} << Resting { { one, now } } << one << true << -1;
+    QTest::newRow("another address resting") << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << true << 2;
+}
+
+void TstPeerHttp::admitConnection()
+{
+    QFETCH(QList<zarn_peer::OpenConnection>, open);
+    using Resting = QHash<QString, qint64>;
+    QFETCH(Resting, resting);
+    QFETCH(QString, address);
+    QFETCH(bool, accept);
+    QFETCH(int, evict);
+    const zarn_peer::Admission admission = zarn_peer::admitConnection(open, resting, address, 100000);
+    QCOMPARE(admission.accept, accept);
+    QCOMPARE(int(admission.evict), evict);
 }
 
 QTEST_APPLESS_MAIN(TstPeerHttp)

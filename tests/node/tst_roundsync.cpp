@@ -117,7 +117,7 @@ void TstRoundSync::catchesUpFromGenesis()
     // no branch was adopted.
     const QStringList statuses = own.statuses();
     QVERIFY(statuses.contains(u"Ověřuji a stahuji celá HTP kola…"_s));
-    QVERIFY(statuses.contains(u"Ověřuji HTP kola: %1 / %1 bloků."_s.arg(count)));
+    QVERIFY(statuses.contains(u"Ověřuji HTP kola: místní uzel přijal %1 bloků."_s.arg(count)));
     const qsizetype imports = own.node.logged(u"import_zarn_round"_s);
     QCOMPARE(imports, statuses.filter(u"Ověřuji HTP kola:"_s).size());
     QVERIFY(imports >= 40);
@@ -221,7 +221,10 @@ void TstRoundSync::lyingPeerIsBackedOff()
     // so its run failed, it was backed off and the honest peer took over.
     const QStringList statuses = own.statuses();
     QVERIFY(statuses.contains(u"Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí."_s));
-    QVERIFY(statuses.contains(u"Ověřuji HTP kola: %1 / %1 bloků."_s.arg(lied)));
+    QVERIFY(statuses.contains(u"Ověřuji HTP kola: místní uzel přijal %1 bloků."_s.arg(lied)));
+    // No target but the local node's own height was ever published.
+    for (const QVariantList &state : std::as_const(own.states))
+        QVERIFY(state.at(2).toLongLong() == 0 || state.at(2) == state.at(1));
     ZarnPeer::Impl &d = ZarnPeerProbe::of(own.peer);
     QVERIFY(d.backoffUntil.value(liar.url()) > QDateTime::currentMSecsSinceEpoch());
     QVERIFY(!d.backoffUntil.contains(honest.url()));

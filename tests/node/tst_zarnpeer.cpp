@@ -8,8 +8,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -121,6 +123,19 @@ QByteArray exchange(int port, const QByteArray &bytes)
     return socket.readAll();
 }
 
+// A connection to the server from the loopback address `source`: the server
+// tells its clients apart by their addresses, and every 127.x.y.z is the
+// loopback interface.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &source, int port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(source));
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    return socket;
+}
+
 QByteArray get(const QByteArray &target)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -177,6 +192,12 @@ private Q_SLOTS:
     void serverPool();
     void serverSubmit();
     void serverConnectionLimits();
+    void serverLimitsEachAddress();
+    void serverSlowHeadsGiveWay();
+    void pollKeepsRefusalReasons_data();
+    void pollKeepsRefusalReasons();
+    void claimedHeightIsNotPublished();
+    void statusTextsAreTranslated();
     void twoComponents();
 
 private:
@@ -866,26 +887,28 @@ void TstZarnPeer::serverConnectionLimits()
     Sharing a;
     QVERIFY(a.ready);
     ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
-    // Eight slow clients, each with half a request.
+    // Eight slow clients from eight addresses, each with a whole head and
+    // half a body, so none of them misses the head deadline.
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     for (int i = 0; i < 8; ++i) {
-        slow.push_back(std::make_unique<QTcpSocket>());
-        slow.back()->connectToHost(QHostAddress::LocalHost, a.port);
-        QVERIFY(slow.back()->waitForConnected(5000));
-        slow.back()->write("GET /?action=tip HTTP/1.1\r\n");
+        slow.push_back(connectFrom(u"127.0.0.%1"_s.arg(i + 2), a.port));
+        QVERIFY(slow.back());
+        slow.back()->write("POST /?action=submit HTTP/1.1\r\nContent-Type: application/json\r\n"
+                           "Content-Length: 18\r\n\r\n{\"tx_as_hex\"");
     }
     QTRY_COMPARE(d.sockets.size(), 8);
+    for (QTcpSocket *socket : d.connections.keys())
+        QTRY_VERIFY(d.connections.value(socket)->admission.headDone);
 
     // The ninth is closed at once, without an answer.
-    QTcpSocket ninth;
-    ninth.connectToHost(QHostAddress::LocalHost, a.port);
-    QVERIFY(ninth.waitForConnected(5000));
-    QTRY_COMPARE(ninth.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(ninth.readAll(), QByteArray());
+    auto ninth = connectFrom(u"127.0.0.20"_s, a.port);
+    QVERIFY(ninth);
+    QTRY_COMPARE(ninth->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(ninth->readAll(), QByteArray());
     QCOMPARE(d.sockets.size(), 8);
 
-    // Bytes after a handled request end the connection.
-    slow.front()->write("\r\n");
+    // A completed request is answered; bytes after it end the connection.
+    slow.front()->write(":\"00\"}");
     QTRY_VERIFY(slow.front()->bytesAvailable() > 0 || slow.front()->state() != QAbstractSocket::ConnectedState);
 
     // The others are dropped 20 seconds after they were accepted, unanswered.
@@ -897,7 +920,205 @@ void TstZarnPeer::serverConnectionLimits()
         QTRY_COMPARE(slow.at(i)->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(slow.at(i)->readAll(), QByteArray());
     }
+    QVERIFY(d.connections.isEmpty());
     QCOMPARE(statusOf(exchange(a.port, get("/?action=tip"))), 200);
+}
+
+void TstZarnPeer::serverLimitsEachAddress()
+{
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(connectFrom(u"127.0.0.1"_s, a.port));
+        QVERIFY(held.back());
+    }
+    QTRY_COMPARE(d.sockets.size(), 2);
+
+    // A third connection from the same address is closed unanswered ...
+    auto third = connectFrom(u"127.0.0.1"_s, a.port);
+    QVERIFY(third);
+    QTRY_COMPARE(third->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(third->readAll(), QByteArray());
+    QCOMPARE(d.sockets.size(), 2);
+
+    // ... while another address is served.
+    auto other = connectFrom(u"127.0.0.2"_s, a.port);
+    QVERIFY(other);
+    QSignalSpy closed(other.get(), &QTcpSocket::disconnected);
+    other->write(get("/?action=tip"));
+    QVERIFY(closed.wait(15000));
+    QCOMPARE(statusOf(other->readAll()), 200);
+}
+
+void TstZarnPeer::serverSlowHeadsGiveWay()
+{
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    // Eight clients from eight addresses that never finish their heads.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(connectFrom(u"127.0.0.%1"_s.arg(i + 2), a.port));
+        QVERIFY(slow.back());
+        slow.back()->write("GET /?action=tip HTTP/1.1\r\n");
+    }
+    QTRY_COMPARE(d.sockets.size(), 8);
+
+    // Another client gets in once their head deadline passed, long before
+    // their 20 s lifetime ends.
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            answer = exchange(a.port, get("/?action=tip"));
+            return statusOf(answer) == 200;
+        },
+        12000));
+    // The connection that gave way got no answer.
+    QTRY_VERIFY(std::any_of(slow.cbegin(), slow.cend(), [](const auto &socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState;
+    }));
+    for (const auto &socket : slow)
+        QCOMPARE(socket->readAll(), QByteArray());
+}
+
+void TstZarnPeer::pollKeepsRefusalReasons_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    const QString identity = u"Peer má jinou síť, genesis nebo pravidla."_s;
+    QTest::newRow("other network") << u"network"_s << identity;
+    QTest::newRow("other genesis") << u"genesis"_s << identity;
+    QTest::newRow("its own answer replayed") << u"own id"_s << identity;
+    QTest::newRow("oversized") << u"oversized"_s << u"Odpověď překročila bezpečný limit."_s;
+    QTest::newRow("redirect") << u"redirect"_s << u"Uzel neodpověděl včas nebo požadavek odmítl."_s;
+    QTest::newRow("header without work") << u"header"_s << u"Peer vrátil neplatnou hlavičku."_s;
+    QTest::newRow("serves") << u""_s << u"Odpověděl platnou hlavičkou."_s;
+}
+
+void TstZarnPeer::pollKeepsRefusalReasons()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    FakeDaemon peer;
+    peer.handler = [&](const FakeRequest &) {
+        zarn_peer::Network network = d.network;
+        if (fault == u"network"_s)
+            network.id = u"zarn-other"_s;
+        if (fault == u"genesis"_s)
+            network.genesis = QString(64, u'b');
+        const QJsonObject tip = header(41, hashA, fault == u"header"_s ? u"0x0"_s : u"0x10"_s);
+        const QJsonObject body = zarn_peer::envelope(network, fault == u"own id"_s ? d.peerId : u"other"_s, tip);
+        if (fault == u"oversized"_s)
+            return FakeReply { 200, QByteArray(200000, ' ') + QJsonDocument(body).toJson() };
+        if (fault == u"redirect"_s)
+            return FakeReply { 302, {}, { { "Location", "http://127.0.0.1:1/peer" } } };
+        return FakeReply { 200, QJsonDocument(body).toJson() };
+    };
+    const QString url = peer.endpoint() + u"/peer"_s;
+    b.setPeers({ url });
+    QSignalSpy state(&b, &ZarnPeer::stateChanged);
+    QSignalSpy changed(&b, &ZarnPeer::changed);
+    QCOMPARE(b.peerDetails(),
+        (QVariantList {
+            QVariantMap { { u"url"_s, url }, { u"answered"_s, false }, { u"text"_s, u"Zatím nedotázán."_s } } }));
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !state.isEmpty() && state.last().last().toString() != u"Ověřuji místní uzel a spojení s peery…"_s, 15000);
+    QVERIFY(!changed.isEmpty());
+    const bool serves = fault.isEmpty();
+    QCOMPARE(b.peerDetails(),
+        (QVariantList { QVariantMap { { u"url"_s, url }, { u"answered"_s, serves }, { u"text"_s, reason } } }));
+    if (serves)
+        return;
+    // Waiting for a peer, the node shows no target: no peer gave one.
+    QCOMPARE(state.last(),
+        (QVariantList {
+            false, 42LL, 0LL, 0, u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s }));
+}
+
+void TstZarnPeer::claimedHeightIsNotPublished()
+{
+    // The local node at 42 blocks; the peer claims 1076 and more work, but
+    // its chain ends where the local one does.
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    FakeDaemon peer;
+    peer.handler = [&](const FakeRequest &request) {
+        const QString action = request.query.queryItemValue(u"action"_s);
+        if (action == u"tip"_s) {
+            const QJsonObject claimed = header(1075, QString(64, u'c'), u"0xffff"_s);
+            return FakeReply { 200, QJsonDocument(zarn_peer::envelope(d.network, u"liar"_s, claimed)).toJson() };
+        }
+        return FakeReply { 404, R"({"error":"Request unavailable"})" };
+    };
+    const QString url = peer.endpoint() + u"/peer"_s;
+    QSignalSpy state(&b, &ZarnPeer::stateChanged);
+    b.setPeers({ url });
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY_WITH_TIMEOUT(d.backoffUntil.contains(url), 15000);
+    QTRY_VERIFY(!d.syncBusy);
+    bool sawRun = false;
+    for (const QVariantList &emitted : std::as_const(state)) {
+        QVERIFY2(emitted.at(2).toLongLong() == 0, qPrintable(emitted.last().toString()));
+        sawRun = sawRun || emitted.last().toString() == u"Ověřuji a stahuji celá HTP kola…"_s;
+    }
+    QVERIFY(sawRun);
+    // Why the run failed stays with the peer, also while the next polls
+    // wait for a peer.
+    QCOMPARE(
+        b.peerDetails().first().toMap().value(u"text"_s).toString(), u"Uzel neodpověděl včas nebo požadavek odmítl."_s);
+}
+
+void TstZarnPeer::statusTextsAreTranslated()
+{
+    // A translator that marks what it translates: a status shown to the user
+    // has passed through it.
+    struct Marker : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "ZarnPeer") == 0 ? u"EN "_s + QString::fromUtf8(source) : QString();
+        }
+    } marker;
+    QCoreApplication::installTranslator(&marker);
+    const auto removal = qScopeGuard([&] { QCoreApplication::removeTranslator(&marker); });
+
+    LocalNode local;
+    ZarnPeer b;
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(b);
+    b.setLocalEndpoint(local.daemon.endpoint());
+    QTRY_VERIFY(!d.syncBusy && d.localVerified);
+
+    // The node refuses a call; the node and a peer send headers that do not
+    // fit.
+    local.refuseHeaders = true;
+    std::optional<QString> refused;
+    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { refused = error; });
+    QTRY_VERIFY(refused);
+    QCOMPARE(*refused, u"EN Místní ZARN uzel požadavek neověřil."_s);
+
+    local.refuseHeaders = false;
+    local.headerWork = u"0x0"_s;
+    std::optional<QString> invalid;
+    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { invalid = error; });
+    QTRY_VERIFY(invalid);
+    QCOMPARE(*invalid, u"EN Neplatná místní hlavička."_s);
+
+    Sharing a;
+    QVERIFY(a.ready);
+    std::optional<QString> peerInvalid;
+    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3, [&](const zarn_peer::Head &, const QString &error) {
+        peerInvalid = error;
+    });
+    QTRY_VERIFY(peerInvalid);
+    QCOMPARE(*peerInvalid, u"EN Peer vrátil neplatnou hlavičku."_s);
 }
 
 void TstZarnPeer::twoComponents()

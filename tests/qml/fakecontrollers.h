@@ -308,6 +308,18 @@ Q_SIGNALS:
     void changed();
 };
 
+// The peer component as the own-node page reads it: one row per peer.
+class FakePeer : public FakeController
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList peerDetails READ peerDetails NOTIFY changed)
+public:
+    using FakeController::FakeController;
+    QVariantList peerDetails() const { return value(QStringLiteral("peerDetails")).toList(); }
+Q_SIGNALS:
+    void changed();
+};
+
 class FakeDesktopStartup : public FakeController
 {
     Q_OBJECT
@@ -661,7 +673,7 @@ public:
     FakeSet();
     ~FakeSet();
 
-    // The fifteen names of the program ("pqStatusBadge" is null there too)
+    // The sixteen names of the program ("pqStatusBadge" is null there too)
     // and "fakes".
     void publish(QQmlEngine *engine);
     FakeController *controller(const QString &name) const;

@@ -134,6 +134,32 @@ BookTestCase {
         compare(String(sharing.color), "#564538")
     }
 
+    function test_peer_detail_shows_each_reason() {
+        const page = nodePage({ running: true, height: 114, targetHeight: 0, peerCount: 0,
+                                status: "Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení." })
+        compare(all(page, item => item.objectName === "ownNodePeerDetail").length, 0)
+        fakes.set("zarnPeer", "peerDetails", [
+            { url: "https://a.example/<b>p</b>", answered: false, text: "Peer má jinou síť, genesis nebo pravidla." },
+            { url: "https://b.example/", answered: false, text: "Odpověď překročila bezpečný limit." },
+            { url: "https://c.example/", answered: true, text: "Odpověděl platnou hlavičkou." }
+        ])
+        const rows = all(page, item => item.objectName === "ownNodePeerDetail")
+        compare(rows.length, 3)
+        const urls = all(page, item => item.objectName === "peerDetailUrl")
+        const reasons = all(page, item => item.objectName === "peerDetailReason")
+        compare(urls.map(item => item.text),
+                ["https://a.example/<b>p</b>", "https://b.example/", "https://c.example/"])
+        compare(reasons.map(item => item.text), ["Peer má jinou síť, genesis nebo pravidla.",
+                                                 "Odpověď překročila bezpečný limit.", "Odpověděl platnou hlavičkou."])
+        for (const item of urls.concat(reasons))
+            compare(item.textFormat, Text.PlainText)
+        compare(String(reasons[0].color), "#68291f")
+        compare(String(reasons[2].color), "#326947")
+        verify(rows.every(row => shown(row, page)))
+        // No stale target while no peer gave one.
+        compare(byName(page, "ownNodeHeights").text, "Bloky: 114 / \u2026 · dostupné uzly: 0")
+    }
+
     function test_peer_form_sends_on_save_only() {
         const page = nodePage({ peersText: "https://a.example/p", listenPort: 40000, shareEnabled: false })
         const peers = byName(page, "ownNodePeers")

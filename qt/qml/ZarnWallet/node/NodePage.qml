@@ -165,6 +165,10 @@ ColumnLayout {
             }
         }
     }
+    PeerDetails {
+        Layout.fillWidth: true
+        rows: zarnPeer.peerDetails
+    }
     Switch {
         id: sharePeer
         objectName: "shareOwnNode"
