@@ -30,8 +30,11 @@ function(zarn_register_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# SHARDS n (n > 1) registers the binary n times, as <folder>.<thing>.1 to .n,
+# each running every n-th case (tests/shard.h), so that CTest runs the shares
+# of a long test side by side.
 function(zarn_add_test folder thing)
-    cmake_parse_arguments(ARG "" "DATA" "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT;ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DATA;SHARDS" "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT;ARGS" ${ARGN})
     set(target tst_${folder}_${thing})
     add_executable(${target} tst_${thing}.cpp ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBRARIES})
@@ -40,9 +43,20 @@ function(zarn_add_test folder thing)
     endif()
     target_compile_definitions(${target} PRIVATE ZARN_BUILD_BIN="${CMAKE_BINARY_DIR}/bin"
         ZARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    zarn_register_test(${folder}.${thing}
-        COMMAND $<TARGET_FILE:${target}> ${ARG_ARGS}
-        LABELS ${folder} ${ARG_LABELS}
-        RESOURCE_LOCK ${ARG_RESOURCE_LOCK}
-        ENVIRONMENT ${ARG_ENVIRONMENT})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    if(ARG_SHARDS GREATER 1)
+        foreach(shard RANGE 1 ${ARG_SHARDS})
+            zarn_register_test(${folder}.${thing}.${shard}
+                COMMAND $<TARGET_FILE:${target}> ${ARG_ARGS}
+                LABELS ${folder} ${ARG_LABELS}
+                RESOURCE_LOCK ${ARG_RESOURCE_LOCK}
+                ENVIRONMENT ${ARG_ENVIRONMENT} "ZARN_TEST_SHARD=${shard}/${ARG_SHARDS}")
+        endforeach()
+    else()
+        zarn_register_test(${folder}.${thing}
+            COMMAND $<TARGET_FILE:${target}> ${ARG_ARGS}
+            LABELS ${folder} ${ARG_LABELS}
+            RESOURCE_LOCK ${ARG_RESOURCE_LOCK}
+            ENVIRONMENT ${ARG_ENVIRONMENT})
+    endif()
 endfunction()

@@ -121,6 +121,7 @@ public:
         const QJsonObject &body = {},
         bool post = false);
     void readPool(std::function<void(QList<PoolRow>, QString)> done);
+    void relayRows(QList<PoolRow> rows, const QStringList &targets);
     void relay(const PoolRow &row, const QStringList &targets, int index, std::function<void()> done);
     void settleGateway(const PoolRow &row,
         const QString &key,

@@ -56,14 +56,20 @@ void ZarnPeer::Impl::pollPool()
             pullPool(targets, 0);
             return;
         }
-        auto pending = std::make_shared<qsizetype>(selection.rows.size());
-        for (const PoolRow &row : selection.rows) {
-            relay(row, targets, 0, [this, targets, pending] {
-                if (--*pending == 0)
-                    pullPool(targets, 0);
-            });
-        }
+        relayRows(selection.rows, targets);
     });
+}
+
+// One row after another: a peer serves at most two connections of one
+// address, so rows sent side by side would be refused from the third on.
+void ZarnPeer::Impl::relayRows(QList<PoolRow> rows, const QStringList &targets)
+{
+    if (rows.isEmpty()) {
+        pullPool(targets, 0);
+        return;
+    }
+    const PoolRow row = rows.takeFirst();
+    relay(row, targets, 0, [this, rows = std::move(rows), targets]() mutable { relayRows(std::move(rows), targets); });
 }
 
 void ZarnPeer::Impl::relay(const PoolRow &row, const QStringList &targets, int index, std::function<void()> done)

@@ -2,6 +2,7 @@
 // manifest refusals, download faults, hostile archives unpacked with the real
 // tar, the launch line, the identity check, crash restarts and the rollback.
 #include "nodeleftovers.h"
+#include "shard.h"
 #include "noderules.h"
 #include "releaseserver.h"
 #include "zarnmainnet.h"
@@ -188,6 +189,8 @@ void TstZarnNodeHost::initTestCase()
 
 void TstZarnNodeHost::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     base = std::make_unique<QTemporaryDir>();
     server = std::make_unique<ReleaseServer>();
     scenario({});

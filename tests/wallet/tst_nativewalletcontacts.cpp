@@ -1,4 +1,5 @@
 #include "localchild.h"
+#include "shard.h"
 #include "nativewallet.h"
 #include "zarnmainnet.h"
 
@@ -235,6 +236,8 @@ void TstNativeWalletContacts::initTestCase()
 
 void TstNativeWalletContacts::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     book = scratch.filePath(u"book-%1"_s.arg(++run));
     QVERIFY(scenario({}));
     QFile::remove(logPath);

@@ -1,4 +1,5 @@
 #include "paymentnetwork.h"
+#include "shard.h"
 #include "tamramount.h"
 
 #include <QJsonArray>
@@ -97,6 +98,8 @@ void TstNativeWalletReceipts::initTestCase()
 
 void TstNativeWalletReceipts::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     QVERIFY(net.scenario({}));
     QVERIFY(net.openPair(altarWords, payerBook, payer, payee));
     net.mark();

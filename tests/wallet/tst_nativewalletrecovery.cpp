@@ -1,4 +1,5 @@
 #include "booksession.h"
+#include "shard.h"
 #include "paymentnetwork.h"
 #include "relayjournal.h"
 
@@ -91,6 +92,8 @@ void TstNativeWalletRecovery::initTestCase()
 
 void TstNativeWalletRecovery::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
     QVERIFY(net.openPair(altarWords, payerBook, payer, payee, clock.source()));

@@ -1,4 +1,5 @@
 #include "localchild.h"
+#include "shard.h"
 #include "nativewallet.h"
 #include "walletrpc.h"
 
@@ -54,6 +55,8 @@ void TstNativeWalletRpc::initTestCase()
 
 void TstNativeWalletRpc::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     book = scratch.filePath(u"book-%1"_s.arg(++run)); // not created: start() makes it
     QVERIFY(zarn_test::writeScenario(scenario, {}));
     QFile::remove(log);

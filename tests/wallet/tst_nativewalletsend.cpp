@@ -1,4 +1,5 @@
 #include "paymentnetwork.h"
+#include "shard.h"
 #include "relayjournal.h"
 #include "splitpayment.h"
 #include "tamramount.h"
@@ -119,6 +120,8 @@ void TstNativeWalletSend::initTestCase()
 
 void TstNativeWalletSend::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
     QVERIFY(net.openPair(altarWords, payerBook, payer, payee, clock.source()));

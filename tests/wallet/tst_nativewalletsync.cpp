@@ -1,4 +1,5 @@
 #include "paymentnetwork.h"
+#include "shard.h"
 #include "variablesymbol.h"
 #include "zarnmainnet.h"
 
@@ -163,6 +164,8 @@ void TstNativeWalletSync::initTestCase()
 
 void TstNativeWalletSync::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     net = std::make_unique<zarn_test::PaymentNetwork>();
     QVERIFY(net->start());
 }

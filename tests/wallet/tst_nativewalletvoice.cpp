@@ -3,6 +3,7 @@
 // proof and the outbox journal, the inbox cycle and the opening of text and
 // clip on both sides, with the service's faults.
 #include "inboxprotocol.h"
+#include "shard.h"
 #include "mp3frames.h"
 #include "paymentnetwork.h"
 
@@ -61,6 +62,7 @@ class TstNativeWalletVoice : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void initTestCase();
     void cleanup();
     void cleanupTestCase();
@@ -89,6 +91,12 @@ private:
     std::unique_ptr<NativeWallet> payer;
     std::unique_ptr<NativeWallet> payee;
 };
+
+void TstNativeWalletVoice::init()
+{
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
+}
 
 void TstNativeWalletVoice::initTestCase()
 {

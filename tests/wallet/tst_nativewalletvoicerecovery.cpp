@@ -3,6 +3,7 @@
 // book finishes the payment, uploads the attachment exactly once, and the
 // recipient opens it.
 #include "booksession.h"
+#include "shard.h"
 #include "inboxprotocol.h"
 #include "paymentnetwork.h"
 
@@ -66,6 +67,8 @@ void TstNativeWalletVoiceRecovery::initTestCase()
 
 void TstNativeWalletVoiceRecovery::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
     QVERIFY(net.openPair(zarn_test::fixedWalletWords(u"altar"_s), payerBook, payer, payee, clock.source()));

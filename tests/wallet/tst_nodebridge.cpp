@@ -1,4 +1,5 @@
 #include "daemonrequest.h"
+#include "shard.h"
 #include "fakedaemon.h"
 #include "nativewallet.h"
 #include "nodebridge.h"
@@ -224,6 +225,8 @@ void TstNodeBridge::initTestCase()
 
 void TstNodeBridge::init()
 {
+    if (!zarn_test::inThisShard())
+        QSKIP("run by another shard of this test");
     gateway = std::make_unique<FakeDaemon>(serverTls);
     gateway->handler = [](const FakeRequest &) { return gatewayReply(R"({"status":"OK","height":9,"from":"gateway"})"); };
     node = std::make_unique<FakeDaemon>();
