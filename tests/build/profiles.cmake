@@ -88,6 +88,14 @@ else()
     endif()
 endif()
 
+# A packager who names the stand-in as the real program is stopped.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${release}
+        -DZARN_WALLET_RPC_PROGRAM=${localnet}/localnet/bin/zarn-wallet-rpc
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR NOT output MATCHES "names the localnet stand-in")
+    list(APPEND failures "the release tree accepts the stand-in as the wallet RPC program to install")
+endif()
+
 # The node release key: the localnet tree makes its own, outside the sources;
 # the release tree keeps the zero key that accepts nothing, also when it is
 # reconfigured from a localnet tree.
