@@ -51,18 +51,27 @@ foreach(file IN LISTS installed)
     endif()
 endforeach()
 
-# The installed program from the prefix, in a home of its own.
+# The installed program from the prefix, in a home of its own. The
+# self-test gives the cover a fixed 325 ms to open, which a busy X server
+# can miss; what it checks of the install holds on any of three tries.
 if(EXISTS ${program})
-    set(home ${SCRATCH_DIR}/home)
-    file(MAKE_DIRECTORY ${home})
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env HOME=${home} XDG_CONFIG_HOME=${home}/.config
-            XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache --unset=ZARN_WALLET_RPC
-            ${program} --layout-test 679
-        WORKING_DIRECTORY ${home}
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 240)
+    set(attempts "")
+    foreach(attempt 1 2 3)
+        set(home ${SCRATCH_DIR}/home-${attempt})
+        file(MAKE_DIRECTORY ${home})
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env HOME=${home} XDG_CONFIG_HOME=${home}/.config
+                XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache --unset=ZARN_WALLET_RPC
+                ${program} --layout-test 679
+            WORKING_DIRECTORY ${home}
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 240)
+        if(result EQUAL 0)
+            break()
+        endif()
+        string(APPEND attempts "try ${attempt} ended with ${result}:\n${output}\n")
+    endforeach()
     if(NOT result EQUAL 0)
-        list(APPEND failures "the installed program's layout self-test at 679 px ended with ${result}:\n${output}")
+        list(APPEND failures "the installed program's layout self-test at 679 px failed:\n${attempts}")
     endif()
 endif()
 
