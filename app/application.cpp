@@ -11,6 +11,7 @@
 #include "pqsetup.h"
 #include "preferences.h"
 #include "settingsfile.h"
+#include "terminationsignals.h"
 #include "wallet.h"
 #include "walletads.h"
 #include "walletbooks.h"
@@ -27,6 +28,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -111,6 +113,17 @@ std::optional<int> answerWithoutDisplay(
     return std::nullopt;
 }
 
+// Ends the event loop as closing the window does. Events handled before the
+// loop runs (a start-up step that processes events) wait for it: an exit
+// then would be lost and the loop would run on.
+void quitEventLoop()
+{
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), quitEventLoop);
+}
+
 QString walletAddress(const NativeWallet &nativeWallet)
 {
     return nativeWallet.property("address").toString();
@@ -144,6 +157,12 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication application(argc, argv);
+    // A logout, kill or Ctrl+C ends the event loop as closing the window
+    // does, so the teardown below stops the node daemon and the wallet RPC
+    // child and removes the opened attachments. Until the loop runs, a
+    // signal waits in the socket pair.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &application, quitEventLoop);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
 
     auto parser = std::make_unique<QCommandLineParser>();

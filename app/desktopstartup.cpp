@@ -127,6 +127,10 @@ void DesktopStartup::setEnabled(bool on)
     } else {
         const QString path = desktopEntry();
         ok = QFile::remove(path) || !QFileInfo::exists(path);
+        // The icon was placed for the entry alone; the setting does not
+        // depend on it going.
+        if (ok)
+            QFile::remove(iconFile());
     }
     if (ok && enabled() == on)
         errorText.clear();

@@ -4,14 +4,16 @@
 # and registers it as the CTest entry <folder>.<thing>. Every test runs with a
 # HOME of its own, created empty for each run, the offscreen platform and a
 # fixed locale, so that settings, data locations and number formats never
-# leak between runs or from the developer's desktop.
+# leak between runs or from the developer's desktop; the wallet core starts
+# the localnet wallet RPC stand-in.
 set(ZARN_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "LANG=C.UTF-8"
     "LC_ALL=C.UTF-8"
     "LANGUAGE="
     "QT_QUICK_CONTROLS_STYLE=Basic"
-    "ZARN_LOCALNET_NETWORK=${CMAKE_BINARY_DIR}/localnet/network.json")
+    "ZARN_LOCALNET_NETWORK=${CMAKE_BINARY_DIR}/localnet/network.json"
+    "ZARN_WALLET_RPC=${ZARN_LOCALNET_WALLET_RPC}")
 
 function(zarn_register_test name)
     cmake_parse_arguments(ARG "" "" "COMMAND;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})

@@ -198,4 +198,9 @@ QJsonObject migrationRecord(const Sweep &sweep, const QString &ownAddress)
     };
 }
 
+bool moveWithoutReplacing(const QString &from, const QString &to)
+{
+    return placeNew(QFile::encodeName(from), QFile::encodeName(to));
+}
+
 } // namespace zarn_founder

@@ -50,6 +50,11 @@ MigrationLookup lookUpMigration(const QJsonObject &reply, const QString &id);
 // target name: a failed or interrupted copy leaves no file under that name.
 bool backupWalletFile(const QString &source, const QString &target);
 
+// Gives the file `from` the name `to` in one step that never replaces an
+// existing `to`, also on file systems that cannot rename without replacing
+// (the backup's hard-link fallback there).
+bool moveWithoutReplacing(const QString &from, const QString &to);
+
 struct Sweep
 {
     enum class Outcome {

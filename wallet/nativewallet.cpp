@@ -89,6 +89,11 @@ void NativeWallet::fail(const QString &text)
 
 QString NativeWallet::engine() const
 {
+#ifdef ZARN_ENGINE_FROM_ENVIRONMENT
+    const QString standIn = qEnvironmentVariable("ZARN_WALLET_RPC");
+    if (!standIn.isEmpty())
+        return standIn;
+#endif
     return QCoreApplication::applicationDirPath() + QStringLiteral("/zarn-wallet-rpc");
 }
 

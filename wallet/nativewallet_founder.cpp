@@ -13,9 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include <fcntl.h>
-#include <stdio.h>
-
 void NativeWallet::prepareGenesisMigration()
 {
     if (!isOpen() || busyFlag || genesisSigning || !pendingPayment.isEmpty() || !genesisFounder())
@@ -154,12 +151,11 @@ void NativeWallet::recoverGenesisMigration()
 void NativeWallet::finishRecoveredGenesis(bool confirmed)
 {
     const QString id = pendingPayment.value(QLatin1String("id")).toString();
-    const QByteArray journal = QFile::encodeName(bookDirectory.filePath(zarn_journal::fileName));
-    const QByteArray archive
-        = QFile::encodeName(bookDirectory.filePath(QStringLiteral("relay-genesis-%1.json").arg(id)));
+    const QString journal = bookDirectory.filePath(zarn_journal::fileName);
+    const QString archive = bookDirectory.filePath(QStringLiteral("relay-genesis-%1.json").arg(id));
     // The journal itself becomes the archive, in one step that never
     // replaces an existing archive.
-    if (::renameat2(AT_FDCWD, journal.constData(), AT_FDCWD, archive.constData(), RENAME_NOREPLACE) != 0) {
+    if (!zarn_founder::moveWithoutReplacing(journal, archive)) {
         fail(tr("Záznam převodu Genesis nelze bezpečně archivovat."));
         return;
     }

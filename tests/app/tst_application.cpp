@@ -28,7 +28,10 @@
 
 #include <cstdio>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,12 @@ public:
                 print(QStringLiteral("exposed %1").arg(window->isExposed()));
                 window->close();
             });
+            return;
+        }
+        if (scenario.startsWith(QLatin1String("signal "))) {
+            // A logout or kill while the window is up.
+            const int signalNumber = scenario.mid(7).toInt();
+            QTimer::singleShot(200, window, [signalNumber] { ::kill(::getpid(), signalNumber); });
             return;
         }
         // Leaves right after the start-up single shots of a normal start, which
@@ -407,6 +416,28 @@ private Q_SLOTS:
         QVERIFY2(outcome.lines.contains(QStringLiteral("exposed 1")), qPrintable(outcome.errors));
         QVERIFY(outcome.lines.contains(QStringLiteral("exit 0")));
         QVERIFY(outcome.lines.contains(QStringLiteral("destroyed wallet")));
+    }
+
+    // SIGTERM, SIGINT and SIGHUP end the program through the same teardown
+    // as closing the window: every controller is destroyed, the last one
+    // (the recorder and player, which holds the opened attachments) too.
+    void terminationSignalsTearDown_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void terminationSignalsTearDown()
+    {
+        QFETCH(int, signalNumber);
+        const Outcome outcome = runSelf({QStringLiteral("signal %1").arg(signalNumber)}, freshHome());
+        QVERIFY2(outcome.lines.contains(QStringLiteral("exit 0")), qPrintable(outcome.errors));
+        const QStringList destroyed = withPrefix(outcome.lines, QStringLiteral("destroyed "));
+        QVERIFY(destroyed.contains(QStringLiteral("zarnNodeHost")));
+        QVERIFY(destroyed.contains(QStringLiteral("nativeWallet")));
+        QCOMPARE(destroyed.value(destroyed.size() - 1), QStringLiteral("wallet"));
     }
 
     void commandLine_data()

@@ -91,6 +91,8 @@ private Q_SLOTS:
         startup.setEnabled(false);
         QVERIFY(!startup.enabled());
         QCOMPARE(spy.count(), 3);
+        // The icon it placed goes with the entry.
+        QVERIFY(!QFileInfo::exists(DesktopStartup::iconFile()));
     }
 
     void entryWithoutAPlaceForTheIcon()

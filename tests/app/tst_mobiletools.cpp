@@ -650,8 +650,8 @@ void TstMobileTools::passwordUnlockWithoutLock()
 // desktop never sets, and the platform's unlock event opens a closed wallet.
 void TstMobileTools::unlockWithTheWalletPassword()
 {
-    if (!QFileInfo(QCoreApplication::applicationDirPath() + u"/zarn-wallet-rpc"_s).isExecutable())
-        QSKIP("the localnet wallet RPC stand-in is not built beside the test");
+    if (!QFileInfo(qEnvironmentVariable("ZARN_WALLET_RPC")).isExecutable())
+        QSKIP("the localnet wallet RPC stand-in is not built");
     const QString password = u"12345678"_s;
     const auto r = rig();
     r->wallet.access(password);

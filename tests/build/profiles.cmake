@@ -1,8 +1,10 @@
-# Configures a release tree and a localnet tree of the sources (configure
-# only, no build) and checks where the wallet RPC stand-in goes: the localnet
-# tree places its launcher beside the program, the release tree neither
-# writes one nor has a rule that would, and removes one that an earlier
-# localnet configure left behind.
+# Configures release trees and a localnet tree of the sources (configure
+# only, no build) and checks where the wallet RPC stand-in goes: never
+# beside the program under the engine's name. The localnet tree places its
+# launcher in localnet/bin; a release tree with the default options (tests
+# on) does the same; a release tree without tests writes none, has no rule
+# that would, compiles out the environment variable that names a stand-in,
+# and removes a launcher that an earlier localnet configure left behind.
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -P profiles.cmake
 foreach(required SOURCE_DIR SCRATCH_DIR)
@@ -21,9 +23,13 @@ execute_process(COMMAND ${python} -c "import sys; print(sys.executable)"
     OUTPUT_VARIABLE PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 function(configure_tree dir profile)
+    set(tests -DZARN_BUILD_TESTS=OFF)
+    if(ARGN STREQUAL "default options")
+        set(tests "")
+    endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${dir} -G Ninja
-            -DZARN_PROFILE=${profile} -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCHMARKS=OFF
+            -DZARN_PROFILE=${profile} ${tests} -DZARN_BUILD_BENCHMARKS=OFF
             -DPython3_EXECUTABLE=${PYTHON}
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
@@ -55,16 +61,39 @@ rule_files(${release} targets)
 if(targets MATCHES "zarn-wallet-rpc")
     list(APPEND failures "a build rule of the release tree names the stand-in:\n${CMAKE_MATCH_0}")
 endif()
+file(READ ${release}/compile_commands.json commands)
+if(commands MATCHES "ZARN_ENGINE_FROM_ENVIRONMENT")
+    list(APPEND failures "the release tree's wallet core honours ZARN_WALLET_RPC")
+endif()
+
+# A release tree with the default options builds the tests, which need the
+# stand-in; it still never goes beside the program.
+set(release_tested ${SCRATCH_DIR}/release-tested)
+configure_tree(${release_tested} release "default options")
+if(EXISTS ${release_tested}/bin/zarn-wallet-rpc)
+    list(APPEND failures "the release tree with tests has bin/zarn-wallet-rpc")
+endif()
 
 set(localnet ${SCRATCH_DIR}/localnet)
 configure_tree(${localnet} localnet)
-if(NOT EXISTS ${localnet}/bin/zarn-wallet-rpc OR IS_DIRECTORY ${localnet}/bin/zarn-wallet-rpc)
-    list(APPEND failures "the localnet tree has no bin/zarn-wallet-rpc")
+if(EXISTS ${localnet}/bin/zarn-wallet-rpc)
+    list(APPEND failures "the localnet tree has bin/zarn-wallet-rpc")
+endif()
+if(NOT EXISTS ${localnet}/localnet/bin/zarn-wallet-rpc OR IS_DIRECTORY ${localnet}/localnet/bin/zarn-wallet-rpc)
+    list(APPEND failures "the localnet tree has no localnet/bin/zarn-wallet-rpc")
 else()
-    file(STRINGS ${localnet}/bin/zarn-wallet-rpc launcher REGEX "localnet/zarn-wallet-rpc\"")
+    file(STRINGS ${localnet}/localnet/bin/zarn-wallet-rpc launcher REGEX "localnet/zarn-wallet-rpc\"")
     if(NOT launcher)
-        list(APPEND failures "bin/zarn-wallet-rpc of the localnet tree does not start the stand-in")
+        list(APPEND failures "localnet/bin/zarn-wallet-rpc of the localnet tree does not start the stand-in")
     endif()
+endif()
+
+# A packager who names the stand-in as the real program is stopped.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${release}
+        -DZARN_WALLET_RPC_PROGRAM=${localnet}/localnet/bin/zarn-wallet-rpc
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR NOT output MATCHES "names the localnet stand-in")
+    list(APPEND failures "the release tree accepts the stand-in as the wallet RPC program to install")
 endif()
 
 # The node release key: the localnet tree makes its own, outside the sources;
@@ -91,4 +120,4 @@ if(failures)
     list(JOIN failures "\n" text)
     message(FATAL_ERROR "${text}")
 endif()
-message(STATUS "release: no stand-in; localnet: stand-in beside the program")
+message(STATUS "release: no stand-in; localnet: stand-in in localnet/bin")

@@ -4,8 +4,10 @@
 // PulseAudio microphone, pays B 0.2 with "Díky za večeři" and the clip; after
 // the next block B's history opens the message and plays the clip. Pictures
 // of each stage in Czech, English and German go into the folder the build
-// names.
+// names. A logout (SIGTERM) while B plays the clip ends the program with its
+// wallet RPC child and leaves no decrypted clip behind.
 #include "application.h"
+#include "attachmentfolder.h"
 #include "nativewallet.h"
 #include "localnetwalk.h"
 
@@ -69,6 +71,8 @@ private:
             steps = killedPayerSteps();
         else if (scenario == QLatin1String("payer-resumed"))
             steps = resumedPayerSteps();
+        else if (scenario == QLatin1String("received-terminated"))
+            steps = terminatedSteps();
         return steps;
     }
 
@@ -277,7 +281,51 @@ private:
                 180000 } };
     }
 
-    std::vector<Step> receivedSteps(bool withClip)
+    // The processes that this run started, and theirs, by process id.
+    static QStringList descendants()
+    {
+        QMultiHash<QString, QString> children;
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (comm) state ppid ...: the name may hold blanks, the last ')' ends it.
+            const QByteArray line = stat.read(4096);
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1)
+                children.insert(QString::fromLatin1(rest.at(1)), entry);
+        }
+        QStringList found;
+        QStringList open { QString::number(QCoreApplication::applicationPid()) };
+        while (!open.isEmpty()) {
+            const QStringList next = children.values(open.takeLast());
+            found += next;
+            open += next;
+        }
+        return found;
+    }
+
+    // Opens the clip, then reports where it plays from and which processes
+    // run, and waits for the driver's signal.
+    std::vector<Step> terminatedSteps()
+    {
+        std::vector<Step> steps = receivedSteps(true, false);
+        steps.push_back({ u"report the clip"_s,
+            [this] {
+                QStringList clips;
+                const QDir base(AttachmentFolder::defaultBase());
+                for (const QString &run : base.entryList({ u"run-*"_s }, QDir::Dirs))
+                    for (const QString &clip : QDir(base.filePath(run)).entryList({ u"received.*"_s }, QDir::Files))
+                        clips.append(base.filePath(run + u'/' + clip));
+                print(u"children "_s + descendants().join(u' '));
+                print(u"clip "_s + clips.join(u' '));
+            },
+            [] { return true; } });
+        steps.push_back({ u"wait for the signal"_s, [] {}, [] { return false; }, 300000 });
+        return steps;
+    }
+
+    std::vector<Step> receivedSteps(bool withClip, bool withPictures = true)
     {
         std::vector<Step> steps { openBook(),
             { u"unlock"_s,
@@ -310,7 +358,7 @@ private:
                     return receivedText == message && (!withClip || recorder()->property("playing").toBool());
                 },
                 60000 } };
-        if (withClip)
+        if (withClip && withPictures)
             append(steps, pictures(u"05-message-received"_s));
         steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
         return steps;
@@ -370,9 +418,10 @@ private:
     QProcess process;
 };
 
-// Runs a scenario like runWalk and kills it with SIGKILL as soon as it
-// prints a line starting with `trigger`; what it printed until then.
-Outcome runAndKill(const QStringList &arguments, const QString &home, const QString &trigger)
+// Runs a scenario like runWalk and sends it `signalNumber` as soon as it
+// prints a line starting with `trigger`; what it printed until it ended
+// (killed when it outlives the signal by a minute).
+Outcome runAndSignal(const QStringList &arguments, const QString &home, const QString &trigger, int signalNumber)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -393,8 +442,11 @@ Outcome runAndKill(const QStringList &arguments, const QString &home, const QStr
         },
         400000);
     if (process.state() != QProcess::NotRunning)
-        ::kill(pid_t(process.processId()), SIGKILL);
-    process.waitForFinished(10000);
+        ::kill(pid_t(process.processId()), signalNumber);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
     all += QString::fromUtf8(process.readAll());
     return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
 }
@@ -514,13 +566,14 @@ private Q_SLOTS:
         if (!QFile::exists(scratch.filePath(u"receiver"_s)))
             QSKIP("needs the wallets of payWithMessageAndClip");
         setFaults(R"({"inbox":{"actions":{"upload":{"delay_ms":60000,"drop":true}}}})");
-        const Outcome killed = runAndKill({ u"--scenario"_s,
-                                              u"payer-killed"_s,
-                                              QStringLiteral(ZARN_WALK_PICTURES),
-                                              scratch.path(),
-                                              QString::number(daemonPort) },
+        const Outcome killed = runAndSignal({ u"--scenario"_s,
+                                                u"payer-killed"_s,
+                                                QStringLiteral(ZARN_WALK_PICTURES),
+                                                scratch.path(),
+                                                QString::number(daemonPort) },
             payerHome,
-            u"uploading"_s);
+            u"uploading"_s,
+            SIGKILL);
         const QString id = valueAfter(killed.lines, u"uploading"_s);
         QVERIFY2(id.size() == 64, qPrintable(killed.all));
         QVERIFY(!killed.lines.contains(u"exit 0"_s));
@@ -541,6 +594,46 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(valueAfter(received.lines, u"message"_s), message);
+    }
+
+    // A logout or kill (SIGTERM) while B plays a received clip: the program
+    // ends as when its window is closed, its wallet RPC child with it, and
+    // the decrypted clip is gone.
+    void terminatedWhilePlaying()
+    {
+        const QString receiverHome = scratch.filePath(u"home-b"_s);
+        if (!QFile::exists(scratch.filePath(u"transfer"_s)))
+            QSKIP("needs the payment of payWithMessageAndClip");
+        PulseServer receiverSound;
+        QVERIFY(receiverSound.start(receiverHome, pulseConfig));
+        const Outcome terminated = runAndSignal({ u"--scenario"_s,
+                                                    u"received-terminated"_s,
+                                                    QStringLiteral(ZARN_WALK_PICTURES),
+                                                    scratch.path(),
+                                                    QString::number(daemonPort) },
+            receiverHome,
+            u"clip "_s,
+            SIGTERM);
+        const QStringList clips = valueAfter(terminated.lines, u"clip"_s).split(u' ', Qt::SkipEmptyParts);
+        QVERIFY2(clips.size() == 1, qPrintable(terminated.all));
+        QVERIFY2(terminated.lines.contains(u"exit 0"_s), qPrintable(terminated.all));
+        QVERIFY(!QFileInfo::exists(clips.first()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(clips.first()).absolutePath()));
+        const QStringList children = valueAfter(terminated.lines, u"children"_s).split(u' ', Qt::SkipEmptyParts);
+        QVERIFY2(!children.isEmpty(), "the wallet RPC child runs while the clip plays");
+        for (const QString &pid : children) {
+            // Gone, or at most a zombie that nobody reaped yet.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&pid] {
+                    QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+                    if (!stat.open(QIODevice::ReadOnly))
+                        return true;
+                    const QByteArray line = stat.readAll();
+                    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+                }(),
+                qPrintable(u"process %1 is still running"_s.arg(pid)),
+                30000);
+        }
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers for the tests that run NativeWallet against the localnet wallet RPC
-// stand-in (build/bin/zarn-wallet-rpc, found beside the test executable).
+// stand-in (build/localnet/bin/zarn-wallet-rpc, named by ZARN_WALLET_RPC in
+// every test's environment).
 
 #include "nativewallet.h"
 
@@ -40,7 +41,7 @@ public:
 
 inline bool standInPresent()
 {
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/zarn-wallet-rpc")).isExecutable();
+    return QFileInfo(qEnvironmentVariable("ZARN_WALLET_RPC")).isExecutable();
 }
 
 // The ".session-*" directories inside a book directory.

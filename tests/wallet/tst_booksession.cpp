@@ -231,7 +231,7 @@ void TstBookSession::leftoverChildEnded()
     const quint16 port = probe.serverPort();
     probe.close();
     qint64 pid = 0;
-    QVERIFY(QProcess::startDetached(QCoreApplication::applicationDirPath() + u"/zarn-wallet-rpc"_s,
+    QVERIFY(QProcess::startDetached(qEnvironmentVariable("ZARN_WALLET_RPC"),
         zarn_rpc::childArguments(QFileInfo(book).absoluteFilePath(), port, 9),
         session,
         &pid));

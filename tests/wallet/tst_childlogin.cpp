@@ -14,6 +14,9 @@ class TstChildLogin : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The program beside the test, as a release build finds it, rather than
+    // the localnet stand-in that the tests' environment names.
+    void initTestCase() { qunsetenv("ZARN_WALLET_RPC"); }
     void init();
     void cleanup();
 

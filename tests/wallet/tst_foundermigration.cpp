@@ -9,9 +9,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <limits>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +143,8 @@ private Q_SLOTS:
     void lookUp();
     void backup();
     void backupInterrupted();
+    void moveWithoutReplacing_data();
+    void moveWithoutReplacing();
     void migration_data();
     void migration();
     void founderOutputs_data();
@@ -372,6 +381,78 @@ void TstFounderMigration::backupInterrupted()
     // A copy into a directory that is not there fails and leaves nothing.
     QVERIFY(!zarn_founder::backupWalletFile(wallet, dir.filePath(u"missing/zarn.before-genesis-scan-3"_s)));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"missing"_s)));
+}
+
+namespace {
+
+// Makes renameat2 fail with `error` in this process, as on a file system or
+// kernel without RENAME_NOREPLACE; 0 leaves it alone.
+bool refuseRenameat2(int error)
+{
+    if (error == 0)
+        return true;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+// The interrupted founder migration's journal becomes its archive without
+// ever replacing one, also where renameat2 cannot refuse to replace: the
+// backup's hard-link fallback. Other rename failures stay failures.
+void TstFounderMigration::moveWithoutReplacing_data()
+{
+    QTest::addColumn<int>("renameError"); // what renameat2 answers; 0: it works
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("renameat2 works") << 0 << true;
+    QTest::newRow("no RENAME_NOREPLACE on the file system") << int(EINVAL) << true;
+    QTest::newRow("no renameat2 in the kernel") << int(ENOSYS) << true;
+    QTest::newRow("other failure") << int(EIO) << false;
+}
+
+void TstFounderMigration::moveWithoutReplacing()
+{
+    QFETCH(int, renameError);
+    QFETCH(bool, moved);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString journal = dir.filePath(u"relay.json"_s);
+    const QString archive = dir.filePath(u"relay-genesis-1.json"_s);
+    const QString existing = dir.filePath(u"relay-genesis-2.json"_s);
+    for (const auto &[path, content] : {std::pair{journal, QByteArray("journal")}, std::pair{existing, QByteArray("kept")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // In a child: the filter cannot be taken off again.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (!refuseRenameat2(renameError))
+            ::_exit(3);
+        const bool ontoExisting = zarn_founder::moveWithoutReplacing(journal, existing);
+        const bool done = zarn_founder::moveWithoutReplacing(journal, archive);
+        ::_exit(ontoExisting ? 2 : done ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), moved ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(journal), !moved);
+    QCOMPARE(QFileInfo::exists(archive), moved);
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
 }
 
 // The mined migration transaction is checked field by field.

@@ -72,7 +72,7 @@ public:
         process.setWorkingDirectory(directory);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(ZARN_BUILD_BIN "/zarn-wallet-rpc"),
+        process.start(qEnvironmentVariable("ZARN_WALLET_RPC"),
                       {u"--wallet-dir"_s, directory, u"--rpc-bind-ip"_s, u"127.0.0.1"_s, u"--rpc-bind-port"_s,
                        QString::number(port), u"--daemon-address"_s, u"127.0.0.1:%1"_s.arg(daemonPort),
                        u"--rpc-ssl"_s, u"disabled"_s, u"--daemon-ssl"_s, u"disabled"_s,

@@ -37,8 +37,8 @@ class TstVoiceRecorder : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The recorder's temporary folders go into this test's own folder.
-    void initTestCase() { qputenv("TMPDIR", QFile::encodeName(temporary.path())); }
+    // The recorder's attachment folders go into this test's own folder.
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temporary.path())); }
     void prepare_data();
     void prepare();
     void failedPrepareKeepsDraft();
@@ -214,7 +214,7 @@ void TstVoiceRecorder::clipChangedOnDisk()
     wallet.importMp3(QUrl::fromLocalFile(writeFile(u"disk.mp3"_s, mp3frames::frames(4))));
     QVERIFY(wallet.audioReady());
     QStringList clips;
-    for (const QFileInfo &dir : QDir(QDir::tempPath()).entryInfoList({ u"zarn-wallet-*"_s }, QDir::Dirs)) {
+    for (const QFileInfo &dir : QDir(AttachmentFolder::defaultBase()).entryInfoList({ u"run-*"_s }, QDir::Dirs)) {
         if (QFile::exists(dir.filePath() + u"/voice.mp3"_s))
             clips.append(dir.filePath() + u"/voice.mp3"_s);
     }

@@ -37,7 +37,7 @@ struct Wallet::Media
     QMediaPlayer player;
 };
 
-Wallet::Wallet(QObject *parent) : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/zarn-wallet-XXXXXX"))
+Wallet::Wallet(QObject *parent) : QObject(parent)
 {
     recordTimer.setSingleShot(true);
     recordTimer.setInterval(clipLimitMs);
@@ -132,7 +132,7 @@ void Wallet::startVoice()
 {
     if (recordingFlag || permissionPending)
         return;
-    if (!tempDir.isValid()) {
+    if (!attachmentFolder.isValid()) {
         failAudio(tr("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
         return;
     }
@@ -178,7 +178,7 @@ void Wallet::beginRecording()
         }
     }
     clearVoice();
-    clipPath = tempDir.filePath(name);
+    clipPath = attachmentFolder.filePath(name);
     Media &objects = media();
     objects.input.setDevice(device);
     objects.recorder.setMediaFormat(format);
@@ -220,7 +220,7 @@ void Wallet::finishRecording()
 
 void Wallet::importMp3(const QUrl &source)
 {
-    if (recordingFlag || permissionPending || !tempDir.isValid())
+    if (recordingFlag || permissionPending || !attachmentFolder.isValid())
         return;
     QString path;
     if (source.isLocalFile()) {
@@ -242,7 +242,7 @@ void Wallet::importMp3(const QUrl &source)
         return;
     }
     clearVoice();
-    clipPath = tempDir.filePath(QStringLiteral("voice.mp3"));
+    clipPath = attachmentFolder.filePath(QStringLiteral("voice.mp3"));
     QSaveFile copy(clipPath);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
         failAudio(tr("MP3 soubor se nepodařilo přiložit."));
@@ -313,11 +313,11 @@ QByteArray Wallet::voiceData() const
 void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
 {
     clearReceivedVoice();
-    if (!tempDir.isValid() || recordingFlag)
+    if (!attachmentFolder.isValid() || recordingFlag)
         return;
     if (!zarn_voice::validMedia(data, format))
         return;
-    const QString path = tempDir.filePath(QStringLiteral("received.") + format);
+    const QString path = attachmentFolder.filePath(QStringLiteral("received.") + format);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
         file.close();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "attachmentfolder.h"
 #include "microphonepermission.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -15,8 +15,8 @@
 // The voice clip of the payment being composed: recorded from the
 // microphone (at most 30 s) or imported as MP3, played back, and handed
 // checked to the payment preparation; it also plays the clips of received
-// payments. Every clip lives in a private temporary folder that goes with
-// the object. Beside it, a payment draft validator and the development
+// payments. Every clip lives in this run's private attachment folder, which
+// goes with the object, and with the next start if the program was killed. Beside it, a payment draft validator and the development
 // summary, for a draft view.
 class Wallet : public QObject
 {
@@ -71,7 +71,7 @@ private:
     void finishRecording();
     void failAudio(const QString &text);
 
-    QTemporaryDir tempDir;
+    AttachmentFolder attachmentFolder;
     std::unique_ptr<Media> mediaObjects;
     QTimer recordTimer;
     QTimer playTimer;

@@ -1,0 +1,26 @@
+# Run by `cmake --install`: writes the desktop entry of the installed
+# program, with the same lines and Exec quoting as the entry that start at
+# login writes (app/desktopstartup.cpp).
+if(IS_ABSOLUTE "${ZARN_INSTALL_BINDIR}")
+    set(program "${ZARN_INSTALL_BINDIR}/zarn-wallet")
+else()
+    set(program "${CMAKE_INSTALL_PREFIX}/${ZARN_INSTALL_BINDIR}/zarn-wallet")
+endif()
+cmake_path(NORMAL_PATH program)
+if(program MATCHES "[\n\r\t]")
+    message(FATAL_ERROR "The install path holds a line break or tab: ${program}")
+endif()
+string(REPLACE "\\" "\\\\" exec "${program}")
+string(REGEX REPLACE "([\"`$])" "\\\\\\1" exec "${exec}")
+string(REPLACE "\\" "\\\\" exec "${exec}")
+string(REPLACE "%" "%%" exec "${exec}")
+
+if(IS_ABSOLUTE "${ZARN_INSTALL_DATADIR}")
+    set(entry "${ZARN_INSTALL_DATADIR}/applications/coin.veradic.ZarnWallet.desktop")
+else()
+    set(entry "${CMAKE_INSTALL_PREFIX}/${ZARN_INSTALL_DATADIR}/applications/coin.veradic.ZarnWallet.desktop")
+endif()
+set(destination "$ENV{DESTDIR}${entry}")
+message(STATUS "Installing: ${destination}")
+file(WRITE "${destination}" "[Desktop Entry]\nType=Application\nName=ZARN Wallet\nTerminal=false\nExec=\"${exec}\"\nIcon=coin.veradic.ZarnWallet\n")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${destination}")
