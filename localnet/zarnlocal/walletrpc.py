@@ -712,10 +712,12 @@ class WalletRpc:
 
 
 def make_handler(rpc, user, password, scenario):
+    issued = set()  # every nonce of every connection, for the scenario "accept_replayed_nonce"
+
     class WalletHandler(Handler):
         def setup(self):
             super().setup()
-            self.digest = Connection()
+            self.digest = Connection(issued)
 
         def challenge(self, stale=False):
             headers = [("WWW-Authenticate", c) for c in self.digest.challenges(stale)]
@@ -728,7 +730,14 @@ def make_handler(rpc, user, password, scenario):
             body = self.read_body()
             if body is None:
                 return
-            verdict = self.digest.check(self.headers.get("Authorization"), self.command, self.path, user, password)
+            # Faults of the transport: a connection closed once the body is read (whether or not it was
+            # authenticated), and a Digest check that lets a replayed request through.
+            if scenario.rule("wallet", "transport", "after_body") is not None:
+                self.drop()
+                return
+            replay = scenario.section("wallet").get("accept_replayed_nonce") is True
+            verdict = self.digest.check(self.headers.get("Authorization"), self.command, self.path, user, password,
+                                        accept_replay=replay)
             if verdict != "ok":
                 self.challenge(stale=verdict == "stale")
                 return
