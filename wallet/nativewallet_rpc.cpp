@@ -142,7 +142,21 @@ QString NativeWallet::holdBook()
     auto held = std::make_unique<QLockFile>(bookDirectory.absoluteFilePath(zarn_booksession::lockFileName));
     // A lock is stale only when its owner is gone, however long it was held.
     held->setStaleLockTime(0);
-    if (!held->tryLock(0)) {
+    bool taken = held->tryLock(0);
+    if (!taken && held->error() == QLockFile::LockFailedError) {
+        // A lock file that names no owner is stale. Its removal takes the
+        // file's native lock first, which a program that is creating the
+        // file holds from before it writes its id: a live lock never goes.
+        QFile file(held->fileName());
+        if (file.open(QIODevice::ReadOnly)
+            && zarn_booksession::ownerlessLock(file.read(zarn_booksession::lockReadLimit))) {
+            file.close();
+            qCWarning(lcWallet) << "the book's lock file names no owner; taken as stale";
+            if (held->removeStaleLockFile())
+                taken = held->tryLock(0);
+        }
+    }
+    if (!taken) {
         return held->error() == QLockFile::LockFailedError
             ? tr("Tato peněženka je otevřená v jiném okně nebo programu.")
             : tr("Místní jádro ZARN není dostupné.");
