@@ -197,7 +197,18 @@ class WalletRpc:
         if language != "English":
             raise RpcError(E_UNKNOWN, "Unknown language: " + language)
         self.store_current()
-        self.set_wallet(Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon))
+        wallet = Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon)
+        # As the protocol family's program does: a new wallet starts scanning at the chain height, and without
+        # a daemon to ask, at its own estimate of that height (the scenario's number), skipping every block
+        # below it for good. Without the scenario the whole chain is scanned.
+        estimate = self.scenario.section("wallet").get("offline_create_estimate")
+        if isinstance(estimate, int) and not isinstance(estimate, bool):
+            try:
+                wallet.daemon_height()
+            except RpcError:
+                wallet.state["scan_start"] = estimate
+                wallet.store()
+        self.set_wallet(wallet)
         return {}
 
     def m_restore_deterministic_wallet(self, params):
