@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="cs_CZ">
 <context>
@@ -406,6 +406,25 @@
     </message>
 </context>
 <context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet gesperrt</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Biometrisch entsperren</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Mit Passwort entsperren</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Přehled</source>
@@ -551,19 +570,19 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet gesperrt</translation>
+        <translation type="vanished">Wallet gesperrt</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Biometrisch entsperren</translation>
+        <translation type="vanished">Biometrisch entsperren</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet-Passwort</translation>
+        <translation type="vanished">Wallet-Passwort</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Mit Passwort entsperren</translation>
+        <translation type="vanished">Mit Passwort entsperren</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -2239,6 +2258,14 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>Der ausstehende Anhang kann nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno.</source>
+        <translation>Der Wallet-Kern hat die Einzelbeträge nicht gemeldet, daher wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
+        <translation>Die gesendete Zahlung ist fehlgeschlagen: Der Knoten hat sie verworfen, sie wird nicht bestätigt. Du kannst sie erneut senden.</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>Odpověď uzlu je příliš velká.</source>
-        <translation>The node&apos;s reply is too large.</translation>
+        <translation>The node's reply is too large.</translation>
     </message>
     <message>
         <source>Odpověď neodpovídá testovací síti nebo sledované adrese.</source>
@@ -403,6 +403,25 @@
     <message>
         <source>Snímek testovacího účtu je nedostupný.</source>
         <translation>The test account sample is not available.</translation>
+    </message>
+</context>
+<context>
+    <name>LaterParts</name>
+    <message>
+        <source>Peněženka je zamčená</source>
+        <translation>Wallet locked</translation>
+    </message>
+    <message>
+        <source>Odemknout biometrií</source>
+        <translation>Unlock with biometrics</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Odemknout heslem</source>
+        <translation>Unlock with password</translation>
     </message>
 </context>
 <context>
@@ -551,19 +570,19 @@ Treasury</translation>
     </message>
     <message>
         <source>Peněženka je zamčená</source>
-        <translation>Wallet locked</translation>
+        <translation type="vanished">Wallet locked</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
-        <translation>Unlock with biometrics</translation>
+        <translation type="vanished">Unlock with biometrics</translation>
     </message>
     <message>
         <source>Heslo peněženky</source>
-        <translation>Wallet password</translation>
+        <translation type="vanished">Wallet password</translation>
     </message>
     <message>
         <source>Odemknout heslem</source>
-        <translation>Unlock with password</translation>
+        <translation type="vanished">Unlock with password</translation>
     </message>
     <message>
         <source>Reklama</source>
@@ -1523,7 +1542,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Veřejná adresa odesílatele není ve stealth transakci dostupná.</source>
-        <translation>The sender&apos;s public address is not available in a stealth transaction.</translation>
+        <translation>The sender's public address is not available in a stealth transaction.</translation>
     </message>
     <message>
         <source>Zdrojová adresa se v místním záznamu nezachovala.</source>
@@ -1750,7 +1769,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Synchronizace jádra selhala.</source>
-        <translation>The engine&apos;s synchronization failed.</translation>
+        <translation>The engine's synchronization failed.</translation>
     </message>
     <message>
         <source>Ověřuji zůstatek peněženky…</source>
@@ -1774,7 +1793,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Zadej adresu příjemce a kladnou částku.</source>
-        <translation>Enter the recipient&apos;s address and a positive amount.</translation>
+        <translation>Enter the recipient's address and a positive amount.</translation>
     </message>
     <message>
         <source>Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber.</source>
@@ -1890,7 +1909,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji stav původní transakce v síti…</source>
-        <translation>Checking the original transaction&apos;s status on the network…</translation>
+        <translation>Checking the original transaction's status on the network…</translation>
     </message>
     <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
@@ -1922,7 +1941,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Ověřuji adresu příjemce…</source>
-        <translation>Verifying the recipient&apos;s address…</translation>
+        <translation>Verifying the recipient's address…</translation>
     </message>
     <message>
         <source>Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.</source>
@@ -2226,7 +2245,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Platba byla odeslána a její příloha doručena do schránky příjemce.</source>
-        <translation>The payment was sent and its attachment was delivered to the recipient&apos;s inbox.</translation>
+        <translation>The payment was sent and its attachment was delivered to the recipient's inbox.</translation>
     </message>
     <message>
         <source>Žádné zprávy ani zvukové přílohy nečekají na doručení.</source>
@@ -2240,6 +2259,14 @@ Available allowance · %6 ZARN</translation>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>Could not verify the pending attachment.</translation>
     </message>
+    <message>
+        <source>Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno.</source>
+        <translation>The wallet engine did not report the individual amounts, so nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
+        <translation>The sent payment failed: the node dropped it and it will not be confirmed. You can send it again.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -2249,7 +2276,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Peněženka může provozovat vlastní ověřený uzel. Stažení probíhá z GitHubu a před spuštěním se kontroluje podpis vydavatele i obsah balíku.</source>
-        <translation>The wallet can run its own verified node. It downloads from GitHub and checks both the publisher&apos;s signature and the package contents before starting.</translation>
+        <translation>The wallet can run its own verified node. It downloads from GitHub and checks both the publisher's signature and the package contents before starting.</translation>
     </message>
     <message>
         <source>Pro tento systém zatím není podepsaný balík ZARN uzlu. Tato peněženka může dál používat dostupné vzdálené uzly.</source>
@@ -2297,11 +2324,11 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Nabízet veřejná data uzlu ostatním</source>
-        <translation>Share the node&apos;s public data with others</translation>
+        <translation>Share the node's public data with others</translation>
     </message>
     <message>
         <source>Sdílí se veřejný blockchain a ověřené transakce. Soukromé RPC peněženky zůstává pouze na tomto zařízení. Pro příchozí spojení z internetu může být potřeba povolit zvolený port v routeru.</source>
-        <translation>The public blockchain and verified transactions are shared. The wallet&apos;s private RPC remains on this device only. Incoming internet connections may require allowing the chosen port on your router.</translation>
+        <translation>The public blockchain and verified transactions are shared. The wallet's private RPC remains on this device only. Incoming internet connections may require allowing the chosen port on your router.</translation>
     </message>
     <message>
         <source>Uložit síť uzlů</source>
@@ -2973,7 +3000,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Částka překračuje rozsah peněženky.</source>
-        <translation>The amount exceeds the wallet&apos;s supported range.</translation>
+        <translation>The amount exceeds the wallet's supported range.</translation>
     </message>
     <message>
         <source>Zadej kladnou částku.</source>
@@ -3157,11 +3184,11 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
-        <translation>Your own node is off. The node&apos;s automatic start is off.</translation>
+        <translation>Your own node is off. The node's automatic start is off.</translation>
     </message>
     <message>
         <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
-        <translation>The node&apos;s automatic start could not be saved.</translation>
+        <translation>The node's automatic start could not be saved.</translation>
     </message>
     <message>
         <source>Uzel běží. Ověřuji ZARN síť a místní spojení…</source>
@@ -3241,7 +3268,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
-        <translation>The node&apos;s signature and checksum were verified.</translation>
+        <translation>The node's signature and checksum were verified.</translation>
     </message>
     <message>
         <source> Předchozí ověřená verze zůstává zachována.</source>
@@ -3253,11 +3280,11 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
-        <translation>Checking the node&apos;s files and system compatibility…</translation>
+        <translation>Checking the node's files and system compatibility…</translation>
     </message>
     <message>
         <source>Pracovní adresář uzlu nelze vytvořit.</source>
-        <translation>The node&apos;s working folder cannot be created.</translation>
+        <translation>The node's working folder cannot be created.</translation>
     </message>
     <message>
         <source>Ověřený archiv uzlu nelze přečíst.</source>
@@ -3277,7 +3304,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
-        <translation>The node&apos;s executable does not match the signed release.</translation>
+        <translation>The node's executable does not match the signed release.</translation>
     </message>
     <message>
         <source>Uzel nelze připravit ke spuštění.</source>
@@ -3293,7 +3320,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Datový adresář uzlu nelze vytvořit.</source>
-        <translation>The node&apos;s data folder cannot be created.</translation>
+        <translation>The node's data folder cannot be created.</translation>
     </message>
     <message>
         <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
@@ -3329,7 +3356,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.</source>
-        <translation>The local node&apos;s genesis does not match ZARN mainnet. The node will not be used.</translation>
+        <translation>The local node's genesis does not match ZARN mainnet. The node will not be used.</translation>
     </message>
 </context>
 <context>
@@ -3376,7 +3403,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Nesouhlasí identita záložního uzlu.</source>
-        <translation>The fallback node&apos;s identity does not match.</translation>
+        <translation>The fallback node's identity does not match.</translation>
     </message>
     <message>
         <source>Neplatná odpověď uzlu.</source>
@@ -3396,7 +3423,7 @@ Available allowance · %6 ZARN</translation>
     </message>
     <message>
         <source>Nesouhlasí genesis místního uzlu.</source>
-        <translation>The local node&apos;s genesis does not match.</translation>
+        <translation>The local node's genesis does not match.</translation>
     </message>
     <message>
         <source>Místní hlavička není platná.</source>
