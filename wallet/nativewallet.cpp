@@ -23,12 +23,9 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
         qFatal("Cryptographic initialization failed");
 
     autoVoice = QSettings().value(QStringLiteral("voice/automatic"), true).toBool();
-    rpcNetwork.setProxy(QNetworkProxy::NoProxy);
 
     connect(&bridge, &NodeBridge::localTransactionQueued, this, &NativeWallet::localTransactionQueued);
     connect(&bridge, &NodeBridge::routeChanged, this, &NativeWallet::onRouteChanged);
-    connect(&rpcNetwork, &QNetworkAccessManager::authenticationRequired, this,
-            &NativeWallet::onAuthenticationRequired);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     connect(&pollTimer, &QTimer::timeout, this, &NativeWallet::pollSync);
@@ -192,7 +189,6 @@ void NativeWallet::lock()
             process.waitForFinished(1500);
         }
     }
-    rpcNetwork.clearAccessCache();
     rpcUser.clear();
     zarn_secrets::wipe(rpcPassword);
     bridge.stop();

@@ -242,7 +242,6 @@ Q_SIGNALS:
     void voiceReceived(const QByteArray &data, const QString &format);
 
 private:
-    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onChildFinished();
     // Takes the book's lock unless it is held already, and clears what
     // children of a program that is gone left in the book; the failure text,
@@ -375,7 +374,6 @@ private:
     QString contactsStoreMessage;
     QDir bookDirectory;
     NodeBridge bridge;
-    QNetworkAccessManager rpcNetwork;
     QNetworkAccessManager voiceNetwork;
     QProcess process;
     QTimer wordsTimer;

@@ -234,6 +234,12 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
                 fail(tr("Údaje připravené platby se neshodují."));
                 return;
             }
+            // The transaction is signed but not relayed (do_not_relay): a
+            // refusal here sends nothing.
+            if (batch && !zarn_payment::batchAmountsReported(result)) {
+                fail(tr("Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno."));
+                return;
+            }
             if (batch && !zarn_payment::batchAmountsMatch(result, destinations)) {
                 fail(tr("Částky jednotlivých plateb vrácené jádrem se neshodují."));
                 return;

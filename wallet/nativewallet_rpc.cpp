@@ -3,7 +3,7 @@
 // core reaches it.
 #include "booksession.h"
 #include "nativewallet.h"
-#include "requestbody.h"
+#include "rpcexchange.h"
 #include "secrets.h"
 #include "walletrpc.h"
 
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTimer>
@@ -143,7 +142,21 @@ QString NativeWallet::holdBook()
     auto held = std::make_unique<QLockFile>(bookDirectory.absoluteFilePath(zarn_booksession::lockFileName));
     // A lock is stale only when its owner is gone, however long it was held.
     held->setStaleLockTime(0);
-    if (!held->tryLock(0)) {
+    bool taken = held->tryLock(0);
+    if (!taken && held->error() == QLockFile::LockFailedError) {
+        // A lock file that names no owner is stale. Its removal takes the
+        // file's native lock first, which a program that is creating the
+        // file holds from before it writes its id: a live lock never goes.
+        QFile file(held->fileName());
+        if (file.open(QIODevice::ReadOnly)
+            && zarn_booksession::ownerlessLock(file.read(zarn_booksession::lockReadLimit))) {
+            file.close();
+            qCWarning(lcWallet) << "the book's lock file names no owner; taken as stale";
+            if (held->removeStaleLockFile())
+                taken = held->tryLock(0);
+        }
+    }
+    if (!taken) {
         return held->error() == QLockFile::LockFailedError
             ? tr("Tato peněženka je otevřená v jiném okně nebo programu.")
             : tr("Místní jádro ZARN není dostupné.");
@@ -164,28 +177,24 @@ void NativeWallet::call(const QString &method,
     FailureHandler onFailure,
     ErrorHandler onError)
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/json_rpc").arg(rpcPort)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(zarn_rpc::transferTimeout(method));
     const QJsonObject envelope {
         { QStringLiteral("id"), QStringLiteral("book") },
         { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
         { QStringLiteral("method"), method },
         { QStringLiteral("params"), params },
     };
-    // Parented to the reply, which outlives every use of it.
-    auto *body = new RequestBody(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    QNetworkReply *reply = rpcNetwork.post(request, body);
-    body->setParent(reply);
-    connect(reply, &QNetworkReply::requestSent, body, &RequestBody::sent);
-    // A child that holds the request without ever answering ends at the time-out.
-    QTimer::singleShot(zarn_rpc::transferTimeout(method), reply, [reply] { reply->abort(); });
+    // The exchange sends the request at most once more, and only to answer
+    // the child's login challenge; a lost connection fails the call.
+    auto *reply = new RpcExchange(rpcPort,
+        QJsonDocument(envelope).toJson(QJsonDocument::Compact),
+        rpcUser,
+        rpcPassword,
+        zarn_rpc::transferTimeout(method),
+        this);
 
     const qint64 token = sessionToken;
     connect(reply,
-        &QNetworkReply::finished,
+        &RpcExchange::finished,
         this,
         [this,
             reply,
@@ -197,19 +206,17 @@ void NativeWallet::call(const QString &method,
             reply->deleteLater();
             if (token != sessionToken)
                 return;
-            // Read whole: the child is our own process on the loopback
-            // interface. Some replies carry words or keys, so the raw
-            // bytes are wiped once parsed.
-            QByteArray body = reply->readAll();
-            const zarn_rpc::Reply judged = zarn_rpc::judgeReply(reply->error() == QNetworkReply::NoError, body);
+            // Some replies carry words or keys, so the raw bytes are wiped
+            // once parsed.
+            QByteArray body = reply->takeBody();
+            const zarn_rpc::Reply judged = zarn_rpc::judgeReply(reply->succeeded(), body);
             zarn_secrets::wipe(body);
             if (judged.accepted) {
                 if (onResult)
                     onResult(judged.result);
                 return;
             }
-            qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP"
-                              << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->error()
+            qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << reply->status() << reply->error()
                               << "code" << judged.code;
             if (onError)
                 onError(judged.code);
@@ -218,19 +225,5 @@ void NativeWallet::call(const QString &method,
             else
                 fail(tr("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
         });
-}
-
-void NativeWallet::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
-{
-    // The login is the child's own and goes to no other host or port.
-    const QUrl url = reply->url();
-    if (url.host() != QLatin1String("127.0.0.1") || url.port() != int(rpcPort) || rpcPassword.isEmpty())
-        return;
-    // Offered once per request: a refused login then fails the request
-    // instead of asking again forever.
-    if (reply->property("supplied").toBool())
-        return;
-    reply->setProperty("supplied", true);
-    authenticator->setUser(rpcUser);
-    authenticator->setPassword(rpcPassword);
+    reply->start();
 }

@@ -209,6 +209,13 @@ void NativeWallet::balances()
 
 void NativeWallet::manaBalances(const QJsonObject &transfers)
 {
+    // The payment this session just sent was dropped by the node after it
+    // accepted it: the status stops saying that it waits for a block.
+    if (status == tr("Transakce předána uzlu. Čeká na potvrzení v bloku.")
+        && zarn_sync::transferFailed(transfers, transferId)) {
+        status = tr("Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.");
+        Q_EMIT changed();
+    }
     call(
         QStringLiteral("incoming_transfers"),
         { { QStringLiteral("transfer_type"), QStringLiteral("all") }, { QStringLiteral("account_index"), 0 } },

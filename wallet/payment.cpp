@@ -86,6 +86,15 @@ std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms)
     return signedTransaction(reply);
 }
 
+bool batchAmountsReported(const QJsonObject &reply)
+{
+    return !reply.value(QLatin1String("amounts_by_dest"))
+                .toObject()
+                .value(QLatin1String("amounts"))
+                .toArray()
+                .isEmpty();
+}
+
 bool batchAmountsMatch(const QJsonObject &reply, const QJsonArray &destinations)
 {
     QList<qint64> reported;

@@ -60,6 +60,10 @@ std::optional<Prepared> signedTransaction(const QJsonObject &reply);
 // as `signedTransaction` takes it. None otherwise.
 std::optional<Prepared> preparedTransfer(const QJsonObject &reply, qint64 atoms);
 
+// Whether a batch's "transfer" result reports per-destination amounts at all
+// (a non-empty "amounts_by_dest" "amounts" list).
+bool batchAmountsReported(const QJsonObject &reply);
+
 // Whether the per-destination amounts of a batch's "transfer" result are, as
 // a multiset, those that were asked for.
 bool batchAmountsMatch(const QJsonObject &reply, const QJsonArray &destinations);

@@ -60,6 +60,18 @@ std::optional<Mana> manaSums(const QJsonArray &outputs)
     return mana;
 }
 
+bool transferFailed(const QJsonObject &transfers, const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    const QJsonArray failed = transfers.value(QLatin1String("failed")).toArray();
+    for (const QJsonValue &entry : failed) {
+        if (entry.toObject().value(QLatin1String("txid")).toString() == id)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> unspentGenesisKeyImage(const QJsonArray &outputs)
 {
     for (const QJsonValue &value : outputs) {

@@ -74,6 +74,10 @@ std::optional<QString> unspentGenesisKeyImage(const QJsonArray &outputs);
 // or fewer than one status, any other value).
 int keyImageStatus(const QJsonObject &reply);
 
+// Whether the "get_transfers" reply lists the transaction `id` as failed
+// (the node dropped it after accepting it). False for an empty id.
+bool transferFailed(const QJsonObject &transfers, const QString &id);
+
 // Exactly 64 lowercase hexadecimal digits, the only key images sent.
 bool keyImageText(const QString &text);
 

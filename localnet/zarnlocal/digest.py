@@ -3,6 +3,10 @@
 Each 401 offers two challenges, MD5 and MD5-sess, both with qop "auth". A nonce belongs to the connection
 that received it: a request on another connection, a replayed or decreasing nonce count, or any mismatch
 gets a fresh 401 (with stale=true when only the nonce was foreign, so a client may retry silently).
+
+A test scenario can switch the replay protection off (`accept_replay` of `check`): any nonce this server
+issued is then accepted on any connection, with any nonce count, so only the client keeps a request from
+being carried out twice.
 """
 
 import hashlib
@@ -35,20 +39,23 @@ def parse(header):
 
 
 class Connection:
-    """The Digest state of one TCP connection."""
+    """The Digest state of one TCP connection; `issued` (shared by the server's connections) collects every
+    nonce handed out, for the replaying scenario."""
 
-    def __init__(self):
+    def __init__(self, issued=None):
         self.nonce = None
         self.last_count = 0
+        self.issued = issued if issued is not None else set()
 
     def challenges(self, stale=False):
         self.nonce = secrets.token_hex(16)
+        self.issued.add(self.nonce)
         self.last_count = 0
         flag = "true" if stale else "false"
         return [f'Digest qop="auth",algorithm={algorithm},realm="{REALM}",nonce="{self.nonce}",stale={flag}'
                 for algorithm in ("MD5", "MD5-sess")]
 
-    def check(self, header, method, uri, user, password):
+    def check(self, header, method, uri, user, password, accept_replay=False):
         """'ok', 'stale' (foreign nonce) or 'bad'."""
         fields = parse(header)
         if fields is None:
@@ -58,13 +65,16 @@ class Connection:
         if any(name not in fields for name in needed) or fields["qop"] != "auth" \
                 or algorithm.upper() not in ("MD5", "MD5-SESS"):
             return "bad"
-        if self.nonce is None or not hmac.compare_digest(fields["nonce"], self.nonce):
+        replayed = accept_replay and fields["nonce"] in self.issued
+        if replayed:
+            self.nonce = fields["nonce"]
+        elif self.nonce is None or not hmac.compare_digest(fields["nonce"], self.nonce):
             return "stale"
         try:
             count = int(fields["nc"], 16)
         except ValueError:
             return "bad"
-        if count <= self.last_count or fields["uri"] != uri or fields["realm"] != REALM \
+        if (count <= self.last_count and not replayed) or fields["uri"] != uri or fields["realm"] != REALM \
                 or not hmac.compare_digest(fields["username"], user):
             return "bad"
         ha1 = _md5(f"{user}:{REALM}:{password}")
@@ -74,7 +84,7 @@ class Connection:
         expected = _md5(f"{ha1}:{self.nonce}:{fields['nc']}:{fields['cnonce']}:auth:{ha2}")
         if not hmac.compare_digest(expected, fields["response"].lower()):
             return "bad"
-        self.last_count = count
+        self.last_count = max(self.last_count, count)
         return "ok"
 
 

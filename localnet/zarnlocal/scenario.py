@@ -3,7 +3,8 @@
 The file is read again whenever it changes, so a test can alter it while the programs run. Layout:
 
     {"wallet":  {"methods": {"transfer": RULE}, "too_large": {"amount": N, "recipients": N},
-                 "split_parts": N, "ignore_sigterm": true},
+                 "split_parts": N, "ignore_sigterm": true, "accept_replayed_nonce": true,
+                 "transport": {"after_body": RULE}, "offline_create_estimate": N},
      "daemon":  {"paths": {"get_transactions": RULE}, "methods": {"get_info": RULE}},
      "gateway": {"paths": {...}, "methods": {...}, "headers": {"X-ZARN-Genesis": "other" or null}}}
 
@@ -15,6 +16,12 @@ bytes a second: a service that trickles), "replace" (answer this object as the r
 whole reply), "merge" (members merged into the real result or reply). Drop, status, reply, error and replace
 answer without doing the real work unless "perform" is true (for example a relay that reached the node
 although the caller sees an error).
+
+The wallet's "accept_replayed_nonce" lets a request with an already used Digest nonce and count through, on
+any connection (a program without replay protection); "transport" "after_body" closes the connection right
+after a request's body was read, before the Digest check (only "times" of its rule counts). With the
+wallet's "offline_create_estimate", create_wallet that cannot ask the daemon for the height starts the new
+wallet's scan at that block, and no refresh or rescan looks below it.
 """
 
 import json

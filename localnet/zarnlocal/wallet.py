@@ -199,6 +199,12 @@ class Wallet:
 
     def _process_block(self, block):
         height, timestamp = block["height"], block["timestamp"]
+        # Below the scan start (a restore height) a block only moves the wallet on, as in the protocol family:
+        # a refresh and a rescan alike never look into it.
+        if 0 < height < self.state.get("scan_start", 0):
+            self.state["height"] = height + 1
+            self.state["top_hash"] = block["hash"]
+            return False
         received = self._process_tx(block["miner_tx_hash"], block["miner_tx"], height, timestamp,
                                     block["miner_output_indices"], coinbase=True)
         for item in block["txs"]:

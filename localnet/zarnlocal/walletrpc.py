@@ -197,7 +197,18 @@ class WalletRpc:
         if language != "English":
             raise RpcError(E_UNKNOWN, "Unknown language: " + language)
         self.store_current()
-        self.set_wallet(Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon))
+        wallet = Wallet.create(self.network, self.wallet_dir, name, password, os.urandom(32), self.daemon)
+        # As the protocol family's program does: a new wallet starts scanning at the chain height, and without
+        # a daemon to ask, at its own estimate of that height (the scenario's number), skipping every block
+        # below it for good. Without the scenario the whole chain is scanned.
+        estimate = self.scenario.section("wallet").get("offline_create_estimate")
+        if isinstance(estimate, int) and not isinstance(estimate, bool):
+            try:
+                wallet.daemon_height()
+            except RpcError:
+                wallet.state["scan_start"] = estimate
+                wallet.store()
+        self.set_wallet(wallet)
         return {}
 
     def m_restore_deterministic_wallet(self, params):
@@ -712,10 +723,12 @@ class WalletRpc:
 
 
 def make_handler(rpc, user, password, scenario):
+    issued = set()  # every nonce of every connection, for the scenario "accept_replayed_nonce"
+
     class WalletHandler(Handler):
         def setup(self):
             super().setup()
-            self.digest = Connection()
+            self.digest = Connection(issued)
 
         def challenge(self, stale=False):
             headers = [("WWW-Authenticate", c) for c in self.digest.challenges(stale)]
@@ -728,7 +741,14 @@ def make_handler(rpc, user, password, scenario):
             body = self.read_body()
             if body is None:
                 return
-            verdict = self.digest.check(self.headers.get("Authorization"), self.command, self.path, user, password)
+            # Faults of the transport: a connection closed once the body is read (whether or not it was
+            # authenticated), and a Digest check that lets a replayed request through.
+            if scenario.rule("wallet", "transport", "after_body") is not None:
+                self.drop()
+                return
+            replay = scenario.section("wallet").get("accept_replayed_nonce") is True
+            verdict = self.digest.check(self.headers.get("Authorization"), self.command, self.path, user, password,
+                                        accept_replay=replay)
             if verdict != "ok":
                 self.challenge(stale=verdict == "stale")
                 return

@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void killedProgram();
     void leftoverChildEnded();
     void staleSessionsRemoved();
+    void lockFileOwner_data();
+    void lockFileOwner();
 
 private:
     static QString status(const NativeWallet &wallet) { return wallet.property("status").toString(); }
@@ -284,6 +289,64 @@ void TstBookSession::staleSessionsRemoved()
     QVERIFY(QFileInfo::exists(outside + u"/keep"_s));
     wallet.lock();
     QVERIFY(QFile::remove(dir.filePath(u".session-link"_s)));
+}
+
+void TstBookSession::lockFileOwner_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the book's lock file left behind
+    QTest::addColumn<bool>("natively"); // a program holds the file's native lock (it is writing its id now)
+    QTest::addColumn<bool>("opens");
+
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + QCoreApplication::applicationName().toUtf8() + "\n\n";
+    QTest::newRow("empty: killed before writing its id") << QByteArray() << false << true;
+    QTest::newRow("no process id") << "\nzarn-wallet\n\n"_ba << false << true;
+    QTest::newRow("not a number") << "x1\n"_ba << false << true;
+    QTest::newRow("process id 0") << "0\nzarn-wallet\n\n"_ba << false << true;
+    QTest::newRow("empty, being written") << QByteArray() << true << false;
+    QTest::newRow("a living owner") << self << false << false;
+}
+
+// A program killed after creating the book's lock file and before writing
+// its id into it leaves a file that names nobody: the book opens after it.
+// A file that a program is writing at this moment, and a living owner's,
+// keep the book closed.
+void TstBookSession::lockFileOwner()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, natively);
+    QFETCH(bool, opens);
+
+    const QString path = QDir(book).filePath(zarn_booksession::lockFileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.flush();
+    int writer = -1;
+    if (natively) {
+        writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    }
+    file.close();
+    const auto release = qScopeGuard([writer] {
+        if (writer >= 0)
+            ::close(writer);
+    });
+
+    zarn_test::OfflineWallet wallet(book);
+    if (opens) {
+        QVERIFY(unlock(wallet));
+        QCOMPARE(status(wallet), unlocked);
+        wallet.lock();
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        wallet.access(password);
+        QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), 20000);
+        QCOMPARE(status(wallet), openElsewhere);
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 QTEST_MAIN(TstBookSession)

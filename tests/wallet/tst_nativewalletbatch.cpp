@@ -171,6 +171,18 @@ void TstNativeWalletBatch::refused_data()
                    QJsonObject { { u"amounts_by_dest"_s,
                        QJsonObject { { u"amounts"_s, QJsonArray { 100000000, 100000000, 100000000 } } } } } } })
         << u"Částky jednotlivých plateb vrácené jádrem se neshodují."_s << 2 << 1;
+    const QString notReported = u"Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno."_s;
+    QTest::newRow("no amounts per recipient")
+        << QStringList { u"first;1"_s, u"second;2"_s }
+        << zarn_test::walletRule(
+               u"transfer"_s, { { u"merge"_s, QJsonObject { { u"amounts_by_dest"_s, QJsonObject {} } } } })
+        << notReported << 2 << 1;
+    QTest::newRow("empty amounts per recipient")
+        << QStringList { u"first;1"_s, u"second;2"_s }
+        << zarn_test::walletRule(u"transfer"_s,
+               { { u"merge"_s,
+                   QJsonObject { { u"amounts_by_dest"_s, QJsonObject { { u"amounts"_s, QJsonArray {} } } } } } })
+        << notReported << 2 << 1;
 }
 
 void TstNativeWalletBatch::refused()

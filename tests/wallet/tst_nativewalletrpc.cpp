@@ -212,26 +212,46 @@ void TstNativeWalletRpc::transportFailure()
 
 void TstNativeWalletRpc::droppedConnectionFailsAtOnce_data()
 {
-    QTest::addColumn<QJsonObject>("rule"); // the stand-in's fault for "get_version"
+    QTest::addColumn<QJsonObject>("faults"); // the stand-in's "wallet" scenario section
     QTest::addColumn<bool>("keptAlive"); // an answered call went first on the connection
+    QTest::addColumn<int>("carriedOut"); // how often the child runs "get_version"
 
+    const auto rule = [](const QJsonObject &fault, const QJsonObject &more = {}) {
+        QJsonObject section = more;
+        section.insert(u"methods"_s, QJsonObject { { u"get_version"_s, fault } });
+        return section;
+    };
     const QJsonObject drop { { u"drop"_s, true } };
-    QTest::newRow("dropped, new connection") << drop << false;
-    QTest::newRow("dropped, kept-alive connection") << drop << true;
-    QTest::newRow("dropped after doing the work")
-        << QJsonObject { { u"drop"_s, true }, { u"perform"_s, true } } << true;
-    QTest::newRow("dropped once") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << false;
-    QTest::newRow("cut short") << QJsonObject { { u"reply"_s, u"cut_short"_s } } << true;
+    const QJsonObject dropAfterWork { { u"drop"_s, true }, { u"perform"_s, true } };
+    // A child that lets a replayed Digest nonce count through: only the
+    // client keeps the request from running twice.
+    const QJsonObject replay { { u"accept_replayed_nonce"_s, true } };
+    const QJsonObject afterBody { { u"transport"_s,
+        QJsonObject { { u"after_body"_s, QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } } } } };
+    QTest::newRow("dropped, new connection") << rule(drop) << false << 1;
+    QTest::newRow("dropped, kept-alive connection") << rule(drop) << true << 1;
+    QTest::newRow("dropped after doing the work") << rule(dropAfterWork) << true << 1;
+    QTest::newRow("dropped once") << rule(QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } }) << false << 1;
+    QTest::newRow("cut short") << rule(QJsonObject { { u"reply"_s, u"cut_short"_s } }) << true << 1;
+    QTest::newRow("replay accepted, dropped after the work, kept alive") << rule(dropAfterWork, replay) << true << 1;
+    QTest::newRow("replay accepted, dropped after the work, new connection")
+        << rule(dropAfterWork, replay) << false << 1;
+    QTest::newRow("replay accepted, dropped once, kept alive")
+        << rule(QJsonObject { { u"drop"_s, true }, { u"perform"_s, true }, { u"times"_s, 1 } }, replay) << true << 1;
+    QTest::newRow("dropped after the body, new connection") << afterBody << false << 0;
+    QTest::newRow("dropped after the body, kept alive") << afterBody << true << 0;
 }
 
 // The child closes the connection without a (whole) answer. Qt would send
-// the request again on a new connection, without limit; the child has seen
-// it, though, so the call fails at once as a transport failure, and the
-// request reaches the child exactly once.
+// the request again on a new connection; the child may have carried it out,
+// though, so the call fails at once as a transport failure, and the request
+// reaches the child at most once, even when the child would accept the
+// repeated Digest nonce count.
 void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
 {
-    QFETCH(QJsonObject, rule);
+    QFETCH(QJsonObject, faults);
     QFETCH(bool, keptAlive);
+    QFETCH(int, carriedOut);
 
     zarn_test::OfflineWallet wallet(book);
     QVERIFY(startChild(wallet));
@@ -241,7 +261,7 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
         QTRY_VERIFY(answered);
         QFile::remove(log);
     }
-    QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"get_version"_s, rule)));
+    QVERIFY(zarn_test::writeScenario(scenario, { { u"wallet"_s, faults } }));
 
     int results = 0, failures = 0, code = 12345;
     QElapsedTimer elapsed;
@@ -256,7 +276,7 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
     QVERIFY2(elapsed.elapsed() < 15000, "the call ran on towards its time-out");
     QCOMPARE(failures, 0);
     QTest::qWait(500); // time for a resend to arrive
-    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), 1);
+    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), carriedOut);
     QCOMPARE(results, 0);
 
     // The session goes on: the next call is answered.

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void relayFaults_data();
     void relayFaults();
     void backOff();
+    void droppedByNode();
     void verifiedAfterScan();
     void storeFails();
     void lockWhileCommitted();
@@ -393,6 +394,28 @@ void TstNativeWalletSend::backOff()
 // The node has the transaction but the wallet does not list it: while it
 // waits in the pool the check leaves it for later; once it is mined the
 // wallet imports it ("scan_tx") and the payment is closed.
+// The node answers the relay as accepted but never keeps the transaction:
+// the next sync shows the row failed, and the status stops saying that the
+// payment waits for a block.
+void TstNativeWalletSend::droppedByNode()
+{
+    QVERIFY(prepare());
+    const QString id = payer->pendingRecord().value(u"id"_s).toString();
+    const QJsonObject accepted { { u"replace"_s, QJsonObject { { u"status"_s, u"OK"_s }, { u"untrusted"_s, false } } },
+        { u"times"_s, 1 } };
+    const QJsonObject dropped { { u"paths"_s, QJsonObject { { u"send_raw_transaction"_s, accepted } } } };
+    QVERIFY(net.scenario({ { u"daemon"_s, dropped }, { u"gateway"_s, dropped } }));
+    payer->send();
+    QVERIFY(finished());
+    QCOMPARE(payer->property("transferId").toString(), id);
+
+    payer->pollSync();
+    QTRY_VERIFY_WITH_TIMEOUT(!zarn_test::rowsOf(*payer, id).isEmpty()
+            && zarn_test::rowsOf(*payer, id).at(0).value(u"failed"_s).toBool() && !payer->isBusy(),
+        60000);
+    QCOMPARE(status(*payer), u"Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu."_s);
+}
+
 void TstNativeWalletSend::verifiedAfterScan()
 {
     QVERIFY(prepare());

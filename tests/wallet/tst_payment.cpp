@@ -96,6 +96,8 @@ private Q_SLOTS:
     void preparedTransfer();
     void batchAmounts_data();
     void batchAmounts();
+    void batchAmountsReported_data();
+    void batchAmountsReported();
     void transferError_data();
     void transferError();
     void notEnoughMoneyText_data();
@@ -284,6 +286,29 @@ void TstPayment::batchAmounts()
     QFETCH(bool, match);
     const QJsonObject reply { { u"amounts_by_dest"_s, QJsonObject { { u"amounts"_s, reported } } } };
     QCOMPARE(zarn_payment::batchAmountsMatch(reply, asked), match);
+}
+
+void TstPayment::batchAmountsReported_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("reported");
+
+    const auto byDestination = [](const QJsonValue &value) {
+        return QJsonObject { { u"amounts_by_dest"_s, value } };
+    };
+    QTest::newRow("amounts") << byDestination(QJsonObject { { u"amounts"_s, QJsonArray { 5, 7 } } }) << true;
+    QTest::newRow("no member") << QJsonObject { { u"amount"_s, 12 } } << false;
+    QTest::newRow("no amounts") << byDestination(QJsonObject {}) << false;
+    QTest::newRow("empty amounts") << byDestination(QJsonObject { { u"amounts"_s, QJsonArray {} } }) << false;
+    QTest::newRow("amounts not a list") << byDestination(QJsonObject { { u"amounts"_s, 12 } }) << false;
+    QTest::newRow("not an object") << byDestination(QJsonArray { 5, 7 }) << false;
+}
+
+void TstPayment::batchAmountsReported()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, reported);
+    QCOMPARE(zarn_payment::batchAmountsReported(reply), reported);
 }
 
 void TstPayment::transferError_data()

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void manaSums();
     void unspentGenesisKeyImage_data();
     void unspentGenesisKeyImage();
+    void transferFailed_data();
+    void transferFailed();
     void keyImageStatus_data();
     void keyImageStatus();
 };
@@ -285,6 +287,32 @@ void TstSyncPass::keyImageStatus()
     QFETCH(QJsonObject, reply);
     QFETCH(int, status);
     QCOMPARE(zarn_sync::keyImageStatus(reply), status);
+}
+
+void TstSyncPass::transferFailed_data()
+{
+    QTest::addColumn<QJsonObject>("transfers");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("failed");
+
+    const QString sent = QString(64, u'a');
+    const QJsonObject entry { { u"txid"_s, sent } };
+    QTest::newRow("listed failed") << QJsonObject { { u"failed"_s, QJsonArray { QJsonObject {}, entry } } } << sent
+                                   << true;
+    QTest::newRow("still pending") << QJsonObject { { u"pending"_s, QJsonArray { entry } } } << sent << false;
+    QTest::newRow("another failed") << QJsonObject { { u"failed"_s, QJsonArray { entry } } } << QString(64, u'b')
+                                    << false;
+    QTest::newRow("nothing sent") << QJsonObject { { u"failed"_s, QJsonArray { QJsonObject { { u"txid"_s, u""_s } } } } }
+                                  << QString() << false;
+    QTest::newRow("failed not a list") << QJsonObject { { u"failed"_s, entry } } << sent << false;
+}
+
+void TstSyncPass::transferFailed()
+{
+    QFETCH(QJsonObject, transfers);
+    QFETCH(QString, id);
+    QFETCH(bool, failed);
+    QCOMPARE(zarn_sync::transferFailed(transfers, id), failed);
 }
 
 QTEST_APPLESS_MAIN(TstSyncPass)
