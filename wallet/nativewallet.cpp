@@ -121,6 +121,7 @@ void NativeWallet::lock()
 {
     ++sessionToken;
     hideWords();
+    wordsUnseen = false;
     Q_EMIT closed();
     pollTimer.stop();
 
