@@ -3,6 +3,7 @@
 #include "secrets.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -222,6 +223,23 @@ bool writeNewFile(const QString &path, QByteArrayView bytes)
         return false;
     file.setAutoRemove(false);
     return true;
+}
+
+QString chosenSavePath(const QUrl &choice, const QString &suffix)
+{
+    QString path;
+    if (choice.isLocalFile())
+        path = choice.toLocalFile();
+    else if (choice.scheme().isEmpty() && !choice.hasQuery() && !choice.hasFragment())
+        path = choice.path();
+    if (!QDir::isAbsolutePath(path) || path.endsWith(u'/'))
+        return {};
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.fileName().isEmpty() || info.fileName().startsWith(u'.'))
+        return {};
+    if (!suffix.isEmpty() && info.suffix().isEmpty())
+        return info.filePath() + u'.' + suffix;
+    return info.filePath();
 }
 
 } // namespace zarn_pq_backup

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -59,5 +60,11 @@ QByteArray privateKeyInfo(const MlDsaKey &key);
 // renames the file to path, which must not exist: nothing is ever
 // overwritten and nothing is left behind on failure.
 bool writeNewFile(const QString &path, QByteArrayView bytes);
+
+// The local path a save dialog's choice names, with `suffix` appended when
+// the file name has none; empty when it names no absolute local path. Qt
+// Quick's own file dialog may hand over a bare path, which a QUrl keeps as a
+// relative URL, or only the suffix when no name was chosen.
+QString chosenSavePath(const QUrl &choice, const QString &suffix);
 
 } // namespace zarn_pq_backup

@@ -1,5 +1,6 @@
 #include "pqsetup.h"
 
+#include "pqbackup.h"
 #include "pqidentity.h"
 #include "pqrecord.h"
 #include "secrets.h"
@@ -248,7 +249,8 @@ bool PqSetup::save(const QUrl &url)
     settings.sync();
     if (backupState() != BackupNone)
         return fail(QStringLiteral("persist"));
-    if (!url.isLocalFile() || !zarn_pq_backup::writeNewFile(url.toLocalFile(), record))
+    const QString path = zarn_pq_backup::chosenSavePath(url, QStringLiteral("zarnpq"));
+    if (path.isEmpty() || !zarn_pq_backup::writeNewFile(path, record))
         return fail(QStringLiteral("save"));
 
     const QString hex = QString::fromLatin1(expectedOwner.toHex());

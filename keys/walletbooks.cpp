@@ -2,6 +2,7 @@
 
 #include "booksindex.h"
 #include "nativewallet.h"
+#include "recoverywords.h"
 
 #include <QFileInfo>
 #include <QLockFile>
@@ -146,10 +147,13 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     if (mode != QLatin1String("random") && mode != QLatin1String("seed") && !personalMode(mode))
         return;
     QString normalized = normalizeWords(words);
-    if (mode == QLatin1String("seed") && wordCount(normalized) != 25) {
-        normalized.fill(QChar(0));
-        statusOnly(tr("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
-        return;
+    if (mode == QLatin1String("seed")) {
+        const zarn_words::PhraseCheck check = zarn_words::checkPhrase(words);
+        if (check.problem != zarn_words::Problem::None) {
+            normalized.fill(QChar(0));
+            statusOnly(zarn_words::problemText(check));
+            return;
+        }
     }
     if (personalMode(mode)) {
         const QString local = backup.isLocalFile() ? backup.toLocalFile() : QString();
@@ -212,7 +216,12 @@ void WalletBooks::rpc(const QString &method, const QJsonObject &params, std::fun
             if (job && !job->rejected)
                 then(result);
         },
-        [this] { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); });
+        [this] {
+            // Only the personal modes have a backup file to look at.
+            reject(job && job->mode == QLatin1String("seed")
+                    ? tr("Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.")
+                    : tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu."));
+        });
 }
 
 void WalletBooks::run()
@@ -354,11 +363,16 @@ void WalletBooks::commit()
     }
     job->bookDir->setAutoRemove(false);
     QString password = job->password;
+    const bool randomWords = job->mode == QLatin1String("random");
     dropJob();
     Q_EMIT switching();
     wallet.changeDirectory(folder(id));
     wallet.access(password, QString());
     password.fill(QChar(0));
+    // Its words are the only way back to the new wallet's coins: the book
+    // leads to them once the wallet is open.
+    if (randomWords)
+        wallet.markNewWallet();
     statusOnly(tr("Nová peněženka je vybraná."));
     Q_EMIT added();
 }

@@ -123,6 +123,7 @@ void NativeWallet::lock()
 {
     ++sessionToken;
     hideWords();
+    wordsUnseen = false;
     Q_EMIT closed();
     pollTimer.stop();
 

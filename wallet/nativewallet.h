@@ -52,6 +52,7 @@ class NativeWallet : public QObject
     Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
     Q_PROPERTY(QString status MEMBER status NOTIFY changed)
     Q_PROPERTY(QString words READ revealedWords NOTIFY wordsChanged)
+    Q_PROPERTY(bool newWallet READ isNewWallet NOTIFY changed)
     Q_PROPERTY(QString transferId MEMBER transferId NOTIFY changed)
     Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
     Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
@@ -92,6 +93,9 @@ public:
     int stakingHeight() const { return 10000; }
     bool syncReady() const;
     QString revealedWords() const { return words; }
+    // The open wallet was made in this session with new random words that
+    // have not been shown yet.
+    bool isNewWallet() const { return wordsUnseen && !address.isEmpty(); }
     QVariantMap review() const;
     bool altarAvailable() const { return true; }
     QString genesisMessage() const;
@@ -154,6 +158,9 @@ public:
     // Recovery words.
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
+    // Shows the words of a new wallet once, without asking again for the
+    // password it was just made with.
+    Q_INVOKABLE void revealNew();
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void copyAddress();
@@ -167,6 +174,9 @@ public:
     void finish(const QString &text);
     void fail(const QString &text);
     bool matchesPassword(const QString &password) const;
+    // Set by the wallet books when the book they open was just made with
+    // random words; the next lock forgets it.
+    void markNewWallet();
     QString engine() const;
     void identity();
     void pollSync();
@@ -249,6 +259,7 @@ private:
     QString holdBook();
     void onRouteChanged();
     void showWords(const QString &password, bool personal);
+    void fetchWords(bool personal);
     // Reads an interrupted payment back from the relay journal after an
     // unlock; the failure text, or empty when there was none or it is trusted.
     QString restoreRelayJournal();
@@ -395,6 +406,11 @@ private:
     QString rpcPassword;
     QByteArray tagKey;
     QByteArray storedTag;
+    bool wordsUnseen = false;
+    // The status text of the last refused reveal, which a later reveal takes
+    // away unless something else has been reported since.
+    QString revealRefusal;
+    bool revealRefused = false;
     QString address;
     QString balance;
     QString unlocked;

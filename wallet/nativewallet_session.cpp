@@ -2,6 +2,7 @@
 // after every unlock, the password tag, and the timed reveal of the words.
 #include "history.h"
 #include "nativewallet.h"
+#include "recoverywords.h"
 #include "relayjournal.h"
 #include "secrets.h"
 
@@ -49,12 +50,23 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
         fail(tr("V tomto zařízení už je uložená nativní peněženka."));
         return;
     }
+    // Checked before any child starts: the form keeps what was typed, and
+    // the status names the word or the count to mend.
+    QString phrase;
+    if (!exists() && !restoreWords.trimmed().isEmpty()) {
+        const zarn_words::PhraseCheck check = zarn_words::checkPhrase(restoreWords);
+        if (check.problem != zarn_words::Problem::None) {
+            fail(zarn_words::problemText(check));
+            return;
+        }
+        phrase = check.phrase;
+    }
 
     busyFlag = true;
     status = tr("Otevírám místní peněženku…");
     Q_EMIT changed();
 
-    start([this, password, restoreWords]() {
+    start([this, password, phrase]() {
         const bool existed = exists();
         QJsonObject params {
             { QStringLiteral("filename"), QStringLiteral("zarn") },
@@ -63,23 +75,26 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
         QString method;
         if (existed) {
             method = QStringLiteral("open_wallet");
-        } else if (!restoreWords.trimmed().isEmpty()) {
+        } else if (!phrase.isEmpty()) {
             method = QStringLiteral("restore_deterministic_wallet");
-            params.insert(QStringLiteral("seed"), restoreWords.simplified());
+            params.insert(QStringLiteral("seed"), phrase);
             params.insert(QStringLiteral("restore_height"), 0);
         } else {
             method = QStringLiteral("create_wallet");
             params.insert(QStringLiteral("language"), QStringLiteral("English"));
         }
+        const bool creating = method == QLatin1String("create_wallet");
         call(
             method,
             params,
-            [this, password](const QJsonObject &) {
+            [this, password, creating](const QJsonObject &) {
                 zarn_secrets::wipe(tagKey);
                 zarn_secrets::wipe(storedTag);
                 tagKey = QByteArray(crypto_auth_KEYBYTES, Qt::Uninitialized);
                 randombytes_buf(tagKey.data(), static_cast<size_t>(tagKey.size()));
                 storedTag = passwordTag(password, tagKey);
+                if (creating)
+                    wordsUnseen = true;
                 identity();
             },
             [this, existed]() {
@@ -159,17 +174,38 @@ void NativeWallet::revealPersonal(const QString &password)
     showWords(password, true);
 }
 
+void NativeWallet::markNewWallet()
+{
+    wordsUnseen = true;
+    Q_EMIT changed();
+}
+
+void NativeWallet::revealNew()
+{
+    if (!isNewWallet())
+        return;
+    // The offer stands until the words are on screen: a failed read can be
+    // tried again, and nothing else asks for attention in between.
+    hideWords();
+    fetchWords(false);
+}
+
 void NativeWallet::showWords(const QString &password, bool personal)
 {
     hideWords();
     if (address.isEmpty() || storedTag.isEmpty())
         return;
     if (!matchesPassword(password)) {
-        status = tr("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
+        status = revealRefusal = tr("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
+        revealRefused = true;
         Q_EMIT changed();
         return;
     }
+    fetchWords(personal);
+}
 
+void NativeWallet::fetchWords(bool personal)
+{
     const qint64 generation = wordsGeneration;
     const QString field = personal ? QStringLiteral("value") : QStringLiteral("key");
     const QString method = personal ? QStringLiteral("get_attribute") : QStringLiteral("query_key");
@@ -178,7 +214,7 @@ void NativeWallet::showWords(const QString &password, bool personal)
     call(
         method,
         params,
-        [this, generation, field](const QJsonObject &result) {
+        [this, generation, field, personal](const QJsonObject &result) {
             if (generation != wordsGeneration || address.isEmpty())
                 return;
             QString revealed = result.value(field).toString().simplified();
@@ -189,7 +225,17 @@ void NativeWallet::showWords(const QString &password, bool personal)
             }
             words = std::move(revealed);
             wordsTimer.start(wordsVisibleMs);
+            // A refusal of an earlier try no longer holds.
+            if (revealRefused && status == revealRefusal) {
+                status.clear();
+                Q_EMIT changed();
+            }
+            revealRefused = false;
             Q_EMIT wordsChanged();
+            if (wordsUnseen && !personal) {
+                wordsUnseen = false;
+                Q_EMIT changed();
+            }
         },
         [this, generation]() {
             if (generation != wordsGeneration)

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void saveNewLocalNeverOverwrites();
     void saveNewLocalRefuses_data();
     void saveNewLocalRefuses();
+    void chosenSavePath_data();
+    void chosenSavePath();
 
 private:
     Backup backup;
@@ -304,6 +306,32 @@ void TstPqBackup::saveNewLocalRefuses()
     QVERIFY(!zarn_pq_backup::saveNewLocal(path, { der, backup.owner, digest.isEmpty() ? sha256(der) : digest }));
     QVERIFY(!QFile::exists(folder.filePath(u"identity.der"_s)));
     QCOMPARE(leftovers(folder.path()), QStringList());
+}
+
+void TstPqBackup::chosenSavePath_data()
+{
+    QTest::addColumn<QUrl>("choice");
+    QTest::addColumn<QString>("path"); // empty: refused
+
+    QTest::newRow("file url") << QUrl(u"file:///home/ana/zaloha.zarnpq"_s) << u"/home/ana/zaloha.zarnpq"_s;
+    QTest::newRow("bare absolute path") << QUrl(u"/home/ana/zaloha.zarnpq"_s) << u"/home/ana/zaloha.zarnpq"_s;
+    QTest::newRow("name without suffix") << QUrl(u"file:///home/ana/zaloha"_s) << u"/home/ana/zaloha.zarnpq"_s;
+    QTest::newRow("other suffix kept") << QUrl(u"file:///home/ana/zaloha.bin"_s) << u"/home/ana/zaloha.bin"_s;
+    QTest::newRow("blank in name") << QUrl::fromLocalFile(u"/home/ana/moje záloha"_s) << u"/home/ana/moje záloha.zarnpq"_s;
+    QTest::newRow("dots cleaned") << QUrl(u"file:///home/ana/x/../zaloha.zarnpq"_s) << u"/home/ana/zaloha.zarnpq"_s;
+    QTest::newRow("suffix only") << QUrl(u".zarnpq"_s) << QString();
+    QTest::newRow("hidden name") << QUrl(u"file:///home/ana/.zarnpq"_s) << QString();
+    QTest::newRow("relative path") << QUrl(u"zaloha.zarnpq"_s) << QString();
+    QTest::newRow("folder") << QUrl(u"file:///home/ana/"_s) << QString();
+    QTest::newRow("empty") << QUrl() << QString();
+    QTest::newRow("web") << QUrl(u"https://127.0.0.1/zaloha.zarnpq"_s) << QString();
+}
+
+void TstPqBackup::chosenSavePath()
+{
+    QFETCH(QUrl, choice);
+    QFETCH(QString, path);
+    QCOMPARE(zarn_pq_backup::chosenSavePath(choice, u"zarnpq"_s), path);
 }
 
 QTEST_APPLESS_MAIN(TstPqBackup)

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void createSaveVerifyAndRestart();
     void saveFailures_data();
     void saveFailures();
+    void saveWhereTheDialogSays_data();
+    void saveWhereTheDialogSays();
     void restoreFailures_data();
     void restoreFailures();
     void refusedCallsChangeNothing();
@@ -309,6 +311,45 @@ void TstPqSetup::saveFailures()
     QVERIFY(setup.save(QUrl::fromLocalFile(retry)));
     QCOMPARE(setup.error(), QString());
     QVERIFY(QFile::exists(retry));
+}
+
+void TstPqSetup::saveWhereTheDialogSays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bare"); // the path without a scheme, as a string becomes a url
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("file url") << u"url.zarnpq"_s << false << u"url.zarnpq"_s;
+    QTest::newRow("bare path") << u"bare.zarnpq"_s << true << u"bare.zarnpq"_s;
+    QTest::newRow("typed name without suffix") << u"typed"_s << false << u"typed.zarnpq"_s;
+}
+
+// Qt Quick's file dialog hands over the chosen file in more than one form;
+// each is written, for the owner only, and can be verified.
+void TstPqSetup::saveWhereTheDialogSays()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, bare);
+    QFETCH(QString, written);
+
+    PqSetup setup;
+    setup.setSession(u"other"_s, false);
+    setup.generate();
+    const QString code = setup.recoveryCode();
+    QVERIFY(setup.beginPicker());
+    setup.finishPicker();
+    const QString chosen = folder.filePath(u"dialog-"_s + name);
+    QVERIFY(setup.save(bare ? QUrl(chosen) : QUrl::fromLocalFile(chosen)));
+    QCOMPARE(setup.error(), QString());
+
+    const QString path = folder.filePath(u"dialog-"_s + written);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+    QCOMPARE(setup.stage(), int(PqSetup::StageRestore));
+    QVERIFY(setup.restore(QUrl::fromLocalFile(path), code));
+    QCOMPARE(setup.backupState(), int(PqSetup::BackupVerified));
 }
 
 void TstPqSetup::restoreFailures_data()

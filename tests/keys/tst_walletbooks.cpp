@@ -283,9 +283,17 @@ void TstWalletBooks::addRefused_data()
     QTest::newRow("unknown mode") << false << u"Random"_s << u"12345678"_s << QString() << u"none"_s << QString()
                                   << false;
     QTest::newRow("24 words") << false << u"seed"_s << u"12345678"_s << seed24 << u"none"_s
-                              << u"Zadej všech 25 slov nativní zálohy ve správném pořadí."_s << false;
+                              << u"Obnovovací fráze má 25 slov, zadaných je 24. Doplň nebo oprav je, nic se nesmazalo."_s
+                              << false;
     QTest::newRow("26 words") << false << u"seed"_s << u"12345678"_s << (seed25 + u" abbey"_s) << u"none"_s
-                              << u"Zadej všech 25 slov nativní zálohy ve správném pořadí."_s << false;
+                              << u"Obnovovací fráze má 25 slov, zadaných je 26. Doplň nebo oprav je, nic se nesmazalo."_s
+                              << false;
+    QTest::newRow("word 9 with a digit")
+        << false << u"seed"_s << u"12345678"_s << QString(seed25).replace(8 * 6, 5, u"abb3y"_s) << u"none"_s
+        << u"Slovo č. 9 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají."_s << false;
+    QTest::newRow("10000 characters pasted")
+        << false << u"seed"_s << u"12345678"_s << QString(10000, u'a') << u"none"_s
+        << u"Vložený text je na obnovovací frázi příliš dlouhý (nejvýš 1000 znaků). Nech v poli jen 25 slov."_s << false;
     QTest::newRow("no file") << false << u"personal"_s << u"12345678"_s << own << u"none"_s << chooseFile << false;
     QTest::newRow("web file") << false << u"backup"_s << u"12345678"_s << own << u"web"_s << chooseFile << false;
     QTest::newRow("no words") << false << u"personal"_s << u"12345678"_s << u" \n "_s << u"outside"_s << chooseFile

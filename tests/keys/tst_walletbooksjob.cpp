@@ -179,8 +179,10 @@ void TstWalletBooksJob::failures_data()
     QTest::addColumn<QJsonObject>("scenario");
     QTest::addColumn<QString>("expected");
 
+    // Restored words have no backup file to check.
     QTest::newRow("words that fail their check")
-        << u"seed"_s << QStringList(25, u"abbey"_s).join(u' ') << QJsonObject() << refused;
+        << u"seed"_s << QStringList(25, u"abbey"_s).join(u' ') << QJsonObject()
+        << u"Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí."_s;
     QTest::newRow("create refused") << u"random"_s << QString()
                                     << zarn_test::walletRule(u"create_wallet"_s,
                                            { { u"error"_s,

@@ -43,6 +43,12 @@ void FakeNativeWallet::revealPersonal(const QString &password)
     record(QStringLiteral("revealPersonal"), {password});
 }
 
+void FakeNativeWallet::revealNew()
+{
+    record(QStringLiteral("revealNew"));
+    setValue(QStringLiteral("newWallet"), false);
+}
+
 void FakeNativeWallet::hideWords()
 {
     record(QStringLiteral("hideWords"));

@@ -61,6 +61,7 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QString address READ address NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString words READ words NOTIFY wordsChanged)
+    Q_PROPERTY(bool newWallet READ newWallet NOTIFY changed)
     Q_PROPERTY(QString transferId READ transferId NOTIFY changed)
     Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
     Q_PROPERTY(QString genesisProof READ genesisProof NOTIFY changed)
@@ -100,6 +101,7 @@ public:
     QString address() const { return value(QStringLiteral("address")).toString(); }
     QString status() const { return value(QStringLiteral("status")).toString(); }
     QString words() const { return value(QStringLiteral("words")).toString(); }
+    bool newWallet() const { return value(QStringLiteral("newWallet")).toBool(); }
     QString transferId() const { return value(QStringLiteral("transferId")).toString(); }
     QVariantMap review() const { return value(QStringLiteral("review")).toMap(); }
     QString genesisProof() const { return value(QStringLiteral("genesisProof")).toString(); }
@@ -140,6 +142,8 @@ public:
     Q_INVOKABLE void access(const QString &password, const QString &restoreWords);
     Q_INVOKABLE void reveal(const QString &password);
     Q_INVOKABLE void revealPersonal(const QString &password);
+    // Ends the offer, as the wallet core does; the words are the test's.
+    Q_INVOKABLE void revealNew();
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();

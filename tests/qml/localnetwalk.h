@@ -169,7 +169,17 @@ protected:
                 type(field(QStringLiteral("Zopakuj heslo")), password);
                 click(button(QStringLiteral("Vytvořit peněženku")));
             },
-            [this] { return isOpen() && !wallet->property("address").toString().isEmpty(); },
+            [this] {
+                if (!isOpen() || wallet->property("address").toString().isEmpty())
+                    return false;
+                // A new wallet opens on its words; walks about other
+                // chapters go on from the overview.
+                if (window->property("page").toInt() != 0) {
+                    turnTo(0);
+                    return false;
+                }
+                return true;
+            },
             60000 };
     }
 

@@ -101,6 +101,13 @@ BookTestCase {
         return { custom: fields[0], customAgain: fields[1], password: fields[2], passwordAgain: fields[3] }
     }
 
+    // The multi-line field of the 25 recovery words: the text area inside.
+    function seedField(panel) {
+        const outer = find(panel, item => item.objectName === "bookSeedWords")
+        verify(outer, "the recovery words field exists")
+        return outer.input
+    }
+
     function filePicker(panel) {
         const holders = []
         const walk = item => {
@@ -176,7 +183,7 @@ BookTestCase {
               file: "Vybrat šifrovanou zálohu", words: "Moje vlastní slova", again: false,
               primary: "Obnovit a vybrat peněženku", fileMode: 0 },
             { mode: "seed", explain: "Zadej původních 25 slov ve stejném pořadí. Obnovená adresa se přidá do Přehledu.",
-              file: "", words: "Původních 25 slov", again: false, primary: "Obnovit a vybrat peněženku", fileMode: -1 }
+              file: "", words: "", seed: true, again: false, primary: "Obnovit a vybrat peněženku", fileMode: -1 }
         ]
         for (const m of modes)
             for (const exists of [true, false])
@@ -192,6 +199,14 @@ BookTestCase {
         compare(shown(fields.custom, panel), data.words !== "")
         if (data.words !== "")
             compare(fields.custom.placeholderText, data.words)
+        // The 25 words show as typed, on as many lines as they take.
+        const seed = seedField(panel)
+        compare(shown(seed, panel), data.seed === true)
+        compare(seed.placeholderText, "Původních 25 slov")
+        compare(seed.echoMode, undefined)
+        compare(seed.wrapMode, TextEdit.Wrap)
+        verify(seed.inputMethodHints & Qt.ImhSensitiveData)
+        verify(seed.inputMethodHints & Qt.ImhNoPredictiveText)
         compare(shown(fields.customAgain, panel), data.again)
         compare(fields.customAgain.placeholderText, "Zopakuj vlastní slova")
         verify(shown(fields.password, panel))
@@ -252,7 +267,10 @@ BookTestCase {
         panel.begin(data.mode)
         const fields = secrets(panel)
         fields.password.text = data.password
-        fields.custom.text = data.words
+        if (data.mode === "seed")
+            seedField(panel).text = data.words
+        else
+            fields.custom.text = data.words
         verify(!shownText(panel, "Záložní soubor je vybraný."))
         if (data.file) {
             choose(panel, Qt.resolvedUrl("tst_books.qml"))
@@ -270,8 +288,8 @@ BookTestCase {
             { tag: "random, wallet exists, no repeat check", exists: true, mode: "random",
               typed: { password: "heslo", passwordAgain: "" },
               add: ["random", "heslo", "", ""] },
-            { tag: "seed", exists: true, mode: "seed", typed: { password: "heslo", custom: "a b c" },
-              add: ["seed", "heslo", "a b c", ""] },
+            { tag: "seed", exists: true, mode: "seed", typed: { password: "heslo" }, seed: "a b\nc",
+              add: ["seed", "heslo", "a b\nc", ""] },
             { tag: "personal, words repeated", exists: true, mode: "personal", file: file,
               typed: { password: "heslo", custom: "má slova", customAgain: "má slova" },
               add: ["personal", "heslo", "má slova", String(file)] },
@@ -296,6 +314,8 @@ BookTestCase {
         const fields = secrets(panel)
         for (const key in data.typed)
             fields[key].text = data.typed[key]
+        if (data.seed)
+            seedField(panel).text = data.seed
         fakes.set("walletBooks", "status", "Předchozí stav knih.")
         press(primaryButton(panel))
         if (data.add === null) {
@@ -309,8 +329,12 @@ BookTestCase {
         compare(fakes.calls(), ["walletBooks.add"])
         const args = fakes.argumentsOf("walletBooks.add")
         compare([args[0], args[1], args[2], String(args[3])], data.add)
-        for (const key in fields)
-            compare(fields[key].text, "", key + " is emptied")
+        // The controller may refuse: what was typed stays until a book is
+        // added.
+        for (const key in data.typed)
+            compare(fields[key].text, data.typed[key], key + " keeps its text")
+        if (data.seed)
+            compare(seedField(panel).text, data.seed)
         compare(panel.mode, data.mode, "the mode stays")
         compare(String(panel.chosenFile), data.file ? String(data.file) : "", "the file stays")
         compare(panel.inputError, "")
@@ -364,11 +388,13 @@ BookTestCase {
         page.showBookActions = true
         page.validation = "Zadaná hesla se neshodují."
         panel.begin("seed")
-        secrets(panel).custom.text = "slova"
+        seedField(panel).text = "slova"
+        secrets(panel).password.text = "heslo"
         walletBooks.added()
         compare(finishedSpy.count, 1)
         compare(panel.mode, "")
-        compare(secrets(panel).custom.text, "")
+        compare(seedField(panel).text, "")
+        compare(secrets(panel).password.text, "")
         compare(page.showBookActions, false)
         compare(page.validation, "")
     }
@@ -420,6 +446,40 @@ BookTestCase {
             { tag: "change of chapter", act: book => book.turnTo(0), mode: "" },
             { tag: "change of wallet book", act: () => walletBooks.switching(), mode: "personal" }
         ]
+    }
+
+    // A refusal of the words keeps them and both passwords, and the status
+    // shows once, in the panel; a long paste scrolls inside its field,
+    // which keeps the password fields in reach.
+    function test_refusedWordsStay() {
+        const { page, panel } = panelOn()
+        page.page = 0
+        page.showBooks = true
+        page.showBookActions = true
+        panel.begin("seed")
+        const seed = seedField(panel)
+        const fields = secrets(panel)
+        seed.text = "slovo ".repeat(2000)
+        fields.password.text = "heslo"
+        press(primaryButton(panel))
+        const refusal = "Vložený text je na obnovovací frázi příliš dlouhý (nejvýš 1000 znaků). Nech v poli jen 25 slov."
+        fakes.set("walletBooks", "status", refusal)
+        compare(seed.text, "slovo ".repeat(2000))
+        compare(fields.password.text, "heslo")
+        const statuses = []
+        const walk = item => {
+            if (item.visible && item.text === refusal)
+                statuses.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(page)
+        compare(statuses.length, 1, "the status shows once")
+        const outer = find(panel, item => item.objectName === "bookSeedWords")
+        // Laid out at the next polish.
+        tryVerify(() => outer.height < 200, 2000, "the field stays a few lines high")
+        verify(outer.height > 40, "and shows more than one line: " + outer.height)
+        verify(fields.password.mapToItem(outer, 0, 0).y - outer.height < 100, "the password follows the field")
     }
 
     function test_pageClearsTheSecrets(data) {

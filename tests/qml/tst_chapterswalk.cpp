@@ -317,6 +317,9 @@ private:
                         || books()->property("busy").toBool())
                         return false;
                     scratch.write(QStringLiteral("book-%1").arg(count), address());
+                    // A book with new words opens on them; the walk goes on
+                    // from the overview.
+                    turnTo(0);
                     return true;
                 },
                 120000),

@@ -209,6 +209,16 @@ BookTestCase {
         compare(fakes.argumentsOf("nativeWallet.access"), data.access)
         compare(fakes.calls().filter(call => call === "nativeWallet.access").length, 1)
         compare(page.validation, "")
+        if (!data.exists) {
+            // A new wallet's fields wait for its outcome: a refusal is
+            // mended without typing everything again.
+            compare(fields.password.text, data.password, "the password waits for the outcome")
+            compare(fields.repeated.text, data.repeated)
+            compare(fields.phrase.text, data.restore ? data.phrase : "")
+            fakes.set("nativeWallet", "status", "Slovo č. 3 není ze seznamu slov obnovovací fráze.")
+            compare(fields.phrase.text, data.restore ? data.phrase : "", "a refusal keeps the words")
+            fakes.set("nativeWallet", "open", true)
+        }
         compareSecretsEmpty(page)
         compare(page.restoring, data.restore, "the form keeps its mode")
     }
@@ -231,7 +241,7 @@ BookTestCase {
                     arguments: ["heslo"] })
         rows.push({ tag: "create, in the repeated field", key: Qt.Key_Return, chapter: 0, state: {},
                     before: "heslo", field: "Zopakuj heslo", call: "nativeWallet.access",
-                    arguments: ["heslo", ""] })
+                    arguments: ["heslo", ""], waits: true })
         rows.push({ tag: "unlock while the wallet core works", key: Qt.Key_Return, chapter: 0,
                     state: { exists: true, busy: true }, field: "Heslo peněženky", call: "nativeWallet.access",
                     arguments: [], kept: true })
@@ -254,7 +264,8 @@ BookTestCase {
         keyClick(data.key)
         compare(fakes.argumentsOf(data.call), data.arguments)
         compare(fakes.calls().filter(call => call === data.call).length, data.kept ? 0 : 1)
-        compare(input.text, data.kept ? "heslo" : "", "the field is emptied only when the form was sent")
+        // A new wallet's fields wait until it is open.
+        compare(input.text, data.kept || data.waits ? "heslo" : "", "the field is emptied only when the form was sent")
     }
 
     // Creating a wallet asks for the password twice: Return in the first
@@ -273,6 +284,7 @@ BookTestCase {
             keyClick(key)
         keyClick(Qt.Key_Enter)
         compare(fakes.argumentsOf("nativeWallet.access"), ["heslo", ""])
+        fakes.set("nativeWallet", "open", true)
         compareSecretsEmpty(page)
     }
 
@@ -291,13 +303,14 @@ BookTestCase {
         compare(fakes.argumentsOf("nativeWallet.access"), ["heslo-jedna", ""])
         compare(page.validation, "")
         verify(shownText(page, "Starý stav jádra."))
+        fakes.set("nativeWallet", "open", true)
         compareSecretsEmpty(page)
     }
 
     // An emptied phrase cannot be brought back with the text area's undo.
     function test_phraseLeavesNoUndo_data() {
         return [
-            { tag: "submit", act: page => mouseClick(button(page, "Obnovit peněženku")) },
+            { tag: "wallet opened", act: () => fakes.set("nativeWallet", "open", true) },
             { tag: "mode switch", act: page => mouseClick(button(page, "Založit novou peněženku")) },
             { tag: "application inactive", act: () => Qt.application.stateChanged(Qt.ApplicationInactive) }
         ]
@@ -819,10 +832,11 @@ BookTestCase {
         fakes.set("nativeWallet", "words", "alfa beta gama")
         const words = byName(page, "holyWordsText")
         verify(words.visible)
-        compare(words.text, "1. alfa     2. beta     3. gama")
+        // A no-break space ties each number to its word.
+        compare(words.text, "1.\u00a0alfa     2.\u00a0beta     3.\u00a0gama")
         verify(!byName(page, "revealHolyWords").visible)
         verify(!field(page, "Pro zobrazení znovu zadej heslo").visible)
-        verify(shownText(page, "Slova se sama skryjí po 30 sekundách."))
+        verify(shownText(page, "Slova se sama skryjí za 30 s."))
 
         click(button(page, "Skrýt Boží slova"))
         verify(fakes.calls().includes("nativeWallet.hideWords"))
@@ -834,11 +848,84 @@ BookTestCase {
         const many = Array.from({ length: 25 }, (_, i) => "slovo" + (i + 1))
         fakes.set("nativeWallet", "words", many.join(" "))
         compare(words.text.split("     ").length, 25)
-        verify(words.text.endsWith("25. slovo25"))
+        verify(words.text.endsWith("25.\u00a0slovo25"))
         book.turnTo(3)
         book.turnTo(4)
         verify(!words.visible)
         verify(byName(page, "revealHolyWords").visible)
+    }
+
+    // The seconds left before the wallet core hides the words; each reveal
+    // starts from the full time again.
+    function test_wordsCountDown() {
+        const { page } = pageOn(4, { exists: true, open: true })
+        fakes.set("nativeWallet", "words", "alfa beta gama")
+        const countdown = byName(page, "holyWordsCountdown")
+        compare(countdown.text, "Slova se sama skryjí za 30 s.")
+        tryCompare(countdown, "text", "Slova se sama skryjí za 29 s.", 5000)
+        tryCompare(countdown, "text", "Slova se sama skryjí za 28 s.", 5000)
+        fakes.set("nativeWallet", "words", "")
+        fakes.set("nativeWallet", "words", "alfa beta gama")
+        compare(countdown.text, "Slova se sama skryjí za 30 s.")
+    }
+
+    // A wrong password's line goes with the words the right one shows; the
+    // words stand first in their chapter, the books panel below them and
+    // away while they show.
+    function test_wordsComeFirstInTheirChapter() {
+        const { book, page } = pageOn(4, { exists: true, open: true })
+        const panel = booksPanel(page)
+        const reveal = inView(book, byName(page, "revealHolyWords"))
+        verify(panel.visible)
+        tryVerify(() => reveal.mapToItem(page, 0, 0).y < panel.mapToItem(page, 0, 0).y, 2000,
+                  "the words chapter before the panel")
+        fakes.set("nativeWallet", "words", "alfa beta gama")
+        verify(!panel.visible, "no other wallet's buttons beside the words")
+        verify(!shownButton(page, "Vygenerovat nová Boží slova"))
+    }
+
+    // Right after a wallet is made, its chapter says what its words are and
+    // shows them without the password again.
+    function test_newWalletLeadsToItsWords() {
+        const { book, page } = pageOn(4, { exists: true, open: true, newWallet: true })
+        const notice = byName(page, "newWalletWordsNotice")
+        verify(notice.visible)
+        verify(notice.text.indexOf("jediná cesta zpět k tvým penězům") >= 0, notice.text)
+        verify(!field(page, "Pro zobrazení znovu zadej heslo").visible, "no password asked again")
+        verify(!byName(page, "revealHolyWords").visible)
+        verify(!booksPanel(page).visible, "no way to another wallet before the words")
+        const reveal = byName(page, "revealNewWords")
+        verify(reveal.visible && reveal.enabled)
+        reveal.clicked()
+        compare(fakes.calls().filter(call => call.startsWith("nativeWallet.reveal")), ["nativeWallet.revealNew"])
+        verify(!notice.visible)
+        fakes.set("nativeWallet", "words", "alfa beta gama")
+        verify(byName(page, "holyWordsText").visible)
+        verify(shownText(page, "Slova se sama skryjí za 30 s."))
+    }
+
+    // The window turns to the words of a new wallet, and the post-quantum
+    // notice waits until they were shown and hidden again.
+    function test_newWalletWordsBeforeTheProtectionNotice() {
+        fakes.set("pqSetup", "backupState", 0)
+        fakes.set("preferences", "showProtectionReminder", true)
+        const book = createBook()
+        openNow(book)
+        const parts = find(book.contentItem.parent, item => item.protection !== undefined && item.setupWizard !== undefined)
+        verify(parts, "the later parts exist")
+        fakes.set("nativeWallet", "newWallet", true)
+        fakes.set("nativeWallet", "exists", true)
+        fakes.set("nativeWallet", "open", true)
+        compare(book.page, 4, "the window turned to the words")
+        verify(!parts.protection.eligible)
+        wait(50)
+        verify(!parts.protection.visible)
+        byName(pageItem(book), "revealNewWords").clicked()
+        fakes.set("nativeWallet", "words", "alfa beta gama")
+        verify(!parts.protection.eligible, "not while the words show")
+        fakes.set("nativeWallet", "words", "")
+        verify(parts.protection.eligible)
+        tryVerify(() => parts.protection.visible, 2000, "then the notice comes")
     }
 
     function test_wordsOnlyForAnOpenWallet() {

@@ -106,8 +106,22 @@ private:
         return {
             openBook(),
             enterWallet(QStringLiteral("create the wallet"), true),
+            // The new wallet's words come first; the reminder waits for them.
+            { QStringLiteral("the words come first"),
+                [] {},
+                [this] {
+                    return window->property("page").toInt() == 4 && named(QStringLiteral("revealNewWords"))
+                        && !shownPopup(QStringLiteral("postQuantumProtection"));
+                } },
+            { QStringLiteral("write the words down"),
+                [this] { click(named(QStringLiteral("revealNewWords"))); },
+                [this] { return wallet->property("words").toString().split(QLatin1Char(' ')).size() == 25; },
+                15000 },
             { QStringLiteral("the reminder comes"),
-                [this] { speak(); },
+                [this] {
+                    click(button(QStringLiteral("Skrýt Boží slova")));
+                    speak();
+                },
                 [this] {
                     return shownPopup(QStringLiteral("postQuantumProtection")) && backupState() == 0
                         && anywhere(QStringLiteral("openPqBackupWizard"));

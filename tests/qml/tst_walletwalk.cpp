@@ -96,6 +96,25 @@ private:
                  click(button(QStringLiteral("Vytvořit peněženku")));
              },
              [this] { return isOpen(); }, 60000},
+            // The book leads from the new wallet to its words, without the
+            // password again.
+            {QStringLiteral("the new words come first"), [] {},
+             [this] {
+                 return window->property("page").toInt() == 4 && named(QStringLiteral("newWalletWordsNotice"))
+                     && named(QStringLiteral("revealNewWords"));
+             }},
+            picture(QStringLiteral("02b-new-wallet-words")),
+            {QStringLiteral("show the new words"), [this] { click(named(QStringLiteral("revealNewWords"))); },
+             [this] {
+                 const QStringList words = wallet->property("words").toString().split(QLatin1Char(' '));
+                 QQuickItem *text = named(QStringLiteral("holyWordsText"));
+                 return words.size() == 25 && text
+                     && text->property("text").toString().startsWith(QStringLiteral("1.\u00a0") + words.first());
+             },
+             15000},
+            {QStringLiteral("hide the new words"), [this] { click(button(QStringLiteral("Skrýt Boží slova"))); },
+             [this] { return wallet->property("words").toString().isEmpty() && named(QStringLiteral("revealHolyWords")); }},
+            {QStringLiteral("to the overview"), [this] { turnTo(0); }, [] { return true; }},
             showAddress(QStringLiteral("created")),
             picture(QStringLiteral("03-created-wallet-list")),
             {QStringLiteral("wrong password for the words"),
@@ -113,8 +132,10 @@ private:
              [this] {
                  const QStringList words = wallet->property("words").toString().split(QLatin1Char(' '));
                  QQuickItem *text = named(QStringLiteral("holyWordsText"));
+                 // No refusal of the wrong password stays beside the words.
                  return words.size() == 25 && text
-                     && text->property("text").toString().startsWith(QStringLiteral("1. ") + words.first());
+                     && text->property("text").toString().startsWith(QStringLiteral("1.\u00a0") + words.first())
+                     && !paragraph(QStringLiteral("Heslo nesouhlasí. Boží slova zůstávají skrytá."));
              },
              15000},
             picture(QStringLiteral("04-words-revealed")),
@@ -234,7 +255,8 @@ private Q_SLOTS:
         const QString address = valueAfter(created.lines, QStringLiteral("created"));
         QCOMPARE(address.size(), 95);
         QCOMPARE(valueAfter(created.lines, QStringLiteral("unlocked")), address);
-        for (const char *step : {"mismatched passwords", "wrong password for the words", "reveal the words",
+        for (const char *step : {"mismatched passwords", "the new words come first", "show the new words",
+                                 "wrong password for the words", "reveal the words",
                                  "hide the words", "lock", "unlock with a wrong password", "unlock"})
             QVERIFY2(created.lines.contains(QStringLiteral("step %1 done").arg(QLatin1String(step))),
                      qPrintable(created.all));

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void relayJournal_data();
     void relayJournal();
     void revealWords();
+    void newWalletLeadsToItsWords();
+    void refusalGoesWithTheWords();
     void revealPersonal_data();
     void revealPersonal();
     void onlyLatestRevealCounts();
@@ -171,6 +173,18 @@ void TstNativeWalletSession::refusedBeforeAnyChild_data()
     QTest::newRow("restore, 7 characters") << false << u"abcdefg"_s << templateWords << tooShort;
     QTest::newRow("restore over a wallet") << true << password << templateWords << alreadyThere;
     QTest::newRow("blank words over a wallet") << true << password << u" \n\t "_s << alreadyThere;
+
+    QStringList list = templateWords.split(u' ');
+    QTest::newRow("restore, 24 words")
+        << false << password << QStringList(list.mid(0, 24)).join(u' ')
+        << u"Obnovovací fráze má 25 slov, zadaných je 24. Doplň nebo oprav je, nic se nesmazalo."_s;
+    list[4] += u'1';
+    QTest::newRow("restore, word 5 with a digit")
+        << false << password << list.join(u"  "_s)
+        << u"Slovo č. 5 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají."_s;
+    QTest::newRow("restore, 10000 characters pasted")
+        << false << password << QString(10000, u'x')
+        << u"Vložený text je na obnovovací frázi příliš dlouhý (nejvýš 1000 znaků). Nech v poli jen 25 slov."_s;
 }
 
 void TstNativeWalletSession::refusedBeforeAnyChild()
@@ -256,7 +270,9 @@ void TstNativeWalletSession::restoreWithBlankWords()
 void TstNativeWalletSession::restoreWithWrongWords()
 {
     zarn_test::OfflineWallet wallet(book);
-    QVERIFY(!unlock(wallet, password, u"amen amen amen"_s));
+    // 25 words of letters pass the local check; the wallet RPC program
+    // knows its list and refuses them.
+    QVERIFY(!unlock(wallet, password, QStringList(25, u"amen"_s).join(u' ')));
     QCOMPARE(status(wallet), u"Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."_s);
     QVERIFY(!wallet.exists());
     wallet.lock();
@@ -453,6 +469,66 @@ void TstNativeWalletSession::revealWords()
     wallet.lock();
     QVERIFY(words(wallet).isEmpty());
     QCOMPARE(wordsChanged.size(), 4);
+}
+
+// A wallet made here shows its new words once without the password again;
+// an opened or restored one never does, and a lock forgets the offer.
+void TstNativeWalletSession::newWalletLeadsToItsWords()
+{
+    {
+        zarn_test::OfflineWallet wallet(book);
+        QVERIFY(!wallet.isNewWallet());
+        QVERIFY(unlock(wallet, password));
+        QVERIFY(wallet.property("newWallet").toBool());
+        wallet.lock();
+        QVERIFY(!wallet.isNewWallet());
+        QVERIFY(unlock(wallet, password));
+        QVERIFY(!wallet.isNewWallet());
+        wallet.revealNew(); // nothing to offer: no words asked for
+        QVERIFY(zarn_test::requests(log, u"query_key"_s).isEmpty());
+        wallet.lock();
+    }
+    QTRY_VERIFY(zarn_test::childProcesses(book).isEmpty());
+
+    const QString fresh = book + u"-fresh"_s;
+    zarn_test::OfflineWallet wallet(fresh);
+    QVERIFY(unlock(wallet, password));
+    QVERIFY(wallet.isNewWallet());
+    QSignalSpy changed(&wallet, &NativeWallet::changed);
+    wallet.revealNew();
+    QVERIFY(wallet.isNewWallet()); // until the words are there
+    QTRY_COMPARE(words(wallet).split(u' ').size(), 25);
+    QVERIFY(!wallet.isNewWallet());
+    QVERIFY(!changed.isEmpty());
+    wallet.hideWords();
+    wallet.revealNew(); // once only
+    QVERIFY(words(wallet).isEmpty());
+    QCOMPARE(zarn_test::requests(log, u"query_key"_s).size(), 1);
+    wallet.lock();
+    QTRY_VERIFY(zarn_test::childProcesses(fresh).isEmpty());
+
+    // Restored words are known already.
+    const QString restored = book + u"-restored"_s;
+    zarn_test::OfflineWallet again(restored);
+    QVERIFY(unlock(again, password, templateWords));
+    QVERIFY(!again.isNewWallet());
+    again.lock();
+    QTRY_VERIFY(zarn_test::childProcesses(restored).isEmpty());
+}
+
+// A wrong password's refusal does not stay beside the words that the right
+// one revealed.
+void TstNativeWalletSession::refusalGoesWithTheWords()
+{
+    QVERIFY(zarn_test::copyBook(templateBook, book));
+    zarn_test::OfflineWallet wallet(book);
+    QVERIFY(unlock(wallet, password));
+    QTRY_VERIFY(!wallet.isBusy());
+    wallet.reveal(u"wrong password"_s);
+    QCOMPARE(status(wallet), u"Heslo nesouhlasí. Boží slova zůstávají skrytá."_s);
+    wallet.reveal(password);
+    QTRY_COMPARE(words(wallet), templateWords);
+    QCOMPARE(status(wallet), QString());
 }
 
 void TstNativeWalletSession::revealPersonal_data()

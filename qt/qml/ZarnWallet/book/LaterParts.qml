@@ -14,6 +14,13 @@ Item {
     readonly property alias openedBook: openedBook
     readonly property alias protection: protection
     readonly property alias setupWizard: setupWizard
+    // A wallet made a moment ago: its words come before anything else.
+    readonly property bool newWallet: nativeWallet.newWallet
+
+    onNewWalletChanged: {
+        if (newWallet && window.bookOpened)
+            window.turnTo(4)
+    }
 
     OpenBook {
         id: openedBook
@@ -70,7 +77,9 @@ Item {
         id: protection
 
         parent: window.overlay
-        eligible: window.bookOpened && nativeWallet.open && !mobile.locked
+        // Waits while a new wallet's words are still to be shown or on screen.
+        eligible: window.bookOpened && nativeWallet.open && !mobile.locked && !nativeWallet.newWallet
+                  && nativeWallet.words === ""
         reminderEnabled: preferences.showProtectionReminder
         // Asked while the notice shows: the answer starts the crypto
         // library, which the first frame does not need.

@@ -13,6 +13,9 @@ QtObject {
         objectName: "pqSaveDialog"
         title: qsTranslate("PostQuantumSetup", "Uložit novou šifrovanou zálohu")
         fileMode: FileDialog.SaveFile
+        // Qt Quick's own dialog, used where the desktop offers none, labels
+        // its button "Open" in every mode unless told.
+        acceptLabel: qsTranslate("PostQuantumSetup", "Uložit")
         defaultSuffix: "zarnpq"
         nameFilters: [qsTranslate("PostQuantumSetup", "Postkvantová záloha ZARN (*.zarnpq)")]
         onAccepted: root.wizard.completePicker(1, selectedFile)

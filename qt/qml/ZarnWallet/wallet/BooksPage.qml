@@ -6,7 +6,8 @@ import ZarnWallet
 // The panel that adds a wallet book: new random words, own words with an
 // encrypted backup file, a restore from such a file, or a restore from 25
 // recovery words. It only checks that repeated entries match; the books
-// controller judges everything else and answers through its status. The
+// controller judges everything else and answers through its status, and the
+// typed entries stay until a book was added or the panel is reset. The
 // wallet page decides when the panel shows and closes it on finished().
 ColumnLayout {
     id: pane
@@ -47,6 +48,7 @@ ColumnLayout {
         passwordAgain.clear()
         custom.clear()
         customAgain.clear()
+        seedWords.clear()
     }
 
     function reset() {
@@ -68,8 +70,9 @@ ColumnLayout {
             return
         }
         inputError = ""
-        walletBooks.add(mode, password.text, custom.text, chosenFile)
-        clearSecrets()
+        // The fields keep their text until the book is added: a refusal
+        // names what to mend, and the rest stays typed.
+        walletBooks.add(mode, password.text, mode === "seed" ? seedWords.text : custom.text, chosenFile)
         Qt.inputMethod.hide()
     }
 
@@ -140,6 +143,13 @@ ColumnLayout {
                       : qsTr("Zadej původních 25 slov ve stejném pořadí. Obnovená adresa se přidá do Přehledu.")
         }
 
+        Line {
+            objectName: "newBookWordsHint"
+            visible: pane.mode === "random"
+            font.bold: true
+            text: qsTr("Hned po vytvoření ti ukážu jejích 25 Božích slov. Opiš si je na papír: jsou jediná cesta zpět k penězům nové peněženky.")
+        }
+
         BookButton {
             Layout.fillWidth: true
             visible: pane.personal
@@ -167,8 +177,16 @@ ColumnLayout {
         Secret {
             id: custom
 
-            visible: pane.mode !== "random"
-            placeholderText: pane.mode === "seed" ? qsTr("Původních 25 slov") : qsTr("Moje vlastní slova")
+            visible: pane.personal
+            placeholderText: qsTr("Moje vlastní slova")
+        }
+
+        RecoveryWordsField {
+            id: seedWords
+
+            objectName: "bookSeedWords"
+            visible: pane.mode === "seed"
+            hint: qsTr("Původních 25 slov")
         }
 
         Secret {
@@ -198,7 +216,7 @@ ColumnLayout {
             primary: true
             enabled: pane.mode !== "" && password.text !== "" && pane.choosing
                      && (!pane.personal || pane.chosenFile.toString() !== "")
-                     && (pane.mode === "random" || custom.text !== "")
+                     && (pane.mode === "random" || (pane.mode === "seed" ? seedWords.text.trim() !== "" : custom.text !== ""))
             text: pane.mode === "backup" || pane.mode === "seed" ? qsTr("Obnovit a vybrat peněženku")
                                                                   : qsTr("Vytvořit a vybrat novou peněženku")
             onClicked: pane.submit()

@@ -19,15 +19,16 @@ ColumnLayout {
     // translated where it is shown.
     signal refused(string reason)
     // The checks passed: open, create or restore with these.
+    // The fields keep their text when a new wallet is asked for: a refusal
+    // (a word to mend, the repeated password) is answered without typing
+    // it all again; the page empties them once the wallet is open.
     signal submitted(string password, string words)
     signal modeSwitchRequested
 
     function clearSecrets() {
         password.clear()
         repeated.clear()
-        // Assigned rather than cleared: clear() keeps the phrase in the text
-        // area's undo history, where Ctrl+Z would bring it back.
-        seedInput.text = ""
+        seedInput.clear()
     }
 
     function submit() {
@@ -52,29 +53,18 @@ ColumnLayout {
                                     : qsTranslate("NativePage", "Založ si peněženku nebo ji obnov ze svých Božích slov.")
     }
 
-    TextArea {
+    Paragraph {
+        objectName: "newWalletWordsHint"
+        visible: !nativeWallet.exists && !root.restoreMode
+        text: qsTranslate("NativePage", "Nová peněženka dostane 25 Božích slov. Hned po založení ti je ukážu: opiš si je na papír, jsou jediná cesta zpět k tvým penězům.")
+    }
+
+    RecoveryWordsField {
         id: seedInput
 
-        Layout.fillWidth: true
-        Layout.preferredHeight: 96
-        // A long phrase in a narrow window grows the field rather than
-        // running out of it.
-        Layout.minimumHeight: implicitHeight
+        objectName: "restoreWords"
         visible: root.restoreMode
-        wrapMode: TextEdit.Wrap
-        color: "#30221b"
-        placeholderTextColor: "#6b5a4b"
-        font.pixelSize: 15
-        placeholderText: qsTranslate("NativePage", "Obnovovací fráze v původním pořadí")
-        Accessible.name: placeholderText
-        selectByMouse: false
-        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-        background: Rectangle {
-            radius: 4
-            color: "#fffaee"
-            border.width: seedInput.activeFocus ? 2 : 1
-            border.color: seedInput.activeFocus ? "#965728" : "#cabb9d"
-        }
+        hint: qsTranslate("NativePage", "Obnovovací fráze v původním pořadí")
     }
 
     BookButton {

@@ -199,6 +199,9 @@ ColumnLayout {
         target: nativeWallet
 
         function onChanged() {
+            // What made a new wallet has been used.
+            if (nativeWallet.open)
+                lockedForm.clearSecrets()
             if (sheet.contactsNeedLoad && !nativeWallet.busy)
                 Qt.callLater(sheet.loadVisibleContacts)
             const id = nativeWallet.transferId
@@ -304,14 +307,27 @@ ColumnLayout {
         onRefused: reason => sheet.validation = reason
         onSubmitted: (password, words) => {
             sheet.validation = ""
+            const existed = nativeWallet.exists
             nativeWallet.access(password, words)
-            sheet.clearSecrets()
+            if (existed)
+                sheet.clearSecrets()
         }
         onModeSwitchRequested: {
             sheet.clearSecrets()
             sheet.restoring = !sheet.restoring
             sheet.validation = ""
         }
+    }
+
+    // First in its chapter: the words of the open wallet come before any
+    // way to make or switch to another one.
+    WordsChapter {
+        id: wordsChapter
+
+        Layout.fillWidth: true
+        visible: sheet.page === 4 && nativeWallet.open
+        personalBook: sheet.personalBook
+        showingWords: sheet.showingWords
     }
 
     BookButton {
@@ -329,6 +345,7 @@ ColumnLayout {
     WalletList {
         Layout.fillWidth: true
         visible: (sheet.page === 0 || sheet.page === 2) && sheet.showBooks
+        showStatus: !manager.visible
         onChosen: id => {
             sheet.clearSecrets()
             walletBooks.select(id)
@@ -344,7 +361,7 @@ ColumnLayout {
 
         Layout.fillWidth: true
         visible: (sheet.showBooks && sheet.showBookActions && nativeWallet.open)
-                 || (sheet.page === 4 && nativeWallet.open)
+                 || (sheet.page === 4 && nativeWallet.open && !sheet.showingWords && !nativeWallet.newWallet)
                  || (!nativeWallet.exists && !nativeWallet.open && (sheet.page === 0 || sheet.page === 4))
         onFinished: {
             sheet.validation = ""
@@ -400,15 +417,6 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: sheet.page === 3 && nativeWallet.open
         frame: sheet
-    }
-
-    WordsChapter {
-        id: wordsChapter
-
-        Layout.fillWidth: true
-        visible: sheet.page === 4 && nativeWallet.open
-        personalBook: sheet.personalBook
-        showingWords: sheet.showingWords
     }
 
     Paragraph {

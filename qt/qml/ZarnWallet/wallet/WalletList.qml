@@ -12,6 +12,9 @@ ColumnLayout {
                                         : nativeWallet.open ? [{ id: walletBooks.activeId, address: nativeWallet.address }]
                                                             : []
 
+    // The books panel below shows the same status while it is open.
+    property bool showStatus: true
+
     signal chosen(string id)
     signal addRequested
 
@@ -46,7 +49,7 @@ ColumnLayout {
     }
 
     Paragraph {
-        visible: walletBooks.status !== ""
+        visible: root.showStatus && walletBooks.status !== ""
         text: qsTranslate("Runtime", walletBooks.status)
     }
 }

@@ -5,12 +5,16 @@ import ZarnWallet
 // The recovery words of the open wallet: shown after the password was typed
 // again, numbered for copying by hand, hidden again by the wallet core after
 // 30 seconds or on request. A book made from own words can show either its
-// own words or the wallet's native 25.
+// own words or the wallet's native 25. A wallet made a moment ago shows its
+// new words without the password again: the book leads here from creating it.
 ColumnLayout {
     id: root
 
     required property bool personalBook
     required property bool showingWords
+    // How long the wallet core shows revealed words; counted down on screen.
+    readonly property int visibleSeconds: 30
+    property int secondsLeft: visibleSeconds
 
     function clearSecrets() {
         verifyPassword.clear()
@@ -26,20 +30,52 @@ ColumnLayout {
         Qt.inputMethod.hide()
     }
 
+    // A no-break space keeps each number on the line of its word.
     function numbered(words) {
-        return words.split(" ").map((word, index) => (index + 1) + ". " + word).join("     ")
+        return words.split(" ").map((word, index) => (index + 1) + ".\u00a0" + word).join("     ")
     }
 
     spacing: 8
 
+    onShowingWordsChanged: {
+        secondsLeft = visibleSeconds
+        countdown.running = showingWords
+    }
+
+    Timer {
+        id: countdown
+
+        interval: 1000
+        repeat: true
+        onTriggered: root.secondsLeft = Math.max(0, root.secondsLeft - 1)
+    }
+
     Paragraph {
+        objectName: "newWalletWordsNotice"
+        visible: nativeWallet.newWallet && !root.showingWords
+        font.bold: true
+        color: "#68291f"
+        text: qsTranslate("NativePage", "Tvoje nová peněženka je založená. Jejích 25 Božích slov je jediná cesta zpět k tvým penězům: když zapomeneš heslo nebo přijdeš o počítač, obnovíš ji jen z nich. Opiš si je teď na papír a ulož je bezpečně.")
+    }
+
+    BookButton {
+        objectName: "revealNewWords"
+        Layout.fillWidth: true
+        visible: nativeWallet.newWallet && !root.showingWords
+        primary: true
+        text: qsTranslate("NativePage", "Zobrazit mých 25 slov")
+        onClicked: nativeWallet.revealNew()
+    }
+
+    Paragraph {
+        visible: !nativeWallet.newWallet || root.showingWords
         text: root.personalBook
               ? qsTranslate("NativePage", "Tato peněženka používá tvá vlastní slova a šifrovaný soubor .zarnkeys. Pro obnovu potřebuješ obojí.")
               : qsTranslate("NativePage", "Boží slova jsou obnovovací fráze tvé peněženky. Kdo je zná, může utratit její mince. Opiš si je v uvedeném pořadí.")
     }
 
     Paragraph {
-        visible: !root.showingWords
+        visible: !root.showingWords && !nativeWallet.newWallet
         font.italic: true
         text: qsTranslate("NativePage", "Ani farář je po tobě chtít nebude.")
     }
@@ -47,7 +83,7 @@ ColumnLayout {
     SecretField {
         id: verifyPassword
 
-        visible: !root.showingWords
+        visible: !root.showingWords && !nativeWallet.newWallet
         placeholderText: qsTranslate("NativePage", "Pro zobrazení znovu zadej heslo")
         onAccepted: {
             if (revealButton.visible && revealButton.enabled)
@@ -60,7 +96,7 @@ ColumnLayout {
 
         objectName: "revealHolyWords"
         Layout.fillWidth: true
-        visible: !root.showingWords
+        visible: !root.showingWords && !nativeWallet.newWallet
         primary: true
         text: qsTranslate("NativePage", "Zobrazit Boží slova")
         onClicked: root.reveal(root.personalBook)
@@ -68,7 +104,7 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: !root.showingWords && root.personalBook
+        visible: !root.showingWords && !nativeWallet.newWallet && root.personalBook
         text: qsTranslate("NativePage", "Zobrazit nativních 25 slov")
         onClicked: root.reveal(false)
     }
@@ -91,7 +127,8 @@ ColumnLayout {
     }
 
     Paragraph {
+        objectName: "holyWordsCountdown"
         visible: root.showingWords
-        text: qsTranslate("NativePage", "Slova se sama skryjí po 30 sekundách.")
+        text: qsTranslate("NativePage", "Slova se sama skryjí za %1 s.").arg(root.secondsLeft)
     }
 }
