@@ -264,6 +264,10 @@
         <source>Zpět</source>
         <translation>Zurück</translation>
     </message>
+    <message>
+        <source>Hned po vytvoření ti ukážu jejích 25 Božích slov. Opiš si je na papír: jsou jediná cesta zpět k penězům nové peněženky.</source>
+        <translation>Ihre 25 Gottes Worte werden direkt nach dem Anlegen angezeigt. Schreibe sie auf Papier: Sie sind der einzige Weg zurück zum Geld der neuen Wallet.</translation>
+    </message>
 </context>
 <context>
     <name>Confessional</name>
@@ -1030,7 +1034,7 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
-        <translation>Die Worte werden nach 30 Sekunden ausgeblendet.</translation>
+        <translation type="vanished">Die Worte werden nach 30 Sekunden ausgeblendet.</translation>
     </message>
     <message>
         <source>Zpráva pro příjemce (nepovinná)</source>
@@ -1655,6 +1659,22 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.</source>
         <translation>Gesamtguthaben · %1 ZARN; der Rest wird in den nächsten Blöcken freigegeben.</translation>
+    </message>
+    <message>
+        <source>Nová peněženka dostane 25 Božích slov. Hned po založení ti je ukážu: opiš si je na papír, jsou jediná cesta zpět k tvým penězům.</source>
+        <translation>Eine neue Wallet erhält 25 Gottes Worte. Sie werden direkt nach dem Anlegen angezeigt: Schreibe sie auf Papier, sie sind der einzige Weg zurück zu deinem Geld.</translation>
+    </message>
+    <message>
+        <source>Tvoje nová peněženka je založená. Jejích 25 Božích slov je jediná cesta zpět k tvým penězům: když zapomeneš heslo nebo přijdeš o počítač, obnovíš ji jen z nich. Opiš si je teď na papír a ulož je bezpečně.</source>
+        <translation>Deine neue Wallet ist angelegt. Ihre 25 Gottes Worte sind der einzige Weg zurück zu deinem Geld: Vergisst du das Passwort oder verlierst du diesen Computer, stellen nur sie sie wieder her. Schreibe sie jetzt auf Papier und bewahre sie sicher auf.</translation>
+    </message>
+    <message>
+        <source>Zobrazit mých 25 slov</source>
+        <translation>Meine 25 Wörter anzeigen</translation>
+    </message>
+    <message>
+        <source>Slova se sama skryjí za %1 s.</source>
+        <translation>Die Worte werden in %1 s ausgeblendet.</translation>
     </message>
 </context>
 <context>
@@ -2291,6 +2311,14 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Řádek %1: %2</source>
         <translation>Zeile %1: %2</translation>
     </message>
+    <message>
+        <source>Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno.</source>
+        <translation>Der Wallet-Kern hat die Einzelbeträge nicht gemeldet, daher wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
+        <translation>Die gesendete Zahlung ist fehlgeschlagen: Der Knoten hat sie verworfen, sie wird nicht bestätigt. Du kannst sie erneut senden.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -2539,6 +2567,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Zavřít</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Speichern</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumVisibility</name>
@@ -2577,6 +2609,21 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Volbu se nepodařilo uložit.</source>
         <translation>Deine Wahl konnte nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryWords</name>
+    <message>
+        <source>Vložený text je na obnovovací frázi příliš dlouhý (nejvýš %1 znaků). Nech v poli jen 25 slov.</source>
+        <translation>Der eingefügte Text ist für eine Wiederherstellungsphrase zu lang (höchstens %1 Zeichen). Lass nur die 25 Wörter im Feld.</translation>
+    </message>
+    <message>
+        <source>Slovo č. %1 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají.</source>
+        <translation>Wort Nr. %1 steht nicht in der Wortliste der Wiederherstellungsphrase. Korrigiere es, die anderen Wörter bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze má 25 slov, zadaných je %1. Doplň nebo oprav je, nic se nesmazalo.</source>
+        <translation>Eine Wiederherstellungsphrase hat 25 Wörter, eingegeben wurden %1. Ergänze oder korrigiere sie, nichts wurde gelöscht.</translation>
     </message>
 </context>
 <context>
@@ -3119,7 +3166,7 @@ Transaktions-ID %1</translation>
     </message>
     <message>
         <source>Zadej všech 25 slov nativní zálohy ve správném pořadí.</source>
-        <translation>Gib alle 25 Wörter der nativen Sicherung in der richtigen Reihenfolge ein.</translation>
+        <translation type="vanished">Gib alle 25 Wörter der nativen Sicherung in der richtigen Reihenfolge ein.</translation>
     </message>
     <message>
         <source>Vyber záložní soubor a zadej vlastní slova.</source>
@@ -3176,6 +3223,10 @@ Transaktions-ID %1</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>Die neue Wallet ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.</source>
+        <translation>Der Kern hat die Wörter nicht angenommen. Prüfe alle Wörter und ihre Reihenfolge.</translation>
     </message>
 </context>
 <context>

@@ -264,6 +264,10 @@
         <source>Zpět</source>
         <translation>Back</translation>
     </message>
+    <message>
+        <source>Hned po vytvoření ti ukážu jejích 25 Božích slov. Opiš si je na papír: jsou jediná cesta zpět k penězům nové peněženky.</source>
+        <translation>Its 25 God’s Words are shown right after it is created. Write them on paper: they are the only way back to the new wallet’s money.</translation>
+    </message>
 </context>
 <context>
     <name>Confessional</name>
@@ -1030,7 +1034,7 @@ Treasury</translation>
     </message>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
-        <translation>The words disappear after 30 seconds.</translation>
+        <translation type="vanished">The words disappear after 30 seconds.</translation>
     </message>
     <message>
         <source>Zpráva pro příjemce (nepovinná)</source>
@@ -1655,6 +1659,22 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.</source>
         <translation>Total balance · %1 ZARN; the rest unlocks in the coming blocks.</translation>
+    </message>
+    <message>
+        <source>Nová peněženka dostane 25 Božích slov. Hned po založení ti je ukážu: opiš si je na papír, jsou jediná cesta zpět k tvým penězům.</source>
+        <translation>A new wallet gets 25 God’s Words. They are shown right after it is created: write them on paper, they are the only way back to your money.</translation>
+    </message>
+    <message>
+        <source>Tvoje nová peněženka je založená. Jejích 25 Božích slov je jediná cesta zpět k tvým penězům: když zapomeneš heslo nebo přijdeš o počítač, obnovíš ji jen z nich. Opiš si je teď na papír a ulož je bezpečně.</source>
+        <translation>Your new wallet is ready. Its 25 God’s Words are the only way back to your money: if you forget the password or lose this computer, only they restore it. Write them on paper now and keep them safe.</translation>
+    </message>
+    <message>
+        <source>Zobrazit mých 25 slov</source>
+        <translation>Show my 25 words</translation>
+    </message>
+    <message>
+        <source>Slova se sama skryjí za %1 s.</source>
+        <translation>The words disappear in %1 s.</translation>
     </message>
 </context>
 <context>
@@ -2291,6 +2311,14 @@ Available allowance · %6 ZARN</translation>
         <source>Řádek %1: %2</source>
         <translation>Line %1: %2</translation>
     </message>
+    <message>
+        <source>Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno.</source>
+        <translation>The wallet engine did not report the individual amounts, so nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
+        <translation>The sent payment failed: the node dropped it and it will not be confirmed. You can send it again.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -2539,6 +2567,10 @@ Available allowance · %6 ZARN</translation>
         <source>Zavřít</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumVisibility</name>
@@ -2577,6 +2609,21 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Volbu se nepodařilo uložit.</source>
         <translation>Could not save your choice.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryWords</name>
+    <message>
+        <source>Vložený text je na obnovovací frázi příliš dlouhý (nejvýš %1 znaků). Nech v poli jen 25 slov.</source>
+        <translation>The pasted text is too long for a recovery phrase (at most %1 characters). Leave only the 25 words in the field.</translation>
+    </message>
+    <message>
+        <source>Slovo č. %1 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají.</source>
+        <translation>Word %1 is not in the recovery phrase word list. Correct it; the other words stay as typed.</translation>
+    </message>
+    <message>
+        <source>Obnovovací fráze má 25 slov, zadaných je %1. Doplň nebo oprav je, nic se nesmazalo.</source>
+        <translation>A recovery phrase has 25 words; %1 were entered. Add or correct them, nothing was deleted.</translation>
     </message>
 </context>
 <context>
@@ -3119,7 +3166,7 @@ Transaction ID %1</translation>
     </message>
     <message>
         <source>Zadej všech 25 slov nativní zálohy ve správném pořadí.</source>
-        <translation>Enter all 25 words of the native backup in the right order.</translation>
+        <translation type="vanished">Enter all 25 words of the native backup in the right order.</translation>
     </message>
     <message>
         <source>Vyber záložní soubor a zadej vlastní slova.</source>
@@ -3176,6 +3223,10 @@ Transaction ID %1</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>The new wallet is selected.</translation>
+    </message>
+    <message>
+        <source>Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.</source>
+        <translation>The core did not accept the words. Check every word and their order.</translation>
     </message>
 </context>
 <context>
