@@ -50,6 +50,7 @@ void connectNode(ZarnNodeHost &host, ZarnPeer &peer, NativeWallet &nativeWallet)
     QObject::connect(&host, &ZarnNodeHost::rpcEndpointChanged, &peer, &ZarnPeer::setLocalEndpoint);
     QObject::connect(&peer, &ZarnPeer::stateChanged, &host, &ZarnNodeHost::setPeerState);
     QObject::connect(&peer, &ZarnPeer::listenChanged, &host, &ZarnNodeHost::setListenState);
+    QObject::connect(&peer, &ZarnPeer::changed, &host, [&host, &peer] { host.setPeerDetails(peer.peerDetails()); });
     QObject::connect(&nativeWallet, &NativeWallet::localTransactionQueued, &peer, &ZarnPeer::requestRelay);
     QObject::connect(&host, &ZarnNodeHost::peerConfigurationChanged, &peer,
                      [&peer](const QStringList &peers, int listenPort, bool shareEnabled) {
@@ -230,7 +231,6 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     };
 
     publishObject(QStringLiteral("zarnNodeHost"), &nodeHost);
-    publishObject(QStringLiteral("zarnPeer"), &peer);
     Confessional confessional;
     constructed(&confessional, QStringLiteral("confessional"));
     publishObject(QStringLiteral("confessional"), &confessional);

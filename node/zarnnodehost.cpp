@@ -190,6 +190,19 @@ QString ZarnNodeHost::sharingStatus() const
     return d->sharingStatus;
 }
 
+QVariantList ZarnNodeHost::peerDetails() const
+{
+    return d->peerDetails;
+}
+
+void ZarnNodeHost::setPeerDetails(const QVariantList &details)
+{
+    if (details == d->peerDetails)
+        return;
+    d->peerDetails = details;
+    Q_EMIT changed();
+}
+
 QStringList ZarnNodeHost::peers() const
 {
     return d->peers;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ class ZarnNodeHost : public QObject
     Q_PROPERTY(int listenPort READ listenPort NOTIFY changed)
     Q_PROPERTY(int activeListenPort READ activeListenPort NOTIFY changed)
     Q_PROPERTY(QString sharingStatus READ sharingStatus NOTIFY changed)
+    // The peer component's word on each configured peer: {url, answered, text}.
+    Q_PROPERTY(QVariantList peerDetails READ peerDetails NOTIFY changed)
 public:
     // An empty base directory means the application-local data location.
     explicit ZarnNodeHost(QObject *parent = nullptr, const QString &baseDirectory = QString());
@@ -73,6 +76,7 @@ public:
     int listenPort() const;
     int activeListenPort() const;
     QString sharingStatus() const;
+    QVariantList peerDetails() const;
     // Read once by the composition root to configure the peer component.
     QStringList peers() const;
 
@@ -94,6 +98,7 @@ public:
 public Q_SLOTS:
     void setPeerState(bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const QString &status);
     void setListenState(int activePort, const QString &status);
+    void setPeerDetails(const QVariantList &details);
 
 Q_SIGNALS:
     void changed();

@@ -106,6 +106,7 @@ public:
     bool shareEnabled = false;
     int activeListenPort = 0;
     QString sharingStatus;
+    QVariantList peerDetails;
 
     QUrl manifestUrl;
     QString releaseBase;

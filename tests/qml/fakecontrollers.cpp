@@ -672,7 +672,6 @@ FakeSet::FakeSet()
     preferences = ownPreferences.get();
     add(std::move(ownPreferences), QStringLiteral("preferences"));
     add(std::make_unique<FakeNodeHost>(QStringLiteral("zarnNodeHost"), log), QStringLiteral("zarnNodeHost"));
-    add(std::make_unique<FakePeer>(QStringLiteral("zarnPeer"), log), QStringLiteral("zarnPeer"));
     add(std::make_unique<FakeDesktopStartup>(QStringLiteral("desktopStartup"), log), QStringLiteral("desktopStartup"));
     add(std::make_unique<FakeWalletUpdates>(QStringLiteral("walletUpdates"), log), QStringLiteral("walletUpdates"));
     add(std::make_unique<FakeMobileTools>(QStringLiteral("mobile"), log), QStringLiteral("mobile"));

@@ -273,6 +273,7 @@ class FakeNodeHost : public FakeController
     Q_PROPERTY(int listenPort READ listenPort NOTIFY changed)
     Q_PROPERTY(int activeListenPort READ activeListenPort NOTIFY changed)
     Q_PROPERTY(QString sharingStatus READ sharingStatus NOTIFY changed)
+    Q_PROPERTY(QVariantList peerDetails READ peerDetails NOTIFY changed)
 public:
     using FakeController::FakeController;
     // Constant on the real host; the fake's tests switch it with setValue.
@@ -299,6 +300,7 @@ public:
     int listenPort() const { return value(QStringLiteral("listenPort"), 39480).toInt(); }
     int activeListenPort() const { return value(QStringLiteral("activeListenPort")).toInt(); }
     QString sharingStatus() const { return value(QStringLiteral("sharingStatus")).toString(); }
+    QVariantList peerDetails() const { return value(QStringLiteral("peerDetails")).toList(); }
 
     Q_INVOKABLE void installAndStart() { record(QStringLiteral("installAndStart")); }
     Q_INVOKABLE void start() { record(QStringLiteral("start")); }
@@ -308,18 +310,6 @@ public:
         record(QStringLiteral("configurePeers"), {addresses, port, share});
         return true;
     }
-Q_SIGNALS:
-    void changed();
-};
-
-// The peer component as the own-node page reads it: one row per peer.
-class FakePeer : public FakeController
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantList peerDetails READ peerDetails NOTIFY changed)
-public:
-    using FakeController::FakeController;
-    QVariantList peerDetails() const { return value(QStringLiteral("peerDetails")).toList(); }
 Q_SIGNALS:
     void changed();
 };
@@ -677,7 +667,7 @@ public:
     FakeSet();
     ~FakeSet();
 
-    // The sixteen names of the program ("pqStatusBadge" is null there too)
+    // The fifteen names of the program ("pqStatusBadge" is null there too)
     // and "fakes".
     void publish(QQmlEngine *engine);
     FakeController *controller(const QString &name) const;

@@ -17,7 +17,6 @@
 #include "walletbooks.h"
 #include "walletupdates.h"
 #include "zarnnodehost.h"
-#include "zarnpeer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -34,7 +33,6 @@ const QMetaObject *realController(const QString &name)
 {
     static const QHash<QString, const QMetaObject *> controllers{
         {QStringLiteral("zarnNodeHost"), &ZarnNodeHost::staticMetaObject},
-        {QStringLiteral("zarnPeer"), &ZarnPeer::staticMetaObject},
         {QStringLiteral("confessional"), &Confessional::staticMetaObject},
         {QStringLiteral("desktopStartup"), &DesktopStartup::staticMetaObject},
         {QStringLiteral("walletBooks"), &WalletBooks::staticMetaObject},
@@ -179,7 +177,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         zarn_qmltest::FakeSet fakes;
         fakes.publish(&engine);
-        const QStringList names{QStringLiteral("zarnNodeHost"),  QStringLiteral("zarnPeer"), QStringLiteral("confessional"),
+        const QStringList names{QStringLiteral("zarnNodeHost"),  QStringLiteral("confessional"),
                                 QStringLiteral("desktopStartup"), QStringLiteral("walletBooks"),
                                 QStringLiteral("pqSetup"),        QStringLiteral("mobile"),
                                 QStringLiteral("walletUpdates"),  QStringLiteral("bibleReader"),
@@ -200,7 +198,7 @@ private Q_SLOTS:
     {
         zarn_qmltest::FakeSet fakes;
         const QRegularExpression use(QStringLiteral(
-            "(?<![\\w.])(zarnNodeHost|zarnPeer|confessional|desktopStartup|walletBooks|pqSetup|mobile|walletUpdates|"
+            "(?<![\\w.])(zarnNodeHost|confessional|desktopStartup|walletBooks|pqSetup|mobile|walletUpdates|"
             "bibleReader|preferences|mining|nativeWallet|devnet|wallet|walletAds)\\.([A-Za-z_]\\w*)"));
         QStringList unknown;
         int uses = 0;

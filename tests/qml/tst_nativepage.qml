@@ -650,12 +650,14 @@ BookTestCase {
         compareSendForm(page, data.kept)
         compare(fakes.calls().includes("wallet.clearVoice"), !data.kept)
         compare(page.batchMode, data.batch)
-        compare(page.lastSeenTransfer, nativeWallet.transferId)
+        // The id of a payment under review is its own: it counts as sent
+        // only once the review has gone.
+        compare(page.lastSeenTransfer, data.pending ? "tx-1" : nativeWallet.transferId)
 
         // What is typed after that stays until the next payment.
         fillSendForm(page)
         fakes.set("nativeWallet", "review", {})
-        compareSendForm(page, data.set.open !== false)
+        compareSendForm(page, data.set.open !== false && !data.pending)
     }
 
     function test_scannedAddress_data() {

@@ -138,7 +138,7 @@ BookTestCase {
         const page = nodePage({ running: true, height: 114, targetHeight: 0, peerCount: 0,
                                 status: "Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení." })
         compare(all(page, item => item.objectName === "ownNodePeerDetail").length, 0)
-        fakes.set("zarnPeer", "peerDetails", [
+        fakes.set("zarnNodeHost", "peerDetails", [
             { url: "https://a.example/<b>p</b>", answered: false, text: "Peer má jinou síť, genesis nebo pravidla." },
             { url: "https://b.example/", answered: false, text: "Odpověď překročila bezpečný limit." },
             { url: "https://c.example/", answered: true, text: "Odpověděl platnou hlavičkou." }

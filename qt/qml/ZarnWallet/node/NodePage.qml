@@ -167,7 +167,7 @@ ColumnLayout {
     }
     PeerDetails {
         Layout.fillWidth: true
-        rows: zarnPeer.peerDetails
+        rows: zarnNodeHost.peerDetails
     }
     Switch {
         id: sharePeer
