@@ -1,6 +1,7 @@
 #include "layoutselftest.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace zarn_app {
 
@@ -17,6 +19,8 @@ namespace {
 constexpr qreal touchTarget = 44;
 // From this width on the window shows the two-page spread.
 constexpr int spreadWidth = 680;
+// How long the cover may take to open before the check fails.
+constexpr int openingDeadlineMs = 30000;
 
 enum Chapter {
     SendChapter = 1,
@@ -87,6 +91,30 @@ void finish(int code)
     QCoreApplication::exit(code);
 }
 
+// Calls `then` with true once `done` holds, or with false when it has not
+// within `ms`; looks every 25 ms. The opening animation takes its 325 ms on
+// an idle machine and longer on a busy one: the test waits for the state,
+// not for the time.
+void whenDone(QQuickWindow *window, std::function<bool()> done, int ms, std::function<void(bool)> then)
+{
+    if (done())
+        return then(true);
+    auto *poll = new QTimer(window);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    poll->setInterval(25);
+    QObject::connect(poll, &QTimer::timeout, window, [poll, clock, ms, done = std::move(done), then = std::move(then)] {
+        const bool ok = done();
+        if (!ok && clock->elapsed() < ms)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        then(ok);
+    });
+    poll->start();
+}
+
 void stepOpened(QQuickWindow *window, int width, const QString &prefix)
 {
     if (!require(bookOpened(window), "cover opens"))
@@ -110,7 +138,8 @@ void stepCover(QQuickWindow *window, int width, const QString &prefix)
     if (!saveScreenshot(window, prefix, "-closed.png", "cover screenshot saved"))
         return finish(1);
     call(window, "openBook");
-    QTimer::singleShot(325, window, [window, width, prefix] { stepOpened(window, width, prefix); });
+    whenDone(window, [window] { return bookOpened(window); }, openingDeadlineMs,
+             [window, width, prefix](bool) { stepOpened(window, width, prefix); });
 }
 
 } // namespace

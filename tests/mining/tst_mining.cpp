@@ -7,6 +7,7 @@
 #include "localpool.h"
 
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -252,14 +253,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(mining.accepted() >= 1, 60000);
         QSignalSpy events(&mining, &Mining::eventsChanged);
         QSignalSpy changed(&mining, &Mining::changed);
+        // A window of the pool's pace: the bound follows the seconds that
+        // really passed, however busy the machine.
+        QElapsedTimer window;
+        window.start();
         QTest::qWait(5000);
         const qsizetype logged = events.size();
         const qsizetype published = changed.size();
+        const qint64 seconds = (window.elapsed() + 999) / 1000;
         mining.stop();
-        qInfo("%lld log lines and %lld changes in 5 s", qlonglong(logged), qlonglong(published));
+        qInfo("%lld log lines and %lld changes in %lld s", qlonglong(logged), qlonglong(published), seconds);
         // Accepted shares and the easy-pool report: two kinds a second.
-        QVERIFY2(logged <= 2 * 6, qPrintable(QString::number(logged)));
-        QVERIFY2(published <= 2 * 6, qPrintable(QString::number(published)));
+        QVERIFY2(logged <= 2 * (seconds + 1), qPrintable(QString::number(logged)));
+        QVERIFY2(published <= 2 * (seconds + 1), qPrintable(QString::number(published)));
         bool gathered = false;
         for (const QVariant &event : mining.events()) {
             const QVariantMap map = event.toMap();

@@ -149,7 +149,8 @@ private:
 bool TstNativeWalletSync::unlock(NativeWallet &wallet, const QString &words)
 {
     wallet.access(zarn_test::walletPassword, words);
-    return QTest::qWaitFor([&] { return wallet.syncReady(); }, 60000);
+    // The first pass restores and scans the whole chain: minutes on a busy machine.
+    return QTest::qWaitFor([&] { return wallet.syncReady(); }, 180000);
 }
 
 void TstNativeWalletSync::initTestCase()
