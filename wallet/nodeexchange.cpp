@@ -1,6 +1,7 @@
 #include "nodeexchange.h"
 
 #include "daemonreply.h"
+#include "daemonrequest.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -18,8 +19,11 @@ constexpr qint64 nodeReadPiece = 262144;
 constexpr qint64 streamBacklogLimit = 1048576;
 // Bodies up to this size go out in one write with the header block.
 constexpr qsizetype smallBody = 4096;
-// Open connections kept for later requests, and for how long each.
-constexpr qsizetype keptConnections = 4;
+// Open connections kept for later requests, and for how long each: as many
+// as the facade's own connections can use at once, so that a burst of
+// requests from several clients finds them open again next time instead of
+// paying a connect and a close to the node each.
+constexpr qsizetype keptConnections = zarn_bridge::connectionLimit;
 constexpr int keptConnectionMs = 10000;
 
 // A daemon path as it may stand in a request line: printable ASCII without
