@@ -79,10 +79,10 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
     // A small reply goes out in one write, a large one without copying it.
     const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size());
     if (body.size() <= 4096) {
-        socket->write(head + body);
+        zarn_bridge::writeNow(socket, head + body);
     } else {
-        socket->write(head);
-        socket->write(body);
+        zarn_bridge::writeNow(socket, head);
+        zarn_bridge::writeNow(socket, body);
     }
     socket->flush();
     socket->disconnectFromHost();

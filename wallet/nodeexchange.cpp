@@ -7,6 +7,9 @@
 #include <QNetworkProxy>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -34,6 +37,28 @@ bool isPlainPath(const QByteArray &path)
 }
 
 } // namespace
+
+void zarn_bridge::writeNow(QTcpSocket *socket, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    const qintptr descriptor = socket->socketDescriptor();
+    if (socket->bytesToWrite() == 0 && descriptor >= 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(int(descriptor), bytes.constData() + sent, size_t(bytes.size() - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break; // full, or failed: the socket's own write finds out which
+        }
+    }
+    if (sent == 0)
+        socket->write(bytes);
+    else if (sent < bytes.size())
+        socket->write(bytes.sliced(sent));
+}
 
 NodeExchange::Pool::Pool(QObject *parent)
     : QObject(parent)
@@ -173,11 +198,15 @@ void NodeExchange::sendRequest()
     // acknowledgement of the previous one.
     if (!reused)
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->write(head_);
-    // Handed over whole: the socket's buffer shares the array.
+    zarn_bridge::writeNow(socket, head_);
+    // What the kernel does not take at once goes into the socket's buffer,
+    // which shares the array.
     if (!body_.isEmpty())
-        socket->write(body_);
+        zarn_bridge::writeNow(socket, body_);
     socket->flush();
+    // The node's silence counts from here; bytesWritten() restarts the wait
+    // only for what went through the buffer.
+    idle.start(idleTimeoutMs);
 }
 
 void NodeExchange::socketEnded(bool orderly)
@@ -298,11 +327,11 @@ void NodeExchange::takePiece(QByteArray piece)
                 // More than one write: each goes out at once instead of
                 // waiting for the client's acknowledgement of the one before.
                 client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                client->write(clientHead);
+                zarn_bridge::writeNow(client, clientHead);
             }
             clientHead.clear();
         }
-        client->write(piece);
+        zarn_bridge::writeNow(client, piece);
         client->flush();
     } else {
         gathered += piece;

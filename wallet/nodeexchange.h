@@ -7,6 +7,19 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace zarn_bridge {
+
+// Writes `bytes` to a connected socket: while nothing of an earlier write
+// waits in the socket's own buffer, straight to the kernel, and only what
+// the kernel does not take through the buffer. A socket's buffered write
+// switches its write notifier on and off again, and each switch wakes the
+// event loop: a small request or reply costs two wake-ups fewer this way.
+// The bytes go out in order either way, and bytesWritten() is emitted only
+// for what went through the buffer.
+void writeNow(QTcpSocket *socket, const QByteArray &bytes);
+
+} // namespace zarn_bridge
+
 // One POST to the own node on the loopback: HTTP/1.1 over a plain socket,
 // written straight from the caller's body and read on the GUI thread, with
 // no thread of its own. The reply body is either gathered whole or passed
