@@ -63,6 +63,17 @@ void zarn_bridge::writeNow(QTcpSocket *socket, const QByteArray &bytes)
 NodeExchange::Pool::Pool(QObject *parent)
     : QObject(parent)
 {
+    expiryTimer.setSingleShot(true);
+    expiryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&expiryTimer, &QTimer::timeout, this, &Pool::expire);
+}
+
+void NodeExchange::Pool::expire()
+{
+    while (!idle.isEmpty() && idle.first().expiry.hasExpired())
+        drop(idle.first().socket);
+    if (!idle.isEmpty())
+        expiryTimer.start(qMax<qint64>(0, idle.first().expiry.remainingTime()));
 }
 
 QTcpSocket *NodeExchange::Pool::take(quint16 port)
@@ -87,11 +98,9 @@ void NodeExchange::Pool::keep(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { drop(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { drop(socket); });
-    auto *expiry = new QTimer(this);
-    expiry->setSingleShot(true);
-    connect(expiry, &QTimer::timeout, this, [this, socket] { drop(socket); });
-    expiry->start(keptConnectionMs);
-    idle.append({socket, expiry});
+    idle.append({socket, QDeadlineTimer(keptConnectionMs, Qt::PreciseTimer)});
+    if (!expiryTimer.isActive())
+        expiryTimer.start(keptConnectionMs);
 }
 
 void NodeExchange::Pool::clear()
@@ -102,9 +111,10 @@ void NodeExchange::Pool::clear()
 
 void NodeExchange::Pool::release(qsizetype index)
 {
+    // The timer stays set for a connection taken out of the pool: it then
+    // finds nothing expired and is set for the next one.
     const Kept kept = idle.takeAt(index);
     kept.socket->disconnect(this);
-    delete kept.expiry;
 }
 
 void NodeExchange::Pool::drop(QTcpSocket *socket)

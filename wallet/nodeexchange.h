@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -48,11 +49,15 @@ public:
         struct Kept
         {
             QTcpSocket *socket;
-            QTimer *expiry;
+            QDeadlineTimer expiry;
         };
         void release(qsizetype index);
         void drop(QTcpSocket *socket);
-        QList<Kept> idle; // most recently used last
+        void expire();
+        QList<Kept> idle; // most recently used last, so the first expires first
+        // One timer for all of them, at the first one's expiry: a timer of
+        // each would be made and registered for every request.
+        QTimer expiryTimer;
     };
 
     // Sends `body` to "/<path>" at 127.0.0.1:<port> at once, over a
