@@ -167,6 +167,7 @@ private Q_SLOTS:
     void keptConnections_data();
     void keptConnections();
     void keptConnectionsAtOnce();
+    void keptConnectionExpires();
     void lateReply_data();
     void lateReply();
     void refusals_data();
@@ -903,6 +904,27 @@ void TstNodeBridge::keptConnectionsAtOnce()
     }
     QCOMPARE(node->connections - before, burst);
     QCOMPARE(gateway->requests.size(), 0);
+}
+
+void TstNodeBridge::keptConnectionExpires()
+{
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity")) {
+            answer->close = true; // the identity reads' connections are not the ones watched here
+            return *answer;
+        }
+        return FakeReply{200, R"({"status":"OK","from":"node"})"};
+    };
+    QVERIFY(useOwnNode());
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 20000);
+    const auto first = post(u"get_info"_s, "{}");
+    QVERIFY(QTest::qWaitFor([&first] { return first->done(); }, 10000));
+    QElapsedTimer unused;
+    unused.start();
+    QCOMPARE(node->openConnections(), 1);
+    // Closed by the bridge after 10 s unused, not before.
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 30000);
+    QVERIFY2(unused.elapsed() >= 9500, qPrintable(QString::number(unused.elapsed())));
 }
 
 void TstNodeBridge::lateReply_data()
