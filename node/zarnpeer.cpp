@@ -303,7 +303,7 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
     targetHeight = local.height;
     if (found.isEmpty()) {
         syncBusy = false;
-        publish(false, ZarnPeer::tr("Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."));
+        publish(false, ZarnPeer::tr("Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."));
         syncTimer.start(5000);
         return;
     }

@@ -3506,7 +3506,7 @@ Transaktions-ID %1</translation>
         <translation>Der ZARN-Community-Peer lauscht auf Port %1.</translation>
     </message>
     <message>
-        <source>Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení.</source>
+        <source>Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení.</source>
         <translation>Warte auf einen überprüfbaren ZARN-Peer. Prüfen Sie die Adressen und die Verbindung.</translation>
     </message>
     <message>

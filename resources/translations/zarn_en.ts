@@ -3506,7 +3506,7 @@ Transaction ID %1</translation>
         <translation>The community ZARN peer is listening on port %1.</translation>
     </message>
     <message>
-        <source>Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení.</source>
+        <source>Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení.</source>
         <translation>Waiting for a verifiable ZARN peer. Check the addresses and the connection.</translation>
     </message>
     <message>

@@ -273,7 +273,7 @@ void TstRoundSync::failedRunBacksOff()
     QVERIFY(own.statuses().filter(u"Ověřuji HTP kola:"_s).isEmpty());
     QCOMPARE(own.states.last().at(1).toLongLong(), 1);
     // The next pass a second later has no peer left to ask.
-    QVERIFY(own.reaches(u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s, 5000));
+    QVERIFY(own.reaches(u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s, 5000));
 }
 
 void TstRoundSync::operatorCommunityPeers()

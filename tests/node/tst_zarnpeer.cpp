@@ -665,7 +665,7 @@ void TstZarnPeer::pollLocalCheck_data()
     const QJsonObject tip = header(41, hashA);
     const QString otherNetwork = u"Místní uzel má jinou síť nebo pravidla."_s;
     QTest::newRow("verified") << info << genesis << tip
-                              << u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s;
+                              << u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s;
     QJsonObject otherNettype = info;
     otherNettype.insert(u"nettype"_s, u"testnet"_s);
     QTest::newRow("other nettype") << otherNettype << genesis << tip << otherNetwork;
@@ -1038,7 +1038,7 @@ void TstZarnPeer::pollKeepsRefusalReasons()
     // Waiting for a peer, the node shows no target: no peer gave one.
     QCOMPARE(state.last(),
         (QVariantList {
-            false, 42LL, 0LL, 0, u"Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení."_s }));
+            false, 42LL, 0LL, 0, u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s }));
 }
 
 void TstZarnPeer::claimedHeightIsNotPublished()

@@ -199,6 +199,28 @@ BookTestCase {
         picker.close()
     }
 
+    function test_pickerSearchTakesTheFocus_data() {
+        return [
+            { tag: "books", button: "bibleBook", typed: "gen", titles: ["Genesis Bloku CS"] },
+            { tag: "chapters", button: "bibleChapter", typed: "druh", titles: ["2 · Druhý blok"] }
+        ]
+    }
+
+    function test_pickerSearchTakesTheFocus(data) {
+        const { page } = biblePage(Qt.point(1, 0))
+        press(page, data.button)
+        const picker = page.picker
+        tryCompare(picker, "opened", true)
+        tryCompare(picker.search, "activeFocus", true)
+        // Typing right away goes into the search.
+        for (const letter of data.typed)
+            keyClick(letter)
+        compare(picker.search.text, data.typed)
+        compare(picker.choices.map(choice => choice.title), data.titles)
+        keyClick(Qt.Key_Escape)
+        tryCompare(picker, "opened", false)
+    }
+
     function test_choosingFromAFilteredList() {
         const { book, page } = biblePage(Qt.point(1, 1))
         const scroll = findIn(book.contentItem.parent, "pageScroll")

@@ -136,7 +136,7 @@ BookTestCase {
 
     function test_peer_detail_shows_each_reason() {
         const page = nodePage({ running: true, height: 114, targetHeight: 0, peerCount: 0,
-                                status: "Čekám na ověřitelného ZARN peera. Zkontrolujte adresy a připojení." })
+                                status: "Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení." })
         compare(all(page, item => item.objectName === "ownNodePeerDetail").length, 0)
         fakes.set("zarnNodeHost", "peerDetails", [
             { url: "https://a.example/<b>p</b>", answered: false, text: "Peer má jinou síť, genesis nebo pravidla." },

@@ -51,6 +51,8 @@ Dialog {
     height: parent ? Math.min(620, parent.height * 0.8) : 440
     padding: 12
     title: books ? qsTranslate("BiblePage", "Vyber knihu") : qsTranslate("BiblePage", "Vyber kapitolu")
+    // The search takes the keys as soon as the list opens.
+    onOpened: search.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent
