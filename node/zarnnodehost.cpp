@@ -438,7 +438,7 @@ void ZarnNodeHost::setPeerState(
             d->error.clear();
             if (d->runClock.isValid() && d->runClock.elapsed() > zarn_node::stableRunMs)
                 d->restarts = 0;
-            setStatus(tr("Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení."));
+            setStatus(tr("Vlastní uzel je ověřený a synchronizovaný."));
             return;
         }
         d->networkReady = false;

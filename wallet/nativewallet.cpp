@@ -26,6 +26,7 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
 
     connect(&bridge, &NodeBridge::localTransactionQueued, this, &NativeWallet::localTransactionQueued);
     connect(&bridge, &NodeBridge::routeChanged, this, &NativeWallet::onRouteChanged);
+    connect(&bridge, &NodeBridge::requestServed, this, &NativeWallet::onRequestServed, Qt::QueuedConnection);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     connect(&pollTimer, &QTimer::timeout, this, &NativeWallet::pollSync);

@@ -4,6 +4,7 @@
 #include "nodebridge.h"
 
 #include <QAuthenticator>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,6 +77,12 @@ class NativeWallet : public QObject
     Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
     Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
+    // Which route answered the last daemon request: "ownNode", "gateway", or
+    // empty before the first answer; when it did, and when a request meant
+    // for the own node was last answered by the gateway (invalid if never).
+    Q_PROPERTY(QString daemonRoute MEMBER daemonRoute NOTIFY routeReported)
+    Q_PROPERTY(QDateTime daemonRouteAt MEMBER daemonRouteAt NOTIFY routeReported)
+    Q_PROPERTY(QDateTime gatewayFallbackAt MEMBER gatewayFallbackAt NOTIFY routeReported)
 
 public:
     using ResultHandler = std::function<void(const QJsonObject &)>;
@@ -250,9 +257,11 @@ Q_SIGNALS:
     void wordsChanged();
     void closed();
     void voiceReceived(const QByteArray &data, const QString &format);
+    void routeReported();
 
 private:
     void onChildFinished();
+    void onRequestServed(bool ownNode, bool fallback, qint64 atMs);
     // Takes the book's lock unless it is held already, and clears what
     // children of a program that is gone left in the book; the failure text,
     // or empty.
@@ -385,6 +394,10 @@ private:
     QString contactsStoreMessage;
     QDir bookDirectory;
     NodeBridge bridge;
+    QString daemonRoute;
+    QDateTime daemonRouteAt;
+    QDateTime gatewayFallbackAt;
+    bool ownNodeAnswered = false;
     QNetworkAccessManager voiceNetwork;
     QProcess process;
     QTimer wordsTimer;

@@ -21,6 +21,23 @@ void NativeWallet::publicRead(const QString &method, const QJsonObject &params,
     });
 }
 
+void NativeWallet::onRequestServed(bool ownNode, bool fallback, qint64 atMs)
+{
+    const QString route = ownNode ? QStringLiteral("ownNode") : QStringLiteral("gateway");
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(atMs);
+    // Once the own node has answered, every gateway answer is a fall back to
+    // the gateway, whether the node failed the request or was withdrawn for a
+    // while (as when it takes in a new round).
+    const bool fellBack = !ownNode && (fallback || ownNodeAnswered);
+    daemonRoute = route;
+    daemonRouteAt = at;
+    if (fellBack)
+        gatewayFallbackAt = at;
+    if (ownNode)
+        ownNodeAnswered = true;
+    Q_EMIT routeReported();
+}
+
 void NativeWallet::onRouteChanged()
 {
     // Heights read from the other route say nothing about this one.

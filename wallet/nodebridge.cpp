@@ -5,6 +5,7 @@
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -134,6 +135,8 @@ struct NodeBridge::Forward
     // The whole reply, or an empty array for every failure; not called for a
     // reply streamed to `client`.
     std::function<void(QByteArray)> callback;
+    // Meant for an own node, but sent to the gateway.
+    bool fallback = false;
     // A request of the loopback server: its client, which an own-node reply
     // may be streamed to, with this content type.
     QPointer<QTcpSocket> client;
@@ -322,6 +325,8 @@ void NodeBridge::forward(std::shared_ptr<Forward> request, bool viaGateway)
         forwardToOwnNode(std::move(request), generation);
         return;
     }
+    if (!candidateEndpoint.isEmpty())
+        request->fallback = true;
     if (gatewayUrl.isEmpty()) {
         QTimer::singleShot(0, this, [request] { request->callback({}); });
         return;
@@ -350,6 +355,8 @@ void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 gene
     });
     connect(exchange, &NodeExchange::finished, this, [this, exchange, request, generation](bool complete) {
         exchange->deleteLater();
+        if (complete && generation == routeGeneration)
+            Q_EMIT requestServed(true, false, QDateTime::currentMSecsSinceEpoch());
         // A streamed body reached the client whole, or the client lost its
         // connection: once bytes went out, nothing can be tried again.
         if (exchange->streaming())
@@ -370,6 +377,7 @@ void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 gene
         // A raw transaction is never sent to a second place.
         if (!isRawTransaction(request->path)) {
             qCWarning(lcBridge).noquote() << "The own node did not answer" << request->path << "- asking the gateway";
+            request->fallback = true;
             forward(request, true);
             return;
         }
@@ -399,6 +407,8 @@ void NodeBridge::forwardToGateway(std::shared_ptr<Forward> request, quint64 gene
         const bool succeeded = arrivedWhole(reply, request->limit)
             && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
                                                 reply->rawHeader("X-ZARN-Staking-Height"));
+        if (succeeded)
+            Q_EMIT requestServed(false, request->fallback, QDateTime::currentMSecsSinceEpoch());
         request->callback(succeeded ? reply->readAll() : QByteArray());
     });
 }

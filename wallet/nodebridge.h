@@ -91,6 +91,12 @@ Q_SIGNALS:
     void routeChanged();
     // The own node accepted a raw transaction.
     void localTransactionQueued();
+    // A forwarded request was answered, by the own node (`ownNode`) or by the
+    // gateway; `fallback` marks a gateway answer to a request meant for an
+    // own node (offered, still being checked, or failing the request).
+    // `atMs` is the time of the answer in ms since the epoch. Connect it
+    // queued: it carries values only.
+    void requestServed(bool ownNode, bool fallback, qint64 atMs);
 
 private:
     struct Client;

@@ -2386,6 +2386,18 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Uložit síť uzlů</source>
         <translation>Knotennetz speichern</translation>
     </message>
+    <message>
+        <source>Poslední požadavky peněženky obsloužil vlastní uzel (%1).</source>
+        <translation>Die letzten Anfragen der Wallet hat der eigene Knoten beantwortet (%1).</translation>
+    </message>
+    <message>
+        <source>Poslední požadavky peněženky obsloužila brána provozovatele (%1).</source>
+        <translation>Die letzten Anfragen der Wallet hat das Gateway des Betreibers beantwortet (%1).</translation>
+    </message>
+    <message>
+        <source>Naposledy místo vlastního uzlu odpověděla brána provozovatele: %1.</source>
+        <translation>Zuletzt hat das Gateway des Betreibers anstelle des eigenen Knotens geantwortet: %1.</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumBadge</name>
@@ -3324,7 +3336,7 @@ Transaktions-ID %1</translation>
     </message>
     <message>
         <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
-        <translation>Der eigene Knoten ist geprüft und synchronisiert. Die Wallet nutzt die lokale Verbindung.</translation>
+        <translation type="vanished">Der eigene Knoten ist geprüft und synchronisiert. Die Wallet nutzt die lokale Verbindung.</translation>
     </message>
     <message>
         <source>Uzel se synchronizuje s ostatními ZARN uzly…</source>
@@ -3481,6 +3493,10 @@ Transaktions-ID %1</translation>
     <message>
         <source>Tento uzel už běží v jiné spuštěné peněžence.</source>
         <translation>Dieser Knoten läuft bereits in einer anderen laufenden Wallet.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný.</source>
+        <translation>Der eigene Knoten ist verifiziert und synchronisiert.</translation>
     </message>
 </context>
 <context>

@@ -2386,6 +2386,18 @@ Available allowance · %6 ZARN</translation>
         <source>Uložit síť uzlů</source>
         <translation>Save node network</translation>
     </message>
+    <message>
+        <source>Poslední požadavky peněženky obsloužil vlastní uzel (%1).</source>
+        <translation>The wallet's latest requests were served by your own node (%1).</translation>
+    </message>
+    <message>
+        <source>Poslední požadavky peněženky obsloužila brána provozovatele (%1).</source>
+        <translation>The wallet's latest requests were served by the operator's gateway (%1).</translation>
+    </message>
+    <message>
+        <source>Naposledy místo vlastního uzlu odpověděla brána provozovatele: %1.</source>
+        <translation>The operator's gateway last answered in place of your own node: %1.</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumBadge</name>
@@ -3324,7 +3336,7 @@ Transaction ID %1</translation>
     </message>
     <message>
         <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
-        <translation>Your own node is verified and synchronised. The wallet uses the local connection.</translation>
+        <translation type="vanished">Your own node is verified and synchronised. The wallet uses the local connection.</translation>
     </message>
     <message>
         <source>Uzel se synchronizuje s ostatními ZARN uzly…</source>
@@ -3481,6 +3493,10 @@ Transaction ID %1</translation>
     <message>
         <source>Tento uzel už běží v jiné spuštěné peněžence.</source>
         <translation>This node is already running in another running wallet.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný.</source>
+        <translation>Your own node is verified and synchronised.</translation>
     </message>
 </context>
 <context>

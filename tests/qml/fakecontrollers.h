@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -93,6 +94,9 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
     Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
     Q_PROPERTY(bool autoVoice READ autoVoice WRITE setAutoVoice NOTIFY changed)
+    Q_PROPERTY(QString daemonRoute READ daemonRoute NOTIFY routeReported)
+    Q_PROPERTY(QDateTime daemonRouteAt READ daemonRouteAt NOTIFY routeReported)
+    Q_PROPERTY(QDateTime gatewayFallbackAt READ gatewayFallbackAt NOTIFY routeReported)
 public:
     using FakeController::FakeController;
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
@@ -136,6 +140,9 @@ public:
     bool altarAvailable() const { return value(QStringLiteral("altarAvailable"), true).toBool(); }
     bool autoVoice() const { return value(QStringLiteral("autoVoice"), true).toBool(); }
     void setAutoVoice(bool on) { setValue(QStringLiteral("autoVoice"), on); }
+    QString daemonRoute() const { return value(QStringLiteral("daemonRoute")).toString(); }
+    QDateTime daemonRouteAt() const { return value(QStringLiteral("daemonRouteAt")).toDateTime(); }
+    QDateTime gatewayFallbackAt() const { return value(QStringLiteral("gatewayFallbackAt")).toDateTime(); }
     // The wallet core's prices; not logged: bindings call it.
     Q_INVOKABLE int altarPrice(const QString &offering);
     Q_INVOKABLE void prepareAltar(const QString &offering);
@@ -189,6 +196,7 @@ Q_SIGNALS:
     void contactSaved();
     void paymentMessageReceived(const QString &id, const QString &text);
     void closed();
+    void routeReported();
 };
 
 class FakeWallet : public FakeController
@@ -308,6 +316,14 @@ public:
     Q_INVOKABLE bool configurePeers(const QString &addresses, int port, bool share)
     {
         record(QStringLiteral("configurePeers"), {addresses, port, share});
+        // A test sets "refusal" to the error text the host would give.
+        const QString refusal = value(QStringLiteral("refusal")).toString();
+        setValue(QStringLiteral("error"), refusal);
+        if (!refusal.isEmpty())
+            return false;
+        setValue(QStringLiteral("peersText"), addresses);
+        setValue(QStringLiteral("listenPort"), port);
+        setValue(QStringLiteral("shareEnabled"), share);
         return true;
     }
 Q_SIGNALS:

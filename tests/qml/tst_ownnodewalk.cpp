@@ -162,6 +162,7 @@ private:
             },
             120000 });
         append(steps, inLanguages(QStringLiteral("02-synchronised")));
+        append(steps, peerSettingsSteps());
         append(steps,
             {
                 // The wallet is locked, so no daemon request is under way
@@ -267,6 +268,34 @@ private:
         append(steps, inLanguages(QStringLiteral("03-paid")));
         append(steps,
             {
+                // With the wallet locked no daemon request is under way: the
+                // route the chapter reports is that of the last one the
+                // stand-ins logged.
+                { QStringLiteral("lock to read the route"),
+                    [this] {
+                        turnTo(0);
+                        click(button(QStringLiteral("Zamknout peněženku")));
+                    },
+                    [this] { return !isOpen(); } },
+                { QStringLiteral("the chapter's route"),
+                    [this] { turnTo(12); },
+                    [this] {
+                        QQuickItem *route = named(QStringLiteral("ownNodeRoute"));
+                        if (!route)
+                            return false;
+                        mark(QStringLiteral("route read"));
+                        const QDateTime fallback = core()->property("gatewayFallbackAt").toDateTime();
+                        print(QStringLiteral("route %1").arg(core()->property("daemonRoute").toString()));
+                        print(QStringLiteral("fallback %1").arg(
+                            fallback.isValid() ? QString::number(fallback.toMSecsSinceEpoch()) : QStringLiteral("none")));
+                        print(QStringLiteral("fallback shown %1")
+                                  .arg(named(QStringLiteral("ownNodeFallback")) ? QStringLiteral("yes")
+                                                                                : QStringLiteral("no")));
+                        print(QStringLiteral("route text ") + route->property("text").toString());
+                        return true;
+                    } },
+                { QStringLiteral("to the wallet before the stop"), [this] { turnTo(0); }, [] { return true; } },
+                unlock(password),
                 { QStringLiteral("back to the own-node chapter"),
                     [this] { turnTo(12); },
                     [this] { return named(QStringLiteral("stopOwnNode")) != nullptr; } },
@@ -287,6 +316,72 @@ private:
             });
         append(steps, inLanguages(QStringLiteral("04-stopped")));
         return steps;
+    }
+
+    // While the node runs, a port and a peer typed into the chapter outlast
+    // the host's publications (a health poll every few seconds) and are
+    // stored by the save. The wallet is locked: the save makes the peer
+    // component start over, and the node host withdraws the node meanwhile.
+    std::vector<Step> peerSettingsSteps()
+    {
+        return {
+            { QStringLiteral("type a port and a peer"),
+                [this] {
+                    typedPort = QString::number(host()->listenPort() == 39491 ? 39492 : 39491);
+                    QUrl peer(host()->peers().value(0));
+                    peer.setQuery(QStringLiteral("node=c"));
+                    typedPeer = peer.toString();
+                    click(named(QStringLiteral("ownNodePeerPort")));
+                    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+                    for (const QChar character : typedPort)
+                        QTest::keyClick(window, character.toLatin1());
+                    click(named(QStringLiteral("ownNodePeers")));
+                    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+                    QTest::keyClick(window, Qt::Key_Return);
+                    for (const QChar character : typedPeer)
+                        QTest::keyClick(window, character.toLatin1());
+                    hostChanges = 0;
+                    QObject::connect(host(), &ZarnNodeHost::changed, window, [this] { ++hostChanges; });
+                },
+                [this] { return typedPeerShown() && typedPortShown(); } },
+            { QStringLiteral("typed values outlast the host's publications"),
+                [] {},
+                [this] {
+                    if (hostChanges < 3 || !host()->running())
+                        return false;
+                    print(QStringLiteral("kept through %1 publications: port %2, peer %3")
+                              .arg(hostChanges)
+                              .arg(typedPortShown() ? QStringLiteral("yes") : QStringLiteral("no"))
+                              .arg(typedPeerShown() ? QStringLiteral("yes") : QStringLiteral("no")));
+                    return typedPeerShown() && typedPortShown();
+                },
+                60000 },
+            { QStringLiteral("save the peer network"),
+                [this] {
+                    mark(QStringLiteral("peers saved"));
+                    click(named(QStringLiteral("saveOwnNodePeers")));
+                },
+                [this] {
+                    const bool stored = host()->listenPort() == typedPort.toInt()
+                        && host()->peers().contains(QUrl(typedPeer).toString(QUrl::FullyEncoded));
+                    if (stored)
+                        print(QStringLiteral("stored port %1 and peer %2").arg(typedPort, typedPeer));
+                    return stored && host()->error().isEmpty();
+                },
+                30000 },
+        };
+    }
+
+    bool typedPortShown() const
+    {
+        QQuickItem *port = named(QStringLiteral("ownNodePeerPort"));
+        return port && port->property("text").toString() == typedPort;
+    }
+
+    bool typedPeerShown() const
+    {
+        QQuickItem *peers = named(QStringLiteral("ownNodePeers"));
+        return peers && peers->property("text").toString().endsWith(u'\n' + typedPeer);
     }
 
     // From the own route on until the node is stopped, the log shows where
@@ -312,12 +407,17 @@ private:
     QSet<QString> relayed;
     qlonglong heightBeforeBlock = 0;
     int withdrawals = 0;
+    int hostChanges = 0;
+    QString typedPort;
+    QString typedPeer;
 };
 
 // The request log in order, split at the walk's marks.
 struct Phases
 {
     QList<QJsonObject> gatewayBefore, own, withdrawn, gatewayAfter;
+    // Every line in order, the walk's marks included.
+    QList<QJsonObject> all;
 };
 
 Phases readLog(const QString &path)
@@ -329,11 +429,17 @@ Phases readLog(const QString &path)
     QList<QJsonObject> *phase = &phases.gatewayBefore;
     for (const QByteArray &line : log.readAll().split('\n')) {
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.isEmpty())
+            continue;
+        phases.all.append(entry);
         if (entry.value(QStringLiteral("program")).toString() == QLatin1String("walk")) {
             const QString event = entry.value(QStringLiteral("event")).toString();
-            phase = event == QLatin1String("own route") ? &phases.own
-                  : event == QLatin1String("withdrawn") ? &phases.withdrawn
-                                                         : &phases.gatewayAfter;
+            if (event == QLatin1String("own route"))
+                phase = &phases.own;
+            else if (event == QLatin1String("withdrawn"))
+                phase = &phases.withdrawn;
+            else if (event == QLatin1String("gateway route"))
+                phase = &phases.gatewayAfter;
             continue;
         }
         phase->append(entry);
@@ -351,6 +457,16 @@ QString daemonRequest(const QJsonObject &entry, const QString &program)
         return {};
     const QString method = entry.value(QStringLiteral("method")).toString();
     return method.isEmpty() ? path : path + QLatin1Char(' ') + method;
+}
+
+// A request that only the wallet (its RPC child or its core) sends to its
+// daemon: the node host, the bridge's identity check and the peer component
+// send none of them.
+bool walletRequest(const QJsonObject &entry, const QString &program)
+{
+    const QString request = daemonRequest(entry, program);
+    return request.endsWith(QLatin1String(".bin")) || request == QLatin1String("get_height")
+        || request == QLatin1String("get_transactions") || request == QLatin1String("is_key_image_spent");
 }
 
 QStringList daemonRequests(const QList<QJsonObject> &entries, const QString &program)
@@ -481,6 +597,60 @@ private Q_SLOTS:
         const QStringList after = daemonRequests(log.gatewayAfter, QStringLiteral("gateway"));
         QVERIFY2(after.contains(QStringLiteral("get_height")) || after.contains(QStringLiteral("get_blocks.bin")),
             qPrintable(after.join(u' ')));
+
+        // The typed port and peer were kept and stored, and the peer
+        // component asked the typed peer.
+        QVERIFY2(payer.lines.filter(QStringLiteral("kept through")).size() == 1
+                && payer.lines.filter(QRegularExpression(QStringLiteral("^stored port "))).size() == 1,
+            qPrintable(payer.all));
+        bool savedMark = false;
+        bool typedPeerAsked = false;
+        for (const QJsonObject &entry : log.all) {
+            if (entry.value(QStringLiteral("event")).toString() == QLatin1String("peers saved"))
+                savedMark = true;
+            else if (savedMark && entry.value(QStringLiteral("program")).toString() == QLatin1String("peers")
+                     && entry.value(QStringLiteral("node")).toString() == QLatin1String("c"))
+                typedPeerAsked = true;
+        }
+        QVERIFY2(typedPeerAsked, "the peer component asked the peer typed into the chapter");
+
+        // The route the chapter reported with the wallet locked is that of
+        // the wallet's last daemon request before it was read; the last
+        // fall back to the gateway it reported is that of the gateway's last
+        // wallet request since the own route began.
+        qsizetype ownFrom = -1;
+        qsizetype readAt = -1;
+        for (qsizetype i = 0; i < log.all.size(); ++i) {
+            const QString event = log.all.at(i).value(QStringLiteral("event")).toString();
+            if (ownFrom < 0 && event == QLatin1String("own route"))
+                ownFrom = i;
+            if (event == QLatin1String("route read"))
+                readAt = i;
+        }
+        QVERIFY(ownFrom >= 0 && readAt > ownFrom);
+        QString lastRoute;
+        double lastGatewayAt = -1;
+        for (qsizetype i = ownFrom; i < readAt; ++i) {
+            const QJsonObject &entry = log.all.at(i);
+            if (walletRequest(entry, QStringLiteral("ridor")))
+                lastRoute = QStringLiteral("ownNode");
+            if (walletRequest(entry, QStringLiteral("gateway"))) {
+                lastRoute = QStringLiteral("gateway");
+                lastGatewayAt = entry.value(QStringLiteral("time")).toDouble();
+            }
+        }
+        QCOMPARE(valueAfter(payer.lines, QStringLiteral("route")), lastRoute);
+        const QString fallback = valueAfter(payer.lines, QStringLiteral("fallback"));
+        qInfo("route %s, last fall back %s, gateway's last wallet request %.3f", qPrintable(lastRoute),
+            qPrintable(fallback), lastGatewayAt);
+        if (lastGatewayAt < 0) {
+            QCOMPARE(fallback, QStringLiteral("none"));
+        } else {
+            // Answered after it arrived (one second for the clocks' rounding).
+            QVERIFY2(fallback.toLongLong() >= qint64(lastGatewayAt * 1000) - 1000, qPrintable(fallback));
+        }
+        QVERIFY(payer.lines.contains(QStringLiteral("fallback shown ")
+                                     + (fallback == QLatin1String("none") ? QStringLiteral("no") : QStringLiteral("yes"))));
 
         const Outcome received = run(QStringLiteral("received"), receiverHome);
         checkRun(received);

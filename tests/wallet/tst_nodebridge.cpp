@@ -4,6 +4,7 @@
 #include "nativewallet.h"
 #include "nodebridge.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
@@ -610,32 +611,35 @@ void TstNodeBridge::ownNodeFailure_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<bool>("gatewayAsked");
     QTest::addColumn<bool>("queued");
+    // Who the bridge says answered: "own node", "gateway", "gateway in place
+    // of the own node", or empty for no answer.
+    QTest::addColumn<QString>("served");
 
     const QByteArray fromGateway = R"({"status":"OK","height":9,"from":"gateway"})";
     const QByteArray accepted = R"({"status":"OK"})";
 
     QTest::newRow("read failing at the node, tried at the gateway")
-        << true << u"get_transactions"_s << 500 << QByteArray("{}") << fromGateway << true << false;
+        << true << u"get_transactions"_s << 500 << QByteArray("{}") << fromGateway << true << false << u"gateway in place of the own node"_s;
     QTest::newRow("redirect from the node, tried at the gateway")
-        << true << u"get_info"_s << 302 << QByteArray() << fromGateway << true << false;
+        << true << u"get_info"_s << 302 << QByteArray() << fromGateway << true << false << u"gateway in place of the own node"_s;
     QTest::newRow("json-rpc error of the node passed on")
         << true << u"json_rpc"_s << 200 << QByteArray(R"({"error":{"code":-5}})")
-        << QByteArray(R"({"error":{"code":-5}})") << false << false;
+        << QByteArray(R"({"error":{"code":-5}})") << false << false << u"own node"_s;
     QTest::newRow("empty answer of the node passed on")
-        << true << u"get_info"_s << 200 << QByteArray() << QByteArray() << false << false;
+        << true << u"get_info"_s << 200 << QByteArray() << QByteArray() << false << false << u"own node"_s;
     QTest::newRow("raw transaction failing at the node, not repeated")
-        << true << u"sendrawtransaction"_s << 500 << accepted << QByteArray() << false << false;
+        << true << u"sendrawtransaction"_s << 500 << accepted << QByteArray() << false << false << u""_s;
     QTest::newRow("raw transaction in the other spelling, not repeated")
-        << true << u"send_raw_transaction"_s << 503 << accepted << QByteArray() << false << false;
+        << true << u"send_raw_transaction"_s << 503 << accepted << QByteArray() << false << false << u""_s;
     QTest::newRow("raw transaction accepted by the node")
-        << true << u"send_raw_transaction"_s << 200 << accepted << accepted << false << true;
+        << true << u"send_raw_transaction"_s << 200 << accepted << accepted << false << true << u"own node"_s;
     QTest::newRow("raw transaction in the other spelling accepted")
-        << true << u"sendrawtransaction"_s << 200 << accepted << accepted << false << true;
+        << true << u"sendrawtransaction"_s << 200 << accepted << accepted << false << true << u"own node"_s;
     QTest::newRow("raw transaction refused in the node's answer")
         << true << u"sendrawtransaction"_s << 200 << QByteArray(R"({"status":"Failed"})")
-        << QByteArray(R"({"status":"Failed"})") << false << false;
+        << QByteArray(R"({"status":"Failed"})") << false << false << u"own node"_s;
     QTest::newRow("raw transaction accepted by the gateway")
-        << false << u"send_raw_transaction"_s << 200 << accepted << accepted << true << false;
+        << false << u"send_raw_transaction"_s << 200 << accepted << accepted << true << false << u"gateway"_s;
 }
 
 void TstNodeBridge::ownNodeFailure()
@@ -647,6 +651,7 @@ void TstNodeBridge::ownNodeFailure()
     QFETCH(QByteArray, expected);
     QFETCH(bool, gatewayAsked);
     QFETCH(bool, queued);
+    QFETCH(QString, served);
 
     node->handler = [=](const FakeRequest &request) {
         if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
@@ -664,6 +669,8 @@ void TstNodeBridge::ownNodeFailure()
     auto outcome = std::make_shared<Outcome>();
     int signalsBeforeCallback = -1;
     QSignalSpy queuedSpy(bridge.get(), &NodeBridge::localTransactionQueued);
+    QSignalSpy servedSpy(bridge.get(), &NodeBridge::requestServed);
+    const qint64 postedAt = QDateTime::currentMSecsSinceEpoch();
     bridge->post(path, "{\"tx_as_hex\":\"00\"}", 16777216, [&, outcome](const QByteArray &reply) {
         signalsBeforeCallback = queuedSpy.count();
         ++outcome->calls;
@@ -676,6 +683,15 @@ void TstNodeBridge::ownNodeFailure()
     QCOMPARE(gateway->requests.size(), gatewayAsked ? 1 : 0);
     QCOMPARE(queuedSpy.count(), queued ? 1 : 0);
     QCOMPARE(signalsBeforeCallback, queued ? 1 : 0);
+    QCOMPARE(servedSpy.count(), served.isEmpty() ? 0 : 1);
+    if (!served.isEmpty()) {
+        const QList<QVariant> answer = servedSpy.first();
+        const QString said = answer.at(0).toBool() ? u"own node"_s
+            : answer.at(1).toBool()                 ? u"gateway in place of the own node"_s
+                                                    : u"gateway"_s;
+        QCOMPARE(said, served);
+        QVERIFY(answer.at(2).toLongLong() >= postedAt);
+    }
 }
 
 void TstNodeBridge::replyLimits_data()

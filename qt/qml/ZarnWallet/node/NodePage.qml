@@ -4,26 +4,60 @@ import QtQuick.Layouts
 import ZarnWallet
 
 // Chapter 12, the own node: install, start and stop the verified node daemon,
-// its start with the wallet, and the peer network settings. The three peer
-// inputs show the host's stored values again whenever the host publishes its
-// state; nothing typed is sent before "Uložit síť uzlů".
+// its start with the wallet, which route the wallet's daemon requests take,
+// and the peer network settings. The three peer inputs show the host's stored
+// values when the page opens, after an accepted save and when a stored value
+// changes; an input the user has edited keeps the edit until it is saved,
+// also through a refused save, which marks the input at fault.
 ColumnLayout {
     id: root
 
     spacing: 12
 
-    function showStoredPeers() {
-        addresses.text = zarnNodeHost.peersText
-        sharePeer.checked = zarnNodeHost.shareEnabled
-        port.text = String(zarnNodeHost.listenPort)
+    // The stored peer settings as last put into the inputs.
+    property var loaded: ({})
+    // The input that the last refused save was refused for: "port",
+    // "addresses" or empty.
+    property string faultyField: ""
+
+    function loadPeers(all) {
+        const stored = { peers: zarnNodeHost.peersText, port: String(zarnNodeHost.listenPort),
+                         share: zarnNodeHost.shareEnabled }
+        if (all || (stored.peers !== loaded.peers && addresses.text === loaded.peers))
+            addresses.text = stored.peers
+        if (all || (stored.port !== loaded.port && port.text === loaded.port))
+            port.text = stored.port
+        if (all || (stored.share !== loaded.share && sharePeer.checked === loaded.share))
+            sharePeer.checked = stored.share
+        loaded = stored
     }
 
-    Component.onCompleted: showStoredPeers()
+    function savePeers() {
+        const number = port.text === "" ? 0 : parseInt(port.text, 10)
+        if (zarnNodeHost.configurePeers(addresses.text, number, sharePeer.checked)) {
+            faultyField = ""
+            loadPeers(true)
+            return
+        }
+        faultyField = number < 1024 || number > 65535 ? "port" : "addresses"
+    }
+
+    function validTime(at) {
+        return at instanceof Date && !isNaN(at.getTime())
+    }
+
+    function timeText(at) {
+        const today = new Date()
+        return at.toDateString() === today.toDateString() ? Qt.formatDateTime(at, "HH:mm:ss")
+                                                          : Qt.formatDateTime(at, "d. M. yyyy HH:mm:ss")
+    }
+
+    Component.onCompleted: loadPeers(true)
 
     Connections {
         target: zarnNodeHost
         function onChanged() {
-            root.showStoredPeers()
+            root.loadPeers(false)
         }
     }
 
@@ -67,6 +101,29 @@ ColumnLayout {
               .arg(zarnNodeHost.height)
               .arg(zarnNodeHost.targetHeight === 0 ? "\u2026" : zarnNodeHost.targetHeight)
               .arg(zarnNodeHost.peerCount)
+    }
+    Text {
+        objectName: "ownNodeRoute"
+        Layout.fillWidth: true
+        visible: nativeWallet.daemonRoute !== "" && root.validTime(nativeWallet.daemonRouteAt)
+        wrapMode: Text.WordWrap
+        color: nativeWallet.daemonRoute === "ownNode" ? "#326947" : "#564538"
+        text: !visible ? ""
+              : nativeWallet.daemonRoute === "ownNode"
+                ? qsTr("Poslední požadavky peněženky obsloužil vlastní uzel (%1).")
+                      .arg(root.timeText(nativeWallet.daemonRouteAt))
+                : qsTr("Poslední požadavky peněženky obsloužila brána provozovatele (%1).")
+                      .arg(root.timeText(nativeWallet.daemonRouteAt))
+    }
+    Text {
+        objectName: "ownNodeFallback"
+        Layout.fillWidth: true
+        visible: root.validTime(nativeWallet.gatewayFallbackAt)
+        wrapMode: Text.WordWrap
+        color: "#68291f"
+        text: !visible ? ""
+              : qsTr("Naposledy místo vlastního uzlu odpověděla brána provozovatele: %1.")
+                    .arg(root.timeText(nativeWallet.gatewayFallbackAt))
     }
     ProgressBar {
         objectName: "ownNodeProgress"
@@ -146,10 +203,15 @@ ColumnLayout {
         text: qsTr("Ulož známé veřejné ZARN peer adresy, každou na samostatný řádek. Pro spojení při výpadku Mivora přidej také uzel provozovaný na jiném serveru. Úplná kola blockchainu vždy ověřuje místní uzel.")
     }
     ScrollView {
+        objectName: "ownNodePeersBox"
         Layout.fillWidth: true
         Layout.preferredHeight: 130
         clip: true
         contentWidth: availableWidth
+        // The wheel scrolls the page, not the box; the box follows the
+        // cursor and its scroll bar.
+        wheelEnabled: false
+        Component.onCompleted: contentItem.interactive = false
 
         TextArea {
             id: addresses
@@ -160,7 +222,8 @@ ColumnLayout {
             color: "#30221b"
             background: Rectangle {
                 color: "#fff9ec"
-                border.color: "#cfbc98"
+                border.width: root.faultyField === "addresses" ? 2 : 1
+                border.color: root.faultyField === "addresses" ? "#a3322a" : "#cfbc98"
                 radius: 6
             }
         }
@@ -180,6 +243,7 @@ ColumnLayout {
         id: port
         objectName: "ownNodePeerPort"
         Layout.fillWidth: true
+        faulty: root.faultyField === "port"
         inputMethodHints: Qt.ImhDigitsOnly
         validator: IntValidator {
             bottom: 1024
@@ -207,7 +271,6 @@ ColumnLayout {
         objectName: "saveOwnNodePeers"
         Layout.fillWidth: true
         text: qsTr("Uložit síť uzlů")
-        onClicked: zarnNodeHost.configurePeers(addresses.text, port.text === "" ? 0 : parseInt(port.text, 10),
-                                               sharePeer.checked)
+        onClicked: root.savePeers()
     }
 }
