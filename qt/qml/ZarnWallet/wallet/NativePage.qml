@@ -422,6 +422,8 @@ ColumnLayout {
     Paragraph {
         id: statusLine
 
+        objectName: "walletStatusLine"
+
         readonly property string message: sheet.validation !== "" ? sheet.validation : nativeWallet.status
 
         visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
