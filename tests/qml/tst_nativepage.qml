@@ -823,6 +823,22 @@ BookTestCase {
         compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "loaded once")
     }
 
+    // The history names the contacts that payments went to: turning to it
+    // reads the address book once the wallet core is free.
+    function test_contactsLoadForTheHistory() {
+        const { book, page } = pageOn(0, { open: true, busy: true })
+        book.turnTo(3)
+        verify(!fakes.calls().includes("nativeWallet.loadContacts"), "not while the wallet core works")
+        fakes.set("nativeWallet", "busy", false)
+        tryVerify(() => fakes.calls().includes("nativeWallet.loadContacts"))
+        verify(!page.contactsNeedLoad)
+        fakes.set("nativeWallet", "status", "x")
+        wait(0)
+        compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "loaded once")
+        book.turnTo(2)
+        compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "not for receiving")
+    }
+
     function test_reveal_data() {
         return [
             { tag: "recovery words", personal: false, button: "Zobrazit Boží slova", call: "nativeWallet.reveal",

@@ -85,8 +85,10 @@ ColumnLayout {
         Qt.inputMethod.hide()
     }
 
+    // The contacts picker lists the address book; the history names the
+    // contacts that payments went to.
     function loadVisibleContacts() {
-        if (!showContacts || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
+        if (!(showContacts || page === 3) || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
             return
         contactsNeedLoad = false
         nativeWallet.loadContacts()
@@ -170,6 +172,10 @@ ColumnLayout {
         showPool = false
         showChallenge = false
         exportResult = 0
+        if (page === 3) {
+            contactsNeedLoad = true
+            loadVisibleContacts()
+        }
     }
 
     Component.onCompleted: {
@@ -185,6 +191,10 @@ ColumnLayout {
         }
         showGenesis = page === 2 && hasProof && !mobile.android
         initialized = true
+        if (page === 3) {
+            contactsNeedLoad = true
+            Qt.callLater(sheet.loadVisibleContacts)
+        }
     }
 
     Component.onDestruction: {
