@@ -172,9 +172,10 @@ ColumnLayout {
         showPool = false
         showChallenge = false
         exportResult = 0
+        // Later: a refresh asked for on the way in goes first.
         if (page === 3) {
             contactsNeedLoad = true
-            loadVisibleContacts()
+            Qt.callLater(sheet.loadVisibleContacts)
         }
     }
 
