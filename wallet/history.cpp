@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +21,10 @@ namespace zarn_history {
 namespace {
 
 // The base58 alphabet: digits without 0, letters without I, O and l.
+constexpr char base58Alphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 constexpr std::array<bool, 128> base58Characters = [] {
     std::array<bool, 128> table {};
-    for (char c : std::string_view("123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"))
+    for (char c : std::string_view(base58Alphabet))
         table[size_t(c)] = true;
     return table;
 }();
@@ -481,6 +483,93 @@ bool historyAddress(const QString &text)
     if (text.size() != 95 && text.size() != 106)
         return false;
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return base58Character(c.unicode()); });
+}
+
+QByteArray addressKeys(const QString &address)
+{
+    // Block-wise base58: 11 characters per 8 bytes, a shorter last block.
+    static constexpr int blockBytes[12] = { 0, -1, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8 };
+    if (!historyAddress(address))
+        return {};
+    QByteArray bytes;
+    bytes.reserve(address.size() * 8 / 11 + 8);
+    for (qsizetype start = 0; start < address.size(); start += 11) {
+        const qsizetype length = std::min<qsizetype>(11, address.size() - start);
+        const int size = blockBytes[length];
+        if (size < 0)
+            return {};
+        unsigned __int128 value = 0;
+        for (qsizetype i = start; i < start + length; ++i) {
+            const char c = char(address.at(i).unicode());
+            const char *at = std::char_traits<char>::find(base58Alphabet, 58, c);
+            value = value * 58 + unsigned(at - base58Alphabet);
+        }
+        if (value >> (8 * size) != 0)
+            return {};
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            bytes.append(char(quint8(value >> shift)));
+    }
+    // The keys sit before the 4 check bytes, and before the 8-byte payment
+    // id of an integrated address.
+    const qsizetype tail = address.size() == 106 ? 12 : 4;
+    if (bytes.size() < tail + 64 + 1)
+        return {};
+    return bytes.mid(bytes.size() - tail - 64, 64);
+}
+
+QVariantMap recipientContact(const QVariantList &contacts, const QString &address)
+{
+    if (address.isEmpty())
+        return {};
+    for (const QVariant &contact : contacts) {
+        if (contact.toMap().value(QStringLiteral("address")).toString() == address)
+            return contact.toMap();
+    }
+    if (address.size() != 106)
+        return {};
+    const QByteArray keys = addressKeys(address);
+    if (keys.isEmpty())
+        return {};
+    for (const QVariant &contact : contacts) {
+        const QVariantMap row = contact.toMap();
+        const QString saved = row.value(QStringLiteral("address")).toString();
+        if (saved.size() == 95 && addressKeys(saved) == keys)
+            return row;
+    }
+    return {};
+}
+
+QVariantList withContacts(const QVariantList &rows, const QVariantList &contacts)
+{
+    const QString destinationsKey = QStringLiteral("destinations");
+    const QString addressKey = QStringLiteral("address");
+    const QString nameKey = QStringLiteral("name");
+    const QString contactNameKey = QStringLiteral("contactName");
+    const QString contactAddressKey = QStringLiteral("contactAddress");
+    if (contacts.isEmpty())
+        return rows;
+    QVariantList named;
+    named.reserve(rows.size());
+    for (const QVariant &value : rows) {
+        QVariantMap row = value.toMap();
+        if (row.value(QStringLiteral("incoming")).toBool() || !row.contains(destinationsKey)) {
+            named.append(value);
+            continue;
+        }
+        QVariantList destinations = row.value(destinationsKey).toList();
+        for (QVariant &destination : destinations) {
+            QVariantMap recipient = destination.toMap();
+            const QVariantMap contact = recipientContact(contacts, recipient.value(addressKey).toString());
+            if (contact.isEmpty())
+                continue;
+            recipient.insert(contactAddressKey, contact.value(addressKey).toString());
+            recipient.insert(contactNameKey, contact.value(nameKey).toString());
+            destination = recipient;
+        }
+        row.insert(destinationsKey, destinations);
+        named.append(row);
+    }
+    return named;
 }
 
 QJsonArray historyDestinations(const QJsonArray &reported)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -32,6 +34,22 @@ bool historyAddress(const QString &text);
 // valid address and an amount of 0 or more atoms, in their order; every other
 // element is dropped.
 QJsonArray historyDestinations(const QJsonArray &reported);
+
+// The public keys an address carries: the 64 bytes of the spend and view
+// keys from its base58 text (95 characters: a standard address or a
+// subaddress; 106: an integrated address, whose payment id is left out).
+// Empty for any other text. The check bytes are not looked at.
+QByteArray addressKeys(const QString &address);
+// The contact row (see contacts.h) a recipient address belongs to: the row
+// that holds this very address, else the first row with a 95-character
+// address whose keys an integrated recipient address carries. An empty map
+// when no row fits.
+QVariantMap recipientContact(const QVariantList &contacts, const QString &address);
+// `rows` with the contact of each recipient of the outgoing rows: a
+// recipient that is a contact gets "contactName" and "contactAddress" (the
+// address the user saved); other recipients and the incoming rows, whose
+// recipients are the wallet's own, stay as they are.
+QVariantList withContacts(const QVariantList &rows, const QVariantList &contacts);
 
 // The history rows, newest first, the genesis row (when the wallet owns the
 // genesis output) last. `transfers` is the "get_transfers" result,

@@ -8,6 +8,7 @@
 // the store in between included, so that no payment or sync pass interleaves
 // with a change. `call` drops every reply that arrives after a lock.
 #include "contacts.h"
+#include "history.h"
 #include "nativewallet.h"
 
 #include <QJsonArray>
@@ -62,6 +63,8 @@ void NativeWallet::readContacts(const QString &shown)
             if (rows) {
                 contacts = std::move(*rows);
                 contactsStatus = shown;
+                // The sent payments name their recipients after the book.
+                history = zarn_history::withContacts(historyCache.relabelled(), contacts);
             } else {
                 contactsStatus = tr("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
             }

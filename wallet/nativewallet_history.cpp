@@ -50,7 +50,7 @@ void NativeWallet::relabelAmounts()
         if (map.contains(key))
             map.insert(key, zarn_amount::shownAmount(map.value(key).toString()));
     };
-    history = historyCache.relabelled();
+    history = zarn_history::withContacts(historyCache.relabelled(), contacts);
     for (QVariant &stake : stakes) {
         QVariantMap map = stake.toMap();
         relabel(map, QStringLiteral("amount"));

@@ -224,7 +224,7 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
             // Dropped first, the old rows leave their memory to the new ones
             // when the replies changed.
             history.clear();
-            history = historyCache.rows(transfers, outputs, walletHeight, receipts);
+            history = zarn_history::withContacts(historyCache.rows(transfers, outputs, walletHeight, receipts), contacts);
             Q_EMIT historyLoaded();
 
             const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
@@ -252,7 +252,7 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
         },
         [this, transfers]() {
             history.clear();
-            history = historyCache.rows(transfers, QJsonArray(), walletHeight, receipts);
+            history = zarn_history::withContacts(historyCache.rows(transfers, QJsonArray(), walletHeight, receipts), contacts);
             manaAvailable.clear();
             manaConfirmed.clear();
             finishSync(false);

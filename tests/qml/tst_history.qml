@@ -10,6 +10,8 @@ BookTestCase {
     readonly property string own: "4" + "AbCdEfGhJk".repeat(9) + "Zy34"
     readonly property string payee: "4" + "MnPqRsTuVw".repeat(9) + "Xa98"
     readonly property string third: "8" + "QrStUvWxYz".repeat(9) + "Bc12"
+    // An address made for one payment to a contact saved under `third`.
+    readonly property string madeForPayment: "4" + "HgFeDcBaKj".repeat(10) + "Qp321"
 
     function txid(n) {
         const hex = n.toString(16)
@@ -41,6 +43,8 @@ BookTestCase {
                 sourceAddress: incoming ? "" : own,
                 accountAddress: own,
                 destinations: incoming ? [{ address: own, amount: (i + 1) + ",5" }]
+                            : i === 20 ? [{ address: madeForPayment, amount: "21,5", contactName: "Jana Nováková",
+                                            contactAddress: third }]
                                        : [{ address: payee, amount: (i + 1) + ",5" }],
                 fee: incoming ? "" : "0,0001",
                 note: i === 40 ? "Nájem za Říjen" : "",
@@ -183,6 +187,10 @@ BookTestCase {
             { tag: "a recipient's address, with the filter", text: payee.slice(20, 40), filter: 1, ids: [] },
             { tag: "the account address", text: own.slice(-12), filter: 3,
               ids: [5, 7, 13, 17, 21, 27, 29, 37, 45, 47, 53, 57, 61].map(i => txid(1000 + i)) },
+            { tag: "a contact's name", text: "nováková", filter: 2, ids: [txid(1020)] },
+            { tag: "a contact's saved address", text: third.slice(30, 50), filter: 0, ids: [txid(1020)] },
+            { tag: "the address made for the payment", text: madeForPayment.slice(-15), filter: 0,
+              ids: [txid(1020)] },
             { tag: "nothing matches", text: "zzzz", filter: 0, ids: [] }
         ]
     }
@@ -260,6 +268,12 @@ BookTestCase {
               row: row({ kind: "Odesláno", sourceAddress: own, destinations: [{ address: payee, amount: "2,5" }] }),
               heading: "Odesláno · −2,5 ZARN", colour: "#49392f", state: "Blok 120", confirmations: "Potvrzení: 4",
               route: "4AbCdEfGhJ…GhJkZy34  →  4MnPqRsTuV…TuVwXa98" },
+            { tag: "outgoing to a contact",
+              row: row({ kind: "Odesláno", sourceAddress: own,
+                         destinations: [{ address: madeForPayment, amount: "2,5", contactName: "Jana",
+                                          contactAddress: payee }] }),
+              heading: "Odesláno · −2,5 ZARN", colour: "#49392f", state: "Blok 120", confirmations: "Potvrzení: 4",
+              route: "4AbCdEfGhJ…GhJkZy34  →  Jana (4MnPqRsTuV…TuVwXa98)" },
             { tag: "outgoing to three, source lost",
               row: row({ kind: "Odesláno", destinations: [{ address: payee, amount: "1" }, { address: third, amount: "1" },
                                                           { address: own, amount: "0,5" }] }),
@@ -365,6 +379,28 @@ BookTestCase {
         compare(again.row.id, txid(77))
         compare(byName(again, "transactionDetails").text, "Skrýt detail platby")
         compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
+    }
+
+    // A recipient from the address book shows under its name with the
+    // address the user saved; that address is the one copied and shown as a
+    // QR code.
+    function test_contactDetails() {
+        const row = { id: txid(79), kind: "Odesláno", amount: "2", timestamp: 1700000000, height: 10,
+                      confirmations: 2, incoming: false, failed: false, sourceAddress: own,
+                      destinations: [{ address: madeForPayment, amount: "2", contactName: "<i>Jana</i>",
+                                       contactAddress: payee }] }
+        const { page } = historyPage({ history: [row] })
+        const item = rows(page)[0]
+        press(byName(item, "transactionDetails"))
+        const texts = shownTexts(item, page)
+        verify(texts.includes("<i>Jana</i>"), texts.join(" | "))
+        verify(texts.includes(payee), texts.join(" | "))
+        verify(!texts.includes(madeForPayment), "the address made for the payment is not shown")
+        compare(byName(item, "transactionContact").textFormat, Text.PlainText)
+        fakes.clearCalls()
+        const block = all(item, it => it.objectName === "transactionDestination")[0]
+        press(button(block, page, "Zkopírovat adresu"))
+        compare(fakes.argumentsOf("nativeWallet.copyHistoryAddress"), [payee])
     }
 
     function test_incomingDetails_data() {

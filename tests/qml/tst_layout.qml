@@ -223,6 +223,38 @@ BookTestCase {
             verify(word.width >= word.implicitWidth, "with room to spare nothing is shortened")
     }
 
+    // A chapter's name never breaks inside a word: a narrow button wraps
+    // at the blanks only, and a word too long for it is made smaller or cut
+    // at its end rather than split over two lines.
+    function test_chapterWordsWhole_data() {
+        return [
+            { tag: "German 400", language: "de", width: 400 },
+            { tag: "German 300", language: "de", width: 300 },
+            { tag: "English 400", language: "en", width: 400 },
+            { tag: "Czech 300", language: "cs", width: 300 }
+        ]
+    }
+
+    function test_chapterWordsWhole(data) {
+        preferences.language = data.language
+        const book = createBook(data.width)
+        openNow(book)
+        mouseClick(part(book, "toolbarToggle"))
+        tryCompare(book.header, "height", 144)
+        waitForRendering(book.contentItem)
+        for (const index of railOrder) {
+            const button = part(book, "chapter" + index)
+            const label = button.contentItem
+            const words = button.text.split(/\s+/).filter(word => word !== "")
+            verify(label.wrapMode !== Text.Wrap && label.wrapMode !== Text.WrapAnywhere,
+                   button.text + ": no wrapping inside a word")
+            verify(label.lineCount <= words.length, button.text + ": " + label.lineCount + " lines for "
+                   + words.length + " words")
+            verify(label.contentWidth <= label.width + 0.5, button.text + ": " + label.contentWidth
+                   + " pixels of text in " + label.width)
+        }
+    }
+
     // The area lies between the header and the footer with its motto (40,
     // or 34 when compact).
     function test_cover_data() {

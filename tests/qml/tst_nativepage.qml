@@ -460,6 +460,37 @@ BookTestCase {
                 verify(!shownText(page, text), text + " is not shown")
     }
 
+    // Scrolled to its end, the page shows the status line whole: its last
+    // line, descenders and accents included, stays above the page's bottom
+    // edge with room to spare.
+    function test_statusLineInsideThePage_data() {
+        return [
+            { tag: "send, spread", chapter: 1, width: 1180 },
+            { tag: "send, compact", chapter: 1, width: 400 },
+            { tag: "history, compact", chapter: 3, width: 400 },
+            { tag: "overview, compact", chapter: 0, width: 400 }
+        ]
+    }
+
+    function test_statusLineInsideThePage(data) {
+        fakes.set("nativeWallet", "open", true)
+        fakes.set("nativeWallet", "status", "Platbu se nepodařilo odeslat. Zkontroluj připojení k uzlu a zkus to "
+                  + "znovu; peněženka zůstává odemčená a koncept platby zůstává uložený.")
+        const book = createBook(data.width)
+        openNow(book)
+        book.turnTo(data.chapter)
+        const page = pageItem(book)
+        const line = byName(page, "walletStatusLine")
+        tryVerify(() => line.visible && line.height > 0, 2000, "the status line is shown")
+        const scroll = part(book, "pageScroll")
+        waitForRendering(book.contentItem)
+        scroll.contentY = Math.max(scroll.originY, scroll.originY + scroll.contentHeight - scroll.height)
+        tryVerify(() => line.mapToItem(scroll, 0, line.height).y + 12 <= scroll.height, 2000,
+                  "the status line ends at " + line.mapToItem(scroll, 0, line.height).y + " in a page of "
+                  + scroll.height)
+        verify(line.mapToItem(scroll, 0, 0).y >= 0, "the status line begins inside the page")
+    }
+
     function test_statusLineTranslatesTheCheck() {
         const { page } = pageOn(0)
         page.validation = "Zadaná hesla se neshodují."
@@ -790,6 +821,22 @@ BookTestCase {
         fakes.set("nativeWallet", "status", "x")
         wait(0)
         compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "loaded once")
+    }
+
+    // The history names the contacts that payments went to: turning to it
+    // reads the address book once the wallet core is free.
+    function test_contactsLoadForTheHistory() {
+        const { book, page } = pageOn(0, { open: true, busy: true })
+        book.turnTo(3)
+        verify(!fakes.calls().includes("nativeWallet.loadContacts"), "not while the wallet core works")
+        fakes.set("nativeWallet", "busy", false)
+        tryVerify(() => fakes.calls().includes("nativeWallet.loadContacts"))
+        verify(!page.contactsNeedLoad)
+        fakes.set("nativeWallet", "status", "x")
+        wait(0)
+        compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "loaded once")
+        book.turnTo(2)
+        compare(fakes.calls().filter(call => call === "nativeWallet.loadContacts").length, 1, "not for receiving")
     }
 
     function test_reveal_data() {

@@ -17,6 +17,23 @@ const QString integrated = u"Zint"_s + QString(102, u'5');
 const QString txA = QString(64, u'a');
 const QString txB = QString(64, u'b');
 
+// Addresses of the local network: Alice's standard address, an integrated
+// address made from it, and her first subaddress; Bob's standard address
+// and an integrated address made from it.
+const QString alice = u"ZD2471awo2qJbnxL1y9YT37QM5E24u7bp7QzAarutbwbC88gBkEy1BeArCdaNdGoHT6skK5NepgckRazKZnocde1JF3wHBp"_s;
+const QString aliceIntegrated
+    = u"ZYRQ8dDw1ZsJbnxL1y9YT37QM5E24u7bp7QzAarutbwbC88gBkEy1BeArCdaNdGoHT6skK5NepgckRazKZnocde1SUrynML6aoxVrMuMVu"_s;
+const QString aliceSubaddress
+    = u"ZQ6k5tixTwU8QnqJ1KdxBZWaFTHejVTe6YAbG4FepJr616wqq4ZZ27NjV7PWiXEX4eCc6tjRcTpjj5HWAiRhmKwXUZkYBoD"_s;
+const QString bob = u"ZALRbbojKcJgz1kjf1CYeRZPjJizqiLny2HSE5ycR3ReitUehDsPAtmC2Z1vY3KdHBHoHqB6z6zzQ8oiypP8DMeWSP1nPdC"_s;
+const QString bobIntegrated
+    = u"ZVjmdDSiY9Lgz1kjf1CYeRZPjJizqiLny2HSE5ycR3ReitUehDsPAtmC2Z1vY3KdHBHoHqB6z6zzQ8oiypP8DMeWeXMQnUHcN5CVt2CyJg"_s;
+
+QVariantMap contact(qint64 index, const QString &name, const QString &address)
+{
+    return { { u"index"_s, index }, { u"name"_s, name }, { u"address"_s, address } };
+}
+
 const QStringList rowKeys {
     u"accountAddress"_s,
     u"additionalLock"_s,
@@ -79,6 +96,9 @@ private Q_SLOTS:
     void historyAddress_data();
     void historyAddress();
     void historyDestinations();
+    void recipientContact_data();
+    void recipientContact();
+    void withContacts();
     void parseReceipts_data();
     void parseReceipts();
     void mergeReceipts_data();
@@ -245,6 +265,85 @@ void TstHistory::historyDestinations()
     const QJsonArray kept { destination(peer, 5), destination(integrated, 0), destination(peer, 5) };
     QCOMPARE(zarn_history::historyDestinations(reported), kept);
     QCOMPARE(zarn_history::historyDestinations({}), QJsonArray());
+}
+
+void TstHistory::recipientContact_data()
+{
+    QTest::addColumn<QVariantList>("contacts");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("name");
+
+    const QVariantMap aliceRow = contact(0, u"Alice"_s, alice);
+    const QVariantMap bobRow = contact(1, u"Bob"_s, bob);
+    QTest::newRow("the saved address") << QVariantList { bobRow, aliceRow } << alice << u"Alice"_s;
+    QTest::newRow("integrated from the saved address")
+        << QVariantList { bobRow, aliceRow } << aliceIntegrated << u"Alice"_s;
+    QTest::newRow("integrated from another address") << QVariantList { aliceRow } << bobIntegrated << QString();
+    QTest::newRow("an integrated address saved as it is wins")
+        << QVariantList { aliceRow, contact(2, u"Alice's invoice"_s, aliceIntegrated) } << aliceIntegrated
+        << u"Alice's invoice"_s;
+    QTest::newRow("a subaddress is another address")
+        << QVariantList { aliceRow } << aliceSubaddress << QString();
+    QTest::newRow("a saved subaddress carries no integrated address")
+        << QVariantList { contact(3, u"Sub"_s, aliceSubaddress) } << aliceIntegrated << QString();
+    // The keys sit before the payment id: the same keys with another check
+    // and payment id are still Alice's; other characters there are not.
+    QTest::newRow("another payment id and check")
+        << QVariantList { aliceRow } << aliceIntegrated.left(99) + u"1111111"_s << u"Alice"_s;
+    QTest::newRow("other keys")
+        << QVariantList { aliceRow } << aliceIntegrated.left(40) + u"2"_s + aliceIntegrated.mid(41) << QString();
+    QTest::newRow("not base58 blocks") << QVariantList { aliceRow } << QString(106, u'z') << QString();
+    QTest::newRow("no contacts") << QVariantList() << aliceIntegrated << QString();
+    QTest::newRow("no address") << QVariantList { contact(4, u"Empty"_s, QString()) } << QString() << QString();
+}
+
+void TstHistory::recipientContact()
+{
+    QFETCH(QVariantList, contacts);
+    QFETCH(QString, recipient);
+    QFETCH(QString, name);
+    QCOMPARE(zarn_history::recipientContact(contacts, recipient).value(u"name"_s).toString(), name);
+}
+
+void TstHistory::withContacts()
+{
+    // A payment to Alice through an address made for its variable symbol,
+    // one to Bob and to a stranger, and one received by the wallet.
+    QJsonObject transfers {
+        { u"out"_s,
+            QJsonArray {
+                outEntry(txA, own, { destination(aliceIntegrated, 5), destination(peer, 7) }),
+            } },
+        { u"in"_s,
+            QJsonArray { QJsonObject {
+                { u"txid"_s, txB }, { u"address"_s, alice }, { u"amount"_s, 3 }, { u"height"_s, 4 } } } },
+    };
+    const QVariantList contacts { contact(0, u"Alice"_s, alice) };
+    const QVariantList rows = zarn_history::withContacts(
+        zarn_history::transferHistory(transfers, {}, 20, {}), contacts);
+    QCOMPARE(rows.size(), 2);
+    QVariantMap sent, received;
+    for (const QVariant &row : rows)
+        (row.toMap().value(u"incoming"_s).toBool() ? received : sent) = row.toMap();
+
+    const QVariantList recipients = sent.value(u"destinations"_s).toList();
+    QCOMPARE(recipients.size(), 2);
+    QCOMPARE(recipients.at(0).toMap().value(u"address"_s).toString(), aliceIntegrated);
+    QCOMPARE(recipients.at(0).toMap().value(u"contactName"_s).toString(), u"Alice"_s);
+    QCOMPARE(recipients.at(0).toMap().value(u"contactAddress"_s).toString(), alice);
+    QVERIFY(!recipients.at(1).toMap().contains(u"contactName"_s));
+    QVERIFY(!recipients.at(1).toMap().contains(u"contactAddress"_s));
+
+    // The wallet's own receiving address is not a recipient to name.
+    const QVariantMap receiving = received.value(u"destinations"_s).toList().value(0).toMap();
+    QCOMPARE(receiving.value(u"address"_s).toString(), alice);
+    QVERIFY(!receiving.contains(u"contactName"_s));
+
+    // Without contacts, or without a contact among the recipients, the rows
+    // stay as they are.
+    const QVariantList plain = zarn_history::transferHistory(transfers, {}, 20, {});
+    QCOMPARE(zarn_history::withContacts(plain, {}), plain);
+    QCOMPARE(zarn_history::withContacts(plain, { contact(1, u"Bob"_s, bob) }), plain);
 }
 
 void TstHistory::parseReceipts_data()

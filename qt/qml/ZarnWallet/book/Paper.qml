@@ -68,7 +68,9 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         contentWidth: width
-        contentHeight: body.implicitHeight
+        // Room below the last line: its descenders and the accents of a
+        // status line at the very end are not cut by the page's edge.
+        contentHeight: body.implicitHeight + (root.compact ? 16 : 24)
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
         }

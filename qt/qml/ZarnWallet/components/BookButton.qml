@@ -50,7 +50,12 @@ T.Button {
         font: control.font
         color: control.ink
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+        // Lines break between words only: a word too wide for a narrow
+        // button is set smaller, and cut at its end only below 9 pixels.
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: control.leftAligned ? Text.AlignLeft : Text.AlignHCenter
     }

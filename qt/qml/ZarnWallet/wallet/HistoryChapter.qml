@@ -38,7 +38,10 @@ ColumnLayout {
 
     // Every text a search may find in a row; a missing key adds nothing.
     function searchText(row) {
-        const destinations = (row.destinations || []).map(destination => destination.address || "").join(" ")
+        const destinations = (row.destinations || [])
+            .map(destination => [destination.address, destination.contactName, destination.contactAddress]
+                 .filter(text => text).join(" "))
+            .join(" ")
         return [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note, destinations]
             .map(value => value === undefined || value === null ? "" : String(value))
             .join(" ")

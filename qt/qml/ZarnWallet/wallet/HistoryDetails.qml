@@ -65,7 +65,10 @@ ColumnLayout {
             id: destination
 
             required property var modelData
-            readonly property string address: modelData.address || ""
+            readonly property string contactName: modelData.contactName || ""
+            // The contact's saved address stands for the one made for the
+            // payment, which the user never saw.
+            readonly property string address: modelData.contactAddress || modelData.address || ""
 
             objectName: "transactionDestination"
             Layout.fillWidth: true
@@ -74,6 +77,11 @@ ColumnLayout {
             Paragraph {
                 font.bold: true
                 text: (destination.modelData.amount || "") + " ZARN"
+            }
+            Paragraph {
+                objectName: "transactionContact"
+                visible: destination.contactName !== ""
+                text: destination.contactName
             }
             Paragraph {
                 font.pixelSize: 13

@@ -34,9 +34,18 @@ ColumnLayout {
         return source !== "" ? shortened(source) : qsTranslate("NativePage", "Zdroj neznámý")
     }
 
+    // A recipient from the address book shows as its name and the address
+    // the user saved, not the address made for the payment.
+    function recipientText(destination) {
+        const saved = destination.contactAddress || ""
+        if (saved === "")
+            return shortened(destination.address || "")
+        return (destination.contactName || "") + " (" + shortened(saved) + ")"
+    }
+
     function targetPart() {
         if (destinations.length === 1)
-            return shortened(destinations[0].address || "")
+            return recipientText(destinations[0])
         if (destinations.length > 1)
             return qsTranslate("NativePage", "%1 příjemců").arg(destinations.length)
         return qsTranslate("NativePage", "Příjemce neznámý")

@@ -85,8 +85,10 @@ ColumnLayout {
         Qt.inputMethod.hide()
     }
 
+    // The contacts picker lists the address book; the history names the
+    // contacts that payments went to.
     function loadVisibleContacts() {
-        if (!showContacts || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
+        if (!(showContacts || page === 3) || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
             return
         contactsNeedLoad = false
         nativeWallet.loadContacts()
@@ -170,6 +172,11 @@ ColumnLayout {
         showPool = false
         showChallenge = false
         exportResult = 0
+        // Later: a refresh asked for on the way in goes first.
+        if (page === 3) {
+            contactsNeedLoad = true
+            Qt.callLater(sheet.loadVisibleContacts)
+        }
     }
 
     Component.onCompleted: {
@@ -185,6 +192,10 @@ ColumnLayout {
         }
         showGenesis = page === 2 && hasProof && !mobile.android
         initialized = true
+        if (page === 3) {
+            contactsNeedLoad = true
+            Qt.callLater(sheet.loadVisibleContacts)
+        }
     }
 
     Component.onDestruction: {
@@ -421,6 +432,8 @@ ColumnLayout {
 
     Paragraph {
         id: statusLine
+
+        objectName: "walletStatusLine"
 
         readonly property string message: sheet.validation !== "" ? sheet.validation : nativeWallet.status
 
