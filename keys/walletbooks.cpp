@@ -186,6 +186,12 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     made->expectedAddress = wallet.currentAddress();
     made->expectedSession = wallet.currentSessionToken();
     made->tempWallet = std::make_unique<NativeWallet>(made->bookDir->path());
+    // The temporary child asks the daemon the main wallet reaches: its own
+    // node when it has one, the gateway otherwise (when it has that).
+    if (!wallet.hasGateway())
+        made->tempWallet->dropGateway();
+    if (!wallet.ownNode().isEmpty())
+        made->tempWallet->setLocalNodeEndpoint(wallet.ownNode().toString());
     job = std::move(made);
     statusOnly(tr("Připravuji peněženku…"));
 
@@ -242,6 +248,20 @@ void WalletBooks::run()
     } else {
         method = QStringLiteral("create_wallet");
         params.insert(QStringLiteral("language"), QStringLiteral("English"));
+        // Only with a known chain height: offline, the wallet RPC program
+        // would set the new wallet's scan start from an estimate and skip
+        // every block below it.
+        job->tempWallet->chainHeight([this, method, params](qint64 height) {
+            if (!job || job->rejected)
+                return;
+            if (height < 1) {
+                reject(tr("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
+                          "až bude spojení."));
+                return;
+            }
+            rpc(method, params, [this](const QJsonObject &) { readAddress(); });
+        });
+        return;
     }
     rpc(method, params, [this](const QJsonObject &) { readAddress(); });
 }

@@ -177,6 +177,15 @@ public:
     void call(const QString &method, const QJsonObject &params, ResultHandler onResult,
               FailureHandler onFailure = {}, ErrorHandler onError = {});
     void start(std::function<void()> then);
+    // The chain height (a block count) through the daemon facade, or -1 when
+    // no route answers; `then` never runs after a lock. While an offered own
+    // node is still being checked, it first waits (a few seconds at most)
+    // for that route. A new wallet is made only once this is known: a wallet
+    // RPC program of the protocol family that cannot ask a daemon sets a new
+    // wallet's scan start from its own estimate, and never scans the blocks
+    // below it, not even in a repair. Virtual for the wallet core's tests
+    // without a network, which supply a known height.
+    virtual void chainHeight(std::function<void(qint64)> then);
     void changeDirectory(const QString &directory);
     void finish(const QString &text);
     void fail(const QString &text);
@@ -219,6 +228,7 @@ public:
     // No operator gateway behind the daemon facade (NodeBridge::dropGateway);
     // for tests only.
     void dropGateway() { bridge.dropGateway(); }
+    bool hasGateway() const { return bridge.hasGateway(); }
 
     // Implemented with the payment attachments.
     void attachVoice(const QString &destination, const QString &recipient, const QString &inboxAddress, qint64 atoms,

@@ -6,12 +6,18 @@
 #include "relayjournal.h"
 #include "secrets.h"
 
+#include <QTimer>
+
 #include <sodium.h>
+
+#include <memory>
 
 namespace {
 
 // How long revealed words stay on screen.
 constexpr int wordsVisibleMs = 30000;
+// How long a new wallet waits for an offered own node to pass its check.
+constexpr int ownNodeWaitMs = 10000;
 
 const QString personalWordsAttribute = QStringLiteral("zarn.personal.words.v1");
 
@@ -76,6 +82,7 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
         if (existed) {
             method = QStringLiteral("open_wallet");
         } else if (!phrase.isEmpty()) {
+            // Restored from block 0: the scan start is given, never estimated.
             method = QStringLiteral("restore_deterministic_wallet");
             params.insert(QStringLiteral("seed"), phrase);
             params.insert(QStringLiteral("restore_height"), 0);
@@ -84,25 +91,68 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
             params.insert(QStringLiteral("language"), QStringLiteral("English"));
         }
         const bool creating = method == QLatin1String("create_wallet");
-        call(
-            method,
-            params,
-            [this, password, creating](const QJsonObject &) {
-                zarn_secrets::wipe(tagKey);
-                zarn_secrets::wipe(storedTag);
-                tagKey = QByteArray(crypto_auth_KEYBYTES, Qt::Uninitialized);
-                randombytes_buf(tagKey.data(), static_cast<size_t>(tagKey.size()));
-                storedTag = passwordTag(password, tagKey);
-                if (creating)
-                    wordsUnseen = true;
-                identity();
-            },
-            [this, existed]() {
-                fail(existed ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                             : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
-                                  "pořadí."));
-            });
+        auto open = [this, password, existed, creating, method, params]() {
+            call(
+                method,
+                params,
+                [this, password, creating](const QJsonObject &) {
+                    zarn_secrets::wipe(tagKey);
+                    zarn_secrets::wipe(storedTag);
+                    tagKey = QByteArray(crypto_auth_KEYBYTES, Qt::Uninitialized);
+                    randombytes_buf(tagKey.data(), static_cast<size_t>(tagKey.size()));
+                    storedTag = passwordTag(password, tagKey);
+                    if (creating)
+                        wordsUnseen = true;
+                    identity();
+                },
+                [this, existed]() {
+                    fail(existed ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                                 : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
+                                      "pořadí."));
+                });
+        };
+        if (!creating) {
+            open();
+            return;
+        }
+        chainHeight([this, open](qint64 height) {
+            if (height < 1) {
+                fail(tr("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
+                        "až bude spojení."));
+                return;
+            }
+            open();
+        });
     });
+}
+
+void NativeWallet::chainHeight(std::function<void(qint64)> then)
+{
+    const qint64 token = sessionToken;
+    auto ask = [this, token, then = std::move(then)]() {
+        if (token != sessionToken)
+            return;
+        bridge.blockCount([this, token, then](qint64 height) {
+            if (token == sessionToken)
+                then(height);
+        });
+    };
+    if (!bridge.ownNodePending()) {
+        ask();
+        return;
+    }
+    // The own node's check ends with a change of route when it passes, and
+    // silently when it fails: the gateway is asked after the bound.
+    auto *waiting = new QObject(this);
+    auto once = [waiting, ask, done = std::make_shared<bool>(false)]() {
+        if (*done)
+            return;
+        *done = true;
+        waiting->deleteLater();
+        ask();
+    };
+    connect(&bridge, &NodeBridge::routeChanged, waiting, once, Qt::QueuedConnection);
+    QTimer::singleShot(ownNodeWaitMs, waiting, once);
 }
 
 void NativeWallet::access(const QString &password)

@@ -51,6 +51,7 @@ public:
     // once. For tests of the wallet core alone, whose wallets must not reach
     // the build's gateway, which another test may be serving.
     void dropGateway() { gatewayUrl.clear(); }
+    bool hasGateway() const { return !gatewayUrl.isEmpty(); }
 
     // Offers the own node's endpoint, "http://127.0.0.1:<port>"; any other
     // text, the empty one included, withdraws it.
@@ -86,6 +87,8 @@ public:
 
     // The verified own node, or an empty URL while requests go to the gateway.
     QUrl ownNode() const { return activeEndpoint; }
+    // An offered own node whose identity check has not passed (yet).
+    bool ownNodePending() const { return !candidateEndpoint.isEmpty() && activeEndpoint.isEmpty(); }
 
 Q_SIGNALS:
     void routeChanged();

@@ -2319,6 +2319,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
         <translation>Die gesendete Zahlung ist fehlgeschlagen: Der Knoten hat sie verworfen, sie wird nicht bestätigt. Du kannst sie erneut senden.</translation>
     </message>
+    <message>
+        <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
+        <translation>Das ZARN-Netz ist gerade nicht erreichbar, daher kann keine neue Wallet sicher angelegt werden. Versuche es erneut, sobald die Verbindung besteht.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -3239,6 +3243,10 @@ Transaktions-ID %1</translation>
     <message>
         <source>Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.</source>
         <translation>Der Kern hat die Wörter nicht angenommen. Prüfe alle Wörter und ihre Reihenfolge.</translation>
+    </message>
+    <message>
+        <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
+        <translation>Das ZARN-Netz ist gerade nicht erreichbar, daher kann keine neue Wallet sicher angelegt werden. Versuche es erneut, sobald die Verbindung besteht.</translation>
     </message>
 </context>
 <context>

@@ -2319,6 +2319,10 @@ Available allowance · %6 ZARN</translation>
         <source>Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.</source>
         <translation>The sent payment failed: the node dropped it and it will not be confirmed. You can send it again.</translation>
     </message>
+    <message>
+        <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
+        <translation>The ZARN network is unreachable right now, so a new wallet cannot be created safely. Try again once the connection is back.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>
@@ -3239,6 +3243,10 @@ Transaction ID %1</translation>
     <message>
         <source>Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.</source>
         <translation>The core did not accept the words. Check every word and their order.</translation>
+    </message>
+    <message>
+        <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
+        <translation>The ZARN network is unreachable right now, so a new wallet cannot be created safely. Try again once the connection is back.</translation>
     </message>
 </context>
 <context>

@@ -34,7 +34,11 @@ struct Rig
 {
     explicit Rig(const QString &data)
         : data(data), wallet(std::make_unique<NativeWallet>(data)), books(std::make_unique<WalletBooks>(data, *wallet))
-    { }
+    {
+        // Its daemon is the chain's node alone: the build's gateway is the
+        // localnet services' fixed port, which another test may be serving.
+        wallet->dropGateway();
+    }
 
     QString indexPath() const { return QDir(data).filePath(u"books.json"_s); }
     QVariantMap entry(const QString &id) const
@@ -330,6 +334,14 @@ void TstWalletBooksJob::openWalletChangedMeanwhile()
 void TstWalletBooksJob::indexCreatedMeanwhile()
 {
     Rig fresh(net.book(u"fresh"_s));
+    // With no route to a daemon there is no chain height to start the new
+    // wallet's scan at: no wallet is made, and the user is told to wait.
+    QCOMPARE(fresh.add(u"random"_s),
+        u"Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení."_s);
+    QVERIFY(bookFolders(fresh.data).isEmpty());
+    QVERIFY(!QFile::exists(fresh.indexPath()));
+
+    QVERIFY(net.route(*fresh.wallet));
     fresh.books->add(u"random"_s, walletPassword, QString(), QUrl());
     QVERIFY(fresh.books->busy());
     // Another instance writes its own index while the job runs.

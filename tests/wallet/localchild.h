@@ -16,6 +16,9 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -28,6 +31,10 @@ namespace zarn_test {
 // registration that takes the busy flag and clears the status, would come
 // and go with that test, and its request log would hold this test's
 // requests.
+//
+// With no route there is no chain height, and a new wallet is made only with
+// one: this wallet knows a height as a wallet with a network would (the
+// stand-in, with no daemon, scans whatever chain it has from block 0).
 class OfflineWallet : public NativeWallet
 {
 public:
@@ -36,6 +43,18 @@ public:
     {
         setVoiceEndpoint(QUrl());
         dropGateway();
+    }
+
+    qint64 knownHeight = 1;
+
+    void chainHeight(std::function<void(qint64)> then) override
+    {
+        const qint64 token = currentSessionToken();
+        const qint64 height = knownHeight;
+        QTimer::singleShot(0, this, [this, token, height, then = std::move(then)] {
+            if (token == currentSessionToken())
+                then(height);
+        });
     }
 };
 

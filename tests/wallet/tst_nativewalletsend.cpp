@@ -81,6 +81,7 @@ private Q_SLOTS:
     void relayFaults();
     void backOff();
     void droppedByNode();
+    void createdOnlyWithHeight();
     void verifiedAfterScan();
     void storeFails();
     void lockWhileCommitted();
@@ -414,6 +415,38 @@ void TstNativeWalletSend::droppedByNode()
             && zarn_test::rowsOf(*payer, id).at(0).value(u"failed"_s).toBool() && !payer->isBusy(),
         60000);
     QCOMPARE(status(*payer), u"Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu."_s);
+}
+
+// The child, unable to ask the node for the height, would start a new
+// wallet's scan at its own estimate a few blocks ahead and never see the
+// blocks below it. No wallet is created until the height is known; then the
+// first block paid to it is seen.
+void TstNativeWalletSend::createdOnlyWithHeight()
+{
+    const qint64 height = payer->scannedBlocks();
+    QVERIFY(height > 0);
+    const QJsonObject estimate { { u"offline_create_estimate"_s, height + 5 } };
+    const QJsonObject noHeight { { u"paths"_s,
+        QJsonObject { { u"get_height"_s, QJsonObject { { u"http_status"_s, 503 } } } } } };
+
+    NativeWallet late(net.book(u"late"_s));
+    QVERIFY(net.route(late));
+    QVERIFY(net.scenario({ { u"wallet"_s, estimate }, { u"daemon"_s, noHeight }, { u"gateway"_s, noHeight } }));
+    net.mark();
+    late.access(zarn_test::walletPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(!late.isBusy(), 60000);
+    QCOMPARE(status(late),
+        u"Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení."_s);
+    QVERIFY(!late.isOpen());
+    QVERIFY(!late.exists());
+    QCOMPARE(net.walletCalls(u"create_wallet"_s), 0);
+
+    QVERIFY(net.scenario({ { u"wallet"_s, estimate } }));
+    QVERIFY(zarn_test::PaymentNetwork::unlock(late));
+    const QString address = late.property("address").toString();
+    QVERIFY(net.mineAndScan(late, 1, address));
+    QVERIFY(net.mineAndScan(late, 6));
+    QCOMPARE(zarn_test::incomingRows(late), 1);
 }
 
 void TstNativeWalletSend::verifiedAfterScan()
