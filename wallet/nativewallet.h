@@ -171,6 +171,9 @@ public:
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void copyAddress();
+    // Takes away the status line of an opened payment attachment, once the
+    // reader has turned to another chapter; any other status stays.
+    Q_INVOKABLE void clearAttachmentStatus();
 
     // For the other components of the wallet core, the wallet books and the
     // desktop services; not reachable from QML.
@@ -253,7 +256,8 @@ public:
     // Sees the application's language changes (nativewallet_history.cpp).
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Written only by main's handler of the recorder's audio state.
-    void setAudioBusy(bool busy) { audioBusy = busy; }
+    // The end of a playback also ends its status line.
+    void setAudioBusy(bool busy);
     bool isAudioBusy() const { return audioBusy; }
 
 Q_SIGNALS:
@@ -387,6 +391,10 @@ private:
     int voiceFailures = 0;
     bool autoVoice = true;
     bool audioBusy = false;
+    // The status texts that an opened attachment left: the one of its
+    // message and the one of its playback, each empty once replaced.
+    QString attachmentStatus;
+    QString playbackStatus;
     bool voiceIndexInFlight = false;
     qint64 nextVoiceIndex = 0;
     QSet<QString> voiceIdSet;

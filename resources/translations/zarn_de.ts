@@ -990,7 +990,7 @@ Schatzkammer</translation>
     </message>
     <message>
         <source>Zpráva k platbě</source>
-        <translation>Nachricht zur Zahlung</translation>
+        <translation type="vanished">Nachricht zur Zahlung</translation>
     </message>
     <message>
         <source>Zpráva příjemci</source>
@@ -1675,6 +1675,38 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Slova se sama skryjí za %1 s.</source>
         <translation>Die Worte werden in %1 s ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>Nahrávám: %1 s z 30 s</source>
+        <translation>Aufnahme: %1 s von 30 s</translation>
+    </message>
+    <message>
+        <source>Hlasitost mikrofonu</source>
+        <translation>Mikrofonpegel</translation>
+    </message>
+    <message>
+        <source>Přiložené MP3: %1 (%2 s)</source>
+        <translation>Angehängte MP3: %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>Nahrávka z mikrofonu (%1 s)</source>
+        <translation>Mikrofonaufnahme (%1 s)</translation>
+    </message>
+    <message>
+        <source>Zpráva k přijaté platbě</source>
+        <translation>Nachricht zu einer empfangenen Zahlung</translation>
+    </message>
+    <message>
+        <source>Čeká na potvrzení</source>
+        <translation>Wartet auf Bestätigung</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě +%1 ZARN · %2 · %3</source>
+        <translation>Nachricht zur Zahlung +%1 ZARN · %2 · %3</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -3125,6 +3157,10 @@ Transaktions-ID %1</translation>
     <message>
         <source>Zadej kladnou částku.</source>
         <translation>Gib einen positiven Betrag ein.</translation>
+    </message>
+    <message>
+        <source>Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.</source>
+        <translation>Aufnahme beendet: Die Aufnahme hat die Höchstlänge von 30 Sekunden erreicht.</translation>
     </message>
 </context>
 <context>

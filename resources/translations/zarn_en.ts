@@ -990,7 +990,7 @@ Treasury</translation>
     </message>
     <message>
         <source>Zpráva k platbě</source>
-        <translation>Payment message</translation>
+        <translation type="vanished">Payment message</translation>
     </message>
     <message>
         <source>Zpráva příjemci</source>
@@ -1675,6 +1675,38 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Slova se sama skryjí za %1 s.</source>
         <translation>The words disappear in %1 s.</translation>
+    </message>
+    <message>
+        <source>Nahrávám: %1 s z 30 s</source>
+        <translation>Recording: %1 s of 30 s</translation>
+    </message>
+    <message>
+        <source>Hlasitost mikrofonu</source>
+        <translation>Microphone level</translation>
+    </message>
+    <message>
+        <source>Přiložené MP3: %1 (%2 s)</source>
+        <translation>Attached MP3: %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>Nahrávka z mikrofonu (%1 s)</source>
+        <translation>Microphone recording (%1 s)</translation>
+    </message>
+    <message>
+        <source>Zpráva k přijaté platbě</source>
+        <translation>Message with a received payment</translation>
+    </message>
+    <message>
+        <source>Čeká na potvrzení</source>
+        <translation>Awaiting confirmation</translation>
+    </message>
+    <message>
+        <source>Zpráva k platbě +%1 ZARN · %2 · %3</source>
+        <translation>Message with the payment +%1 ZARN · %2 · %3</translation>
+    </message>
+    <message>
+        <source>Zavřít</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -3125,6 +3157,10 @@ Transaction ID %1</translation>
     <message>
         <source>Zadej kladnou částku.</source>
         <translation>Enter a positive amount.</translation>
+    </message>
+    <message>
+        <source>Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.</source>
+        <translation>Recording stopped: the clip reached its maximum length of 30 seconds.</translation>
     </message>
 </context>
 <context>

@@ -253,6 +253,11 @@ void FakeWallet::clearVoice()
         setValue(QStringLiteral("audioReady"), false);
 }
 
+void FakeNativeWallet::clearAttachmentStatus()
+{
+    record(QStringLiteral("clearAttachmentStatus"));
+}
+
 void FakeWallet::startVoice()
 {
     record(QStringLiteral("startVoice"));

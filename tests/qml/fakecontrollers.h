@@ -152,6 +152,7 @@ public:
     // Ends the offer, as the wallet core does; the words are the test's.
     Q_INVOKABLE void revealNew();
     Q_INVOKABLE void hideWords();
+    Q_INVOKABLE void clearAttachmentStatus();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();
     // Empties the invoice address, as the wallet core does.
@@ -206,8 +207,18 @@ class FakeWallet : public FakeController
     Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
     Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
+    Q_PROPERTY(QString audioStatus READ audioStatus NOTIFY audioChanged)
+    Q_PROPERTY(QString clipName READ clipName NOTIFY audioChanged)
+    Q_PROPERTY(int clipDurationMs READ clipDurationMs NOTIFY audioChanged)
+    Q_PROPERTY(int recordedMs READ recordedMs NOTIFY meterChanged)
+    Q_PROPERTY(double level READ level NOTIFY meterChanged)
 public:
     using FakeController::FakeController;
+    QString audioStatus() const { return value(QStringLiteral("audioStatus")).toString(); }
+    QString clipName() const { return value(QStringLiteral("clipName")).toString(); }
+    int clipDurationMs() const { return value(QStringLiteral("clipDurationMs")).toInt(); }
+    int recordedMs() const { return value(QStringLiteral("recordedMs")).toInt(); }
+    double level() const { return value(QStringLiteral("level")).toDouble(); }
     bool recording() const { return value(QStringLiteral("recording")).toBool(); }
     bool playing() const { return value(QStringLiteral("playing")).toBool(); }
     bool audioReady() const { return value(QStringLiteral("audioReady")).toBool(); }
@@ -222,6 +233,7 @@ public:
     Q_INVOKABLE QString voiceFormat() const { return value(QStringLiteral("voiceFormat")).toString(); }
 Q_SIGNALS:
     void audioChanged();
+    void meterChanged();
 };
 
 // Switches the language as the real preferences do: the translator of the

@@ -775,6 +775,67 @@ BookTestCase {
         compare(String(image.source), "")
     }
 
+    function messageDialog(page) {
+        for (let i = 0; i < page.resources.length; ++i)
+            if (page.resources[i].objectName === "paymentMessageDialog")
+                return page.resources[i]
+        fail("the payment message dialog")
+    }
+
+    // The received message is headed by its payment (amount, date and
+    // sender or contact), never by the bare transaction id, and closes with
+    // the book's own button.
+    function test_receivedMessageDialog_data() {
+        const payment = { id: "ab12cd", incoming: true, amount: "1,5", timestamp: 1765000000,
+                          sourceAddress: longAddress }
+        return [
+            { tag: "contact", history: [payment], contacts: [{ name: "Marta", address: longAddress }],
+              parts: ["+1,5 ZARN", "Marta"] },
+            { tag: "known address", history: [payment], contacts: [],
+              parts: ["+1,5 ZARN", longAddress.slice(0, 10) + "…" + longAddress.slice(-8)] },
+            { tag: "hidden sender", history: [Object.assign({}, payment, { sourceAddress: "" })], contacts: [],
+              parts: ["+1,5 ZARN", "Odesílatel skrytý"] },
+            { tag: "payment not listed", history: [], contacts: [], parts: ["Zpráva k přijaté platbě"] }
+        ]
+    }
+
+    function test_receivedMessageDialog(data) {
+        const { page } = pageOn(3, { open: true, history: data.history, contacts: data.contacts })
+        const dialog = messageDialog(page)
+        nativeWallet.paymentMessageReceived("ab12cd", "Ahoj, tady je zpráva.")
+        tryVerify(() => dialog.opened)
+        const heading = find(dialog.contentItem, item => item.objectName === "paymentMessageHeading")
+        verify(heading)
+        compare(heading.textFormat, Text.PlainText)
+        for (const part of data.parts)
+            verify(heading.text.includes(part), heading.text + " has " + part)
+        verify(!heading.text.includes("ab12cd"), heading.text)
+        const body = find(dialog.contentItem, item => item.objectName === "paymentMessageBody")
+        compare(body.text, "Ahoj, tady je zpráva.")
+        const close = find(dialog.contentItem, item => item.objectName === "paymentMessageClose")
+        compare(typeOf(close), "BookButton")
+        close.clicked()
+        tryVerify(() => !dialog.visible)
+        compare(page.messageTxId, "")
+        compare(page.receivedMessage, "")
+    }
+
+    // An opened attachment's status line belongs to the chapter it was
+    // opened on: a turn to another chapter (the altar's too) takes it away.
+    function test_chapterTurnEndsAttachmentStatus_data() {
+        return [
+            { tag: "to the altar", to: 10, cleared: true },
+            { tag: "to the send chapter", to: 1, cleared: true },
+            { tag: "same chapter", to: 3, cleared: false }
+        ]
+    }
+
+    function test_chapterTurnEndsAttachmentStatus(data) {
+        const { book } = pageOn(3, { open: true })
+        book.turnTo(data.to)
+        compare(fakes.calls().includes("nativeWallet.clearAttachmentStatus"), data.cleared)
+    }
+
     function test_lockClosesWhatShowsTheWallet() {
         const { page } = pageOn(3, { open: true })
         nativeWallet.paymentMessageReceived("ab12", "Ahoj, tady je zpráva.")

@@ -291,6 +291,44 @@ BookTestCase {
         compare(error.text, "Systém nenašel dostupný mikrofon.")
     }
 
+    // A running recording shows its time and the microphone's level, a
+    // ready clip where it came from and how long it is, and a recording
+    // stopped at its limit says so.
+    function test_recordingMeterAndClip() {
+        const page = sendPage()
+        const time = byName(page, "recordingTime")
+        const meter = byName(page, "recordingLevel")
+        const bar = byName(page, "recordingLevelBar")
+        const summary = byName(page, "clipSummary")
+        verify(!shown(time, page) && !shown(meter, page) && !shown(summary, page))
+
+        fakes.set("wallet", "recording", true)
+        fakes.set("wallet", "recordedMs", 12400)
+        fakes.set("wallet", "level", 0.5)
+        verify(shown(time, page) && shown(meter, page))
+        verify(/^Nahrávám: 12[,.]4 s z 30 s$/.test(time.text), time.text)
+        tryVerify(() => meter.width > 4, 10000, "the meter is laid out")
+        compare(bar.width, (meter.width - 4) * 0.5)
+        fakes.set("wallet", "level", 3)
+        compare(bar.width, meter.width - 4)
+
+        fakes.set("wallet", "recording", false)
+        fakes.set("wallet", "audioReady", true)
+        fakes.set("wallet", "clipDurationMs", 29600)
+        fakes.set("wallet", "audioStatus", "Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.")
+        verify(!shown(time, page))
+        verify(shown(summary, page))
+        verify(/^Nahrávka z mikrofonu \(29[,.]6 s\)$/.test(summary.text), summary.text)
+        verify(shownText(page, "Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund."))
+
+        fakes.set("wallet", "audioStatus", "")
+        fakes.set("wallet", "clipName", "<b>píseň</b>.mp3")
+        fakes.set("wallet", "clipDurationMs", 7200)
+        compare(summary.textFormat, Text.PlainText)
+        verify(/^Přiložené MP3: <b>píseň<\/b>\.mp3 \(7[,.]2 s\)$/.test(summary.text), summary.text)
+        verify(!shown(byName(page, "audioStatus"), page))
+    }
+
     // Under the recipient stands only what the reader said about the form's
     // own image; the device services' status also carries the payment
     // notices' sound failures, which are no scan result.

@@ -311,6 +311,13 @@ void TstNativeWalletVoice::sendAndOpen()
         QCOMPARE(clips.at(0), (QList<QVariant> { clip, format }));
     QVERIFY(journal(*payee, u"voice-inbox"_s).contains(id + u".json"_s));
     QVERIFY(journal(*payee, u"voice-played"_s).contains(id + u".json"_s));
+    // The status line goes with its action: the end of the clip's playback
+    // takes the playback's line, a turn to another chapter the message's.
+    payee->setAudioBusy(true);
+    payee->setAudioBusy(false);
+    QCOMPARE(status(*payee), message.isEmpty() ? QString() : opened);
+    payee->clearAttachmentStatus();
+    QCOMPARE(status(*payee), QString());
 
     // The sender opens its own copy from its history.
     QVERIFY(net.mineAndScan(*payer, 0) || ready(*payer));
@@ -323,6 +330,12 @@ void TstNativeWalletVoice::sendAndOpen()
     QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 30000);
     QCOMPARE(ownMessages.count(), message.isEmpty() ? 0 : 1);
     QCOMPARE(ownClips.count(), clip.isEmpty() ? 0 : 1);
+    // A later status is no attachment's and stays.
+    payer->finish(u"Jiný stav"_s);
+    payer->setAudioBusy(true);
+    payer->setAudioBusy(false);
+    payer->clearAttachmentStatus();
+    QCOMPARE(status(*payer), u"Jiný stav"_s);
 }
 
 // A failed upload keeps the outbox file and backs off; the retry delivers

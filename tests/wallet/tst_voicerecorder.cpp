@@ -1,4 +1,6 @@
 #include "mp3frames.h"
+#include "voicelevel.h"
+#include "voicemedia.h"
 #include "wallet.h"
 
 #include <QAudioDevice>
@@ -8,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,9 @@ private Q_SLOTS:
     void importMp3_data();
     void importMp3();
     void importReplacesAndClears();
+    void importedClipNameAndLength();
+    void peakLevel_data();
+    void peakLevel();
     void clipChangedOnDisk();
     void receivedClip();
     void noMicrophone();
@@ -191,6 +198,74 @@ void TstVoiceRecorder::importMp3()
     QVERIFY(wallet.audioReady());
     QCOMPARE(wallet.voiceFormat(), u"mp3"_s);
     QCOMPARE(wallet.voiceData(), error.isEmpty() ? bytes : mp3frames::frames(5));
+}
+
+// The attached MP3 shows its own file name and length; a removal or a
+// refused import leaves nothing of it behind.
+void TstVoiceRecorder::importedClipNameAndLength()
+{
+    const QByteArray bytes = mp3frames::frames(100);
+    qint64 length = 0;
+    QVERIFY(zarn_voice::mp3Duration(bytes, &length));
+    QVERIFY(length > 0);
+    Wallet wallet;
+    QCOMPARE(wallet.clipName(), QString());
+    QCOMPARE(wallet.clipDurationMs(), 0);
+    wallet.importMp3(QUrl::fromLocalFile(writeFile(u"Píseň k platbě.mp3"_s, bytes)));
+    QCOMPARE(wallet.clipName(), u"Píseň k platbě.mp3"_s);
+    QCOMPARE(wallet.clipDurationMs(), int(length));
+    QCOMPARE(wallet.audioStatus(), QString());
+
+    const QByteArray shorter = mp3frames::frames(10);
+    qint64 shorterLength = 0;
+    QVERIFY(zarn_voice::mp3Duration(shorter, &shorterLength));
+    wallet.importMp3(QUrl::fromLocalFile(writeFile(u"druhá.mp3"_s, shorter)));
+    QCOMPARE(wallet.clipName(), u"druhá.mp3"_s);
+    QCOMPARE(wallet.clipDurationMs(), int(shorterLength));
+
+    wallet.clearVoice();
+    QCOMPARE(wallet.clipName(), QString());
+    QCOMPARE(wallet.clipDurationMs(), 0);
+}
+
+void TstVoiceRecorder::peakLevel_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("level");
+
+    const auto int16 = [](std::initializer_list<qint16> samples) {
+        QByteArray bytes;
+        for (qint16 sample : samples)
+            bytes.append(reinterpret_cast<const char *>(&sample), sizeof sample);
+        return bytes;
+    };
+    const auto floats = [](std::initializer_list<float> samples) {
+        QByteArray bytes;
+        for (float sample : samples)
+            bytes.append(reinterpret_cast<const char *>(&sample), sizeof sample);
+        return bytes;
+    };
+    const qint32 quarter = 1 << 29;
+    QTest::newRow("silence") << int16({ 0, 0, 0 }) << int(QAudioFormat::Int16) << 0.0;
+    QTest::newRow("negative peak counts") << int16({ 100, -16384, 8192 }) << int(QAudioFormat::Int16) << 0.5;
+    QTest::newRow("full scale negative") << int16({ -32768 }) << int(QAudioFormat::Int16) << 1.0;
+    QTest::newRow("half sample ignored") << int16({ 8192 }) + QByteArray(1, '\x7f') << int(QAudioFormat::Int16) << 0.25;
+    QTest::newRow("unsigned bytes") << QByteArray("\x80\xc0\x80", 3) << int(QAudioFormat::UInt8) << 0.5;
+    QTest::newRow("int32") << QByteArray(reinterpret_cast<const char *>(&quarter), 4) << int(QAudioFormat::Int32) << 0.25;
+    QTest::newRow("float clipped") << floats({ 0.1f, -1.5f }) << int(QAudioFormat::Float) << 1.0;
+    QTest::newRow("float not a number") << floats({ std::numeric_limits<float>::quiet_NaN(), 0.25f })
+                                        << int(QAudioFormat::Float) << 0.25;
+    QTest::newRow("unknown format") << int16({ 30000 }) << int(QAudioFormat::Unknown) << 0.0;
+    QTest::newRow("empty") << QByteArray() << int(QAudioFormat::Int16) << 0.0;
+}
+
+void TstVoiceRecorder::peakLevel()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, format);
+    QFETCH(double, level);
+    QCOMPARE(zarn_voice::peakLevel(block, QAudioFormat::SampleFormat(format)), level);
 }
 
 void TstVoiceRecorder::importReplacesAndClears()

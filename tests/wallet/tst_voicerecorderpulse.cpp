@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void recordsAcceptedClip();
+    void stopsAtLimit();
 
 private:
     QTemporaryDir scratch;
@@ -35,12 +37,12 @@ private:
 
 namespace {
 
-// One second of a 440 Hz tone, 16-bit mono at 44100 Hz.
-QByteArray toneWave()
+// Seconds of a 440 Hz tone, 16-bit mono at 44100 Hz.
+QByteArray toneWave(int seconds = 1)
 {
     const int rate = 44100;
     QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
+    for (int i = 0; i < rate * seconds; ++i) {
         const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
         samples.append(char(value & 0xFF));
         samples.append(char((value >> 8) & 0xFF));
@@ -127,6 +129,50 @@ void TstVoiceRecorderPulse::recordsAcceptedClip()
     QVERIFY2(format == u"ogg"_s || format == u"m4a"_s, qPrintable(format));
     const QByteArray clip = wallet.voiceData();
     QVERIFY(zarn_voice::validMedia(clip, format));
+}
+
+// A recording that reaches its limit stops by itself and says so; while it
+// runs, its time and the microphone's level are shown.
+void TstVoiceRecorderPulse::stopsAtLimit()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioInput().isNull(), 10000);
+    Wallet wallet;
+    wallet.setRecordingLimit(5000);
+    int longest = 0;
+    double loudest = 0;
+    connect(&wallet, &Wallet::meterChanged, this, [&] {
+        longest = std::max(longest, wallet.recordedMs());
+        loudest = std::max(loudest, wallet.level());
+    });
+
+    const QString wave = scratch.filePath(u"long-tone.wav"_s);
+    QFile waveFile(wave);
+    QVERIFY(waveFile.open(QIODevice::WriteOnly));
+    waveFile.write(toneWave(8));
+    waveFile.close();
+    tone.waitForFinished(15000); // the tone of the test before
+    tone.start(QStandardPaths::findExecutable(u"paplay"_s), { wave });
+    QVERIFY(tone.waitForStarted());
+    wallet.startVoice();
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.recording());
+
+    // Never stopped by the test.
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 30000);
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.audioReady());
+    QCOMPARE(wallet.audioStatus(), u"Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund."_s);
+    QVERIFY2(wallet.clipDurationMs() > 0 && wallet.clipDurationMs() <= 5000,
+             qPrintable(QString::number(wallet.clipDurationMs())));
+    QCOMPARE(wallet.clipName(), QString());
+    QVERIFY2(longest > 0, qPrintable(QString::number(longest)));
+    QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
+    QCOMPARE(wallet.level(), 0.0);
+
+    wallet.clearVoice();
+    QCOMPARE(wallet.audioStatus(), QString());
+    QCOMPARE(wallet.recordedMs(), 0);
+    QCOMPARE(wallet.clipDurationMs(), 0);
 }
 
 QTEST_MAIN(TstVoiceRecorderPulse)

@@ -276,6 +276,8 @@ void NativeWallet::decryptVoiceRecord(
             voiceIdSet.insert(id);
             finish(decoded.text.isEmpty() ? tr("Přehrávám ověřený zvuk k platbě.")
                                           : tr("Zpráva k platbě byla ověřena a dešifrována."));
+            attachmentStatus = status;
+            playbackStatus = decoded.text.isEmpty() && !decoded.audio.isEmpty() ? status : QString();
             if (!decoded.text.isEmpty())
                 Q_EMIT paymentMessageReceived(id, decoded.text);
             if (!decoded.audio.isEmpty())
@@ -305,5 +307,30 @@ void NativeWallet::maybeAutoVoice()
         autoVoiceTried.insert(id);
         playPaymentVoice(id, true);
         return;
+    }
+}
+
+void NativeWallet::setAudioBusy(bool busy)
+{
+    const bool ended = audioBusy && !busy;
+    audioBusy = busy;
+    if (!ended || playbackStatus.isEmpty())
+        return;
+    const bool current = !busyFlag && status == playbackStatus;
+    playbackStatus.clear();
+    if (current) {
+        status.clear();
+        Q_EMIT changed();
+    }
+}
+
+void NativeWallet::clearAttachmentStatus()
+{
+    const bool current = !busyFlag && !attachmentStatus.isEmpty() && status == attachmentStatus;
+    attachmentStatus.clear();
+    playbackStatus.clear();
+    if (current) {
+        status.clear();
+        Q_EMIT changed();
     }
 }

@@ -1,11 +1,13 @@
 #include "wallet.h"
 
 #include "tamramount.h"
+#include "voicelevel.h"
 #include "voicemedia.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>
 #include <QAudioOutput>
+#include <QAudioSource>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +21,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int clipLimitMs = 30000;
+// A stop takes effect a few frames late: the recording is stopped this much
+// before its limit, so that the finished clip still fits under it.
+constexpr int stopMarginMs = 500;
 constexpr int noteLimit = 280;
 constexpr int amountTextLimit = 48;
 const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devnet-summary.json");
@@ -40,11 +48,11 @@ struct Wallet::Media
 Wallet::Wallet(QObject *parent) : QObject(parent)
 {
     recordTimer.setSingleShot(true);
-    recordTimer.setInterval(clipLimitMs);
+    recordTimer.setInterval(clipLimitMs - stopMarginMs);
     playTimer.setSingleShot(true);
     playTimer.setInterval(clipLimitMs);
 
-    connect(&recordTimer, &QTimer::timeout, this, &Wallet::stopVoice);
+    connect(&recordTimer, &QTimer::timeout, this, &Wallet::stopAtLimit);
     connect(&playTimer, &QTimer::timeout, this, &Wallet::stopPlayer);
 }
 
@@ -52,6 +60,12 @@ Wallet::~Wallet()
 {
     // The media objects go first, without reporting their last changes to
     // the rest of this object.
+    if (levelSource) {
+        if (levelInput)
+            levelInput->disconnect(this);
+        levelSource->stop();
+        levelSource.reset();
+    }
     if (mediaObjects) {
         mediaObjects->player.disconnect(this);
         mediaObjects->recorder.disconnect(this);
@@ -83,8 +97,11 @@ Wallet::Media &Wallet::media()
         }
     });
     connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
-        if (duration >= clipLimitMs && recordingFlag)
-            stopVoice();
+        if (!recordingFlag)
+            return;
+        setMeter(int(std::min<qint64>(duration, clipLimitMs)), inputLevel);
+        if (duration >= recordingLimit - stopMarginMs)
+            stopAtLimit();
     });
     connect(&recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
         if (state == QMediaRecorder::StoppedState && recordingFlag)
@@ -92,7 +109,9 @@ Wallet::Media &Wallet::media()
     });
     connect(&recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString &) {
         recordingFlag = false;
+        limitReached = false;
         recordTimer.stop();
+        stopLevelMeter();
         if (!clipPath.isEmpty())
             QFile::remove(clipPath);
         failAudio(tr("Nahrávku se nepodařilo uložit."));
@@ -120,6 +139,73 @@ void Wallet::stopPlayer()
 void Wallet::setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission)
 {
     microphone = std::move(permission);
+}
+
+void Wallet::setRecordingLimit(int milliseconds)
+{
+    recordingLimit = std::clamp(milliseconds, stopMarginMs + 1, clipLimitMs);
+    recordTimer.setInterval(recordingLimit - stopMarginMs);
+}
+
+void Wallet::stopAtLimit()
+{
+    if (!recordingFlag)
+        return;
+    limitReached = true;
+    stopVoice();
+}
+
+void Wallet::setMeter(int elapsedMs, double peak)
+{
+    if (elapsedMs == recordedTime && qFuzzyCompare(peak + 1, inputLevel + 1))
+        return;
+    recordedTime = elapsedMs;
+    inputLevel = peak;
+    Q_EMIT meterChanged();
+}
+
+// The recorder reports no level, so a second, small capture of the same
+// microphone feeds the meter; without it the recording goes on unmetered.
+void Wallet::startLevelMeter(const QAudioDevice &device)
+{
+    stopLevelMeter();
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format))
+        format = device.preferredFormat();
+    levelSource = std::make_unique<QAudioSource>(device, format);
+    levelInput = levelSource->start();
+    if (!levelInput) {
+        levelSource.reset();
+        return;
+    }
+    const QAudioFormat::SampleFormat sampleFormat = format.sampleFormat();
+    const qint64 frameBytes = std::max(1, format.bytesPerFrame());
+    // Whole frames only: a frame split between two reads waits for its rest.
+    connect(levelInput, &QIODevice::readyRead, this, [this, sampleFormat, frameBytes, partial = QByteArray()]() mutable {
+        if (!levelInput)
+            return;
+        QByteArray block = partial + levelInput->readAll();
+        const qsizetype whole = block.size() / frameBytes * frameBytes;
+        partial = block.mid(whole);
+        block.truncate(whole);
+        if (recordingFlag)
+            setMeter(recordedTime, zarn_voice::peakLevel(block, sampleFormat));
+    });
+}
+
+void Wallet::stopLevelMeter()
+{
+    if (levelSource) {
+        if (levelInput)
+            levelInput->disconnect(this);
+        levelInput = nullptr;
+        levelSource->stop();
+        levelSource.reset();
+    }
+    setMeter(recordedTime, 0);
 }
 
 void Wallet::failAudio(const QString &text)
@@ -179,6 +265,7 @@ void Wallet::beginRecording()
     }
     clearVoice();
     clipPath = attachmentFolder.filePath(name);
+    limitReached = false;
     Media &objects = media();
     objects.input.setDevice(device);
     objects.recorder.setMediaFormat(format);
@@ -187,6 +274,8 @@ void Wallet::beginRecording()
     objects.recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
     recordingFlag = true;
     recordTimer.start();
+    setMeter(0, 0);
+    startLevelMeter(device);
     objects.recorder.record();
     Q_EMIT audioChanged();
 }
@@ -202,6 +291,8 @@ void Wallet::finishRecording()
 {
     recordTimer.stop();
     recordingFlag = false;
+    stopLevelMeter();
+    const bool atLimit = std::exchange(limitReached, false);
     const QFileInfo clip(clipPath);
     const QMediaRecorder &recorder = media().recorder;
     const qint64 duration = recorder.duration();
@@ -210,6 +301,10 @@ void Wallet::finishRecording()
         && clip.size() <= zarn_voice::maximumRecordingSize;
     if (accepted) {
         audioReadyFlag = true;
+        clipDuration = int(duration);
+        clipNameText.clear();
+        if (atLimit)
+            audioStatusText = tr("Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.");
         Q_EMIT audioChanged();
         return;
     }
@@ -237,7 +332,8 @@ void Wallet::importMp3(const QUrl &source)
         return;
     }
     const QByteArray bytes = file.read(zarn_voice::maximumMp3Size + 1);
-    if (!file.atEnd() || !zarn_voice::mp3Duration(bytes, nullptr)) {
+    qint64 duration = 0;
+    if (!file.atEnd() || !zarn_voice::mp3Duration(bytes, &duration)) {
         failAudio(tr("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
         return;
     }
@@ -249,6 +345,8 @@ void Wallet::importMp3(const QUrl &source)
         return;
     }
     audioReadyFlag = true;
+    clipDuration = int(duration);
+    clipNameText = source.fileName();
     Q_EMIT audioChanged();
 }
 
@@ -262,6 +360,7 @@ void Wallet::playVoice()
     }
     clearReceivedVoice();
     audioErrorText.clear();
+    audioStatusText.clear();
     QMediaPlayer &player = media().player;
     player.setSource(QUrl::fromLocalFile(clipPath));
     player.play();
@@ -273,6 +372,9 @@ void Wallet::clearVoice()
     clearReceivedVoice();
     permissionPending = false;
     recordTimer.stop();
+    limitReached = false;
+    stopLevelMeter();
+    setMeter(0, 0);
     if (recordingFlag) {
         // Cleared first, so the recorder's stop does not finish the clip.
         recordingFlag = false;
@@ -286,7 +388,10 @@ void Wallet::clearVoice()
     if (!clipPath.isEmpty())
         QFile::remove(clipPath);
     audioReadyFlag = false;
+    clipDuration = 0;
+    clipNameText.clear();
     audioErrorText.clear();
+    audioStatusText.clear();
     Q_EMIT audioChanged();
 }
 

@@ -3,6 +3,8 @@
 #include "attachmentfolder.h"
 #include "microphonepermission.h"
 
+#include <QAudioDevice>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,6 +13,9 @@
 #include <QVariantMap>
 
 #include <memory>
+
+class QAudioSource;
+class QIODevice;
 
 // The voice clip of the payment being composed: recorded from the
 // microphone (at most 30 s) or imported as MP3, played back, and handed
@@ -27,6 +32,18 @@ class Wallet : public QObject
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
     Q_PROPERTY(QString audioError READ audioError NOTIFY audioChanged)
+    // What ended the last action when it ended by itself (the recording's
+    // time limit); empty otherwise.
+    Q_PROPERTY(QString audioStatus READ audioStatus NOTIFY audioChanged)
+    // The clip made ready: the imported MP3's file name (empty for a
+    // recording) and its length in milliseconds.
+    Q_PROPERTY(QString clipName READ clipName NOTIFY audioChanged)
+    Q_PROPERTY(int clipDurationMs READ clipDurationMs NOTIFY audioChanged)
+    // While recording: the running time in milliseconds and the input's
+    // loudest recent sample, 0 to 1. They change many times a second, hence
+    // a signal of their own.
+    Q_PROPERTY(int recordedMs READ recordedMs NOTIFY meterChanged)
+    Q_PROPERTY(double level READ level NOTIFY meterChanged)
 public:
     explicit Wallet(QObject *parent = nullptr);
     ~Wallet() override;
@@ -37,6 +54,11 @@ public:
     bool audioReady() const { return audioReadyFlag; }
     bool playing() const;
     QString audioError() const { return audioErrorText; }
+    QString audioStatus() const { return audioStatusText; }
+    QString clipName() const { return clipNameText; }
+    int clipDurationMs() const { return clipDuration; }
+    int recordedMs() const { return recordedTime; }
+    double level() const { return inputLevel; }
 
     Q_INVOKABLE QString prepare(const QString &recipient, const QString &amount, const QString &note);
     Q_INVOKABLE void clearDraft();
@@ -53,10 +75,13 @@ public:
 
     // For a platform that asks for the microphone, and for tests.
     void setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission);
+    // The longest recording, 30 s unless a test shortens it.
+    void setRecordingLimit(int milliseconds);
 
 Q_SIGNALS:
     void draftChanged();
     void audioChanged();
+    void meterChanged();
 
 private:
     struct Media;
@@ -70,6 +95,10 @@ private:
     void beginRecording();
     void finishRecording();
     void failAudio(const QString &text);
+    void stopAtLimit();
+    void startLevelMeter(const QAudioDevice &device);
+    void stopLevelMeter();
+    void setMeter(int elapsedMs, double peak);
 
     AttachmentFolder attachmentFolder;
     std::unique_ptr<Media> mediaObjects;
@@ -79,6 +108,15 @@ private:
     QString clipPath;
     QString receivedPath;
     QString audioErrorText;
+    QString audioStatusText;
+    QString clipNameText;
+    std::unique_ptr<QAudioSource> levelSource;
+    QIODevice *levelInput = nullptr;
+    int recordingLimit = 30000;
+    int clipDuration = 0;
+    int recordedTime = 0;
+    double inputLevel = 0;
+    bool limitReached = false;
     bool recordingFlag = false;
     bool audioReadyFlag = false;
     bool permissionPending = false;

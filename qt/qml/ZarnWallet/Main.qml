@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 // The book window: a closed cover that opens into the chapters. It keeps the
 // current chapter, holds the one page of that chapter, and is the only place
 // where turning pages acts on the wallet: leaving the send chapter stops the
-// voice recorder, every change of chapter hides revealed recovery words, and
+// voice recorder, every change of chapter hides revealed recovery words and
+// the status line of an opened payment attachment, and
 // closing the book locks the wallet. Made from the Controls templates, as
 // the style's window only sets the colour: the style loads with the first
 // page or overlay that needs it, after the first frame.
@@ -53,8 +54,10 @@ T.ApplicationWindow {
             return
         if (page === 1 && index !== 1)
             wallet.stopVoice()
-        if (index !== page)
+        if (index !== page) {
             nativeWallet.hideWords()
+            nativeWallet.clearAttachmentStatus()
+        }
         page = index
         if (later.item)
             later.item.openedBook.scrollToTop()

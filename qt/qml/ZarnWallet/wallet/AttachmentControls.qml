@@ -14,6 +14,10 @@ ColumnLayout {
 
     spacing: 10
 
+    function seconds(milliseconds) {
+        return (milliseconds / 1000).toLocaleString(Qt.locale(), "f", 1)
+    }
+
     Paragraph {
         text: qsTranslate("NativePage", "Zpráva pro příjemce (nepovinná)")
     }
@@ -57,6 +61,39 @@ ColumnLayout {
         }
     }
 
+    RowLayout {
+        Layout.fillWidth: true
+        visible: wallet.recording
+        spacing: 10
+
+        Paragraph {
+            objectName: "recordingTime"
+            Layout.fillWidth: false
+            text: qsTranslate("NativePage", "Nahrávám: %1 s z 30 s").arg(root.seconds(wallet.recordedMs))
+        }
+        Rectangle {
+            objectName: "recordingLevel"
+            Layout.fillWidth: true
+            implicitHeight: 12
+            radius: 3
+            color: "#fffaee"
+            border.color: "#cabb9d"
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: qsTranslate("NativePage", "Hlasitost mikrofonu")
+
+            Rectangle {
+                objectName: "recordingLevelBar"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.margins: 2
+                width: Math.max(0, parent.width - 4) * Math.min(1, Math.max(0, wallet.level))
+                radius: 2
+                color: "#8a5a2b"
+            }
+        }
+    }
+
     Paragraph {
         text: qsTranslate("NativePage", "Zvuk: nejvýše 30 sekund. Mikrofon 256 kB, MP3 512 kB.")
     }
@@ -77,6 +114,14 @@ ColumnLayout {
         onAccepted: wallet.importMp3(selectedFile)
     }
 
+    Paragraph {
+        objectName: "clipSummary"
+        visible: wallet.audioReady
+        text: wallet.clipName !== ""
+              ? qsTranslate("NativePage", "Přiložené MP3: %1 (%2 s)").arg(wallet.clipName).arg(root.seconds(wallet.clipDurationMs))
+              : qsTranslate("NativePage", "Nahrávka z mikrofonu (%1 s)").arg(root.seconds(wallet.clipDurationMs))
+    }
+
     RowLayout {
         Layout.fillWidth: true
         visible: wallet.audioReady
@@ -90,6 +135,12 @@ ColumnLayout {
             text: qsTranslate("NativePage", "Odebrat")
             onClicked: wallet.clearVoice()
         }
+    }
+
+    Paragraph {
+        objectName: "audioStatus"
+        visible: wallet.audioStatus !== ""
+        text: wallet.audioStatus
     }
 
     Paragraph {

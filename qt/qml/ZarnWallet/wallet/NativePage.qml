@@ -492,50 +492,15 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    PaymentMessageDialog {
         id: paymentMessageDialog
 
         parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
-        margins: 12
-        width: parent ? Math.min(600, parent.width - 24) : 320
-        height: parent ? Math.min(implicitHeight, parent.height - 24) : 500
-        title: qsTr("Zpráva k platbě")
-        standardButtons: Dialog.Close
+        txId: sheet.messageTxId
+        message: sheet.receivedMessage
         onClosed: {
             sheet.receivedMessage = ""
             sheet.messageTxId = ""
-        }
-
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 8
-
-            Paragraph {
-                wrapMode: Text.WrapAnywhere
-                font.pixelSize: 12
-                text: sheet.messageTxId
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 40
-                Layout.preferredHeight: Math.min(300, messageBody.implicitHeight + 20)
-
-                TextArea {
-                    id: messageBody
-
-                    readOnly: true
-                    text: sheet.receivedMessage
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    selectByMouse: true
-                    color: "#30221b"
-                    Accessible.name: qsTr("Zpráva příjemci")
-                }
-            }
         }
     }
 }
