@@ -1,25 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
-
-namespace zarn_bridge {
-
-// Writes `bytes` to a connected socket: while nothing of an earlier write
-// waits in the socket's own buffer, straight to the kernel, and only what
-// the kernel does not take through the buffer. A socket's buffered write
-// switches its write notifier on and off again, and each switch wakes the
-// event loop: a small request or reply costs two wake-ups fewer this way.
-// The bytes go out in order either way, and bytesWritten() is emitted only
-// for what went through the buffer.
-void writeNow(QTcpSocket *socket, const QByteArray &bytes);
-
-} // namespace zarn_bridge
 
 // One POST to the own node on the loopback: HTTP/1.1 over a plain socket,
 // written straight from the caller's body and read on the GUI thread, with
@@ -49,15 +35,11 @@ public:
         struct Kept
         {
             QTcpSocket *socket;
-            QDeadlineTimer expiry;
+            QTimer *expiry;
         };
         void release(qsizetype index);
         void drop(QTcpSocket *socket);
-        void expire();
-        QList<Kept> idle; // most recently used last, so the first expires first
-        // One timer for all of them, at the first one's expiry: a timer of
-        // each would be made and registered for every request.
-        QTimer expiryTimer;
+        QList<Kept> idle; // most recently used last
     };
 
     // Sends `body` to "/<path>" at 127.0.0.1:<port> at once, over a
