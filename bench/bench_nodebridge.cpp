@@ -9,9 +9,20 @@
 // program started as "relay <node port>") shows what any relay between the
 // two costs on this machine: it copies the bytes of each connection to the
 // node and back, blocking reads and writes on a thread of its own, with
-// no checks; the facade is measured against it too.
+// no checks; the facade is measured against it too. Two general-purpose
+// reverse proxies, haproxy and nginx, each on one thread and keeping
+// connections alive to the client and to the node, are the baselines the
+// facade is held to; each is started by the benchmark when it is installed
+// (its configuration written to a temporary folder, listening on 127.0.0.1
+// only) and left out with a line saying so when it is not.
+//
+// Every client keeps its connection for the next request whenever the
+// server lets it (a reply without "Connection: close"), as an HTTP/1.1
+// client does; the facade answers one request per connection, so its
+// clients connect anew each time.
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
+//                                [seconds of each parallel round]
 
 #include "benchclock.h"
 #include "fakedaemon.h"
@@ -22,11 +33,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -88,12 +103,15 @@ bool sendAll(int fd, const char *data, qsizetype size)
 
 // Reads one HTTP message from `fd` into `buffer` (kept between calls, so
 // that no fresh pages are touched per request): the whole message by its
-// Content-Length, or false. `blank` is where its header block ends.
-bool readMessage(int fd, std::vector<char> &buffer, qsizetype &blank, qsizetype &total)
+// Content-Length, or false. `blank` is where its header block ends;
+// `closing` tells whether the header block says "Connection: close".
+bool readMessage(int fd, std::vector<char> &buffer, qsizetype &blank, qsizetype &total, bool *closing = nullptr)
 {
     qsizetype size = 0;
     blank = -1;
     total = -1;
+    if (buffer.empty())
+        buffer.resize(65536);
     while (total < 0 || size < total) {
         if (size == qsizetype(buffer.size()))
             buffer.resize(buffer.size() * 2);
@@ -110,6 +128,10 @@ bool readMessage(int fd, std::vector<char> &buffer, qsizetype &blank, qsizetype 
         const QByteArray head = seen.first(blank).toByteArray().toLower();
         const qsizetype at = head.indexOf("content-length:");
         total = blank + 4 + (at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong());
+        if (closing)
+            *closing = head.contains("\r\nconnection: close");
+        if (total > qsizetype(buffer.size()))
+            buffer.resize(total);
     }
     return true;
 }
@@ -125,6 +147,58 @@ QByteArray readReply(int fd)
     return QByteArray(buffer.data() + blank + 4, total - blank - 4);
 }
 
+// One client of one server: sends each request on the connection it kept
+// from the last one, when the server kept it open, else on a new one.
+class KeptClient
+{
+public:
+    explicit KeptClient(quint16 port)
+        : port(port)
+    {
+    }
+    KeptClient(const KeptClient &) = delete;
+    KeptClient &operator=(const KeptClient &) = delete;
+    ~KeptClient() { drop(); }
+
+    // The body of the reply, or an empty array.
+    QByteArray exchange(const QByteArray &bytes)
+    {
+        // A kept connection the server has meanwhile closed fails at once:
+        // one more try, on a new connection.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool reused = fd >= 0;
+            if (fd < 0)
+                fd = connectTo(port, true);
+            if (fd < 0)
+                return {};
+            qsizetype blank = 0;
+            qsizetype total = 0;
+            bool closing = true;
+            if (sendAll(fd, bytes.constData(), bytes.size()) && readMessage(fd, buffer, blank, total, &closing)) {
+                QByteArray body(buffer.data() + blank + 4, total - blank - 4);
+                if (closing)
+                    drop();
+                return body;
+            }
+            drop();
+            if (!reused)
+                return {};
+        }
+        return {};
+    }
+
+private:
+    void drop()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    quint16 port;
+    int fd = -1;
+    std::vector<char> buffer;
+};
+
 // One request on a new connection, as the wallet RPC child makes them.
 QByteArray exchange(quint16 port, const QByteArray &bytes)
 {
@@ -138,33 +212,89 @@ QByteArray exchange(quint16 port, const QByteArray &bytes)
     return body;
 }
 
-// Milliseconds per request, the median of the rounds, straight, through
-// the plain relay and through the facade in turns, so that a slower moment
-// of the machine weighs on all alike.
+// A server the clients are measured against, and the port it listens on.
+struct Server
+{
+    QString name;
+    quint16 port = 0;
+};
+
+// Milliseconds per request through each server, the median of rounds in
+// which the servers take turns, so that a slower moment of the machine
+// weighs on all alike. `kept`: each server's client keeps its connection
+// between requests where the server allows it; else every request comes on
+// a new connection.
 struct Measure
 {
-    double directMs = 0;
-    double relayMs = 0;
-    double facadeMs = 0;
+    std::vector<double> ms;
     bool ok = true;
 };
 
-Measure measure(quint16 node, quint16 relay, quint16 facade, const QByteArray &bytes, const QByteArray &expected,
-                int rounds)
+Measure measure(const std::vector<Server> &servers, const QByteArray &bytes, const QByteArray &expected, int rounds,
+                bool kept)
 {
     Measure result;
-    // A round each first, so that none pays for a cold start.
-    result.ok = exchange(node, bytes) == expected && exchange(relay, bytes) == expected
-        && exchange(facade, bytes) == expected;
-    const auto through = [&](quint16 port) {
-        return [&, port] { result.ok = exchange(port, bytes) == expected && result.ok; };
+    std::vector<std::unique_ptr<KeptClient>> clients;
+    for (const Server &server : servers)
+        clients.push_back(std::make_unique<KeptClient>(server.port));
+    const auto once = [&](size_t index) {
+        const QByteArray reply = kept ? clients[index]->exchange(bytes) : exchange(servers[index].port, bytes);
+        result.ok = reply == expected && result.ok;
     };
-    const auto [directMs, relayMs, facadeMs]
-        = zarn_bench::medians(rounds, through(node), through(relay), through(facade));
-    result.directMs = directMs;
-    result.relayMs = relayMs;
-    result.facadeMs = facadeMs;
+    // A round each first, so that none pays for a cold start.
+    for (size_t index = 0; index < servers.size(); ++index)
+        once(index);
+    std::vector<std::vector<double>> times(servers.size());
+    QElapsedTimer clock;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t index = 0; index < servers.size(); ++index) {
+            clock.start();
+            once(index);
+            times[index].push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    for (std::vector<double> &figures : times)
+        result.ms.push_back(zarn_bench::median(std::move(figures)));
     return result;
+}
+
+// Requests a second that `clients` threads, each on its own kept
+// connection, get through one server together during `seconds`.
+double parallelRate(quint16 port, const QByteArray &bytes, const QByteArray &expected, int clients, double seconds,
+                    bool *ok)
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> served{0};
+    std::atomic<bool> wrong{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&] {
+            KeptClient client(port);
+            while (!go.load())
+                std::this_thread::yield();
+            qint64 count = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (client.exchange(bytes) != expected) {
+                    wrong = true;
+                    break;
+                }
+                ++count;
+            }
+            served += count;
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    go = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(seconds * 1000)));
+    stop = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    if (wrong)
+        *ok = false;
+    return double(served.load()) / elapsed;
 }
 
 // The median of one kind of request through one server alone.
@@ -236,29 +366,24 @@ int listenAndTell()
     return listener;
 }
 
-// The stand-in node: a few threads, each taking a connection and serving it
-// to its end, with no hand-over between threads.
+// The stand-in node: a thread for each connection, serving it to its end,
+// so that any number of clients and proxies may keep connections open.
 int runNode()
 {
     const int listener = listenAndTell();
     if (listener < 0)
         return 1;
 
-    const QByteArray large = largeBody();
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([listener, &large] {
-            std::vector<char> buffer(largeSize + 65536);
-            for (;;) {
-                const int fd = ::accept(listener, nullptr, nullptr);
-                if (fd >= 0)
-                    serveConnection(fd, large, buffer);
-            }
-        });
+    static const QByteArray large = largeBody();
+    for (;;) {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd >= 0) {
+            std::thread([fd] {
+                std::vector<char> buffer;
+                serveConnection(fd, large, buffer);
+            }).detach();
+        }
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    return 0;
 }
 
 // Copies what arrives on either connection to the other until both ends
@@ -358,6 +483,118 @@ struct Helper
     }
 };
 
+// The load average of the last minute, as the system reports it.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll().split(' ').value(0));
+}
+
+// A free port on the loopback for a proxy that cannot be told to pick one:
+// the system's choice, let go again just before the proxy takes it.
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A general-purpose reverse proxy to the stand-in node, started from a
+// configuration in a folder of its own, on one thread, keeping connections
+// alive to its clients and to the node.
+struct Proxy
+{
+    QString name;
+    QTemporaryDir folder;
+    QProcess process;
+    quint16 port = 0;
+    QString missing; // why the proxy is not measured, or empty
+
+    Proxy(const QString &program, quint16 node)
+        : name(program)
+    {
+        const QString executable = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"),
+                                                                            QStringLiteral("/usr/local/sbin"),
+                                                                            QStringLiteral("/usr/bin")});
+        if (executable.isEmpty()) {
+            missing = program + QStringLiteral(" is not installed");
+            return;
+        }
+        port = freePort();
+        QStringList arguments;
+        QByteArray configuration;
+        const QByteArray at = "127.0.0.1:" + QByteArray::number(port);
+        const QByteArray upstream = "127.0.0.1:" + QByteArray::number(node);
+        const QByteArray dir = folder.path().toLocal8Bit();
+        if (program == QLatin1String("haproxy")) {
+            configuration = "global\n  nbthread 1\n  maxconn 4096\n  tune.bufsize 65536\n"
+                            "defaults\n  mode http\n  option http-keep-alive\n  http-reuse always\n"
+                            "  timeout connect 5s\n  timeout client 35s\n  timeout server 35s\n"
+                            "  timeout http-keep-alive 35s\n"
+                            "frontend facade\n  bind "
+                + at + "\n  default_backend node\nbackend node\n  server node " + upstream + "\n";
+            arguments = {QStringLiteral("-db"), QStringLiteral("-f"), folder.filePath(QStringLiteral("proxy.cfg"))};
+        } else {
+            configuration = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir
+                + "/nginx.pid;\nerror_log " + dir
+                + "/error.log;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
+                  "  client_body_temp_path "
+                + dir + "/body;\n  proxy_temp_path " + dir + "/proxy;\n  fastcgi_temp_path " + dir
+                + "/fastcgi;\n  uwsgi_temp_path " + dir + "/uwsgi;\n  scgi_temp_path " + dir
+                + "/scgi;\n  upstream node { server " + upstream
+                + "; keepalive 128; }\n  server {\n    listen " + at
+                + ";\n    keepalive_requests 1000000;\n    keepalive_timeout 35s;\n"
+                  "    client_max_body_size 4m;\n    client_body_buffer_size 4m;\n"
+                  "    location / {\n      proxy_pass http://node;\n      proxy_http_version 1.1;\n"
+                  "      proxy_set_header Connection \"\";\n      proxy_buffer_size 64k;\n"
+                  "      proxy_buffers 64 64k;\n      proxy_busy_buffers_size 128k;\n    }\n  }\n}\n";
+            arguments = {QStringLiteral("-e"), folder.filePath(QStringLiteral("error.log")), QStringLiteral("-p"),
+                         folder.path(), QStringLiteral("-c"), folder.filePath(QStringLiteral("proxy.cfg"))};
+        }
+        QFile file(folder.filePath(QStringLiteral("proxy.cfg")));
+        if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(configuration) != configuration.size()) {
+            missing = QStringLiteral("no configuration could be written for ") + program;
+            return;
+        }
+        file.close();
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(executable, arguments);
+        if (!process.waitForStarted(10000)) {
+            missing = program + QStringLiteral(" did not start");
+            return;
+        }
+        // Listening once a connection is taken.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+            const int fd = connectTo(port, true);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            process.waitForFinished(50);
+        }
+        missing = program + QStringLiteral(" did not listen on 127.0.0.1:") + QString::number(port);
+    }
+    ~Proxy()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
 // Opens `count` connections to the facade that never finish a request: with
 // `announced` 0 they send nothing, else a header block announcing that many
 // bytes and all of them but the last. Writes what the kernel takes without
@@ -409,6 +646,7 @@ int main(int argc, char **argv)
     const int largeRounds = arguments.size() > 1 ? arguments.at(1).toInt() : 50;
     const int smallRounds = arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
     const int crowding = arguments.size() > 3 ? arguments.at(3).toInt() : 500;
+    const double parallelSeconds = arguments.size() > 4 ? arguments.at(4).toDouble() : 1.0;
     QTextStream out(stdout);
 
     Helper node;
@@ -428,43 +666,84 @@ int main(int argc, char **argv)
             out << "The plain relay did not start.\n";
             return 1;
         }
-        const auto measured = [&](const QByteArray &bytes, const QByteArray &expected, int rounds) {
-            return measure(node.port, relay.port, facade.port, bytes, expected, rounds);
-        };
-        const QByteArray large = largeBody();
-        const Measure bulk = measured(request("/get_blocks.bin", large), large, largeRounds);
-        const Measure upload = measured(request("/get_outs.bin", large), "ok", largeRounds);
-        const Measure download = measured(request("/get_hashes.bin", "x"), large, largeRounds);
-        const Measure chatty = measured(request("/json_rpc", smallRequest), smallReply, smallRounds);
-        ok = bulk.ok && upload.ok && download.ok && chatty.ok;
+        std::vector<Server> servers{{QStringLiteral("direct"), node.port},
+                                    {QStringLiteral("relay"), relay.port},
+                                    {QStringLiteral("facade"), facade.port}};
+        std::vector<std::unique_ptr<Proxy>> proxies;
+        for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
+            auto proxy = std::make_unique<Proxy>(program, node.port);
+            if (!proxy->missing.isEmpty()) {
+                out << "Left out: " << proxy->missing << ".\n";
+                continue;
+            }
+            servers.push_back({program, proxy->port});
+            proxies.push_back(std::move(proxy));
+        }
+        const size_t facadeIndex = 2;
 
-        out << "Daemon facade, own-node route, 127.0.0.1, one connection per request, " << largeRounds
-            << " rounds of each 2 MiB workload, " << smallRounds << " small requests\n";
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                   .arg(QStringLiteral("workload"), -36)
-                   .arg(QStringLiteral("direct"), 11)
-                   .arg(QStringLiteral("facade"), 11)
-                   .arg(QStringLiteral("added"), 11)
-                   .arg(QStringLiteral("throughput"), 11)
-                   .arg(QStringLiteral("relay"), 11)
-                   .arg(QStringLiteral("relay thr."), 11);
-        auto row = [&out](const QString &name, const Measure &measure) {
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                       .arg(name, -36)
-                       .arg(QString::number(measure.directMs, 'f', 3) + QStringLiteral(" ms"), 11)
-                       .arg(QString::number(measure.facadeMs, 'f', 3) + QStringLiteral(" ms"), 11)
-                       .arg(QString::number(measure.facadeMs - measure.directMs, 'f', 3) + QStringLiteral(" ms"), 11)
-                       .arg(QString::number(measure.directMs / measure.facadeMs, 'f', 3), 11)
-                       .arg(QString::number(measure.relayMs, 'f', 3) + QStringLiteral(" ms"), 11)
-                       .arg(QString::number(measure.directMs / measure.relayMs, 'f', 3), 11);
+        const QByteArray large = largeBody();
+        struct Row
+        {
+            QString name;
+            Measure measure;
         };
-        row(QStringLiteral("2 MiB request, 2 MiB reply"), bulk);
-        row(QStringLiteral("2 MiB request, short reply"), upload);
-        row(QStringLiteral("short request, 2 MiB reply"), download);
-        row(QStringLiteral("46-byte JSON-RPC request"), chatty);
-        out << "median milliseconds per request; added: facade minus direct; throughput: direct time over facade "
-               "time (1 = as fast as the node alone); relay, relay thr.: the same through the plain relay, what any "
-               "relay between the two costs here\n\n";
+        std::vector<Row> rows;
+        const QByteArray small = request("/json_rpc", smallRequest);
+        rows.push_back({QStringLiteral("2 MiB request, 2 MiB reply"),
+                        measure(servers, request("/get_blocks.bin", large), large, largeRounds, true)});
+        rows.push_back({QStringLiteral("2 MiB request, short reply"),
+                        measure(servers, request("/get_outs.bin", large), "ok", largeRounds, true)});
+        rows.push_back({QStringLiteral("short request, 2 MiB reply"),
+                        measure(servers, request("/get_hashes.bin", "x"), large, largeRounds, true)});
+        rows.push_back({QStringLiteral("46-byte request, kept connection"),
+                        measure(servers, small, smallReply, smallRounds, true)});
+        rows.push_back({QStringLiteral("46-byte request, new connection"),
+                        measure(servers, small, smallReply, smallRounds, false)});
+        for (const Row &row : rows)
+            ok = ok && row.measure.ok;
+
+        out << "Daemon facade, own-node route, 127.0.0.1, " << largeRounds << " rounds of each 2 MiB workload, "
+            << smallRounds << " small requests; load average " << loadAverage() << "\n";
+        QString header = QStringLiteral("%1").arg(QStringLiteral("workload"), -34);
+        for (const Server &server : servers)
+            header += QStringLiteral(" %1").arg(server.name, 11);
+        for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
+            header += QStringLiteral(" %1").arg(QStringLiteral("vs ") + servers[index].name, 11);
+        out << header << "\n";
+        for (const Row &row : rows) {
+            QString line = QStringLiteral("%1").arg(row.name, -34);
+            for (const double ms : row.measure.ms)
+                line += QStringLiteral(" %1").arg(QString::number(ms, 'f', 3) + QStringLiteral(" ms"), 11);
+            for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
+                line += QStringLiteral(" %1").arg(
+                    QString::number(row.measure.ms[index] / row.measure.ms[facadeIndex], 'f', 3), 11);
+            out << line << "\n";
+        }
+
+        // Many clients at once, each on a kept connection; the servers take
+        // turns, and each figure is the median of its rounds.
+        constexpr int parallelClients = 64;
+        constexpr int parallelRounds = 3;
+        std::vector<std::vector<double>> rates(servers.size());
+        for (int round = 0; round < parallelRounds; ++round) {
+            for (size_t index = 0; index < servers.size(); ++index)
+                rates[index].push_back(
+                    parallelRate(servers[index].port, small, smallReply, parallelClients, parallelSeconds, &ok));
+        }
+        std::vector<double> rate;
+        for (std::vector<double> &figures : rates)
+            rate.push_back(zarn_bench::median(std::move(figures)));
+        QString line = QStringLiteral("%1").arg(QStringLiteral("64 clients, 46-byte requests"), -34);
+        for (const double figure : rate)
+            line += QStringLiteral(" %1").arg(QString::number(figure, 'f', 0) + QStringLiteral("/s"), 11);
+        for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
+            line += QStringLiteral(" %1").arg(QString::number(rate[facadeIndex] / rate[index], 'f', 3), 11);
+        out << line << "\n";
+        out << "median milliseconds per request (the last row: requests a second of " << parallelClients
+            << " clients at once, " << parallelRounds << " rounds of " << parallelSeconds
+            << " s); each client keeps its connection where the server allows it, except in the \"new connection\" "
+               "row; the facade answers one request per connection. relay: a plain byte relay, no checks; haproxy, "
+               "nginx: one thread each. vs <proxy>: the facade's throughput over the proxy's (1 = as fast)\n\n";
     }
 
     // Crowding: a fresh facade each time, so that its peak memory is this
