@@ -1,5 +1,7 @@
 #include "nodeleftovers.h"
 
+#include "processinfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,30 +12,8 @@
 
 namespace zarn_node {
 
-namespace {
-
-QString linkTarget(const QString &path)
-{
-    char buffer[4096];
-    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    if (size <= 0 || size_t(size) >= sizeof buffer)
-        return {};
-    return QFile::decodeName(QByteArray(buffer, size));
-}
-
-QStringList commandLine(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    // The daemon's line is 30 short arguments; a longer one is not ours.
-    for (const QByteArray &part : file.read(65536).split('\0'))
-        arguments.append(QFile::decodeName(part));
-    return arguments;
-}
-
-} // namespace
+using zarn_process::commandLine;
+using zarn_process::linkTarget;
 
 QList<qint64> daemonsIn(const QString &dataDirectory)
 {
@@ -67,16 +47,7 @@ QList<qint64> daemonsIn(const QString &dataDirectory)
 
 bool processRunning(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = file.read(4096);
-    // "pid (name) S ...": the name may hold spaces and parentheses.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0 || close + 2 >= stat.size())
-        return false;
-    const char state = stat.at(close + 2);
-    return state != 'Z' && state != 'X' && state != 'x';
+    return zarn_process::running(pid);
 }
 
 void signalProcesses(const QList<qint64> &pids, int signal)

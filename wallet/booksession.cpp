@@ -1,5 +1,7 @@
 #include "booksession.h"
 
+#include "processinfo.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -14,44 +16,9 @@ namespace zarn_booksession {
 
 namespace {
 
-QString linkTarget(const QString &path)
-{
-    char buffer[4096];
-    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    if (size <= 0 || size_t(size) >= sizeof buffer)
-        return {};
-    return QFile::decodeName(QByteArray(buffer, size));
-}
-
-QStringList commandLine(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    // The command line of the wallet RPC program is short; a longer one is
-    // not ours.
-    const QList<QByteArray> parts = file.read(65536).split('\0');
-    for (const QByteArray &part : parts)
-        arguments.append(QFile::decodeName(part));
-    return arguments;
-}
-
-// Whether the process still runs: a zombie has ended, it only waits for its
-// parent to collect it.
-bool running(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = file.read(4096);
-    // "pid (name) S ...": the name may hold spaces and parentheses.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0 || close + 2 >= stat.size())
-        return false;
-    const char state = stat.at(close + 2);
-    return state != 'Z' && state != 'X' && state != 'x';
-}
+using zarn_process::commandLine;
+using zarn_process::linkTarget;
+using zarn_process::running;
 
 // The session folder (a path inside the book) that a working directory lies
 // in, or empty. A removed folder still shows, with " (deleted)" appended.

@@ -431,6 +431,9 @@ void TstNativeWalletSend::createdOnlyWithHeight()
 
     NativeWallet late(net.book(u"late"_s));
     QVERIFY(net.route(late));
+    // The build's gateway is a fixed loopback port that another test's local
+    // network may serve meanwhile: it would hand out a height of its own.
+    late.dropGateway();
     QVERIFY(net.scenario({ { u"wallet"_s, estimate }, { u"daemon"_s, noHeight }, { u"gateway"_s, noHeight } }));
     net.mark();
     late.access(zarn_test::walletPassword);
