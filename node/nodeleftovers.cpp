@@ -21,19 +21,8 @@ QList<qint64> daemonsIn(const QString &dataDirectory)
     const QString folder = QFileInfo(dataDirectory).canonicalFilePath();
     if (folder.isEmpty())
         return found;
-    const uid_t user = ::geteuid();
-    const qint64 self = ::getpid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid == self)
-            continue;
-        struct stat info
-        {
-        };
-        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != user)
-            continue;
+    const QList<qint64> processes = zarn_process::ownProcesses();
+    for (const qint64 pid : processes) {
         if (linkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)) != folder)
             continue;
         const QStringList arguments = commandLine(pid);

@@ -52,19 +52,8 @@ QList<Leftover> findLeftovers(const QString &book)
     const QString canonicalBook = QFileInfo(book).canonicalFilePath();
     if (canonicalBook.isEmpty())
         return found;
-    const uid_t user = ::geteuid();
-    const qint64 self = ::getpid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid == self)
-            continue;
-        struct stat info
-        {
-        };
-        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != user)
-            continue;
+    const QList<qint64> processes = zarn_process::ownProcesses();
+    for (const qint64 pid : processes) {
         const QString session = sessionOf(linkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)), canonicalBook);
         if (!session.isEmpty() && walletDirectoryIs(commandLine(pid), canonicalBook))
             found.append({ pid, session });

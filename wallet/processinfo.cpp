@@ -1,7 +1,9 @@
 #include "processinfo.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarn_process {
@@ -25,6 +27,24 @@ QStringList commandLine(qint64 pid)
     for (const QByteArray &part : parts)
         arguments.append(QFile::decodeName(part));
     return arguments;
+}
+
+QList<qint64> ownProcesses()
+{
+    QList<qint64> found;
+    const uid_t user = ::geteuid();
+    const qint64 self = ::getpid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || pid == self)
+            continue;
+        struct stat info {};
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) == 0 && info.st_uid == user)
+            found.append(pid);
+    }
+    return found;
 }
 
 bool running(qint64 pid)

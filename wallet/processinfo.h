@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ QString linkTarget(const QString &path);
 // The process's arguments, the program first; empty when unreadable. Only
 // the first 64 KiB are read: a longer line belongs to no child of ours.
 QStringList commandLine(qint64 pid);
+
+// The other processes of this user (never this one), by their /proc entries.
+QList<qint64> ownProcesses();
 
 // Whether the process still runs: a zombie has ended, it only waits for its
 // parent to collect it.
