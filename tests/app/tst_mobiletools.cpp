@@ -2,6 +2,7 @@
 #include "nativewallet.h"
 #include "paymentnotifier.h"
 #include "walletbooks.h"
+#include "../wallet/localchild.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -57,8 +58,9 @@ QVariantMap row(int n, qint64 timestamp, bool incoming = true, bool failed = fal
     };
 }
 
-// The controller with a wallet core that never starts a child: the tests set
-// its address and history rows and announce the load themselves.
+// The controller with a wallet core that starts a child only where a test
+// opens it, off every operator service; most tests set its address and
+// history rows and announce the load themselves.
 struct Rig
 {
     explicit Rig(const QString &book) : wallet(book), books(book, wallet), tools(wallet, books) { }
@@ -76,7 +78,7 @@ struct Rig
     // What the player was last given to play; empty while none exists.
     QUrl played() const { return player() ? player()->source() : QUrl(); }
 
-    NativeWallet wallet;
+    zarn_test::OfflineWallet wallet;
     WalletBooks books;
     MobileTools tools;
 };

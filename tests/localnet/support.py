@@ -133,23 +133,33 @@ class LocalnetCase(unittest.TestCase):
         book = os.path.join(self.tmp.name, name)
         os.makedirs(session, exist_ok=True)
         os.makedirs(book, exist_ok=True)
-        port = free_port()
-        argv = [wallet_program(), "--wallet-dir", book, "--rpc-bind-ip", "127.0.0.1", "--rpc-bind-port", str(port),
-                "--daemon-address", f"127.0.0.1:{daemon_port}", "--rpc-ssl", "disabled", "--daemon-ssl", "disabled",
-                "--allow-mismatched-daemon-version", "--log-file", os.devnull, "--log-level", "0"]
-        process = self.spawn(argv, cwd=session)
-        login_path = os.path.join(session, f"monero-wallet-rpc.{port}.login")
+        # The port is free when chosen, but another program may take it
+        # before the stand-in binds it: such a start is tried again.
+        ended = object()
+        for attempt in range(5):
+            port = free_port()
+            argv = [wallet_program(), "--wallet-dir", book, "--rpc-bind-ip", "127.0.0.1", "--rpc-bind-port",
+                    str(port), "--daemon-address", f"127.0.0.1:{daemon_port}", "--rpc-ssl", "disabled",
+                    "--daemon-ssl", "disabled", "--allow-mismatched-daemon-version", "--log-file", os.devnull,
+                    "--log-level", "0"]
+            process = self.spawn(argv, cwd=session)
+            login_path = os.path.join(session, f"monero-wallet-rpc.{port}.login")
 
-        def login():
-            if process.popen.poll() is not None:
-                self.fail("the wallet stand-in ended: " + process.popen.stderr.read().decode(errors="replace"))
-            try:
-                with open(login_path) as handle:
-                    return handle.read()
-            except FileNotFoundError:
-                return None
+            def login():
+                if process.popen.poll() is not None:
+                    return ended
+                try:
+                    with open(login_path) as handle:
+                        return handle.read()
+                except FileNotFoundError:
+                    return None
 
-        text = wait_for(login, timeout=15)
+            text = wait_for(login, timeout=120)
+            if text is not ended:
+                break
+            error = process.popen.stderr.read().decode(errors="replace")
+            if "Address already in use" not in error or attempt == 4:
+                self.fail("the wallet stand-in ended: " + error)
         user, password = text.strip().split(":")
         client = WalletClient(port, user, password)
         self.addCleanup(client.close)
