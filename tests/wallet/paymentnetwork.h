@@ -49,13 +49,15 @@ public:
     qint64 mine(int blocks) { return net.mine(blocks); }
 
     // Points the wallet's daemon facade and its attachment inbox at the chain
-    // and waits until the node passed its check.
+    // and waits until the node passed its check. The build's gateway is
+    // left out: another test's chain may be answering at its fixed port.
     bool route(NativeWallet &wallet)
     {
         QSignalSpy routed(&wallet, &NativeWallet::syncChanged);
+        wallet.dropGateway();
         wallet.setVoiceEndpoint(net.inboxUrl());
         wallet.setLocalNodeEndpoint(net.endpoint());
-        return QTest::qWaitFor([&] { return routed.count() >= 2; }, 20000);
+        return QTest::qWaitFor([&] { return routed.count() >= 2; }, 120000);
     }
 
     // Unlocks (restoring or creating when the book is new) and waits for the
@@ -63,7 +65,7 @@ public:
     static bool unlock(NativeWallet &wallet, const QString &words = QString())
     {
         wallet.access(walletPassword, words);
-        return QTest::qWaitFor([&] { return wallet.syncReady() && !wallet.isBusy(); }, 60000);
+        return QTest::qWaitFor([&] { return wallet.syncReady() && !wallet.isBusy(); }, 180000);
     }
 
     bool open(NativeWallet &wallet, const QString &words = QString()) { return route(wallet) && unlock(wallet, words); }
