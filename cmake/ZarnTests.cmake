@@ -5,8 +5,10 @@
 # HOME of its own, created empty for each run, the offscreen platform and a
 # fixed locale, so that settings, data locations and number formats never
 # leak between runs or from the developer's desktop; the wallet core starts
-# the localnet wallet RPC stand-in.
+# the localnet wallet RPC stand-in. A test function that hangs ends before
+# CTest's time-out, with QtTest's stack trace of every thread in the log.
 set(ZARN_TEST_ENV
+    "QTEST_FUNCTION_TIMEOUT=240000"
     "QT_QPA_PLATFORM=offscreen"
     "LANG=C.UTF-8"
     "LC_ALL=C.UTF-8"

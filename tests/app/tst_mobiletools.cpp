@@ -3,6 +3,7 @@
 #include "paymentnotifier.h"
 #include "walletbooks.h"
 #include "../wallet/localchild.h"
+#include "soundserver.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -186,9 +187,7 @@ bool TstMobileTools::startSoundServer()
     soundServer.setProcessEnvironment(environment);
     soundServer.setStandardOutputFile(QProcess::nullDevice());
     soundServer.setStandardErrorFile(QProcess::nullDevice());
-    // A server left behind by a crashed run ends a minute after its last
-    // client.
-    soundServer.start(program, { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=60"_s, u"-F"_s, config.fileName() });
+    soundServer.start(program, zarn_test::soundServerArguments(config.fileName()));
     const QString socket = runtime + u"/pulse/native"_s;
     return QTest::qWaitFor(
                [&] { return QFileInfo::exists(socket) || soundServer.state() == QProcess::NotRunning; }, 20000)

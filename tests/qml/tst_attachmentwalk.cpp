@@ -10,6 +10,7 @@
 #include "attachmentfolder.h"
 #include "nativewallet.h"
 #include "localnetwalk.h"
+#include "../soundserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -399,8 +400,7 @@ public:
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStandardPaths::findExecutable(u"pulseaudio"_s),
-            { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"-F"_s, config });
+        process.start(QStandardPaths::findExecutable(u"pulseaudio"_s), zarn_test::soundServerArguments(config));
         return process.waitForStarted()
             && QTest::qWaitFor([runtime] { return QFile::exists(runtime + u"/pulse/native"_s); }, 15000);
     }

@@ -3,6 +3,7 @@
 // sources), fed with a tone while the recorder runs.
 #include "voicemedia.h"
 #include "wallet.h"
+#include "soundserver.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -84,7 +85,7 @@ void TstVoiceRecorderPulse::initTestCase()
     file.close();
 
     server.setProgram(pulseaudio);
-    server.setArguments({ u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"-F"_s, config });
+    server.setArguments(zarn_test::soundServerArguments(config));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     QVERIFY(server.waitForStarted());
