@@ -223,6 +223,10 @@ public:
     // The clock of the payment re-checks and relay back-off, in Unix seconds;
     // the system clock unless a test sets another.
     void setClock(std::function<qint64()> clock);
+    // How long, at most, chainHeight() waits for an offered own node's check
+    // to end; ten seconds unless a test lengthens it to show that the end of
+    // the check, not the bound, ends the wait.
+    void setOwnNodeWait(int milliseconds) { ownNodeWaitMs = milliseconds; }
 
     // The inbox service of the payment attachments; the build's unless a test
     // points it at its own stand-in. An empty URL means no inbox service:
@@ -386,6 +390,7 @@ private:
     void maybeAutoVoice();
 
     std::optional<QUrl> voiceEndpoint;
+    int ownNodeWaitMs = 10000;
     qint64 nextVoiceRetry = 0;
     qint64 nextVoiceRegistration = 0;
     int voiceFailures = 0;

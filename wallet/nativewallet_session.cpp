@@ -16,8 +16,6 @@ namespace {
 
 // How long revealed words stay on screen.
 constexpr int wordsVisibleMs = 30000;
-// How long a new wallet waits for an offered own node to pass its check.
-constexpr int ownNodeWaitMs = 10000;
 
 const QString personalWordsAttribute = QStringLiteral("zarn.personal.words.v1");
 
@@ -142,7 +140,9 @@ void NativeWallet::chainHeight(std::function<void(qint64)> then)
         return;
     }
     // The own node's check ends with a change of route when it passes, and
-    // silently when it fails: the gateway is asked after the bound.
+    // with a refusal when it fails: the height is then asked of the route
+    // that stands, the gateway after a refusal. The bound only covers a
+    // check whose end never comes.
     auto *waiting = new QObject(this);
     auto once = [waiting, ask, done = std::make_shared<bool>(false)]() {
         if (*done)
@@ -152,6 +152,7 @@ void NativeWallet::chainHeight(std::function<void(qint64)> then)
         ask();
     };
     connect(&bridge, &NodeBridge::routeChanged, waiting, once, Qt::QueuedConnection);
+    connect(&bridge, &NodeBridge::ownNodeRefused, waiting, once, Qt::QueuedConnection);
     QTimer::singleShot(ownNodeWaitMs, waiting, once);
 }
 

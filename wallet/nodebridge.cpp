@@ -243,6 +243,7 @@ void NodeBridge::setLocalEndpoint(const QString &endpoint)
         return;
     candidateEndpoint = offered;
     activeEndpoint.clear();
+    identityChecking = !offered.isEmpty();
     ownNodeConnections.clear();
     ++routeGeneration;
     Q_EMIT routeChanged();
@@ -252,23 +253,36 @@ void NodeBridge::setLocalEndpoint(const QString &endpoint)
 
 void NodeBridge::checkIdentity(const QUrl &candidate, quint64 generation)
 {
-    // A failed step ends the check silently: requests stay on the gateway
-    // until the next endpoint is offered.
-    identityRead(candidate, generation, QStringLiteral("get_info"), {}, [this, candidate, generation](QJsonObject info) {
-        if (!zarn_bridge::nodeInfoMatches(info))
-            return;
-        const QJsonObject params{{QStringLiteral("height"), 0}};
-        identityRead(candidate, generation, QStringLiteral("get_block_header_by_height"), params,
-                     [this, candidate, generation](QJsonObject block) {
-                         if (!zarn_bridge::genesisHeaderMatches(block.value(QLatin1String("block_header")).toObject()))
-                             return;
-                         if (generation != routeGeneration)
-                             return;
-                         activeEndpoint = candidate;
-                         ++routeGeneration;
-                         Q_EMIT routeChanged();
-                     });
-    });
+    // A failed step ends the check: requests stay on the gateway until the
+    // next endpoint is offered, and whoever waits for the check's end (a new
+    // wallet's height) hears of it at once. identityRead() calls back only
+    // while the route is the one the check began on.
+    const auto refuse = [this] {
+        identityChecking = false;
+        Q_EMIT ownNodeRefused();
+    };
+    identityRead(candidate, generation, QStringLiteral("get_info"), {},
+                 [this, candidate, generation, refuse](QJsonObject info) {
+                     if (!zarn_bridge::nodeInfoMatches(info)) {
+                         refuse();
+                         return;
+                     }
+                     const QJsonObject params{{QStringLiteral("height"), 0}};
+                     identityRead(candidate, generation, QStringLiteral("get_block_header_by_height"), params,
+                                  [this, candidate, generation, refuse](QJsonObject block) {
+                                      if (generation != routeGeneration)
+                                          return;
+                                      if (!zarn_bridge::genesisHeaderMatches(
+                                              block.value(QLatin1String("block_header")).toObject())) {
+                                          refuse();
+                                          return;
+                                      }
+                                      activeEndpoint = candidate;
+                                      identityChecking = false;
+                                      ++routeGeneration;
+                                      Q_EMIT routeChanged();
+                                  });
+                 });
 }
 
 void NodeBridge::identityRead(const QUrl &endpoint, quint64 generation, const QString &method,

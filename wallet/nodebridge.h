@@ -86,11 +86,16 @@ public:
 
     // The verified own node, or an empty URL while requests go to the gateway.
     QUrl ownNode() const { return activeEndpoint; }
-    // An offered own node whose identity check has not passed (yet).
-    bool ownNodePending() const { return !candidateEndpoint.isEmpty() && activeEndpoint.isEmpty(); }
+    // An offered own node whose identity check is under way: it ends with
+    // routeChanged() when the node passes, ownNodeRefused() when it fails.
+    bool ownNodePending() const { return identityChecking; }
 
 Q_SIGNALS:
     void routeChanged();
+    // The offered own node failed its identity check (a wrong answer, an
+    // error, no answer in time); requests stay on the gateway until an
+    // endpoint is offered again. The route itself did not change.
+    void ownNodeRefused();
     // The own node accepted a raw transaction.
     void localTransactionQueued();
     // A forwarded request was answered, by the own node (`ownNode`) or by the
@@ -129,6 +134,7 @@ private:
     QNetworkAccessManager localNetwork;
     QUrl activeEndpoint;
     QUrl candidateEndpoint;
+    bool identityChecking = false;
     QUrl gatewayUrl;
     quint64 routeGeneration = 0;
     // Empty until the first gateway request when the build's file is meant.

@@ -5,16 +5,22 @@
 // the next block B's history opens the message and plays the clip. Pictures
 // of each stage in Czech, English and German go into the folder the build
 // names. A logout (SIGTERM) while B plays the clip ends the program with its
-// wallet RPC child and leaves no decrypted clip behind.
+// wallet RPC child and leaves no decrypted clip behind; so it does with B's
+// own node running, whose daemon ends with the program, and each later start
+// (after a SIGTERM or a SIGKILL) runs exactly one daemon in the node's data
+// folder.
 #include "application.h"
 #include "attachmentfolder.h"
 #include "nativewallet.h"
 #include "localnetwalk.h"
+#include "processinfo.h"
+#include "zarnnodehost.h"
 #include "../soundserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <vector>
@@ -45,6 +52,24 @@ using zarn_walk::recordMessage;
 using zarn_walk::Scratch;
 using zarn_walk::Step;
 using zarn_walk::valueAfter;
+
+// The node daemons of this user that run in the data folder, by the folder
+// their command line names after "--data-dir".
+QStringList daemonsIn(const QString &dataDirectory)
+{
+    QStringList found;
+    const QString folder = QFileInfo(dataDirectory).canonicalFilePath();
+    if (folder.isEmpty())
+        return found;
+    for (const qint64 pid : zarn_process::ownProcesses()) {
+        const QStringList arguments = zarn_process::commandLine(pid);
+        const qsizetype at = arguments.indexOf(u"--data-dir"_s);
+        if (at >= 0 && at + 1 < arguments.size() && QFileInfo(arguments.at(at + 1)).canonicalFilePath() == folder
+            && zarn_process::running(pid))
+            found.append(QString::number(pid));
+    }
+    return found;
+}
 
 class Walker : public zarn_walk::BookWalker
 {
@@ -74,8 +99,27 @@ private:
             steps = resumedPayerSteps();
         else if (scenario == QLatin1String("received-terminated"))
             steps = terminatedSteps();
+        else if (scenario == QLatin1String("own-node-terminated"))
+            steps = ownNodeTerminatedSteps();
+        else if (scenario == QLatin1String("own-node-restarted"))
+            steps = ownNodeRestartedSteps(false);
+        else if (scenario == QLatin1String("own-node-killed"))
+            steps = ownNodeRestartedSteps(true);
         return steps;
     }
+
+    void constructed(QObject *object, const QString &name) override
+    {
+        BookWalker::constructed(object, name);
+        // From the start: a node that starts by itself may pass its check
+        // before the first step.
+        if (auto *host = qobject_cast<ZarnNodeHost *>(object))
+            QObject::connect(host, &ZarnNodeHost::rpcEndpointChanged, host, [this](const QString &endpoint) {
+                nodeEndpoint = endpoint;
+            });
+    }
+
+    ZarnNodeHost *host() const { return qobject_cast<ZarnNodeHost *>(objects.value(u"zarnNodeHost"_s)); }
 
     QObject *recorder() const { return objects.value(u"wallet"_s); }
     QVariantMap review() const { return wallet->property("review").toMap(); }
@@ -306,12 +350,11 @@ private:
         return found;
     }
 
-    // Opens the clip, then reports where it plays from and which processes
-    // run, and waits for the driver's signal.
-    std::vector<Step> terminatedSteps()
+    // Reports where the clip plays from and which processes run; the
+    // driver's signal comes after the last line, "clip ...".
+    Step reportClip()
     {
-        std::vector<Step> steps = receivedSteps(true, false);
-        steps.push_back({ u"report the clip"_s,
+        return { u"report the clip"_s,
             [this] {
                 QStringList clips;
                 const QDir base(AttachmentFolder::defaultBase());
@@ -321,29 +364,112 @@ private:
                 print(u"children "_s + descendants().join(u' '));
                 print(u"clip "_s + clips.join(u' '));
             },
-            [] { return true; } });
-        steps.push_back({ u"wait for the signal"_s, [] {}, [] { return false; }, 300000 });
+            [] { return true; } };
+    }
+
+    Step waitForSignal()
+    {
+        return { u"wait for the signal"_s, [] {}, [] { return false; }, 300000 };
+    }
+
+    // Opens the clip, reports, and waits for the driver's signal.
+    std::vector<Step> terminatedSteps()
+    {
+        std::vector<Step> steps = receivedSteps(true, false);
+        steps.push_back(reportClip());
+        steps.push_back(waitForSignal());
+        return steps;
+    }
+
+    // The daemon of the own node has passed its check.
+    Step nodeVerified()
+    {
+        return { u"own node verified"_s,
+            [] {},
+            [this] {
+                if (nodeEndpoint.isEmpty() || !host()->running())
+                    return false;
+                print(u"node data "_s + host()->dataDirectory());
+                return true;
+            },
+            120000 };
+    }
+
+    Step reportDaemons()
+    {
+        return { u"report the daemons"_s,
+            [this] { print(u"daemons "_s + daemonsIn(host()->dataDirectory()).join(u' ')); },
+            [] { return true; } };
+    }
+
+    // B installs and starts the own node, opens the clip with the node
+    // running and the wallet on its route, reports, and waits for the
+    // driver's signal.
+    std::vector<Step> ownNodeTerminatedSteps()
+    {
+        std::vector<Step> steps { openBook(),
+            unlock(),
+            // The own node takes closed rounds (three blocks at most) from
+            // the community peers: three blocks close the payment's round.
+            mine(3, [] { return QString(); }),
+            openOwnNodeChapter(),
+            { u"install the own node"_s,
+                [this] { click(named(u"installOwnNode"_s)); },
+                [this] { return host()->busy() || !nodeEndpoint.isEmpty(); } },
+            nodeVerified(),
+            { u"the wallet on the own node"_s,
+                [] {},
+                [this] {
+                    const QString endpoint = host()->localEndpoint();
+                    return !endpoint.isEmpty() && qobject_cast<NativeWallet *>(wallet)->ownNode() == QUrl(endpoint);
+                },
+                120000 } };
+        append(steps, clipSteps(true, 0));
+        steps.push_back(reportDaemons());
+        steps.push_back(reportClip());
+        steps.push_back(waitForSignal());
+        return steps;
+    }
+
+    // A start with the own node set to start with the wallet: once its
+    // daemon passed the check, reports the daemons in its data folder and
+    // ends, or waits for the driver's signal.
+    std::vector<Step> ownNodeRestartedSteps(bool waiting)
+    {
+        std::vector<Step> steps { openBook(), nodeVerified(), reportDaemons() };
+        if (waiting) {
+            steps.push_back({ u"report the children"_s,
+                [] { print(u"children "_s + descendants().join(u' ')); },
+                [] { return true; } });
+            steps.push_back(waitForSignal());
+        }
         return steps;
     }
 
     std::vector<Step> receivedSteps(bool withClip, bool withPictures = true)
     {
-        std::vector<Step> steps { openBook(),
-            { u"unlock"_s,
-                [this] {
-                    type(named(u"unlockPassword"_s), password);
-                    click(button(u"Odemknout peněženku"_s));
-                },
-                [this] { return isOpen(); },
-                60000 },
-            mine(1, [] { return QString(); }),
-            { u"the attachment is listed"_s,
-                [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
-                [this] {
-                    return wallet->property("voiceIds").toStringList().contains(scratch.read(u"transfer"_s))
-                        && !wallet->property("busy").toBool();
-                },
-                180000 },
+        std::vector<Step> steps { openBook(), unlock() };
+        append(steps, clipSteps(withClip, 1));
+        if (withClip && withPictures)
+            append(steps, pictures(u"05-message-received"_s));
+        steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
+        return steps;
+    }
+
+    // After `blocks` more blocks, the payment's attachment opens from the
+    // history.
+    std::vector<Step> clipSteps(bool withClip, int blocks)
+    {
+        std::vector<Step> steps { { u"the attachment is listed"_s,
+                                      [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                                      [this] {
+                                          // Listed in the history too: a wallet that moved to
+                                          // another route may be scanning the chain again.
+                                          const QString id = scratch.read(u"transfer"_s);
+                                          return wallet->property("voiceIds").toStringList().contains(id)
+                                              && inHistory(id) && !wallet->property("busy").toBool();
+                                      },
+                                      180000 },
             { u"show the payment"_s,
                 [this] {
                     turnTo(3);
@@ -359,10 +485,17 @@ private:
                     return receivedText == message && (!withClip || recorder()->property("playing").toBool());
                 },
                 60000 } };
-        if (withClip && withPictures)
-            append(steps, pictures(u"05-message-received"_s));
-        steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
+        if (blocks > 0)
+            steps.insert(steps.begin(), mine(blocks, [] { return QString(); }));
         return steps;
+    }
+
+    bool inHistory(const QString &id) const
+    {
+        const QVariantList rows = wallet->property("history").toList();
+        return std::any_of(rows.begin(), rows.end(), [&id](const QVariant &row) {
+            return row.toMap().value(u"id"_s).toString() == id;
+        });
     }
 
     void connectOnce()
@@ -380,6 +513,7 @@ private:
     QNetworkAccessManager network;
     QElapsedTimer recordingSince;
     QString receivedText;
+    QString nodeEndpoint;
     bool mined = false;
 };
 
@@ -451,17 +585,37 @@ Outcome runAndSignal(const QStringList &arguments, const QString &home, const QS
     return { all.split(QLatin1Char('\n'), Qt::SkipEmptyParts), all };
 }
 
+// Waits until none of the processes runs: each is gone, or at most a
+// zombie that nobody reaped yet.
+void verifyEnded(const QStringList &pids)
+{
+    for (const QString &pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(!zarn_process::running(pid.toLongLong()),
+            qPrintable(
+                u"process %1 (%2) is still running"_s.arg(pid, zarn_process::commandLine(pid.toLongLong()).join(u' '))),
+            30000);
+}
+
 class TstAttachmentWalk : public QObject
 {
     Q_OBJECT
 
 private:
-    Outcome run(const QString &scenario, const QString &home)
+    QStringList scenarioArguments(const QString &scenario) const
     {
-        return zarn_walk::runLocalnetWalk(
-            scenario, QStringLiteral(ZARN_WALK_PICTURES), scratch.path(), daemonPort, home, 500000);
+        return { u"--scenario"_s, scenario, pictures, scratch.path(), QString::number(daemonPort) };
     }
 
+    Outcome run(const QString &scenario, const QString &home)
+    {
+        return zarn_walk::runLocalnetWalk(scenario, pictures, scratch.path(), daemonPort, home, 500000);
+    }
+
+    // The build's folder, or the one this run is given beside another run
+    // of other cases.
+    const QString pictures = qEnvironmentVariableIsEmpty("ZARN_WALK_PICTURE_FOLDER")
+        ? QStringLiteral(ZARN_WALK_PICTURES)
+        : qEnvironmentVariable("ZARN_WALK_PICTURE_FOLDER");
     QTemporaryDir scratch;
     QProcess network;
     int daemonPort = 0;
@@ -500,8 +654,8 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(u"pulseaudio"_s).isEmpty())
             QSKIP("pulseaudio is not installed");
         QVERIFY(scratch.isValid());
-        QDir(QStringLiteral(ZARN_WALK_PICTURES)).removeRecursively();
-        QVERIFY(QDir().mkpath(QStringLiteral(ZARN_WALK_PICTURES)));
+        QDir(pictures).removeRecursively();
+        QVERIFY(QDir().mkpath(pictures));
         pulseConfig = scratch.filePath(u"pa.conf"_s);
         QFile config(pulseConfig);
         QVERIFY(config.open(QIODevice::WriteOnly));
@@ -552,7 +706,7 @@ private Q_SLOTS:
                  u"04-attachment-delivered"_s,
                  u"05-message-received"_s }) {
             for (const QString &language : { u"cs"_s, u"en"_s, u"de"_s })
-                QVERIFY(QFile::exists(QStringLiteral(ZARN_WALK_PICTURES "/") + stage + u'-' + language + u".png"_s));
+                QVERIFY(QFile::exists(pictures + u'/' + stage + u'-' + language + u".png"_s));
         }
     }
 
@@ -566,11 +720,8 @@ private Q_SLOTS:
         if (!QFile::exists(scratch.filePath(u"receiver"_s)))
             QSKIP("needs the wallets of payWithMessageAndClip");
         setFaults(R"({"inbox":{"actions":{"upload":{"delay_ms":60000,"drop":true}}}})");
-        const Outcome killed = runAndSignal({ u"--scenario"_s,
-                                                u"payer-killed"_s,
-                                                QStringLiteral(ZARN_WALK_PICTURES),
-                                                scratch.path(),
-                                                QString::number(daemonPort) },
+        const Outcome killed = runAndSignal(
+            { u"--scenario"_s, u"payer-killed"_s, pictures, scratch.path(), QString::number(daemonPort) },
             payerHome,
             u"uploading"_s,
             SIGKILL);
@@ -606,11 +757,8 @@ private Q_SLOTS:
             QSKIP("needs the payment of payWithMessageAndClip");
         PulseServer receiverSound;
         QVERIFY(receiverSound.start(receiverHome, pulseConfig));
-        const Outcome terminated = runAndSignal({ u"--scenario"_s,
-                                                    u"received-terminated"_s,
-                                                    QStringLiteral(ZARN_WALK_PICTURES),
-                                                    scratch.path(),
-                                                    QString::number(daemonPort) },
+        const Outcome terminated = runAndSignal(
+            { u"--scenario"_s, u"received-terminated"_s, pictures, scratch.path(), QString::number(daemonPort) },
             receiverHome,
             u"clip "_s,
             SIGTERM);
@@ -634,6 +782,59 @@ private Q_SLOTS:
                 qPrintable(u"process %1 is still running"_s.arg(pid)),
                 30000);
         }
+    }
+
+    // The same with B's own node running: the daemon ends with the program
+    // too. The next start (the node starts with the wallet) runs one daemon
+    // in the node's data folder; so does the start after that one is killed
+    // (SIGKILL), and a normal close ends it.
+    void ownNodeEndsWithTheProgram()
+    {
+        const QString receiverHome = scratch.filePath(u"home-b"_s);
+        if (!QFile::exists(scratch.filePath(u"transfer"_s)))
+            QSKIP("needs the payment of payWithMessageAndClip");
+        PulseServer receiverSound;
+        QVERIFY(receiverSound.start(receiverHome, pulseConfig));
+        const Outcome terminated
+            = runAndSignal(scenarioArguments(u"own-node-terminated"_s), receiverHome, u"clip "_s, SIGTERM);
+        for (const QString &line :
+            terminated.lines.filter(QRegularExpression(u"^(node data|daemons|children|clip) "_s)))
+            qInfo("terminated: %s", qPrintable(line));
+        const QString data = valueAfter(terminated.lines, u"node data"_s);
+        const QStringList clips = valueAfter(terminated.lines, u"clip"_s).split(u' ', Qt::SkipEmptyParts);
+        QVERIFY2(!data.isEmpty() && clips.size() == 1, qPrintable(terminated.all));
+        QVERIFY2(terminated.lines.contains(u"exit 0"_s), qPrintable(terminated.all));
+        QVERIFY(!QFileInfo::exists(clips.first()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(clips.first()).absolutePath()));
+        const QStringList daemons = valueAfter(terminated.lines, u"daemons"_s).split(u' ', Qt::SkipEmptyParts);
+        const QStringList children = valueAfter(terminated.lines, u"children"_s).split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(daemons.size(), 1);
+        // The daemon and the wallet RPC child.
+        QVERIFY2(children.contains(daemons.first()) && children.size() >= 2, qPrintable(children.join(u' ')));
+        verifyEnded(children);
+        QCOMPARE(daemonsIn(data), QStringList());
+
+        const Outcome killed
+            = runAndSignal(scenarioArguments(u"own-node-killed"_s), receiverHome, u"children "_s, SIGKILL);
+        for (const QString &line : killed.lines.filter(QRegularExpression(u"^(daemons|children) "_s)))
+            qInfo("killed: %s", qPrintable(line));
+        QVERIFY2(!killed.lines.contains(u"exit 0"_s), qPrintable(killed.all));
+        QCOMPARE(valueAfter(killed.lines, u"node data"_s), data);
+        QVERIFY2(
+            valueAfter(killed.lines, u"daemons"_s).split(u' ', Qt::SkipEmptyParts).size() == 1, qPrintable(killed.all));
+
+        // Started again at once, while the killed program's daemon may still
+        // be ending.
+        const Outcome restarted = zarn_walk::runLocalnetWalk(
+            u"own-node-restarted"_s, pictures, scratch.path(), daemonPort, receiverHome, 300000);
+        checkRun(restarted);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("restarted: daemons %s", qPrintable(valueAfter(restarted.lines, u"daemons"_s)));
+        QVERIFY2(valueAfter(restarted.lines, u"daemons"_s).split(u' ', Qt::SkipEmptyParts).size() == 1,
+            qPrintable(restarted.all));
+        verifyEnded(valueAfter(killed.lines, u"children"_s).split(u' ', Qt::SkipEmptyParts));
+        QTRY_COMPARE_WITH_TIMEOUT(daemonsIn(data), QStringList(), 30000);
     }
 };
 

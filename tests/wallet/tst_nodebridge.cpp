@@ -1,6 +1,7 @@
 #include "daemonrequest.h"
 #include "shard.h"
 #include "fakedaemon.h"
+#include "localchild.h"
 #include "nativewallet.h"
 #include "nodebridge.h"
 
@@ -183,6 +184,9 @@ private Q_SLOTS:
     void blockCount_data();
     void blockCount();
     void walletSide();
+    void newWalletHeight_data();
+    void newWalletHeight();
+    void newWalletAfterRefusedNode();
     void ownNodeTimeout();
     void connectionLifetime();
 
@@ -438,14 +442,22 @@ void TstNodeBridge::identity()
             return FakeReply{infoStatus, infoReply};
         return FakeReply{200, headerReply};
     };
+    QSignalSpy refusals(bridge.get(), &NodeBridge::ownNodeRefused);
     bridge->setLocalEndpoint(node->endpoint());
+    QVERIFY(bridge->ownNodePending());
     if (passes) {
         QVERIFY(QTest::qWaitFor([this] { return !bridge->ownNode().isEmpty(); }, 10000));
+        QVERIFY(!bridge->ownNodePending());
+        QCOMPARE(refusals.count(), 0);
         return;
     }
     QVERIFY(QTest::qWaitFor([this] { return node->count("json_rpc") >= 1; }, 10000));
     QTest::qWait(150);
     QVERIFY(bridge->ownNode().isEmpty());
+    // The failed check has ended, and said so once.
+    QVERIFY(refusals.count() == 1 || refusals.wait(10000));
+    QCOMPARE(refusals.count(), 1);
+    QVERIFY(!bridge->ownNodePending());
 }
 
 void TstNodeBridge::gatewayIdentity_data()
@@ -1222,6 +1234,94 @@ void TstNodeBridge::walletSide()
     QVERIFY(QTest::qWaitFor([this] { return node->count("get_transactions") == 1; }, 10000));
     QTest::qWait(200);
     QVERIFY(!called);
+}
+
+// A new wallet's scan starts at the chain height, which waits for an offered
+// own node's check to end. The bound on that wait is made far longer than
+// the test may take: the check's end, passed or failed, must end the wait,
+// and a later ask must not wait for a check that is over.
+void TstNodeBridge::newWalletHeight_data()
+{
+    QTest::addColumn<QString>("offer"); // %1: the node's port, %2: a port where nothing listens
+    QTest::addColumn<QByteArray>("info"); // the node's get_info result, empty: its identity as it is
+    QTest::addColumn<QByteArray>("header"); // its block 0 header, empty: the genesis
+    QTest::addColumn<qint64>("height"); // -1: no route answers (no gateway here)
+
+    const QByteArray otherNetwork = compact(with(FakeDaemon::mainnetInfo(), u"nettype"_s, u"testnet"_s));
+    const QByteArray otherGenesis = compact(with(FakeDaemon::genesisHeader(), u"hash"_s, QString(64, u'c')));
+    QTest::newRow("node passes its check") << u"http://127.0.0.1:%1"_s << QByteArray() << QByteArray() << qint64(7);
+    QTest::newRow("node of another network") << u"http://127.0.0.1:%1"_s << otherNetwork << QByteArray() << qint64(-1);
+    QTest::newRow("node of another genesis") << u"http://127.0.0.1:%1"_s << QByteArray() << otherGenesis << qint64(-1);
+    QTest::newRow("node answering an error") << u"http://127.0.0.1:%1"_s << QByteArray("error") << QByteArray()
+                                             << qint64(-1);
+    QTest::newRow("nothing listening") << u"http://127.0.0.1:%2"_s << QByteArray() << QByteArray() << qint64(-1);
+}
+
+void TstNodeBridge::newWalletHeight()
+{
+    QFETCH(QString, offer);
+    QFETCH(QByteArray, info);
+    QFETCH(QByteArray, header);
+    QFETCH(qint64, height);
+
+    node->handler = [info, header](const FakeRequest &request) {
+        if (request.rpcMethod() == u"get_info"_s && info == "error")
+            return FakeReply{500, "{}"};
+        if (request.rpcMethod() == u"get_info"_s && !info.isEmpty())
+            return FakeDaemon::rpcResult(QJsonDocument::fromJson(info).object());
+        if (request.rpcMethod() == u"get_block_header_by_height"_s && !header.isEmpty())
+            return FakeReply{200, headerResult(QJsonDocument::fromJson(header).object())};
+        if (auto answer = FakeDaemon::identity(request))
+            return *answer;
+        return FakeReply{200, R"({"status":"OK","height":7})"};
+    };
+    const quint16 freePort = [] {
+        QTcpServer server;
+        server.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        return server.serverPort();
+    }();
+
+    QTemporaryDir directory;
+    NativeWallet wallet(directory.path());
+    // The build's gateway may be another test's local network.
+    wallet.dropGateway();
+    wallet.setOwnNodeWait(600000);
+    wallet.setLocalNodeEndpoint(
+        offer.replace(u"%1"_s, QString::number(node->port())).replace(u"%2"_s, QString::number(freePort)));
+    for (const char *ask : {"during the check", "after it"}) {
+        qint64 answer = 0;
+        wallet.chainHeight([&answer](qint64 value) { answer = value; });
+        QVERIFY2(QTest::qWaitFor([&answer] { return answer != 0; }, 30000), ask);
+        QCOMPARE(answer, height);
+    }
+    QCOMPARE(node->count("get_height"), height > 0 ? 2 : 0);
+}
+
+// Creating a wallet while the offered own node fails its check, with no
+// gateway answering: refused with the network's text as soon as the check
+// has failed, and no wallet is made on a height the wallet program guessed.
+void TstNodeBridge::newWalletAfterRefusedNode()
+{
+    if (!zarn_test::standInPresent())
+        QSKIP("the wallet RPC stand-in is not built");
+    node->handler = [](const FakeRequest &request) {
+        if (request.rpcMethod() == u"get_info"_s)
+            return FakeDaemon::rpcResult(with(FakeDaemon::mainnetInfo(), u"nettype"_s, u"testnet"_s));
+        return FakeReply{200, R"({"status":"OK","height":7})"};
+    };
+    QTemporaryDir directory;
+    NativeWallet wallet(directory.path());
+    wallet.dropGateway();
+    wallet.setOwnNodeWait(600000);
+    wallet.setLocalNodeEndpoint(node->endpoint());
+    wallet.access(u"vlastni-uzel-odmitnut"_s);
+    QVERIFY(wallet.isBusy());
+    QVERIFY(QTest::qWaitFor([&wallet] { return !wallet.isBusy(); }, 60000));
+    QCOMPARE(wallet.statusText(),
+             u"Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení."_s);
+    QVERIFY(!wallet.isOpen());
+    QVERIFY(!wallet.exists());
+    QCOMPARE(node->count("get_height"), 0);
 }
 
 void TstNodeBridge::ownNodeTimeout()
