@@ -7,6 +7,7 @@
 #include "releaseserver.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
+#include "zarnnodehost_p.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +29,13 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+struct ZarnNodeHostProbe
+{
+    // Armed while a restart after a crash is due; its interval is the
+    // product's own back-off, and a test fires it early instead of waiting.
+    static QTimer &restartTimer(ZarnNodeHost &host) { return host.d->restartTimer; }
+};
 
 namespace {
 
@@ -674,8 +682,8 @@ void TstZarnNodeHost::identityFailures()
     QTRY_COMPARE_WITH_TIMEOUT(host->error(), error, installWait);
     QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000); // shut down through /stop_daemon
     QVERIFY(rpc.isEmpty());
-    QTest::qWait(300);
-    QCOMPARE(host->status(), u"Vlastní uzel je vypnutý."_s); // not restarted
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*host).isActive()); // not restarted
+    QCOMPARE(host->status(), u"Vlastní uzel je vypnutý."_s);
     QCOMPARE(host->error(), error);
     QVERIFY(host->installed()); // the active release stays
 }
@@ -719,19 +727,26 @@ void TstZarnNodeHost::crashRestartsWithBackoff()
     host->start();
     const QString crashed = u"Uzel se přerušil. Za %1 s jej automaticky spustím znovu."_s;
     QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(5), installWait);
-    // The back-off's own restart, five seconds later.
-    QTest::qWait(4000);
+    // The back-off's own restart, due in five seconds: its timer is fired
+    // now rather than waited out.
+    QTimer &restart = ZarnNodeHostProbe::restartTimer(*host);
+    QVERIFY(restart.isActive());
+    QCOMPARE(restart.interval(), 5000);
     QVERIFY(!host->running());
+    restart.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(host->running(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(10), installWait);
+    QCOMPARE(restart.interval(), 10000);
     // Later crashes, restarted at once by hand so the test need not wait out the delays.
     for (const int seconds : { 20, 40, 60, 60 }) {
         host->start();
         QTRY_VERIFY_WITH_TIMEOUT(host->running(), installWait);
         QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(seconds), installWait);
+        QVERIFY(restart.isActive());
+        QCOMPARE(restart.interval(), seconds * 1000);
     }
     host->stop();
-    QTest::qWait(300);
+    QVERIFY(!restart.isActive());
     QVERIFY(!host->running());
     QCOMPARE(host->status(), u"Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté."_s);
 }
@@ -755,7 +770,7 @@ void TstZarnNodeHost::incompatibleDaemonIsNotRestarted()
         = u"Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná. Aktuální linuxový balík "
           u"vyžaduje glibc 2.38 a Boost 1.83.\nGLIBC_2.38 not found\n"_s;
     QCOMPARE(host->error(), expected);
-    QTest::qWait(6000);
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*host).isActive()); // no restart follows
     QVERIFY(!host->running());
     QCOMPARE(host->status(), expected);
 }
@@ -849,8 +864,7 @@ void TstZarnNodeHost::secondHostIsRefused()
     QVERIFY(waitIdle(*second));
     QCOMPARE(second->error(), u"Tento uzel už běží v jiné spuštěné peněžence."_s);
     QVERIFY(!second->running());
-    QTest::qWait(6000); // no restart follows
-    QVERIFY(!second->running());
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*second).isActive()); // no restart follows
     QVERIFY(secondRpc.isEmpty());
     QVERIFY(first->running());
     QCOMPARE(zarn_node::daemonsIn(first->dataDirectory()).size(), 1);
