@@ -224,7 +224,7 @@ Release TstZarnNodeHost::makeRelease(const QString &version, const QString &host
     if (!hostile.isEmpty())
         arguments.append(hostile);
     QProcess maker;
-    maker.start(u"python3"_s, arguments);
+    maker.start(QStringLiteral(ZARN_LOCALNET_PYTHON), arguments);
     maker.waitForFinished(60000);
     const QJsonObject made = QJsonDocument::fromJson(maker.readAllStandardOutput()).object();
     QFile archive(file);
@@ -895,7 +895,8 @@ void TstZarnNodeHost::leftoverDaemonIsEnded()
     QProcess leftover;
     leftover.setWorkingDirectory(QDir(data).absolutePath());
     leftover.setProcessChannelMode(QProcess::ForwardedChannels);
-    leftover.start(u"python3"_s, QStringList { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") } + line);
+    leftover.start(
+        QStringLiteral(ZARN_LOCALNET_PYTHON), QStringList { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") } + line);
     QVERIFY(leftover.waitForStarted(10000));
     PidGuard guard { leftover.processId() };
     QTRY_COMPARE_WITH_TIMEOUT(pidIn(data), leftover.processId(), 30000);
