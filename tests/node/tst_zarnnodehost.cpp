@@ -35,6 +35,8 @@ struct ZarnNodeHostProbe
     // Armed while a restart after a crash is due; its interval is the
     // product's own back-off, and a test fires it early instead of waiting.
     static QTimer &restartTimer(ZarnNodeHost &host) { return host.d->restartTimer; }
+    // The downloads' transfer time-out, shortened from the program's 30 s.
+    static void setDownloadTimeout(ZarnNodeHost &host, int ms) { host.d->downloadTimeoutMs = ms; }
 };
 
 namespace {
@@ -430,13 +432,15 @@ void TstZarnNodeHost::downloadTimeout()
     offer(release);
     server->routes[u"/download/zarn-node-v1.0.0/ZARN-Node-1.0.0-linux-x86_64.tar.gz"_s].hang = true;
     auto host = makeHost();
+    ZarnNodeHostProbe::setDownloadTimeout(*host, 3000);
     host->installAndStart();
     QVERIFY(QTest::qWaitFor([&host] { return !host->busy(); }, 45000));
     QCOMPARE(host->error(), downloadText);
 }
 
 // A manifest that trickles in 10 bytes a second restarts the transfer
-// time-out with every byte; the request still ends at its 30 s.
+// time-out with every byte; the request still ends at its time-out (cut
+// from the program's 30 s to 3 s here).
 void TstZarnNodeHost::tricklingManifestIsGivenUp()
 {
     const Release release = makeRelease(u"1.0.0"_s);
@@ -445,6 +449,7 @@ void TstZarnNodeHost::tricklingManifestIsGivenUp()
     QVERIFY(route.body.size() > 600); // over a minute at this rate
     route.dripBytesPerSecond = 10;
     auto host = makeHost();
+    ZarnNodeHostProbe::setDownloadTimeout(*host, 3000);
     QElapsedTimer clock;
     clock.start();
     host->installAndStart();
