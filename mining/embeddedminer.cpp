@@ -15,7 +15,15 @@ const QString connectingText = QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "P
 const QString reconnectingText = QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "V cestě ti stojí peklo. Obnovuji spojení…"));
 const QString miningText = QString::fromUtf8(QT_TRANSLATE_NOOP("Runtime", "Těžba běží"));
 
+// noticeIntervalMs unless a test set another (setNoticeIntervalForTests).
+std::atomic<int> noticeInterval{noticeIntervalMs};
+
 } // namespace
+
+int EmbeddedMiner::setNoticeIntervalForTests(int milliseconds)
+{
+    return noticeInterval.exchange(milliseconds);
+}
 
 EmbeddedMiner::EmbeddedMiner(QObject *parent)
     : QObject(parent)
@@ -54,7 +62,7 @@ EmbeddedMiner::Impl::Impl(EmbeddedMiner *owner)
     keepaliveTimer.setInterval(keepaliveIntervalMs);
     reconnectTimer.setInterval(reconnectDelayMs);
     reconnectTimer.setSingleShot(true);
-    noticeTimer.setInterval(noticeIntervalMs);
+    noticeTimer.setInterval(noticeInterval.load());
     noticeTimer.setSingleShot(true);
     QObject::connect(&socket, &QTcpSocket::connected, owner, [this] { onConnected(); });
     QObject::connect(&socket, &QTcpSocket::readyRead, owner, [this] { onReadyRead(); });

@@ -24,6 +24,11 @@ public:
                int duty, int profile, zarn_classic::Algorithm algorithm);
     void stop();
 
+    // The interval at which miners made from now on gather their notices.
+    // For tests, which cannot wait a second per notice; the program keeps
+    // the one second of noticeIntervalMs. Returns the previous interval.
+    static int setNoticeIntervalForTests(int milliseconds);
+
     class Impl;
 
 Q_SIGNALS:

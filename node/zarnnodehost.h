@@ -107,6 +107,7 @@ Q_SIGNALS:
     void peerConfigurationChanged(const QStringList &peers, int listenPort, bool shareEnabled);
 
 private:
+    friend struct ZarnNodeHostProbe; // the tests' view of the private state
     class Impl;
     std::unique_ptr<Impl> d;
 

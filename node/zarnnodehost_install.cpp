@@ -15,13 +15,13 @@
 
 namespace {
 
-QNetworkRequest downloadRequest(const QUrl &url)
+QNetworkRequest downloadRequest(const QUrl &url, int timeoutMs)
 {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", "ZARN-Wallet-Node-Installer/1");
     request.setRawHeader("Accept", "application/octet-stream");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(zarn_node::downloadTimeoutMs);
+    request.setTransferTimeout(timeoutMs);
     zarn_mainnet::trustExtraCertificates(request);
     return request;
 }
@@ -29,11 +29,11 @@ QNetworkRequest downloadRequest(const QUrl &url)
 // The whole time an archive of `bytes` may take: the transfer time-out plus
 // the archive at 32 KiB/s, the slowest line the installer still waits for.
 // A 128 MiB archive gets about 69 minutes, a server that trickles no longer.
-int archiveDeadlineMs(qint64 bytes)
+int archiveDeadlineMs(qint64 bytes, int timeoutMs)
 {
     constexpr qint64 slowestBytesPerSecond = 32768;
     const qint64 counted = qBound<qint64>(0, bytes, qint64(1) << 40);
-    const qint64 ms = zarn_node::downloadTimeoutMs + counted * 1000 / slowestBytesPerSecond;
+    const qint64 ms = timeoutMs + counted * 1000 / slowestBytesPerSecond;
     return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
@@ -100,7 +100,8 @@ void ZarnNodeHost::installAndStart()
     setStatus(tr("Hledám podepsané vydání ZARN uzlu na GitHubu…"));
 
     QNetworkReply *reply
-        = zarn_services::limitTotalTime(d->network.get(downloadRequest(d->manifestUrl)), zarn_node::downloadTimeoutMs);
+        = zarn_services::limitTotalTime(d->network.get(downloadRequest(d->manifestUrl, d->downloadTimeoutMs)),
+            d->downloadTimeoutMs);
     d->transfer = reply;
     reply->setReadBufferSize(zarn_node::manifestLimit + 1);
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
@@ -167,7 +168,8 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
 
     const QUrl url(d->releaseBase.arg(release.version) + release.filename);
     QNetworkReply *reply
-        = zarn_services::limitTotalTime(d->network.get(downloadRequest(url)), archiveDeadlineMs(release.bytes));
+        = zarn_services::limitTotalTime(d->network.get(downloadRequest(url, d->downloadTimeoutMs)),
+            archiveDeadlineMs(release.bytes, d->downloadTimeoutMs));
     d->transfer = reply;
     reply->setReadBufferSize(zarn_node::archiveReadBuffer);
     setStatus(tr("Stahuji ověřený ZARN uzel…"));

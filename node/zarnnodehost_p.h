@@ -54,6 +54,27 @@ private:
     bool ok = false;
 };
 
+// Sizes and times of the node host, named once.
+inline constexpr qint64 manifestLimit = 65536;
+inline constexpr qint64 archiveReadBuffer = 4194304;
+inline constexpr qint64 archiveChunk = 131072;
+inline constexpr int downloadTimeoutMs = 30000;
+inline constexpr qint64 rpcReplyLimit = 65536;
+inline constexpr int rpcTimeoutMs = 2500;
+inline constexpr int pollIntervalMs = 3000;
+inline constexpr int toolTimeoutMs = 120000;
+inline constexpr qint64 toolOutputLimit = 2097152;
+inline constexpr qint64 toolErrorLimit = 8192;
+inline constexpr qint64 toolErrorShown = 4096;
+inline constexpr int unpackedEntryLimit = 8192;
+inline constexpr qint64 unpackedBytesLimit = 536870912;
+inline constexpr qint64 tolerantStartMs = 90000;
+inline constexpr int stopTimeoutMs = 3000;
+inline constexpr int terminateAfterMs = 15000;
+inline constexpr int killAfterMs = 5000;
+inline constexpr qint64 stableRunMs = 60000;
+inline constexpr int leftoverPollMs = 100;
+
 } // namespace zarn_node
 
 class ZarnNodeHost::Impl
@@ -110,6 +131,9 @@ public:
 
     QUrl manifestUrl;
     QString releaseBase;
+    // The transfer time-out of the manifest and archive downloads; only the
+    // tests' probe shortens it.
+    int downloadTimeoutMs = zarn_node::downloadTimeoutMs;
 
     // The archive download in flight: its file, hash and byte count.
     std::unique_ptr<QFile> downloadFile;
@@ -134,28 +158,3 @@ public:
             unpacker.join();
     }
 };
-
-namespace zarn_node {
-
-// Sizes and times of the node host, named once.
-inline constexpr qint64 manifestLimit = 65536;
-inline constexpr qint64 archiveReadBuffer = 4194304;
-inline constexpr qint64 archiveChunk = 131072;
-inline constexpr int downloadTimeoutMs = 30000;
-inline constexpr qint64 rpcReplyLimit = 65536;
-inline constexpr int rpcTimeoutMs = 2500;
-inline constexpr int pollIntervalMs = 3000;
-inline constexpr int toolTimeoutMs = 120000;
-inline constexpr qint64 toolOutputLimit = 2097152;
-inline constexpr qint64 toolErrorLimit = 8192;
-inline constexpr qint64 toolErrorShown = 4096;
-inline constexpr int unpackedEntryLimit = 8192;
-inline constexpr qint64 unpackedBytesLimit = 536870912;
-inline constexpr qint64 tolerantStartMs = 90000;
-inline constexpr int stopTimeoutMs = 3000;
-inline constexpr int terminateAfterMs = 15000;
-inline constexpr int killAfterMs = 5000;
-inline constexpr qint64 stableRunMs = 60000;
-inline constexpr int leftoverPollMs = 100;
-
-} // namespace zarn_node

@@ -189,6 +189,10 @@ public:
     // below it, not even in a repair. Virtual for the wallet core's tests
     // without a network, which supply a known height.
     virtual void chainHeight(std::function<void(qint64)> then);
+    // How long a call of `method` to the child may take:
+    // zarn_rpc::transferTimeout. Virtual for the test of the time-out
+    // itself, which cannot wait out the program's minute.
+    virtual int callTimeout(const QString &method) const;
     void changeDirectory(const QString &directory);
     void finish(const QString &text);
     void fail(const QString &text);

@@ -135,6 +135,11 @@ void NativeWallet::start(std::function<void()> then)
     poll->start();
 }
 
+int NativeWallet::callTimeout(const QString &method) const
+{
+    return zarn_rpc::transferTimeout(method);
+}
+
 QString NativeWallet::holdBook()
 {
     if (bookLock)
@@ -189,7 +194,7 @@ void NativeWallet::call(const QString &method,
         QJsonDocument(envelope).toJson(QJsonDocument::Compact),
         rpcUser,
         rpcPassword,
-        zarn_rpc::transferTimeout(method),
+        callTimeout(method),
         this);
 
     const qint64 token = sessionToken;

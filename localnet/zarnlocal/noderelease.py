@@ -70,10 +70,21 @@ def sign(seed, message):
     return ed25519.sign(_scalar(seed), public_key(seed), message)
 
 
+def interpreter_line():
+    """The launcher's first line: this interpreter itself, without the site packages the stand-in never uses.
+
+    The node host runs `bin/ridor --version` before every start; through `/usr/bin/env python3` a version
+    manager's shim, and the site hooks of the interpreter, cost more than the stand-in's own work."""
+    executable = sys.executable
+    if not executable or any(c.isspace() for c in executable) or len(executable) > 120:
+        return "#!/usr/bin/env python3\n"
+    return f"#!{executable} -S\n"
+
+
 def launcher(version, network_file):
     """bin/ridor of a release: runs the stand-in from lib/ with its version (and the network file) baked in."""
     return (
-        "#!/usr/bin/env python3\n"
+        interpreter_line() +
         "\"\"\"ZARN node daemon of the local network (the ridor stand-in), release " + version + ".\"\"\"\n"
         "import os\nimport sys\n\n"
         "ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))\n"

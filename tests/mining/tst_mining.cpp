@@ -3,11 +3,13 @@
 // through the worker thread.
 #include "mining.h"
 
+#include "embeddedminer.h"
 #include "fakepool.h"
 #include "localpool.h"
 
 #include <QSettings>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -197,10 +199,13 @@ private Q_SLOTS:
     }
 
     // Notices with details are all kept, up to fifty. The pool client
-    // gathers notices of one kind per second, so each reply here is answered
-    // before the next is sent.
+    // gathers notices of one kind per interval, so each reply here is
+    // answered before the next is sent; the interval is cut from the
+    // program's second, which would make this a minute's wait.
     void eventLimit()
     {
+        const int interval = EmbeddedMiner::setNoticeIntervalForTests(20);
+        const auto restore = qScopeGuard([interval] { EmbeddedMiner::setNoticeIntervalForTests(interval); });
         FakePool randomx(43435);
         Mining mining;
         mining.start(address);

@@ -3,7 +3,8 @@
 // A node daemon stand-in (localnet/ridor) started on free loopback ports with
 // a data folder, a request log and a scenario file of its own, and its plain
 // test control port. For the synchronisation tests and benchmark; needs
-// ZARN_SOURCE_DIR and the build's network file in ZARN_LOCALNET_NETWORK.
+// ZARN_SOURCE_DIR, the build's network file in ZARN_LOCALNET_NETWORK and
+// best the build's interpreter in ZARN_LOCALNET_PYTHON.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,12 @@
 #include <QTimer>
 
 #include <functional>
+
+// The interpreter itself (the build's, as the wallet RPC launcher uses), not
+// a version manager's shim that would add its start-up to every node.
+#ifndef ZARN_LOCALNET_PYTHON
+#define ZARN_LOCALNET_PYTHON "python3"
+#endif
 
 namespace zarn_test {
 
@@ -52,21 +59,6 @@ public:
     explicit Ridor(const QString &seed = {}, const QJsonObject &scenario = {})
     {
         setScenario(scenario);
-        rpcPort = freeLoopbackPort();
-        QStringList arguments { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") };
-        const QString data = dir.path();
-        arguments << QStringLiteral("--offline") << QStringLiteral("--non-interactive") << QStringLiteral("--data-dir")
-                  << data << QStringLiteral("--p2p-bind-ip") << QStringLiteral("127.0.0.1")
-                  << QStringLiteral("--p2p-bind-port") << QString::number(freeLoopbackPort())
-                  << QStringLiteral("--rpc-bind-ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--rpc-bind-port")
-                  << QString::number(rpcPort) << QStringLiteral("--rpc-ssl") << QStringLiteral("disabled")
-                  << QStringLiteral("--no-zmq") << QStringLiteral("--zmq-rpc-bind-ip") << QStringLiteral("127.0.0.1")
-                  << QStringLiteral("--zmq-rpc-bind-port") << QString::number(freeLoopbackPort())
-                  << QStringLiteral("--disable-dns-checkpoints") << QStringLiteral("--check-updates")
-                  << QStringLiteral("disabled") << QStringLiteral("--max-concurrency") << QStringLiteral("2")
-                  << QStringLiteral("--log-file") << data + QStringLiteral("/zarn.log")
-                  << QStringLiteral("--max-log-file-size") << QStringLiteral("5000000")
-                  << QStringLiteral("--max-log-files") << QStringLiteral("2");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZARN_LOCALNET_LOG"), logPath());
         environment.insert(QStringLiteral("ZARN_LOCALNET_SCENARIO"), scenarioPath());
@@ -76,8 +68,21 @@ public:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("python3"), arguments);
-        up = waitFor([this] { return process.state() != QProcess::NotRunning && !status().isEmpty(); }, 20000);
+        // The ports are free when chosen, but another program may take one
+        // before the stand-in binds it; such a node ends at once and is
+        // started again on other ports.
+        for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+            rpcPort = freeLoopbackPort();
+            process.start(QStringLiteral(ZARN_LOCALNET_PYTHON), arguments());
+            waitFor([this] { return process.state() == QProcess::NotRunning || !status().isEmpty(); }, 60000);
+            up = process.state() != QProcess::NotRunning && !status().isEmpty();
+            if (!up) {
+                process.kill();
+                process.waitForFinished(5000);
+                // The next start copies the seed chain afresh.
+                QFile::remove(dir.filePath(QStringLiteral("chain.jsonl")));
+            }
+        }
     }
     ~Ridor()
     {
@@ -168,6 +173,43 @@ public:
     bool up = false;
 
 private:
+    QStringList arguments() const
+    {
+        const QString data = dir.path();
+        return { QStringLiteral("-S"),
+            QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor"),
+            QStringLiteral("--offline"),
+            QStringLiteral("--non-interactive"),
+            QStringLiteral("--data-dir"),
+            data,
+            QStringLiteral("--p2p-bind-ip"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("--p2p-bind-port"),
+            QString::number(freeLoopbackPort()),
+            QStringLiteral("--rpc-bind-ip"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("--rpc-bind-port"),
+            QString::number(rpcPort),
+            QStringLiteral("--rpc-ssl"),
+            QStringLiteral("disabled"),
+            QStringLiteral("--no-zmq"),
+            QStringLiteral("--zmq-rpc-bind-ip"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("--zmq-rpc-bind-port"),
+            QString::number(freeLoopbackPort()),
+            QStringLiteral("--disable-dns-checkpoints"),
+            QStringLiteral("--check-updates"),
+            QStringLiteral("disabled"),
+            QStringLiteral("--max-concurrency"),
+            QStringLiteral("2"),
+            QStringLiteral("--log-file"),
+            data + QStringLiteral("/zarn.log"),
+            QStringLiteral("--max-log-file-size"),
+            QStringLiteral("5000000"),
+            QStringLiteral("--max-log-files"),
+            QStringLiteral("2") };
+    }
+
     QTemporaryDir dir;
     QProcess process;
     QNetworkAccessManager network;

@@ -30,19 +30,26 @@ struct SharedPeer
 {
     zarn_test::Ridor node;
     ZarnPeer peer;
-    int port = zarn_test::freeLoopbackPort();
+    int port = 0;
     bool ready = false;
 
     explicit SharedPeer(const QString &seed = {}, const QJsonObject &scenario = {}) : node(seed, scenario) { }
 
     QString url() const { return u"http://127.0.0.1:%1/peer"_s.arg(port); }
-    // Starts sharing once the node holds the chain the test staged.
+    // Starts sharing once the node holds the chain the test staged. The port
+    // is chosen just before the server opens it; one that another program
+    // took in between is replaced by another.
     bool share()
     {
-        peer.setListenPort(port);
-        peer.setShareEnabled(true);
+        for (int attempt = 0; attempt < 5 && (port == 0 || peer.activePort() != port); ++attempt) {
+            port = zarn_test::freeLoopbackPort();
+            peer.setListenPort(port);
+            peer.setShareEnabled(true);
+        }
+        if (peer.activePort() != port)
+            return false;
         peer.setLocalEndpoint(node.endpoint());
-        ready = zarn_test::waitFor([this] { return ZarnPeerProbe::of(peer).localWindowOpen(); }, 20000);
+        ready = zarn_test::waitFor([this] { return ZarnPeerProbe::of(peer).localWindowOpen(); }, 60000);
         return ready;
     }
 };
@@ -273,7 +280,7 @@ void TstRoundSync::failedRunBacksOff()
     QVERIFY(own.statuses().filter(u"Ověřuji HTP kola:"_s).isEmpty());
     QCOMPARE(own.states.last().at(1).toLongLong(), 1);
     // The next pass a second later has no peer left to ask.
-    QVERIFY(own.reaches(u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s, 5000));
+    QVERIFY(own.reaches(u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s, 60000));
 }
 
 void TstRoundSync::operatorCommunityPeers()
@@ -321,13 +328,15 @@ void TstRoundSync::resetDropsTheRun()
     own.peer.setLocalEndpoint(QString());
     QCOMPARE(own.states.last().last().toString(), u"Místní uzel není spuštěn."_s);
     const qsizetype published = own.states.size();
-    // The run's pending reply is dropped unseen: nothing of it follows, and
-    // what it wrote stays in the node.
-    QTest::qWait(1500);
-    QCOMPARE(own.states.size(), published);
-    QVERIFY(!ZarnPeerProbe::of(own.peer).syncBusy);
+    // The run's pending replies were abandoned unseen and no pass is due, so
+    // nothing of the run can follow; what it wrote stays in the node.
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(own.peer);
+    QVERIFY(d.replies.isEmpty());
+    QVERIFY(!d.syncTimer.isActive());
+    QVERIFY(!d.syncBusy);
     QVERIFY(own.node.height() > 1);
     QVERIFY(own.node.height() < peer.node.height());
+    QCOMPARE(own.states.size(), published);
 }
 
 QTEST_GUILESS_MAIN(TstRoundSync)

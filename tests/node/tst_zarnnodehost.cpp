@@ -7,6 +7,7 @@
 #include "releaseserver.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
+#include "zarnnodehost_p.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +29,15 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+struct ZarnNodeHostProbe
+{
+    // Armed while a restart after a crash is due; its interval is the
+    // product's own back-off, and a test fires it early instead of waiting.
+    static QTimer &restartTimer(ZarnNodeHost &host) { return host.d->restartTimer; }
+    // The downloads' transfer time-out, shortened from the program's 30 s.
+    static void setDownloadTimeout(ZarnNodeHost &host, int ms) { host.d->downloadTimeoutMs = ms; }
+};
 
 namespace {
 
@@ -216,7 +226,7 @@ Release TstZarnNodeHost::makeRelease(const QString &version, const QString &host
     if (!hostile.isEmpty())
         arguments.append(hostile);
     QProcess maker;
-    maker.start(u"python3"_s, arguments);
+    maker.start(QStringLiteral(ZARN_LOCALNET_PYTHON), arguments);
     maker.waitForFinished(60000);
     const QJsonObject made = QJsonDocument::fromJson(maker.readAllStandardOutput()).object();
     QFile archive(file);
@@ -422,13 +432,15 @@ void TstZarnNodeHost::downloadTimeout()
     offer(release);
     server->routes[u"/download/zarn-node-v1.0.0/ZARN-Node-1.0.0-linux-x86_64.tar.gz"_s].hang = true;
     auto host = makeHost();
+    ZarnNodeHostProbe::setDownloadTimeout(*host, 3000);
     host->installAndStart();
     QVERIFY(QTest::qWaitFor([&host] { return !host->busy(); }, 45000));
     QCOMPARE(host->error(), downloadText);
 }
 
 // A manifest that trickles in 10 bytes a second restarts the transfer
-// time-out with every byte; the request still ends at its 30 s.
+// time-out with every byte; the request still ends at its time-out (cut
+// from the program's 30 s to 3 s here).
 void TstZarnNodeHost::tricklingManifestIsGivenUp()
 {
     const Release release = makeRelease(u"1.0.0"_s);
@@ -437,6 +449,7 @@ void TstZarnNodeHost::tricklingManifestIsGivenUp()
     QVERIFY(route.body.size() > 600); // over a minute at this rate
     route.dripBytesPerSecond = 10;
     auto host = makeHost();
+    ZarnNodeHostProbe::setDownloadTimeout(*host, 3000);
     QElapsedTimer clock;
     clock.start();
     host->installAndStart();
@@ -674,8 +687,8 @@ void TstZarnNodeHost::identityFailures()
     QTRY_COMPARE_WITH_TIMEOUT(host->error(), error, installWait);
     QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000); // shut down through /stop_daemon
     QVERIFY(rpc.isEmpty());
-    QTest::qWait(300);
-    QCOMPARE(host->status(), u"Vlastní uzel je vypnutý."_s); // not restarted
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*host).isActive()); // not restarted
+    QCOMPARE(host->status(), u"Vlastní uzel je vypnutý."_s);
     QCOMPARE(host->error(), error);
     QVERIFY(host->installed()); // the active release stays
 }
@@ -719,19 +732,26 @@ void TstZarnNodeHost::crashRestartsWithBackoff()
     host->start();
     const QString crashed = u"Uzel se přerušil. Za %1 s jej automaticky spustím znovu."_s;
     QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(5), installWait);
-    // The back-off's own restart, five seconds later.
-    QTest::qWait(4000);
+    // The back-off's own restart, due in five seconds: its timer is fired
+    // now rather than waited out.
+    QTimer &restart = ZarnNodeHostProbe::restartTimer(*host);
+    QVERIFY(restart.isActive());
+    QCOMPARE(restart.interval(), 5000);
     QVERIFY(!host->running());
+    restart.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(host->running(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(10), installWait);
+    QCOMPARE(restart.interval(), 10000);
     // Later crashes, restarted at once by hand so the test need not wait out the delays.
     for (const int seconds : { 20, 40, 60, 60 }) {
         host->start();
         QTRY_VERIFY_WITH_TIMEOUT(host->running(), installWait);
         QTRY_COMPARE_WITH_TIMEOUT(host->status(), crashed.arg(seconds), installWait);
+        QVERIFY(restart.isActive());
+        QCOMPARE(restart.interval(), seconds * 1000);
     }
     host->stop();
-    QTest::qWait(300);
+    QVERIFY(!restart.isActive());
     QVERIFY(!host->running());
     QCOMPARE(host->status(), u"Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté."_s);
 }
@@ -755,7 +775,7 @@ void TstZarnNodeHost::incompatibleDaemonIsNotRestarted()
         = u"Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná. Aktuální linuxový balík "
           u"vyžaduje glibc 2.38 a Boost 1.83.\nGLIBC_2.38 not found\n"_s;
     QCOMPARE(host->error(), expected);
-    QTest::qWait(6000);
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*host).isActive()); // no restart follows
     QVERIFY(!host->running());
     QCOMPARE(host->status(), expected);
 }
@@ -849,8 +869,7 @@ void TstZarnNodeHost::secondHostIsRefused()
     QVERIFY(waitIdle(*second));
     QCOMPARE(second->error(), u"Tento uzel už běží v jiné spuštěné peněžence."_s);
     QVERIFY(!second->running());
-    QTest::qWait(6000); // no restart follows
-    QVERIFY(!second->running());
+    QVERIFY(!ZarnNodeHostProbe::restartTimer(*second).isActive()); // no restart follows
     QVERIFY(secondRpc.isEmpty());
     QVERIFY(first->running());
     QCOMPARE(zarn_node::daemonsIn(first->dataDirectory()).size(), 1);
@@ -881,7 +900,8 @@ void TstZarnNodeHost::leftoverDaemonIsEnded()
     QProcess leftover;
     leftover.setWorkingDirectory(QDir(data).absolutePath());
     leftover.setProcessChannelMode(QProcess::ForwardedChannels);
-    leftover.start(u"python3"_s, QStringList { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") } + line);
+    leftover.start(
+        QStringLiteral(ZARN_LOCALNET_PYTHON), QStringList { QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") } + line);
     QVERIFY(leftover.waitForStarted(10000));
     PidGuard guard { leftover.processId() };
     QTRY_COMPARE_WITH_TIMEOUT(pidIn(data), leftover.processId(), 30000);

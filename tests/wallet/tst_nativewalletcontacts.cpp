@@ -14,6 +14,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString password = u"12345678"_s;
+// How long a step may take: the child is a Python program, and a full run
+// of the suite keeps every core busy.
+constexpr int waitMs = 120000;
 
 const QString verifying = u"Ověřuji adresu příjemce…"_s;
 const QString saved = u"Kontakt je uložený."_s;
@@ -109,11 +112,11 @@ private:
     // the next invokable is not ignored.
     static bool idle(const NativeWallet &wallet)
     {
-        return QTest::qWaitFor([&] { return !wallet.isBusy(); }, 20000);
+        return QTest::qWaitFor([&] { return !wallet.isBusy(); }, waitMs);
     }
     static bool chainEnded(const NativeWallet &wallet)
     {
-        return QTest::qWaitFor([&] { return !contactsBusy(wallet); }, 20000) && !wallet.isBusy();
+        return QTest::qWaitFor([&] { return !contactsBusy(wallet) && !wallet.isBusy(); }, waitMs);
     }
     // Rows as "index name label", the label naming the test's address.
     QStringList described(const NativeWallet &wallet) const;
@@ -152,14 +155,22 @@ bool TstNativeWalletContacts::childCall(
             done = answered = true;
         },
         [&]() { done = true; });
-    return QTest::qWaitFor([&] { return done; }, 20000) && answered;
+    if (!QTest::qWaitFor([&] { return done; }, waitMs) || !answered) {
+        qWarning("%s not answered: %s", qUtf8Printable(method), qUtf8Printable(wallet.property("status").toString()));
+        return false;
+    }
+    return true;
 }
 
 
 bool TstNativeWalletContacts::unlock(NativeWallet &wallet)
 {
     wallet.access(password);
-    return QTest::qWaitFor([&] { return !wallet.isBusy(); }, 20000) && wallet.isOpen();
+    if (!QTest::qWaitFor([&] { return !wallet.isBusy(); }, waitMs) || !wallet.isOpen()) {
+        qWarning("not opened: %s", qUtf8Printable(wallet.property("status").toString()));
+        return false;
+    }
+    return true;
 }
 
 bool TstNativeWalletContacts::openBook(NativeWallet &wallet)
@@ -246,7 +257,7 @@ void TstNativeWalletContacts::init()
 void TstNativeWalletContacts::cleanup()
 {
     QLocale::setDefault(QLocale::c());
-    QTRY_VERIFY(zarn_test::childProcesses(book).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(zarn_test::childProcesses(book).isEmpty(), waitMs);
 }
 
 void TstNativeWalletContacts::addEditDelete()
@@ -757,7 +768,7 @@ void TstNativeWalletContacts::ignoredWhileBusy()
 
     if (holder == u"genesis"_s)
         QVERIFY(wallet.setProperty("genesisSigning", false));
-    QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), waitMs);
     QCOMPARE(savedSignal.size(), 0);
     QCOMPARE(described(wallet), rows);
     QCOMPARE(changeRequests(), 0);

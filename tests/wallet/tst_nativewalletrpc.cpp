@@ -288,11 +288,17 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
 
 void TstNativeWalletRpc::heldRequestEndsAtTheTimeOut()
 {
-    zarn_test::OfflineWallet wallet(book);
+    // Five seconds for the call instead of the program's minute.
+    struct ImpatientWallet : zarn_test::OfflineWallet
+    {
+        using OfflineWallet::OfflineWallet;
+        int callTimeout(const QString &) const override { return 5000; }
+    };
+    ImpatientWallet wallet(book);
     QVERIFY(startChild(wallet));
     // The child keeps the request without answering: the call ends at its
     // time-out, as a transport failure.
-    const int timeout = zarn_rpc::transferTimeout(u"get_version"_s);
+    const int timeout = wallet.callTimeout(u"get_version"_s);
     QVERIFY(zarn_test::writeScenario(
         scenario, zarn_test::walletRule(u"get_version"_s, { { u"delay_ms"_s, timeout + 30000 } })));
     int results = 0, code = 12345;

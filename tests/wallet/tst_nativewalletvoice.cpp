@@ -83,11 +83,20 @@ private:
         return QTest::qWaitFor([&wallet] { return wallet.syncReady() && !wallet.isBusy(); }, 60000);
     }
     QJsonObject inbox() { return net.net.post(u"localnet/inbox"_s, {}); }
+    // Asks the inbox service for the wallet's index now: its clock is moved
+    // past the pause between two index requests, which the wallet would
+    // otherwise wait out (a minute) before asking again.
+    static void refreshIndex(NativeWallet &wallet, zarn_test::SteppedClock &walletClock)
+    {
+        walletClock.skip(zarn_inbox::indexPause);
+        wallet.refreshVoiceIndex();
+    }
     // Prepares, confirms and relays a payment with an attachment; its id.
     QString pay(const QString &message, const QByteArray &clip, const QString &format);
 
     zarn_test::PaymentNetwork net;
     zarn_test::SteppedClock clock;
+    zarn_test::SteppedClock payeeClock;
     std::unique_ptr<NativeWallet> payer;
     std::unique_ptr<NativeWallet> payee;
 };
@@ -107,6 +116,7 @@ void TstNativeWalletVoice::initTestCase()
     payer = std::make_unique<NativeWallet>(net.book(u"payer"_s));
     payer->setClock(clock.source());
     payee = std::make_unique<NativeWallet>(net.book(u"payee"_s));
+    payee->setClock(payeeClock.source());
     QVERIFY(net.open(*payer, zarn_test::fixedWalletWords(u"altar"_s)));
     QVERIFY(net.open(*payee));
 }
@@ -295,7 +305,7 @@ void TstNativeWalletVoice::sendAndOpen()
     // After the block the recipient's cycle lists it; opening it proves,
     // decrypts and hands out text, then audio.
     QVERIFY(net.mineAndScan(*payee, 1));
-    payee->refreshVoiceIndex();
+    refreshIndex(*payee, payeeClock);
     QTRY_VERIFY_WITH_TIMEOUT(payee->property("voiceIds").toStringList().contains(id), 60000);
     QVERIFY(ready(*payee));
     QSignalSpy messages(payee.get(), &NativeWallet::paymentMessageReceived);
@@ -321,7 +331,7 @@ void TstNativeWalletVoice::sendAndOpen()
 
     // The sender opens its own copy from its history.
     QVERIFY(net.mineAndScan(*payer, 0) || ready(*payer));
-    payer->refreshVoiceIndex();
+    refreshIndex(*payer, clock);
     QTRY_VERIFY_WITH_TIMEOUT(payer->property("voiceIds").toStringList().contains(id), 60000);
     QVERIFY(ready(*payer));
     QSignalSpy ownMessages(payer.get(), &NativeWallet::paymentMessageReceived);
@@ -377,7 +387,7 @@ void TstNativeWalletVoice::badProofOpensNothing()
     QVERIFY(!id.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(status(*payer), delivered, 60000);
     QVERIFY(net.mineAndScan(*payee, 1));
-    payee->refreshVoiceIndex();
+    refreshIndex(*payee, payeeClock);
     QTRY_VERIFY_WITH_TIMEOUT(payee->property("voiceIds").toStringList().contains(id), 60000);
     QVERIFY(ready(*payee));
 

@@ -52,6 +52,7 @@ private:
 
     zarn_test::PaymentNetwork net;
     zarn_test::SteppedClock clock;
+    zarn_test::SteppedClock payeeClock;
     QString payerBook;
     std::unique_ptr<NativeWallet> payer;
     std::unique_ptr<NativeWallet> payee;
@@ -71,7 +72,9 @@ void TstNativeWalletVoiceRecovery::init()
         QSKIP("run by another shard of this test");
     QVERIFY(net.scenario({}));
     clock = zarn_test::SteppedClock();
+    payeeClock = zarn_test::SteppedClock();
     QVERIFY(net.openPair(zarn_test::fixedWalletWords(u"altar"_s), payerBook, payer, payee, clock.source()));
+    payee->setClock(payeeClock.source());
     // The payee's first cycle registers its inbox key.
     QVERIFY(QTest::qWaitFor(
         [this] {
@@ -167,6 +170,9 @@ void TstNativeWalletVoiceRecovery::killedBeforeUpload()
     QCOMPARE(uploads(), 1);
 
     QVERIFY(net.mineAndScan(*payee, 1));
+    // Past the pause between two index requests, which the payee's first
+    // cycles began: it asks again now rather than in a minute.
+    payeeClock.skip(zarn_inbox::indexPause);
     payee->refreshVoiceIndex();
     QTRY_VERIFY_WITH_TIMEOUT(payee->property("voiceIds").toStringList().contains(id), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(payee->syncReady() && !payee->isBusy(), 60000);
