@@ -5,7 +5,7 @@
 // network and the pool stand-in; the run writes pictures of the chapter in
 // Czech, English and German into the folder it is given.
 //
-// A second walk mines SHA-256d for a minute against a pool whose work makes
+// A second walk mines SHA-256d for 40 s against a pool whose work makes
 // nearly every hash a share: the window keeps answering input, the hash rate
 // shows, Stop ends mining within a second and the memory returns to what it
 // was before mining.
@@ -131,14 +131,15 @@ qint64 residentBytes()
     return 0;
 }
 
-// A pool that makes nearly every hash a share, for a minute of SHA-256d.
+// A pool that makes nearly every hash a share, for 40 s of SHA-256d (a
+// flooded window stopped answering after about 25 s).
 class FloodWalker : public zarn_walk::BookWalker
 {
 public:
     using BookWalker::BookWalker;
 
     // Input to answer: the algorithm list opens and closes every two seconds.
-    static constexpr int rounds = 30;
+    static constexpr int rounds = 20;
     static constexpr int roundMs = 2000;
     static constexpr qint64 memorySlack = 50 * 1024 * 1024;
 
@@ -329,9 +330,9 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(QStringLiteral(ZARN_WALK_PICTURES "/02-randomx-share-%1.png").arg(QLatin1String(language))));
     }
 
-    // A minute of SHA-256d against a pool whose work is trivial: the window
+    // 40 s of SHA-256d against a pool whose work is trivial: the window
     // answers all along, Stop acts within a second, the memory comes back.
-    // Runs after the walk above: it restarts the pool with SHA-256d only.
+    // It restarts the pool with SHA-256d only.
     void trivialPoolStaysResponsive()
     {
         zarn_walk::stopProcess(pool);
@@ -350,7 +351,8 @@ private Q_SLOTS:
                 || line.startsWith(QStringLiteral("memory ")))
                 qInfo("%s", qPrintable(line));
         const QString mined = zarn_walk::valueAfter(outcome.lines, QStringLiteral("mined"));
-        QVERIFY2(mined.section(QLatin1Char(' '), 0, 0).toLongLong() >= 60000, qPrintable(mined));
+        QVERIFY2(mined.section(QLatin1Char(' '), 0, 0).toLongLong() >= FloodWalker::rounds * FloodWalker::roundMs,
+            qPrintable(mined));
         const QString gap = mined.section(QStringLiteral("longest GUI gap "), 1).section(QLatin1Char(' '), 0, 0);
         // Generous for a busy machine; a flooded window went a minute.
         QVERIFY2(gap.toLongLong() < 2000, qPrintable(mined));
