@@ -42,13 +42,13 @@ void NativeWallet::importParish(const QUrl &source)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(tr("Záznam farnosti se nepodařilo otevřít."));
+        fail(trStatus("Záznam farnosti se nepodařilo otevřít."));
         return;
     }
     const std::optional<zarn_altar::Parish> parish
         = zarn_altar::parishRecord(file.read(zarn_altar::parishSizeLimit + 1), address, now());
     if (!parish) {
-        fail(tr("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
+        fail(trStatus("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
         return;
     }
     QString karma;
@@ -72,5 +72,5 @@ void NativeWallet::importParish(const QUrl &source)
         { QStringLiteral("observed"),
             QDateTime::fromSecsSinceEpoch(parish->observed).toString(QStringLiteral("d. M. yyyy hh:mm:ss")) },
     };
-    finish(tr("Záznam farnosti načten."));
+    finish(trStatus("Záznam farnosti načten."));
 }

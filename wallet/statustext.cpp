@@ -35,6 +35,14 @@ StatusText StatusText::arg(const QString &text) const
     return with(std::move(argument));
 }
 
+StatusText StatusText::arg(const QString &value, QString (*rewrite)(const QString &)) const
+{
+    Argument argument;
+    argument.text = value;
+    argument.rewrite = rewrite;
+    return with(std::move(argument));
+}
+
 StatusText StatusText::arg(const StatusText &text) const
 {
     Argument argument;
@@ -147,7 +155,7 @@ QString StatusText::fill(const QString &pattern) const
         result += QStringView(pattern).mid(copied, place.start - copied);
         switch (argument.kind) {
         case Argument::Kind::Outside:
-            result += argument.text;
+            result += argument.rewrite ? argument.rewrite(argument.text) : argument.text;
             break;
         case Argument::Kind::Translated:
             result += argument.translated->toString();
@@ -171,7 +179,7 @@ bool StatusText::Argument::operator==(const Argument &other) const
         return false;
     switch (kind) {
     case Kind::Outside:
-        return text == other.text;
+        return text == other.text && rewrite == other.rewrite;
     case Kind::Translated:
         return *translated == *other.translated;
     case Kind::Integer:

@@ -26,6 +26,8 @@ public:
 
     // Text from outside, kept as given.
     StatusText arg(const QString &text) const;
+    // A value that each reading writes anew with rewrite (an amount in the form of the language, say).
+    StatusText arg(const QString &value, QString (*rewrite)(const QString &)) const;
     // A part that is itself translated when read.
     StatusText arg(const StatusText &text) const;
     // A whole number: plain digits for "%1", the language's grouping for "%L1".
@@ -41,6 +43,8 @@ public:
     // This text followed by another (a translated sentence and an outside detail, say).
     StatusText operator+(const StatusText &other) const;
     StatusText operator+(const QString &outside) const;
+    StatusText &operator+=(const StatusText &other) { return *this = *this + other; }
+    StatusText &operator+=(const QString &outside) { return *this = *this + outside; }
 
     // The text in the language installed now.
     QString toString() const;
@@ -55,6 +59,7 @@ private:
         enum class Kind { Outside, Translated, Integer, Decimal };
         Kind kind = Kind::Outside;
         QString text;
+        QString (*rewrite)(const QString &) = nullptr;
         std::shared_ptr<const StatusText> translated;
         qlonglong integer = 0;
         double decimal = 0;

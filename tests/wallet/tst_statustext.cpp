@@ -25,6 +25,13 @@ private:
 };
 
 const char *const context = "Probe";
+
+// An amount kept with a decimal comma, written with the decimal sign of the language when read.
+QString withLanguageDecimal(const QString &amount)
+{
+    QString shown = amount;
+    return shown.replace(u',', QLocale().decimalPoint());
+}
 } // namespace
 
 class TstStatusText : public QObject
@@ -95,6 +102,9 @@ void TstStatusText::readsInLanguageOfTheMoment_data()
                                     << u"Received 1,234,567 blocks."_s << u"1.234.567 Blöcke empfangen."_s;
     QTest::newRow("decimal sign") << StatusText(context, "Výkon %1 H/s.").arg(7.25, 'f', 2)
                                   << u"Výkon 7,25 H/s."_s << u"Rate 7.25 H/s."_s << u"Leistung 7,25 H/s."_s;
+    QTest::newRow("amount rewritten") << StatusText(context, "Výkon %1 H/s.").arg(u"1 000,5"_s, &withLanguageDecimal)
+                                      << u"Výkon 1 000,5 H/s."_s << u"Rate 1 000.5 H/s."_s
+                                      << u"Leistung 1 000,5 H/s."_s;
     QTest::newRow("translated part") << StatusText(context, "Řádek %1: %2").arg(3).arg(StatusText(context, "Částka chybí."))
                                      << u"Řádek 3: Částka chybí."_s << u"Line 3: The amount is missing."_s
                                      << u"Zeile 3: Der Betrag fehlt."_s;
