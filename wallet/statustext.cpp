@@ -14,12 +14,8 @@ void registerConversion()
 } // namespace
 Q_CONSTRUCTOR_FUNCTION(registerConversion)
 
-StatusText::StatusText(const char *context, const char *source, int n)
-    : context(context)
-    , source(source)
-    , count(n)
-{
-}
+StatusText::StatusText(const char *context, const char *source, int n) : context(context), source(source), count(n)
+{ }
 
 StatusText StatusText::verbatim(const QString &text)
 {

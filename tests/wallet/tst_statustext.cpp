@@ -100,24 +100,23 @@ void TstStatusText::readsInLanguageOfTheMoment_data()
     QTest::newRow("count, grouped") << StatusText(context, "Přijato %L1 bloků.").arg(1234567)
                                     << u"Přijato 1"_s + nbsp + u"234"_s + nbsp + u"567 bloků."_s
                                     << u"Received 1,234,567 blocks."_s << u"1.234.567 Blöcke empfangen."_s;
-    QTest::newRow("decimal sign") << StatusText(context, "Výkon %1 H/s.").arg(7.25, 'f', 2)
-                                  << u"Výkon 7,25 H/s."_s << u"Rate 7.25 H/s."_s << u"Leistung 7,25 H/s."_s;
+    QTest::newRow("decimal sign") << StatusText(context, "Výkon %1 H/s.").arg(7.25, 'f', 2) << u"Výkon 7,25 H/s."_s
+                                  << u"Rate 7.25 H/s."_s << u"Leistung 7,25 H/s."_s;
     QTest::newRow("amount rewritten") << StatusText(context, "Výkon %1 H/s.").arg(u"1 000,5"_s, &withLanguageDecimal)
                                       << u"Výkon 1 000,5 H/s."_s << u"Rate 1 000.5 H/s."_s
                                       << u"Leistung 1 000,5 H/s."_s;
-    QTest::newRow("translated part") << StatusText(context, "Řádek %1: %2").arg(3).arg(StatusText(context, "Částka chybí."))
-                                     << u"Řádek 3: Částka chybí."_s << u"Line 3: The amount is missing."_s
-                                     << u"Zeile 3: Der Betrag fehlt."_s;
+    QTest::newRow("translated part")
+        << StatusText(context, "Řádek %1: %2").arg(3).arg(StatusText(context, "Částka chybí."))
+        << u"Řádek 3: Částka chybí."_s << u"Line 3: The amount is missing."_s << u"Zeile 3: Der Betrag fehlt."_s;
     // A pool's own words are never translated, and a placeholder inside them is not filled.
-    QTest::newRow("outside text as given") << StatusText(context, "Pool odpověděl: %1").arg(u"Uzel běží. %1 %2"_s)
-                                           << u"Pool odpověděl: Uzel běží. %1 %2"_s
-                                           << u"The pool answered: Uzel běží. %1 %2"_s
-                                           << u"Der Pool antwortete: Uzel běží. %1 %2"_s;
-    QTest::newRow("translation reorders") << StatusText(context, "%1 z %2").arg(u"a"_s).arg(u"b"_s) << u"a z b"_s
-                                          << u"a of b"_s << u"b: a"_s;
-    QTest::newRow("outside detail appended") << StatusText(context, "Uzel běží.") + u" (RPC -5)"_s
-                                             << u"Uzel běží. (RPC -5)"_s << u"The node is running. (RPC -5)"_s
-                                             << u"Der Knoten läuft. (RPC -5)"_s;
+    QTest::newRow("outside text as given")
+        << StatusText(context, "Pool odpověděl: %1").arg(u"Uzel běží. %1 %2"_s) << u"Pool odpověděl: Uzel běží. %1 %2"_s
+        << u"The pool answered: Uzel běží. %1 %2"_s << u"Der Pool antwortete: Uzel běží. %1 %2"_s;
+    QTest::newRow("translation reorders")
+        << StatusText(context, "%1 z %2").arg(u"a"_s).arg(u"b"_s) << u"a z b"_s << u"a of b"_s << u"b: a"_s;
+    QTest::newRow("outside detail appended")
+        << StatusText(context, "Uzel běží.") + u" (RPC -5)"_s << u"Uzel běží. (RPC -5)"_s
+        << u"The node is running. (RPC -5)"_s << u"Der Knoten läuft. (RPC -5)"_s;
     QTest::newRow("verbatim") << StatusText::verbatim(u"Uzel běží. 100 %1"_s) << u"Uzel běží. 100 %1"_s
                               << u"Uzel běží. 100 %1"_s << u"Uzel běží. 100 %1"_s;
     QTest::newRow("empty") << StatusText() << QString() << QString() << QString();
