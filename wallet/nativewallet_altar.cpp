@@ -51,16 +51,17 @@ void NativeWallet::importParish(const QUrl &source)
         fail(trStatus("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
         return;
     }
-    QString karma;
+    // Kept in its Czech source form: the page translates it whenever it shows it, in the language of the moment.
+    const char *karma = "";
     switch (parish->karma) {
     case zarn_altar::Karma::Normal:
-        karma = tr("normální");
+        karma = QT_TR_NOOP("normální");
         break;
     case zarn_altar::Karma::Warning:
-        karma = tr("varování");
+        karma = QT_TR_NOOP("varování");
         break;
     case zarn_altar::Karma::Purgatory:
-        karma = tr("pozastavená");
+        karma = QT_TR_NOOP("pozastavená");
         break;
     }
     parishStatus = {
@@ -68,7 +69,7 @@ void NativeWallet::importParish(const QUrl &source)
         { QStringLiteral("guardians"), parish->guardians },
         { QStringLiteral("waiting"), parish->waiting },
         { QStringLiteral("room"), zarn_amount::shownAmount(parish->room) },
-        { QStringLiteral("karma"), karma },
+        { QStringLiteral("karma"), QString::fromUtf8(karma) },
         { QStringLiteral("observed"),
             QDateTime::fromSecsSinceEpoch(parish->observed).toString(QStringLiteral("d. M. yyyy hh:mm:ss")) },
     };
