@@ -1,5 +1,7 @@
 #include "desktopstartup.h"
 
+#include "languagenotice.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@ const QString builtInIcon = QStringLiteral(":/zarn-icons/zarn-wallet.png");
 DesktopStartup::DesktopStartup(QObject *parent)
     : QObject(parent)
 {
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &DesktopStartup::changed);
 }
 
 DesktopStartup::~DesktopStartup() = default;
@@ -135,6 +138,6 @@ void DesktopStartup::setEnabled(bool on)
     if (ok && enabled() == on)
         errorText.clear();
     else
-        errorText = tr("Nastavení spuštění se systémem se nepodařilo uložit.");
+        errorText = trStatus("Nastavení spuštění se systémem se nepodařilo uložit.");
     Q_EMIT changed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,9 @@ public:
     bool supported() const;
     bool enabled() const;
     void setEnabled(bool on);
-    QString error() const { return errorText; }
+    QString error() const { return errorText.toString(); }
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
 
     static QString desktopEntry();
     // The icon that the entry names, in the user's hicolor icon theme, where
@@ -38,5 +42,5 @@ private:
     bool writeEntry();
     static bool installIcon();
 
-    QString errorText;
+    StatusText errorText;
 };

@@ -1,6 +1,7 @@
 #include "mobiletools.h"
 
 #include "addressqr.h"
+#include "languagenotice.h"
 #include "nativewallet.h"
 #include "paymentnotifier.h"
 #include "secrets.h"
@@ -49,10 +50,11 @@ bool acceptedSoundFile(const QUrl &file)
 MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books) : wallet(wallet), books(books)
 {
     zarn_app::restrictSettingsFile(settings.fileName());
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &MobileTools::changed);
     connect(&wallet, &NativeWallet::closed, this, [this] {
         if (player)
             player->stop();
-        report(QString());
+        report(StatusText());
     });
     connect(&wallet, &NativeWallet::historyLoaded, this, &MobileTools::history);
 }
@@ -98,7 +100,7 @@ void MobileTools::chooseSound()
 void MobileTools::useBuiltInSound(bool)
 {
     settings.remove(soundFileKey);
-    report(QString());
+    report(StatusText());
 }
 
 void MobileTools::testNotification()
@@ -142,21 +144,21 @@ void MobileTools::scanFile(const QUrl &file)
         return;
     const QString address = zarn_qr::decodeFile(file);
     if (address.isEmpty()) {
-        report(tr("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));
+        report(trStatus("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));
         return;
     }
-    report(QString());
+    report(StatusText());
     Q_EMIT scanned(address);
 }
 
 void MobileTools::setDesktopSound(const QUrl &file)
 {
     if (!acceptedSoundFile(file)) {
-        report(tr("Zvol podporovaný místní zvukový soubor do 20 MB."));
+        report(trStatus("Zvol podporovaný místní zvukový soubor do 20 MB."));
         return;
     }
     settings.setValue(soundFileKey, file);
-    report(QString());
+    report(StatusText());
 }
 
 void MobileTools::enableBio(const QString &)
@@ -172,10 +174,10 @@ void MobileTools::passwordUnlock(const QString &password)
 {
     if (lockedFlag && wallet.matchesPassword(password)) {
         lockedFlag = false;
-        report(QString());
+        report(StatusText());
         return;
     }
-    report(tr("Heslo peněženky nesouhlasí."));
+    report(trStatus("Heslo peněženky nesouhlasí."));
 }
 
 void MobileTools::writeCard(const QString &, const QString &)
@@ -184,15 +186,24 @@ void MobileTools::writeCard(const QString &, const QString &)
 void MobileTools::readCard(const QString &, const QString &)
 { }
 
-void MobileTools::report(const QString &text)
+void MobileTools::report(const StatusText &text)
 {
     status = text;
     Q_EMIT changed();
 }
 
+void MobileTools::setStatusText(const QString &text)
+{
+    const StatusText given = StatusText::verbatim(text);
+    if (given == status)
+        return;
+    status = given;
+    Q_EMIT changed();
+}
+
 void MobileTools::reportSoundFailure()
 {
-    report(tr("Vybraný zvuk oznámení se nepodařilo přehrát."));
+    report(trStatus("Vybraný zvuk oznámení se nepodařilo přehrát."));
 }
 
 void MobileTools::clearRestore()
@@ -288,9 +299,9 @@ void MobileTools::receive(const QString &kind, const QString &book, QString valu
         return;
     }
     if (kind == QLatin1String("settings")) {
-        report(QString());
+        report(StatusText());
     } else if (kind == QLatin1String("bioEnabled")) {
-        report(tr("Biometrické odemykání je zapnuté."));
+        report(trStatus("Biometrické odemykání je zapnuté."));
     } else if (kind == QLatin1String("scan")) {
         Q_EMIT scanned(value);
     } else if (kind == QLatin1String("unlock")) {
@@ -304,16 +315,16 @@ void MobileTools::receive(const QString &kind, const QString &book, QString valu
             books.add(QStringLiteral("seed"), restorePassword, value, QUrl());
         clearRestore();
         zarn_secrets::wipe(value);
-        report(books.status());
+        report(books.statusLine());
     } else if (kind == QLatin1String("end")) {
         clearRestore();
     } else if (kind == QLatin1String("written")) {
-        report(tr("Zálohu jsem z karty znovu načetla a ověřila."));
+        report(trStatus("Zálohu jsem z karty znovu načetla a ověřila."));
     } else if (kind == QLatin1String("updateReady")) {
         Q_EMIT downloadFinished(true, value);
     } else if (kind == QLatin1String("updateFailed")) {
         Q_EMIT downloadFinished(false, value);
     } else if (kind == QLatin1String("status")) {
-        report(value);
+        report(StatusText::verbatim(value));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSettings>
@@ -28,7 +30,7 @@ class MobileTools : public QObject
     Q_PROPERTY(bool enrolled READ enrolled NOTIFY changed)
     Q_PROPERTY(bool nfc READ nfc NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
-    Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+    Q_PROPERTY(QString status READ statusText WRITE setStatusText NOTIFY changed)
 public:
     MobileTools(NativeWallet &wallet, WalletBooks &books);
     ~MobileTools() override;
@@ -82,8 +84,13 @@ public:
     Q_INVOKABLE void writeCard(const QString &password, const QString &phrase);
     Q_INVOKABLE void readCard(const QString &password, const QString &phrase);
 
+    QString statusText() const { return status.toString(); }
+    // A text written from outside is shown as given.
+    void setStatusText(const QString &text);
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
     // Sets the status and emits changed(), even when the text is the same.
-    void report(const QString &text);
+    void report(const StatusText &text);
     // Overwrites the held card-restore password and forgets it.
     void clearRestore();
     // Shows a payment notice and plays the notification sound, as the
@@ -111,7 +118,7 @@ private:
 
     NativeWallet &wallet;
     WalletBooks &books;
-    QString status;
+    StatusText status;
     QString restorePassword;
     QSettings settings;
     bool lockedFlag = false;

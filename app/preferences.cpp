@@ -1,5 +1,6 @@
 #include "preferences.h"
 
+#include "languagenotice.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,7 @@ void Preferences::setLanguage(const QString &language)
     engine.setUiLanguage(language);
     engine.retranslate();
     renameStandardButtons(engine);
+    LanguageNotice::announce();
     Q_EMIT languageChanged();
 }
 

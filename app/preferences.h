@@ -6,11 +6,12 @@
 
 class QQmlApplicationEngine;
 
-// The interface's translator. Pages show the status texts that controllers
-// stored (translated when stored, in the controller's own context) once more
-// through the context "Runtime", so that a text stored in Czech follows a
-// later change of language. That context finds such a text under the
-// controller's context, so every text has one entry in the translation files.
+// The interface's translator. Pages show the texts that reach them in Czech
+// source form (the miner's, the pages' own checks) through the context
+// "Runtime". That context finds such a text under the context of the
+// controller that made it, so every text has one entry in the translation
+// files. Controllers' status lines (StatusText) arrive already in the
+// language of the moment and pass that context unchanged.
 class InterfaceTranslator : public QTranslator
 {
 public:

@@ -1,5 +1,6 @@
 #include "walletupdates.h"
 
+#include "languagenotice.h"
 #include "settingsfile.h"
 #include "zarnmainnet.h"
 
@@ -121,6 +122,15 @@ QNetworkRequest pageRequest(const QUrl &page)
 
 } // namespace zarn_release
 
+void WalletUpdates::setStatusText(const QString &text)
+{
+    const StatusText given = StatusText::verbatim(text);
+    if (given == status)
+        return;
+    status = given;
+    Q_EMIT changed();
+}
+
 WalletUpdates::WalletUpdates(QObject *parent)
     : WalletUpdates(zarn_release::releasePage(), parent)
 {
@@ -135,6 +145,7 @@ WalletUpdates::WalletUpdates(const QUrl &releasePage, QObject *parent)
     if (isLoopback(page))
         network.setProxy(QNetworkProxy::NoProxy);
     zarn_app::restrictSettingsFile(settings.fileName());
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &WalletUpdates::changed);
     automaticCheck = settings.value(automaticKey, false).toBool();
     checkTimer.setObjectName(QLatin1String(checkTimerName));
     checkTimer.setInterval(checkIntervalMs);
@@ -183,13 +194,13 @@ void WalletUpdates::checkNow()
                                    QSysInfo::productVersion());
     const QRegularExpression expression = zarn_release::pattern(channel, origin);
     if (expression.pattern().isEmpty()) {
-        status = tr("Pro tuto platformu není dostupný kanál aktualizací.");
+        status = trStatus("Pro tuto platformu není dostupný kanál aktualizací.");
         Q_EMIT changed();
         return;
     }
     availableVersion.clear();
     downloadUrl.clear();
-    status = tr("Kontroluji aktualizace…");
+    status = trStatus("Kontroluji aktualizace…");
     checkingFlag = true;
     Q_EMIT changed();
 
@@ -208,7 +219,7 @@ void WalletUpdates::finishCheck(QNetworkReply *reply, const QRegularExpression &
 {
     reply->deleteLater();
     checkingFlag = false;
-    status = tr("Vydání se nepodařilo ověřit. Zkus to znovu.");
+    status = trStatus("Vydání se nepodařilo ověřit. Zkus to znovu.");
     QPair<QVersionNumber, QString> found;
     if (reply->error() == QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
@@ -216,11 +227,11 @@ void WalletUpdates::finishCheck(QNetworkReply *reply, const QRegularExpression &
         found = zarn_release::latest(expression, QString::fromUtf8(reply->readAll()));
     if (!found.first.isNull()) {
         if (!zarn_release::isNewer(found.first, QCoreApplication::applicationVersion())) {
-            status = tr("Novější verze peněženky není dostupná.");
+            status = trStatus("Novější verze peněženky není dostupná.");
         } else {
             availableVersion = found.first.toString();
             downloadUrl = origin + found.second;
-            status.clear();
+            status = {};
         }
     }
     Q_EMIT changed();
@@ -231,7 +242,7 @@ void WalletUpdates::openDownload()
     if (availableVersion.isEmpty() || downloadUrl.isEmpty())
         return;
     if (!QDesktopServices::openUrl(QUrl(downloadUrl))) {
-        status = tr("Stránku vydání se nepodařilo otevřít.");
+        status = trStatus("Stránku vydání se nepodařilo otevřít.");
         Q_EMIT changed();
     }
 }
@@ -251,9 +262,9 @@ void WalletUpdates::androidDownloadFinished(bool ok, const QString &version)
     if (ok) {
         availableVersion = version;
         readyVersion = version;
-        status = tr("Ověřená aktualizace je připravena.");
+        status = trStatus("Ověřená aktualizace je připravena.");
     } else {
-        status = tr("Stažení nebo ověření podpisu aktualizace selhalo.");
+        status = trStatus("Stažení nebo ověření podpisu aktualizace selhalo.");
     }
     Q_EMIT changed();
 }

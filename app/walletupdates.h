@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
@@ -70,13 +72,19 @@ class WalletUpdates : public QObject
     Q_PROPERTY(bool updateReady READ updateReady NOTIFY changed)
     Q_PROPERTY(bool inAppInstallSupported READ inAppInstallSupported CONSTANT)
     Q_PROPERTY(QString availableVersion MEMBER availableVersion NOTIFY changed)
-    Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+    Q_PROPERTY(QString status READ statusText WRITE setStatusText NOTIFY changed)
 public:
     explicit WalletUpdates(QObject *parent = nullptr);
     // Reads another release page. For tests only: the program reads the page
     // the build names, and nothing at run time changes it.
     explicit WalletUpdates(const QUrl &releasePage, QObject *parent = nullptr);
     ~WalletUpdates() override;
+
+    QString statusText() const { return status.toString(); }
+    // A text written from outside is shown as given.
+    void setStatusText(const QString &text);
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
 
     bool automatic() const { return automaticCheck; }
     void setAutomatic(bool on);
@@ -115,7 +123,7 @@ private:
     bool automaticCheck = false;
     bool checkingFlag = false;
     bool downloadingFlag = false;
-    QString status;
+    StatusText status;
     QString availableVersion;
     QString readyVersion;
     QString downloadUrl;

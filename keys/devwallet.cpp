@@ -1,6 +1,7 @@
 #include "devwallet.h"
 
 #include "devnetview.h"
+#include "languagenotice.h"
 #include "secrets.h"
 
 #include <QClipboard>
@@ -89,6 +90,7 @@ QByteArray randomBytes(qsizetype size)
 DevWallet::DevWallet(const QString &keyPath, QObject *parent) : QObject(parent), keyPath(keyPath)
 {
     network.setProxy(QNetworkProxy::NoProxy);
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &DevWallet::viewChanged);
 }
 
 DevWallet::~DevWallet()
@@ -212,7 +214,7 @@ void DevWallet::cancel()
     errorText.clear();
 }
 
-void DevWallet::fail(const QString &text)
+void DevWallet::fail(const StatusText &text)
 {
     shown.clear();
     errorText = text;
@@ -245,7 +247,7 @@ void DevWallet::refresh(const QString &endpoint, const QString &watchAddress)
     if (target.isEmpty())
         target = keyAddress;
     if (!validAddress(target)) {
-        fail(tr("Vytvoř, odemkni nebo zadej platnou testovací adresu ZARN."));
+        fail(trStatus("Vytvoř, odemkni nebo zadej platnou testovací adresu ZARN."));
         return;
     }
     QUrl url(endpoint.trimmed(), QUrl::StrictMode);
@@ -254,7 +256,7 @@ void DevWallet::refresh(const QString &endpoint, const QString &watchAddress)
     const bool loopback = url.scheme() == u"http" && (host == u"127.0.0.1" || host == u"::1");
     if (!url.isValid() || host.isEmpty() || !(secure || loopback) || !url.userInfo().isEmpty() || url.hasQuery()
         || url.hasFragment() || url.port() == 0 || !(url.path().isEmpty() || url.path() == u"/")) {
-        fail(tr("Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty."));
+        fail(trStatus("Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty."));
         return;
     }
     url.setPath(QStringLiteral("/v1/devnet/wallet/") + target);
@@ -271,7 +273,7 @@ void DevWallet::refresh(const QString &endpoint, const QString &watchAddress)
             return;
         if (buffer.size() + sent->bytesAvailable() > maxReplySize) {
             cancel();
-            fail(tr("Odpověď uzlu je příliš velká."));
+            fail(trStatus("Odpověď uzlu je příliš velká."));
             return;
         }
         buffer.append(sent->readAll());
@@ -293,11 +295,11 @@ void DevWallet::refresh(const QString &endpoint, const QString &watchAddress)
             if (accepted)
                 return;
             buffer.clear();
-            fail(tr("Odpověď neodpovídá testovací síti nebo sledované adrese."));
+            fail(trStatus("Odpověď neodpovídá testovací síti nebo sledované adrese."));
             return;
         }
         buffer.clear();
-        fail(tr("Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu."));
+        fail(trStatus("Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu."));
     });
     Q_EMIT viewChanged();
 }
@@ -307,5 +309,5 @@ void DevWallet::demo()
     cancel();
     QFile sample(demoResource);
     if (!sample.open(QIODevice::ReadOnly) || !accept(sample.readAll(), QString(), true))
-        fail(tr("Snímek testovacího účtu je nedostupný."));
+        fail(trStatus("Snímek testovacího účtu je nedostupný."));
 }

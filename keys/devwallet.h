@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,7 +35,9 @@ public:
     QString address() const { return keyAddress; }
     bool busy() const { return !reply.isNull(); }
     QVariantMap view() const { return shown; }
-    QString error() const { return errorText; }
+    QString error() const { return errorText.toString(); }
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
 
     // Each returns an empty string on success, else what went wrong.
     Q_INVOKABLE QString createKey(const QString &password);
@@ -54,7 +58,7 @@ Q_SIGNALS:
 
 private:
     void cancel();
-    void fail(const QString &text);
+    void fail(const StatusText &text);
     bool accept(const QByteArray &body, const QString &watch, bool demo);
 
     QString keyPath;
@@ -63,5 +67,5 @@ private:
     QPointer<QNetworkReply> reply;
     QByteArray buffer;
     QVariantMap shown;
-    QString errorText;
+    StatusText errorText;
 };

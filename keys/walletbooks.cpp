@@ -1,6 +1,7 @@
 #include "walletbooks.h"
 
 #include "booksindex.h"
+#include "languagenotice.h"
 #include "nativewallet.h"
 #include "recoverywords.h"
 
@@ -54,6 +55,7 @@ struct WalletBooks::Job
 WalletBooks::WalletBooks(const QString &dataDir, NativeWallet &wallet, QObject *parent)
     : QObject(parent), dataDir(dataDir), wallet(wallet)
 {
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &WalletBooks::changed);
     const QString path = this->dataDir.filePath(indexFile);
     if (!QFileInfo::exists(path))
         return;
@@ -66,7 +68,7 @@ WalletBooks::WalletBooks(const QString &dataDir, NativeWallet &wallet, QObject *
         return;
     }
     indexTrusted = false;
-    statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+    statusOnly(trStatus("Seznam peněženek se nepodařilo ověřit."));
 }
 
 WalletBooks::~WalletBooks()
@@ -81,7 +83,7 @@ QString WalletBooks::folder(const QString &id) const
     return dataDir.absoluteFilePath(QStringLiteral("books/") + id);
 }
 
-void WalletBooks::statusOnly(const QString &text)
+void WalletBooks::statusOnly(const StatusText &text)
 {
     statusText = text;
     Q_EMIT changed();
@@ -111,7 +113,7 @@ void WalletBooks::select(const QString &id)
     if (job || wallet.busyFlagSet() || wallet.genesisSigningSet() || id == active)
         return;
     if (!wallet.review().isEmpty()) {
-        statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+        statusOnly(trStatus("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
         return;
     }
     const bool listed = std::any_of(books.cbegin(), books.cend(), [&id](const QJsonValue &entry) {
@@ -120,12 +122,12 @@ void WalletBooks::select(const QString &id)
     if (!listed)
         return;
     if (!QFileInfo::exists(QDir(folder(id)).filePath(keysFile)) || !saveIndex(books, id)) {
-        statusOnly(tr("Výběr peněženky se nepodařilo uložit."));
+        statusOnly(trStatus("Výběr peněženky se nepodařilo uložit."));
         return;
     }
     Q_EMIT switching();
     wallet.changeDirectory(folder(id));
-    statusOnly(tr("Vybraná peněženka je připravená k odemčení."));
+    statusOnly(trStatus("Vybraná peněženka je připravená k odemčení."));
 }
 
 void WalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)
@@ -133,15 +135,15 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     if (job || wallet.busyFlagSet() || wallet.genesisSigningSet())
         return;
     if (!indexTrusted) {
-        statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+        statusOnly(trStatus("Seznam peněženek se nepodařilo ověřit."));
         return;
     }
     if (!wallet.review().isEmpty()) {
-        statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+        statusOnly(trStatus("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
         return;
     }
     if (wallet.exists() ? !wallet.matchesPassword(password) : password.size() < 8) {
-        statusOnly(tr("Zkontroluj heslo peněženky."));
+        statusOnly(trStatus("Zkontroluj heslo peněženky."));
         return;
     }
     if (mode != QLatin1String("random") && mode != QLatin1String("seed") && !personalMode(mode))
@@ -159,7 +161,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
         const QString local = backup.isLocalFile() ? backup.toLocalFile() : QString();
         if (normalized.isEmpty() || normalized.size() > wordsLimit || local.isEmpty()) {
             normalized.fill(QChar(0));
-            statusOnly(tr("Vyber záložní soubor a zadej vlastní slova."));
+            statusOnly(trStatus("Vyber záložní soubor a zadej vlastní slova."));
             return;
         }
         const QString data = QFileInfo(dataDir.absolutePath()).canonicalFilePath();
@@ -167,7 +169,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
         if (!data.isEmpty()
             && (insideFolder(QFileInfo(chosen.absolutePath()).canonicalFilePath(), data) || chosen.isSymLink())) {
             normalized.fill(QChar(0));
-            statusOnly(tr("Vyber záložní soubor mimo složku peněženky."));
+            statusOnly(trStatus("Vyber záložní soubor mimo složku peněženky."));
             return;
         }
     }
@@ -176,7 +178,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
         made->bookDir = std::make_unique<QTemporaryDir>(dataDir.absoluteFilePath(QStringLiteral("books/book-XXXXXX")));
     if (!made->bookDir || !made->bookDir->isValid()) {
         normalized.fill(QChar(0));
-        statusOnly(tr("Pro novou peněženku nelze vytvořit složku."));
+        statusOnly(trStatus("Pro novou peněženku nelze vytvořit složku."));
         return;
     }
     made->mode = mode;
@@ -193,12 +195,12 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     if (!wallet.ownNode().isEmpty())
         made->tempWallet->setLocalNodeEndpoint(wallet.ownNode().toString());
     job = std::move(made);
-    statusOnly(tr("Připravuji peněženku…"));
+    statusOnly(trStatus("Připravuji peněženku…"));
 
     if (mode == QLatin1String("backup")) {
         const QByteArray keys = readFile(backup.toLocalFile(), keysLimit);
         if (keys.isEmpty() || !privateWrite(QDir(job->bookDir->path()).filePath(keysFile), keys)) {
-            reject(tr("Záložní soubor se nepodařilo načíst."));
+            reject(trStatus("Záložní soubor se nepodařilo načíst."));
             return;
         }
     }
@@ -208,7 +210,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     // The wallet core's failure path clears its busy flag and leaves a text.
     connect(temporary, &NativeWallet::changed, this, [this] {
         if (job && !job->rejected && !job->tempWallet->busyFlagSet() && !job->tempWallet->statusText().isEmpty())
-            reject(tr("Místní jádro se nepodařilo otevřít."));
+            reject(trStatus("Místní jádro se nepodařilo otevřít."));
     });
     temporary->start([this] { run(); });
 }
@@ -225,8 +227,8 @@ void WalletBooks::rpc(const QString &method, const QJsonObject &params, std::fun
         [this] {
             // Only the personal modes have a backup file to look at.
             reject(job && job->mode == QLatin1String("seed")
-                    ? tr("Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.")
-                    : tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu."));
+                    ? trStatus("Jádro slova nepřijalo. Zkontroluj všechna slova i jejich pořadí.")
+                    : trStatus("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu."));
         });
 }
 
@@ -255,7 +257,7 @@ void WalletBooks::run()
             if (!job || job->rejected)
                 return;
             if (height < 1) {
-                reject(tr("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
+                reject(trStatus("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
                           "až bude spojení."));
                 return;
             }
@@ -271,7 +273,7 @@ void WalletBooks::readAddress()
     rpc(QStringLiteral("get_address"), { { QStringLiteral("account_index"), 0 } }, [this](const QJsonObject &result) {
         job->address = result.value(QLatin1String("address")).toString();
         if (!validAddress(job->address)) {
-            reject(tr("Jádro nevrátilo nativní adresu ZARN."));
+            reject(trStatus("Jádro nevrátilo nativní adresu ZARN."));
             return;
         }
         const bool known = job->address == job->expectedAddress
@@ -279,7 +281,7 @@ void WalletBooks::readAddress()
                    return entry.toObject().value(QLatin1String("address")).toString() == job->address;
                });
         if (known) {
-            reject(tr("Tuto adresu už máš mezi uloženými peněženkami."));
+            reject(trStatus("Tuto adresu už máš mezi uloženými peněženkami."));
             return;
         }
         if (!personalMode(job->mode)) {
@@ -293,7 +295,7 @@ void WalletBooks::readAddress()
                 const qsizetype count = wordCount(mnemonic);
                 mnemonic.fill(QChar(0));
                 if (count != 25) {
-                    reject(tr("Záloha neobsahuje nativní peněženku s 25 slovy."));
+                    reject(trStatus("Záloha neobsahuje nativní peněženku s 25 slovy."));
                     return;
                 }
                 rpc(QStringLiteral("close_wallet"), {}, [this](const QJsonObject &) { personalise(); });
@@ -309,7 +311,7 @@ void WalletBooks::personalise()
         const QString local = job->backup.isLocalFile() ? job->backup.toLocalFile() : QString();
         const QByteArray keys = readFile(QDir(job->bookDir->path()).filePath(keysFile), keysLimit);
         if (local.isEmpty() || keys.isEmpty() || !privateWrite(local, keys) || readFile(local, keysLimit) != keys) {
-            reject(tr("Uložení a kontrola záložního souboru se nezdařily."));
+            reject(trStatus("Uložení a kontrola záložního souboru se nezdařily."));
             return;
         }
     }
@@ -342,7 +344,7 @@ void WalletBooks::verifyKey()
             { { QStringLiteral("account_index"), 0 } },
             [this](const QJsonObject &result) {
                 if (result.value(QLatin1String("address")).toString() != job->address) {
-                    reject(tr("Ověření nové peněženky selhalo."));
+                    reject(trStatus("Ověření nové peněženky selhalo."));
                     return;
                 }
                 rpc(QStringLiteral("close_wallet"), {}, [this](const QJsonObject &) {
@@ -361,7 +363,7 @@ void WalletBooks::commit()
         && wallet.currentAddress() == job->expectedAddress && !wallet.busyFlagSet() && !wallet.genesisSigningSet()
         && wallet.review().isEmpty();
     if (!unchanged) {
-        reject(tr("Stav původní peněženky se změnil. Otevři ji a zkus to znovu."));
+        reject(trStatus("Stav původní peněženky se změnil. Otevři ji a zkus to znovu."));
         return;
     }
     QJsonArray list = books;
@@ -378,7 +380,7 @@ void WalletBooks::commit()
         { QStringLiteral("personal"), personalMode(job->mode) },
     });
     if (!validId(id) || !saveIndex(list, id)) {
-        reject(tr("Výběr peněženky se nepodařilo uložit."));
+        reject(trStatus("Výběr peněženky se nepodařilo uložit."));
         return;
     }
     job->bookDir->setAutoRemove(false);
@@ -393,11 +395,11 @@ void WalletBooks::commit()
     // leads to them once the wallet is open.
     if (randomWords)
         wallet.markNewWallet();
-    statusOnly(tr("Nová peněženka je vybraná."));
+    statusOnly(trStatus("Nová peněženka je vybraná."));
     Q_EMIT added();
 }
 
-void WalletBooks::reject(const QString &text)
+void WalletBooks::reject(const StatusText &text)
 {
     if (!job || job->rejected)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +35,8 @@ public:
     QString activeId() const { return active; }
     // True while an add job runs.
     bool busy() const { return job != nullptr; }
-    QString status() const { return statusText; }
+    QString status() const { return statusText.toString(); }
+    const StatusText &statusLine() const { return statusText; }
 
     // Creates ("random", "seed", "personal") or restores ("backup") a book;
     // the outcome arrives later through `status`, `switching` and `added`.
@@ -45,6 +48,9 @@ public:
     // "books/".
     QString folder(const QString &id) const;
 
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
+
 Q_SIGNALS:
     void changed();
     void switching();
@@ -54,7 +60,7 @@ private:
     struct Job;
 
     bool saveIndex(const QJsonArray &list, const QString &id);
-    void statusOnly(const QString &text);
+    void statusOnly(const StatusText &text);
 
     // The steps of an add job, each run from the previous call's result.
     void run();
@@ -62,17 +68,17 @@ private:
     void personalise();
     void verifyKey();
     void commit();
-    void reject(const QString &text);
+    void reject(const StatusText &text);
     void rpc(const QString &method, const QJsonObject &params, std::function<void(QJsonObject)> then);
     // Disconnects the job's temporary wallet and destroys the job.
     void dropJob();
 
     QDir dataDir;
     NativeWallet &wallet;
-    // The active book's id, the last status text (translated) and the books
+    // The active book's id, the last status text and the books
     // array of the index as last loaded or saved.
     QString active = QStringLiteral("original");
-    QString statusText;
+    StatusText statusText;
     QJsonArray books;
     // The index bytes as read at start-up or last written here; empty when
     // there was no index file.

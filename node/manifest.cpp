@@ -83,20 +83,20 @@ bool decode(const QByteArray &envelope,
         return false;
     };
     if (sodium_init() < 0 || envelope.isEmpty() || envelope.size() > envelopeLimit)
-        return refuse("Podepsaný seznam uzlů nelze ověřit.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Podepsaný seznam uzlů nelze ověřit."));
 
     const QJsonObject outer = QJsonDocument::fromJson(envelope).object();
     const QByteArray inner = base64(text(outer, "manifest"));
     const QByteArray signature = base64(text(outer, "signature"));
     if (inner.isEmpty() || inner.size() > innerLimit || signature.size() != crypto_sign_BYTES
         || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
-        return refuse("Podpis vydavatele ZARN uzlu není platný.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Podpis vydavatele ZARN uzlu není platný."));
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
             reinterpret_cast<const unsigned char *>(inner.constData()),
             quint64(inner.size()),
             reinterpret_cast<const unsigned char *>(publicKey.constData()))
         != 0)
-        return refuse("Podpis vydavatele ZARN uzlu není platný.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Podpis vydavatele ZARN uzlu není platný."));
 
     const QJsonObject document = QJsonDocument::fromJson(inner).object();
     const qint64 serial = integer(document, "serial");
@@ -108,11 +108,11 @@ bool decode(const QByteArray &envelope,
         && serial >= std::max<qint64>(minimumSerial, 2) && serial <= serialLimit && published >= 1
         && published < expires && expires - published <= longestValidity;
     if (!compatible)
-        return refuse("Vydání uzlu není kompatibilní s touto ZARN sítí nebo by snížilo verzi.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Vydání uzlu není kompatibilní s touto ZARN sítí nebo by snížilo verzi."));
     if (enforceValidity && (published > now + clockSkew || now >= expires))
-        return refuse("Platnost podepsaného seznamu uzlů vypršela. Nainstalovaný uzel zůstává zachován.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Platnost podepsaného seznamu uzlů vypršela. Nainstalovaný uzel zůstává zachován."));
     if (platform != QLatin1String("linux-x86_64") && platform != QLatin1String("windows-x64"))
-        return refuse("Pro tento systém zatím není ověřený balík uzlu.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Pro tento systém zatím není ověřený balík uzlu."));
 
     const QJsonObject asset = document.value(QLatin1String("assets")).toObject().value(platform).toObject();
     const QString version = text(asset, "version");
@@ -126,7 +126,7 @@ bool decode(const QByteArray &envelope,
         && bytes >= 1 && bytes <= archiveLimit && hashPattern().match(text(asset, "sha256")).hasMatch()
         && hashPattern().match(text(asset, "binary_sha256")).hasMatch();
     if (!assetValid)
-        return refuse("Balík uzlu má neplatný název, velikost nebo kontrolní součet.");
+        return refuse(QT_TRANSLATE_NOOP("ZarnNodeHost", "Balík uzlu má neplatný název, velikost nebo kontrolní součet."));
 
     out = {
         document,

@@ -1,5 +1,6 @@
 #include "zarnnodehost.h"
 
+#include "languagenotice.h"
 #include "noderules.h"
 #include "zarnmainnet.h"
 #include "zarnnodehost_p.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int defaultListenPort = 39480;
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("ZarnNodeHost", text);
-}
-
 } // namespace
 
 ZarnNodeHost::ZarnNodeHost(QObject *parent, const QString &baseDirectory)
@@ -42,9 +38,10 @@ ZarnNodeHost::ZarnNodeHost(QObject *parent, const QString &baseDirectory)
     d->shareEnabled = QSettings().value(QStringLiteral("node/sharePublicPeer"), false).toBool();
 
     readInstalled();
-    d->status = installed() ? tr("Ověřený uzel je připravený ke spuštění.")
-                            : tr("Vlastní ZARN uzel ještě není nainstalovaný.");
+    d->status = installed() ? trStatus("Ověřený uzel je připravený ke spuštění.")
+                            : trStatus("Vlastní ZARN uzel ještě není nainstalovaný.");
 
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &ZarnNodeHost::changed);
     d->pollTimer.setInterval(zarn_node::pollIntervalMs);
     connect(&d->pollTimer, &QTimer::timeout, this, &ZarnNodeHost::pollRpc);
     d->restartTimer.setSingleShot(true);
@@ -139,12 +136,12 @@ int ZarnNodeHost::peerCount() const
 
 QString ZarnNodeHost::status() const
 {
-    return d->status;
+    return d->status.toString();
 }
 
 QString ZarnNodeHost::error() const
 {
-    return d->error;
+    return d->error.toString();
 }
 
 QString ZarnNodeHost::version() const
@@ -187,7 +184,7 @@ int ZarnNodeHost::activeListenPort() const
 
 QString ZarnNodeHost::sharingStatus() const
 {
-    return d->sharingStatus;
+    return d->sharingStatus.toString();
 }
 
 QVariantList ZarnNodeHost::peerDetails() const
@@ -258,15 +255,15 @@ void ZarnNodeHost::publishState()
     Q_EMIT changed();
 }
 
-void ZarnNodeHost::setStatus(const QString &text)
+void ZarnNodeHost::setStatus(const StatusText &text)
 {
     d->status = text;
     publishState();
 }
 
-void ZarnNodeHost::fail(const QString &text)
+void ZarnNodeHost::fail(const StatusText &text)
 {
-    qCInfo(lcNode) << "node host:" << text;
+    qCInfo(lcNode) << "node host:" << text.toString();
     if (d->candidatePending && !running()) {
         rejectCandidate(text);
         return;
@@ -284,7 +281,7 @@ void ZarnNodeHost::fail(const QString &text)
 void ZarnNodeHost::start()
 {
     if (!supported()) {
-        fail(tr("Pro tento systém zatím není ověřený ZARN uzel."));
+        fail(trStatus("Pro tento systém zatím není ověřený ZARN uzel."));
         return;
     }
     d->wantStart = true;
@@ -296,7 +293,7 @@ void ZarnNodeHost::start()
             prepareRuntime();
             return;
         }
-        setStatus(tr("Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…"));
+        setStatus(trStatus("Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…"));
     }
     installAndStart();
 }
@@ -327,9 +324,9 @@ void ZarnNodeHost::stop()
         d->cancelUnpacking();
         d->dataLock.reset();
         if (d->candidatePending)
-            rejectCandidate(tr("Instalace uzlu byla zastavena před aktivací."));
+            rejectCandidate(trStatus("Instalace uzlu byla zastavena před aktivací."));
     }
-    setStatus(tr("Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté."));
+    setStatus(trStatus("Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté."));
 }
 
 void ZarnNodeHost::setAutoStart(bool enabled)
@@ -340,7 +337,7 @@ void ZarnNodeHost::setAutoStart(bool enabled)
     settings.setValue(QStringLiteral("node/runAtWalletStartup"), enabled);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        fail(tr("Automatické spuštění uzlu se nepodařilo uložit."));
+        fail(trStatus("Automatické spuštění uzlu se nepodařilo uložit."));
         return;
     }
     d->autoStart = enabled;
@@ -351,7 +348,7 @@ void ZarnNodeHost::onStarted()
 {
     d->runClock.restart();
     d->failures = 0;
-    d->status = tr("Uzel běží. Ověřuji ZARN síť a místní spojení…");
+    d->status = trStatus("Uzel běží. Ověřuji ZARN síť a místní spojení…");
     d->pollTimer.start();
     pollRpc();
     publishState();
@@ -367,15 +364,15 @@ void ZarnNodeHost::onFinished()
         if (d->wantStart)
             restartAfterCrash();
         else
-            setStatus(tr("Vlastní uzel je vypnutý."));
+            setStatus(trStatus("Vlastní uzel je vypnutý."));
         return;
     }
-    rejectCandidate(!d->error.isEmpty() ? d->error : tr("Nové vydání uzlu se nepodařilo ověřit při spuštění."));
+    rejectCandidate(!d->error.isEmpty() ? d->error : trStatus("Nové vydání uzlu se nepodařilo ověřit při spuštění."));
 }
 
 void ZarnNodeHost::onStartFailed()
 {
-    const QString text = tr("Uzel se nepodařilo spustit: %1").arg(d->process.errorString());
+    const StatusText text = trStatus("Uzel se nepodařilo spustit: %1").arg(d->process.errorString());
     if (d->candidatePending) {
         rejectCandidate(text);
         return;
@@ -392,7 +389,7 @@ void ZarnNodeHost::restartAfterCrash()
         return;
     const int delay = zarn_node::restartDelayMs(d->restarts);
     ++d->restarts;
-    d->status = tr("Uzel se přerušil. Za %1 s jej automaticky spustím znovu.").arg(delay / 1000);
+    d->status = trStatus("Uzel se přerušil. Za %1 s jej automaticky spustím znovu.").arg(delay / 1000);
     d->restartTimer.start(delay);
     publishState();
 }
@@ -425,7 +422,7 @@ void ZarnNodeHost::shutdownProcess()
 }
 
 void ZarnNodeHost::setPeerState(
-    bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const QString &status)
+    bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const StatusText &status)
 {
     if (!d->rpcVerified || d->stopping || !running())
         return;
@@ -438,7 +435,7 @@ void ZarnNodeHost::setPeerState(
             d->error.clear();
             if (d->runClock.isValid() && d->runClock.elapsed() > zarn_node::stableRunMs)
                 d->restarts = 0;
-            setStatus(tr("Vlastní uzel je ověřený a synchronizovaný."));
+            setStatus(trStatus("Vlastní uzel je ověřený a synchronizovaný."));
             return;
         }
         d->networkReady = false;
@@ -446,10 +443,10 @@ void ZarnNodeHost::setPeerState(
         d->peerCount = 0;
         d->networkReady = false;
     }
-    setStatus(status.isEmpty() ? tr("Uzel se synchronizuje s ostatními ZARN uzly…") : status);
+    setStatus(status.isEmpty() ? trStatus("Uzel se synchronizuje s ostatními ZARN uzly…") : status);
 }
 
-void ZarnNodeHost::setListenState(int activePort, const QString &status)
+void ZarnNodeHost::setListenState(int activePort, const StatusText &status)
 {
     d->activeListenPort = activePort >= 1024 && activePort <= 65535 ? activePort : 0;
     d->sharingStatus = status;
@@ -460,7 +457,7 @@ bool ZarnNodeHost::configurePeers(const QString &addresses, int port, bool share
 {
     const zarn_node::PeerConfiguration parsed = zarn_node::parsePeers(addresses, port);
     if (!parsed.error.isEmpty()) {
-        d->error = translated(parsed.error.toUtf8().constData());
+        d->error = StatusText("ZarnNodeHost", parsed.error.toUtf8().constData());
         publishState();
         return false;
     }
@@ -470,7 +467,7 @@ bool ZarnNodeHost::configurePeers(const QString &addresses, int port, bool share
     settings.setValue(QStringLiteral("node/sharePublicPeer"), share);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        d->error = tr("Nastavení ostatních uzlů se nepodařilo uložit.");
+        d->error = trStatus("Nastavení ostatních uzlů se nepodařilo uložit.");
         publishState();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manifest.h"
+#include "statustext.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -82,6 +83,8 @@ public:
 
     // "linux-x86_64" where a signed node package exists, else empty.
     static QString platform();
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
     static QStringList defaultPeers();
 
     // Where the signed manifest and the release downloads come from (%1 in
@@ -96,8 +99,9 @@ public:
     void startIfEnabled();
 
 public Q_SLOTS:
-    void setPeerState(bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const QString &status);
-    void setListenState(int activePort, const QString &status);
+    void setPeerState(
+        bool ready, qlonglong localHeight, qlonglong targetHeight, int peerCount, const StatusText &status);
+    void setListenState(int activePort, const StatusText &status);
     void setPeerDetails(const QVariantList &details);
 
 Q_SIGNALS:
@@ -115,8 +119,8 @@ private:
     QString archivePath() const;
     QString rpcEndpoint() const;
     void publishState();
-    void setStatus(const QString &text);
-    void fail(const QString &text);
+    void setStatus(const StatusText &text);
+    void fail(const StatusText &text);
 
     // Installation (zarnnodehost_install.cpp).
     void downloadArchive(const QByteArray &envelope, const zarn_node::Manifest &release);
@@ -125,7 +129,7 @@ private:
     void activate(const QByteArray &envelope, const zarn_node::Manifest &release, const QString &downloadedFile);
     bool readInstalled();
     bool validateArchive() const;
-    void rejectCandidate(const QString &text);
+    void rejectCandidate(const StatusText &text);
 
     // Runtime and daemon (zarnnodehost_runtime.cpp).
     void prepareRuntime();

@@ -84,20 +84,20 @@ void ZarnNodeHost::installAndStart()
     d->autoStartWhenVerified = true;
     const QString root = rootDirectory();
     if (!QDir().mkpath(QDir(root).filePath(QStringLiteral("packages")))) {
-        fail(tr("Adresář pro uzel nelze vytvořit."));
+        fail(trStatus("Adresář pro uzel nelze vytvořit."));
         return;
     }
     d->installLock.reset();
     d->installLock = std::make_unique<QLockFile>(QDir(root).filePath(QStringLiteral("install.lock")));
     d->installLock->setStaleLockTime(0);
     if (!d->installLock->tryLock(0)) {
-        fail(tr("Uzel právě instaluje jiná spuštěná peněženka."));
+        fail(trStatus("Uzel právě instaluje jiná spuštěná peněženka."));
         return;
     }
     d->installing = true;
     d->progress = 0;
     d->error.clear();
-    setStatus(tr("Hledám podepsané vydání ZARN uzlu na GitHubu…"));
+    setStatus(trStatus("Hledám podepsané vydání ZARN uzlu na GitHubu…"));
 
     QNetworkReply *reply
         = zarn_services::limitTotalTime(d->network.get(downloadRequest(d->manifestUrl, d->downloadTimeoutMs)),
@@ -117,7 +117,7 @@ void ZarnNodeHost::installAndStart()
         if (!d->installing)
             return;
         if (!transported) {
-            fail(tr("Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován."));
+            fail(trStatus("Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován."));
             return;
         }
         zarn_node::Manifest release;
@@ -129,7 +129,7 @@ void ZarnNodeHost::installAndStart()
                 true,
                 release,
                 problem)) {
-            fail(problem);
+            fail(StatusText("ZarnNodeHost", problem.toUtf8().constData()));
             return;
         }
         if (release.sha256 == d->manifest.sha256 && validateArchive()) {
@@ -151,12 +151,12 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
         = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
     if (!d->downloadDirectory->isValid()) {
         d->downloadDirectory.reset();
-        fail(tr("Dočasný adresář pro stažení nelze vytvořit."));
+        fail(trStatus("Dočasný adresář pro stažení nelze vytvořit."));
         return;
     }
     d->downloadFile = std::make_unique<QFile>(d->downloadDirectory->filePath(release.filename));
     if (!d->downloadFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString text = d->downloadFile->errorString();
+        const StatusText text = StatusText::verbatim(d->downloadFile->errorString());
         d->downloadFile.reset();
         fail(text);
         return;
@@ -172,7 +172,7 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
             archiveDeadlineMs(release.bytes, d->downloadTimeoutMs));
     d->transfer = reply;
     reply->setReadBufferSize(zarn_node::archiveReadBuffer);
-    setStatus(tr("Stahuji ověřený ZARN uzel…"));
+    setStatus(trStatus("Stahuji ověřený ZARN uzel…"));
 
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (d->transfer != reply || !d->downloadFile)
@@ -197,7 +197,7 @@ void ZarnNodeHost::downloadArchive(const QByteArray &envelope, const zarn_node::
         if (good && digest == release.sha256)
             activate(envelope, release, fileName);
         else
-            fail(tr("Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet."));
+            fail(trStatus("Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet."));
     });
 }
 
@@ -226,7 +226,7 @@ void ZarnNodeHost::activate(
 {
     const QString packageDirectory = QDir(rootDirectory()).filePath(QStringLiteral("packages/") + release.sha256);
     if (!QDir().mkpath(packageDirectory)) {
-        fail(tr("Ověřený balík uzlu nelze uložit."));
+        fail(trStatus("Ověřený balík uzlu nelze uložit."));
         return;
     }
     const QString target = QDir(packageDirectory).filePath(release.filename);
@@ -237,20 +237,20 @@ void ZarnNodeHost::activate(
             const QString aside
                 = target + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
             if (!QFile::rename(target, aside) || !QFile::copy(downloadedFile, target)) {
-                fail(tr("Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií."));
+                fail(trStatus("Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií."));
                 return;
             }
         }
     } else if (!QFile::rename(downloadedFile, target) && !QFile::copy(downloadedFile, target)) {
         // Moved where it can be (the download folder lies beside the
         // packages): the verified bytes are not written a second time.
-        fail(tr("Balík uzlu nelze zkopírovat do instalačního adresáře."));
+        fail(trStatus("Balík uzlu nelze zkopírovat do instalačního adresáře."));
         return;
     }
     QSaveFile manifestFile(QDir(packageDirectory).filePath(QStringLiteral("manifest.json")));
     if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(envelope) != envelope.size()
         || !manifestFile.commit()) {
-        fail(tr("Ověřenou instalaci uzlu se nepodařilo dokončit."));
+        fail(trStatus("Ověřenou instalaci uzlu se nepodařilo dokončit."));
         return;
     }
     d->previousPackageDirectory = d->packageDirectory;
@@ -261,7 +261,7 @@ void ZarnNodeHost::activate(
     d->installing = false;
     d->installLock.reset();
     d->downloadDirectory.reset();
-    setStatus(tr("Podpis a kontrolní součet uzlu byly ověřeny."));
+    setStatus(trStatus("Podpis a kontrolní součet uzlu byly ověřeny."));
     if (d->wantStart)
         start();
 }
@@ -294,7 +294,7 @@ bool ZarnNodeHost::validateArchive() const
     return archive.size() == d->manifest.bytes && zarn_node::sha256OfFile(archivePath()) == d->manifest.sha256;
 }
 
-void ZarnNodeHost::rejectCandidate(const QString &text)
+void ZarnNodeHost::rejectCandidate(const StatusText &text)
 {
     const bool previousExists = !d->previousPackageDirectory.isEmpty();
     const bool wanted = d->wantStart;
@@ -305,7 +305,7 @@ void ZarnNodeHost::rejectCandidate(const QString &text)
     d->wantStart = previousExists && wanted;
     d->candidatePending = false;
     d->autoStartWhenVerified = false;
-    fail(previousExists ? text + tr(" Předchozí ověřená verze zůstává zachována.") : text);
+    fail(previousExists ? text + trStatus(" Předchozí ověřená verze zůstává zachována.") : text);
     if (previousExists && wanted)
         QTimer::singleShot(0, this, &ZarnNodeHost::start);
 }

@@ -101,8 +101,8 @@ public:
     QString previousPackageDirectory;
     bool candidatePending = false;
     QString packageDirectory;
-    QString status;
-    QString error;
+    StatusText status;
+    StatusText error;
     QString publishedLocalEndpoint;
     QString publishedRpcEndpoint;
     QString baseDirectory;
@@ -126,7 +126,7 @@ public:
     int listenPort = 39480;
     bool shareEnabled = false;
     int activeListenPort = 0;
-    QString sharingStatus;
+    StatusText sharingStatus;
     QVariantList peerDetails;
 
     QUrl manifestUrl;

@@ -122,7 +122,7 @@ void ZarnNodeHost::prepareRuntime()
     const int generation = ++d->generation;
     d->preparing = true;
     d->error.clear();
-    setStatus(tr("Kontroluji soubory uzlu a kompatibilitu systému…"));
+    setStatus(trStatus("Kontroluji soubory uzlu a kompatibilitu systému…"));
     if (!holdDataDirectory())
         return;
     // Holding the lock, no running program of ours uses the folder: a daemon
@@ -133,7 +133,7 @@ void ZarnNodeHost::prepareRuntime()
         return;
     }
     qCInfo(lcNode) << "node host: ending daemons left in the data folder" << leftovers;
-    setStatus(tr("Ukončuji uzel, který zůstal po předchozím běhu peněženky…"));
+    setStatus(trStatus("Ukončuji uzel, který zůstal po předchozím běhu peněženky…"));
     zarn_node::signalProcesses(leftovers, SIGTERM);
     // Asked politely first, as the host's own shutdown does; killed when it
     // does not end, and given up on when even that does not end it.
@@ -159,7 +159,7 @@ void ZarnNodeHost::prepareRuntime()
         if (clock.elapsed() > zarn_node::terminateAfterMs + zarn_node::killAfterMs) {
             poll->deleteLater();
             d->wantStart = false;
-            fail(tr("Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit."));
+            fail(trStatus("Uzel, který zůstal po předchozím běhu peněženky, nelze ukončit."));
         }
     });
     poll->start();
@@ -171,7 +171,7 @@ bool ZarnNodeHost::holdDataDirectory()
         return true;
     const QString data = dataDirectory();
     if (!QDir().mkpath(data) || !QFile::setPermissions(data, ownerOnlyFolder)) {
-        fail(tr("Datový adresář uzlu nelze vytvořit."));
+        fail(trStatus("Datový adresář uzlu nelze vytvořit."));
         return false;
     }
     auto lock = std::make_unique<QLockFile>(data + zarn_node::dataLockSuffix);
@@ -181,8 +181,8 @@ bool ZarnNodeHost::holdDataDirectory()
         // Another running wallet runs this node: starting again would only
         // fail again.
         d->wantStart = false;
-        fail(lock->error() == QLockFile::LockFailedError ? tr("Tento uzel už běží v jiné spuštěné peněžence.")
-                                                         : tr("Datový adresář uzlu nelze vytvořit."));
+        fail(lock->error() == QLockFile::LockFailedError ? trStatus("Tento uzel už běží v jiné spuštěné peněžence.")
+                                                         : trStatus("Datový adresář uzlu nelze vytvořit."));
         return false;
     }
     QFile::setPermissions(data + zarn_node::dataLockSuffix, ownerOnlyFile);
@@ -206,7 +206,7 @@ void ZarnNodeHost::unpackRelease()
         QDir(QDir(package).filePath(folder)).removeRecursively();
     auto staging = std::make_shared<QTemporaryDir>(QDir(package).filePath(QStringLiteral("unpacking-XXXXXX")));
     if (!staging->isValid()) {
-        fail(tr("Pracovní adresář uzlu nelze vytvořit."));
+        fail(trStatus("Pracovní adresář uzlu nelze vytvořit."));
         return;
     }
     d->cancelUnpacking();
@@ -237,21 +237,21 @@ void ZarnNodeHost::finishUnpacking(const std::shared_ptr<QTemporaryDir> &staging
     case zarn_node::UnpackFault::Cancelled:
         return;
     case zarn_node::UnpackFault::Unreadable:
-        fail(tr("Ověřený archiv uzlu nelze přečíst."));
+        fail(trStatus("Ověřený archiv uzlu nelze přečíst."));
         return;
     case zarn_node::UnpackFault::Refused:
-        fail(tr("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
+        fail(trStatus("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
         return;
     case zarn_node::UnpackFault::TooLarge:
-        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        fail(trStatus("Rozbalený uzel obsahuje nepovolené soubory."));
         return;
     case zarn_node::UnpackFault::WriteFailed:
-        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        fail(trStatus("Ověřený archiv uzlu se nepodařilo rozbalit."));
         return;
     }
     qCInfo(lcNode) << "node host: unpacked" << result.entries << "entries," << result.bytes << "bytes";
     if (!treeIsSafe(staging->path())) {
-        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        fail(trStatus("Rozbalený uzel obsahuje nepovolené soubory."));
         return;
     }
     // Complete only once the tree is in place and its top is recorded.
@@ -260,13 +260,13 @@ void ZarnNodeHost::finishUnpacking(const std::shared_ptr<QTemporaryDir> &staging
     QSaveFile top(QDir(package).filePath(unpackedTopFile));
     const QByteArray name = result.top.toUtf8();
     if (!QDir().rename(staging->path(), unpacked)) {
-        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        fail(trStatus("Ověřený archiv uzlu se nepodařilo rozbalit."));
         return;
     }
     staging->setAutoRemove(false);
     if (!top.open(QIODevice::WriteOnly) || top.write(name) != name.size() || !top.commit()) {
         QDir(unpacked).removeRecursively();
-        fail(tr("Ověřený archiv uzlu se nepodařilo rozbalit."));
+        fail(trStatus("Ověřený archiv uzlu se nepodařilo rozbalit."));
         return;
     }
     checkRuntime(unpacked, QDir(unpacked).filePath(result.top), false);
@@ -308,15 +308,15 @@ void ZarnNodeHost::checkRuntime(const QString &tree, const QString &packageRoot,
         return;
     }
     if (!safe) {
-        fail(tr("Rozbalený uzel obsahuje nepovolené soubory."));
+        fail(trStatus("Rozbalený uzel obsahuje nepovolené soubory."));
         return;
     }
     if (!signedBinary) {
-        fail(tr("Spustitelný soubor uzlu neodpovídá podepsanému vydání."));
+        fail(trStatus("Spustitelný soubor uzlu neodpovídá podepsanému vydání."));
         return;
     }
     if (!QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        fail(tr("Uzel nelze připravit ke spuštění."));
+        fail(trStatus("Uzel nelze připravit ke spuštění."));
         return;
     }
     runTool(
@@ -333,10 +333,10 @@ void ZarnNodeHost::checkRuntime(const QString &tree, const QString &packageRoot,
                     publishState();
                 return;
             }
-            QString text = tr("Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.")
-                + tr(" Aktuální linuxový balík vyžaduje glibc 2.38 a Boost 1.83.");
+            StatusText text = trStatus("Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.")
+                + trStatus(" Aktuální linuxový balík vyžaduje glibc 2.38 a Boost 1.83.");
             if (!errors.trimmed().isEmpty())
-                text += u'\n' + QString::fromUtf8(errors.left(300));
+                text = text + (u'\n' + QString::fromUtf8(errors.left(300)));
             if (d->candidatePending) {
                 rejectCandidate(text);
                 return;
@@ -351,7 +351,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
 {
     const QString data = dataDirectory();
     if (!QDir().mkpath(data) || !QFile::setPermissions(data, ownerOnlyFolder)) {
-        fail(tr("Datový adresář uzlu nelze vytvořit."));
+        fail(trStatus("Datový adresář uzlu nelze vytvořit."));
         return;
     }
     const QString markerPath = QDir(data).filePath(QStringLiteral("zarn-genesis"));
@@ -360,7 +360,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
         const QByteArray bytes
             = marker.open(QIODevice::ReadOnly) && marker.size() <= 128 ? marker.read(129) : QByteArray();
         if (!zarn_node::markerMatches(bytes)) {
-            fail(tr("Datový adresář patří jiné síti. Nebyl změněn."));
+            fail(trStatus("Datový adresář patří jiné síti. Nebyl změněn."));
             return;
         }
     } else {
@@ -369,7 +369,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
         QSaveFile marker(markerPath);
         const QByteArray bytes = zarn_node::networkMarker();
         if (!empty || !marker.open(QIODevice::WriteOnly) || marker.write(bytes) != bytes.size() || !marker.commit()) {
-            fail(tr("Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet."));
+            fail(trStatus("Datový adresář není prázdný nebo jej nelze označit jako ZARN mainnet."));
             return;
         }
     }
@@ -379,7 +379,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     QTcpServer p2p, rpc, zmq;
     if (!p2p.listen(QHostAddress::LocalHost, 0) || !rpc.listen(QHostAddress::LocalHost, 0)
         || !zmq.listen(QHostAddress::LocalHost, 0)) {
-        fail(tr("Volné místní porty uzlu nelze rezervovat."));
+        fail(trStatus("Volné místní porty uzlu nelze rezervovat."));
         return;
     }
     const QString absoluteData = QDir(data).absolutePath();
@@ -412,7 +412,7 @@ void ZarnNodeHost::launch(const QString &packageRoot)
     p2p.close();
     rpc.close();
     zmq.close();
-    d->status = tr("Spouštím vlastní ZARN uzel…");
+    d->status = trStatus("Spouštím vlastní ZARN uzel…");
     qCInfo(lcNode) << "node host: launching" << d->process.program() << "RPC port" << d->rpcPort;
     d->process.start(QIODevice::ReadWrite);
     publishState();
@@ -488,13 +488,13 @@ void ZarnNodeHost::onInfo(const QJsonObject &result, bool ok)
     invalidateRpc();
     ++d->failures;
     if (ok) {
-        d->status = tr("Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.");
+        d->status = trStatus("Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.");
         d->error = d->status;
         if (!d->candidatePending)
             d->wantStart = false;
         shutdownProcess();
     } else {
-        d->status = tr("Čekám na místní ZARN uzel…");
+        d->status = trStatus("Čekám na místní ZARN uzel…");
         if (d->runClock.isValid() && d->runClock.elapsed() > zarn_node::tolerantStartMs && d->failures >= 5)
             shutdownProcess();
     }
@@ -512,7 +512,7 @@ void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
             QSaveFile active(QDir(rootDirectory()).filePath(QStringLiteral("active")));
             const QByteArray bytes = d->manifest.sha256.toLatin1();
             if (!active.open(QIODevice::WriteOnly) || active.write(bytes) != bytes.size() || !active.commit()) {
-                d->error = tr("Ověřenou aktivní verzi uzlu nelze uložit.");
+                d->error = trStatus("Ověřenou aktivní verzi uzlu nelze uložit.");
                 shutdownProcess();
                 return;
             }
@@ -523,7 +523,7 @@ void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
         d->rpcVerified = true;
         d->failures = 0;
         d->error.clear();
-        d->status = tr("ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…");
+        d->status = trStatus("ZARN síť ověřena. Synchronizuji úplná kola s ostatními uzly…");
         d->publishedRpcEndpoint = rpcEndpoint();
         Q_EMIT rpcEndpointChanged(d->publishedRpcEndpoint);
         publishState();
@@ -535,7 +535,7 @@ void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
     }
     if (ok) {
         invalidateRpc();
-        d->status = tr("Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.");
+        d->status = trStatus("Genesis místního uzlu nesouhlasí s ZARN mainnet. Uzel nebude použit.");
         d->error = d->status;
         if (!d->candidatePending)
             d->wantStart = false;
@@ -544,7 +544,7 @@ void ZarnNodeHost::onGenesis(const QJsonObject &result, bool ok)
         return;
     }
     invalidateRpc();
-    d->status = tr("Čekám na místní ZARN uzel…");
+    d->status = trStatus("Čekám na místní ZARN uzel…");
     ++d->failures;
     if (d->failures > 4 && d->runClock.isValid() && d->runClock.elapsed() > zarn_node::tolerantStartMs)
         shutdownProcess();

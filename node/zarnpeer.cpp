@@ -1,5 +1,6 @@
 #include "zarnpeer.h"
 
+#include "languagenotice.h"
 #include "peeraddress.h"
 #include "zarnpeer_p.h"
 
@@ -24,7 +25,10 @@ ZarnPeer::ZarnPeer(QObject *parent) : ZarnPeer(zarn_peer::Network::mainnet(), pa
 
 ZarnPeer::ZarnPeer(const zarn_peer::Network &network, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(this, network))
-{ }
+{
+    // The peer details hold texts in the interface language.
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &ZarnPeer::changed);
+}
 
 ZarnPeer::~ZarnPeer()
 {
@@ -62,13 +66,13 @@ QVariantList ZarnPeer::peerDetails() const
     for (const QString &peer : std::as_const(d->peers)) {
         const auto outcome = d->outcomes.constFind(peer);
         const bool asked = outcome != d->outcomes.cend();
-        QString text = ZarnPeer::tr("Zatím nedotázán.");
+        StatusText text = trStatus("Zatím nedotázán.");
         if (asked)
-            text = outcome->isEmpty() ? ZarnPeer::tr("Odpověděl platnou hlavičkou.") : *outcome;
+            text = outcome->isEmpty() ? trStatus("Odpověděl platnou hlavičkou.") : *outcome;
         rows.append(QVariantMap {
             { QStringLiteral("url"), peer },
             { QStringLiteral("answered"), asked && outcome->isEmpty() },
-            { QStringLiteral("text"), text },
+            { QStringLiteral("text"), text.toString() },
         });
     }
     return rows;
@@ -191,15 +195,15 @@ void ZarnPeer::Impl::reset()
     }
 
     publish(false,
-        localEndpoint.isEmpty() ? ZarnPeer::tr("Místní uzel není spuštěn.")
-                                : ZarnPeer::tr("Ověřuji místní uzel a spojení s peery…"));
+        localEndpoint.isEmpty() ? ZarnPeer::trStatus("Místní uzel není spuštěn.")
+                                : ZarnPeer::trStatus("Ověřuji místní uzel a spojení s peery…"));
     if (!localEndpoint.isEmpty()) {
         syncTimer.start(0);
         poolTimer.start(1200);
     }
 }
 
-void ZarnPeer::Impl::publish(bool ready, const QString &status)
+void ZarnPeer::Impl::publish(bool ready, const StatusText &status)
 {
     synchronized = ready;
     // The target is a height that a verified header backs: a peer's claimed
@@ -208,7 +212,7 @@ void ZarnPeer::Impl::publish(bool ready, const QString &status)
     Q_EMIT owner->stateChanged(ready, localHead.height, ready ? localHead.height : 0, peerCount, status);
 }
 
-void ZarnPeer::Impl::noteOutcome(const QString &peer, const QString &reason)
+void ZarnPeer::Impl::noteOutcome(const QString &peer, const StatusText &reason)
 {
     const auto known = outcomes.constFind(peer);
     if (known != outcomes.cend() && *known == reason)
@@ -238,15 +242,15 @@ void ZarnPeer::Impl::configureServer()
     for (QTcpSocket *socket : open)
         socket->abort();
     if (!shareEnabled) {
-        Q_EMIT owner->listenChanged(0, ZarnPeer::tr("Sdílení uzlu je vypnuté."));
+        Q_EMIT owner->listenChanged(0, ZarnPeer::trStatus("Sdílení uzlu je vypnuté."));
         return;
     }
     if (!server.listen(QHostAddress::AnyIPv4, listenPort)) {
-        Q_EMIT owner->listenChanged(0, ZarnPeer::tr("Port komunitního uzlu nelze otevřít."));
+        Q_EMIT owner->listenChanged(0, ZarnPeer::trStatus("Port komunitního uzlu nelze otevřít."));
         return;
     }
     const int port = server.serverPort();
-    Q_EMIT owner->listenChanged(port, ZarnPeer::tr("Komunitní ZARN peer naslouchá na portu %1.").arg(port));
+    Q_EMIT owner->listenChanged(port, ZarnPeer::trStatus("Komunitní ZARN peer naslouchá na portu %1.").arg(port));
 }
 
 void ZarnPeer::Impl::poll()
@@ -254,7 +258,7 @@ void ZarnPeer::Impl::poll()
     if (syncBusy || localEndpoint.isEmpty())
         return;
     syncBusy = true;
-    localTip([this](const zarn_peer::Head &local, const QString &error) {
+    localTip([this](const zarn_peer::Head &local, const StatusText &error) {
         if (!error.isEmpty()) {
             localVerified = false;
             peerCount = 0;
@@ -279,14 +283,14 @@ void ZarnPeer::Impl::poll()
             remote(peer,
                 QStringLiteral("tip"),
                 {},
-                [this, peer, local, found, pending](const QJsonObject &result, const QString &error) {
+                [this, peer, local, found, pending](const QJsonObject &result, const StatusText &error) {
                     zarn_peer::Head head;
                     if (!error.isEmpty()) {
                         noteOutcome(peer, error);
                     } else if (!zarn_peer::parseHeader(result, head)) {
-                        noteOutcome(peer, ZarnPeer::tr("Peer vrátil neplatnou hlavičku."));
+                        noteOutcome(peer, ZarnPeer::trStatus("Peer vrátil neplatnou hlavičku."));
                     } else {
-                        noteOutcome(peer, QString());
+                        noteOutcome(peer, StatusText());
                         found->append({ peer, head });
                     }
                     if (--*pending == 0)
@@ -303,7 +307,7 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
     targetHeight = local.height;
     if (found.isEmpty()) {
         syncBusy = false;
-        publish(false, ZarnPeer::tr("Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."));
+        publish(false, ZarnPeer::trStatus("Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."));
         syncTimer.start(5000);
         return;
     }
@@ -327,7 +331,7 @@ void ZarnPeer::Impl::candidatesReady(const zarn_peer::Head &local, QList<Candida
 void ZarnPeer::Impl::settle()
 {
     syncBusy = false;
-    publish(true, ZarnPeer::tr("Místní řetězec je ověřený a aktuální."));
+    publish(true, ZarnPeer::trStatus("Místní řetězec je ověřený a aktuální."));
     syncTimer.start(5000);
     if (!poolBusy && !localEndpoint.isEmpty())
         poolTimer.start(100);

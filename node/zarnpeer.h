@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peerrecords.h"
+#include "statustext.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,13 +32,16 @@ public:
     QString localEndpoint() const;
     QVariantList peerDetails() const;
 
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
+
     class Impl;
 
 Q_SIGNALS:
     void changed();
     void stateChanged(
-        bool synchronized, qlonglong localHeight, qlonglong targetHeight, int peers, const QString &status);
-    void listenChanged(int activePort, const QString &status);
+        bool synchronized, qlonglong localHeight, qlonglong targetHeight, int peers, const StatusText &status);
+    void listenChanged(int activePort, const StatusText &status);
     void transactionRelayed(const QString &txid, bool acceptedByPeer);
 
 public Q_SLOTS:

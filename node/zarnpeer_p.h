@@ -30,8 +30,8 @@ class QNetworkReply;
 class ZarnPeer::Impl
 {
 public:
-    using Callback = std::function<void(QJsonObject, QString)>;
-    using HeadCallback = std::function<void(zarn_peer::Head, QString)>;
+    using Callback = std::function<void(QJsonObject, StatusText)>;
+    using HeadCallback = std::function<void(zarn_peer::Head, StatusText)>;
     using PoolRow = zarn_peer::PoolRow;
 
     struct Candidate
@@ -89,13 +89,13 @@ public:
     void candidatesReady(const zarn_peer::Head &local, QList<Candidate> found);
     void localTip(HeadCallback done);
     void peerHeader(const QString &peerUrl, qint64 height, HeadCallback done);
-    void publish(bool ready, const QString &status);
+    void publish(bool ready, const StatusText &status);
     // Keeps why `peer` was refused (empty: it answered with a valid head).
-    void noteOutcome(const QString &peer, const QString &reason);
+    void noteOutcome(const QString &peer, const StatusText &reason);
 
     void startPlan(const Candidate &best, const zarn_peer::Head &local);
     void settle();
-    void failPlan(const std::shared_ptr<Plan> &plan, const QString &message);
+    void failPlan(const std::shared_ptr<Plan> &plan, const StatusText &message);
     void localHeader(qint64 height, HeadCallback done);
     void common(std::shared_ptr<Plan> plan, qint64 lo, qint64 hi);
     void boundary(std::shared_ptr<Plan> plan, qint64 start, int attempt);
@@ -120,13 +120,13 @@ public:
         Callback done,
         const QJsonObject &body = {},
         bool post = false);
-    void readPool(std::function<void(QList<PoolRow>, QString)> done);
+    void readPool(std::function<void(QList<PoolRow>, StatusText)> done);
     void relayRows(QList<PoolRow> rows, const QStringList &targets);
     void relay(const PoolRow &row, const QStringList &targets, int index, std::function<void()> done);
     void settleGateway(const PoolRow &row,
         const QString &key,
         const QJsonObject &reply,
-        const QString &error,
+        const StatusText &error,
         const std::function<void()> &done);
     void pullPool(const QStringList &targets, int index);
     void importPool(const QList<PoolRow> &rows, int index, std::function<void()> done);
@@ -170,7 +170,7 @@ public:
     QSet<QString> poolPeers;
     QSet<QString> seenPool;
     QList<Candidate> candidates;
-    QHash<QString, QString> outcomes; // peer URL to why its last answer was refused, "" when it served
+    QHash<QString, StatusText> outcomes; // peer URL to why its last answer was refused, "" when it served
     zarn_peer::Head localHead;
     qint64 targetHeight = 0;
     qint64 localCheckedAt = 0;

@@ -36,7 +36,7 @@ void ZarnPeer::Impl::pollPool()
     zarn_peer::dropExpired(acceptedUntil, started, expiryMapLimit);
     zarn_peer::dropExpired(rejectedUntil, started, expiryMapLimit);
 
-    readPool([this](const QList<PoolRow> &rows, const QString &error) {
+    readPool([this](const QList<PoolRow> &rows, const StatusText &error) {
         if (!error.isEmpty()) {
             poolBusy = false;
             poolTimer.start(passIntervalMs);
@@ -92,7 +92,7 @@ void ZarnPeer::Impl::relay(const PoolRow &row, const QStringList &targets, int i
             QStringLiteral("submit"),
             {},
             [this, row, targets, index, key, fingerprint, done = std::move(done)](
-                const QJsonObject &result, const QString &error) mutable {
+                const QJsonObject &result, const StatusText &error) mutable {
                 // The echoed fingerprint shows that the peer took this very
                 // transaction, not whatever its node last answered.
                 if (error.isEmpty() && zarn_peer::accepted(result)
@@ -130,14 +130,14 @@ void ZarnPeer::Impl::relay(const PoolRow &row, const QStringList &targets, int i
         peerTimeoutMs,
         false,
         [this, row, key, done = std::move(done)](
-            const QJsonObject &reply, const QString &error) { settleGateway(row, key, reply, error, done); },
+            const QJsonObject &reply, const StatusText &error) { settleGateway(row, key, reply, error, done); },
         true);
 }
 
 void ZarnPeer::Impl::settleGateway(const PoolRow &row,
     const QString &key,
     const QJsonObject &reply,
-    const QString &error,
+    const StatusText &error,
     const std::function<void()> &done)
 {
     const bool taken = error.isEmpty() && zarn_peer::accepted(reply);
@@ -164,7 +164,7 @@ void ZarnPeer::Impl::pullPool(const QStringList &targets, int index)
     remote(peer,
         QStringLiteral("pool"),
         query,
-        [this, targets, index, peer, after](const QJsonObject &result, const QString &error) {
+        [this, targets, index, peer, after](const QJsonObject &result, const StatusText &error) {
             const zarn_peer::PulledPage page
                 = error.isEmpty() ? zarn_peer::readPulledPage(result, after) : zarn_peer::PulledPage {};
             if (!page.valid) {
@@ -199,7 +199,7 @@ void ZarnPeer::Impl::importPool(const QList<PoolRow> &rows, int index, std::func
     route(
         QStringLiteral("send_raw_transaction"),
         params,
-        [this, rows, index, key, done = std::move(done)](const QJsonObject &reply, const QString &error) mutable {
+        [this, rows, index, key, done = std::move(done)](const QJsonObject &reply, const StatusText &error) mutable {
             if (error.isEmpty() && zarn_peer::accepted(reply))
                 remember(acceptedUntil, key, now() + zarn_peer::localAcceptedMs);
             else

@@ -101,7 +101,7 @@ void ZarnPeer::Impl::dispatch(
         rpc(
             QStringLiteral("get_last_block_header"),
             {},
-            [this, socket](const QJsonObject &reply, const QString &error) {
+            [this, socket](const QJsonObject &reply, const StatusText &error) {
                 const QJsonObject header = reply.value(QLatin1String("block_header")).toObject();
                 zarn_peer::Head head;
                 if (!error.isEmpty() || !zarn_peer::parseHeader(header, head)) {
@@ -115,7 +115,7 @@ void ZarnPeer::Impl::dispatch(
         rpc(
             QStringLiteral("get_block_header_by_height"),
             { { QStringLiteral("height"), call.height } },
-            [this, socket](const QJsonObject &reply, const QString &error) {
+            [this, socket](const QJsonObject &reply, const StatusText &error) {
                 if (!error.isEmpty()) {
                     reject(socket, 404);
                     return;
@@ -129,7 +129,7 @@ void ZarnPeer::Impl::dispatch(
         rpc(
             QStringLiteral("get_zarn_round"),
             params,
-            [this, socket](const QJsonObject &reply, const QString &error) {
+            [this, socket](const QJsonObject &reply, const StatusText &error) {
                 if (!error.isEmpty()) {
                     reject(socket, 404);
                     return;
@@ -145,7 +145,7 @@ void ZarnPeer::Impl::dispatch(
             },
             localReadTimeoutMs);
     } else if (call.action == QLatin1String("pool")) {
-        readPool([this, socket, after = call.after](const QList<PoolRow> &rows, const QString &error) {
+        readPool([this, socket, after = call.after](const QList<PoolRow> &rows, const StatusText &error) {
             if (!error.isEmpty()) {
                 reject(socket, 503);
                 return;
@@ -158,7 +158,7 @@ void ZarnPeer::Impl::dispatch(
         route(
             QStringLiteral("send_raw_transaction"),
             params,
-            [this, socket, blob = call.txHex](const QJsonObject &reply, const QString &error) {
+            [this, socket, blob = call.txHex](const QJsonObject &reply, const StatusText &error) {
                 if (!error.isEmpty() || !zarn_peer::accepted(reply)) {
                     reject(socket, 422);
                     return;

@@ -22,14 +22,14 @@ void ZarnPeer::Impl::startPlan(const Candidate &best, const zarn_peer::Head &loc
     plan->origin = local;
     plan->nextHeight = local.height;
     plan->lastBlock = local.hash;
-    publish(false, ZarnPeer::tr("Ověřuji a stahuji celá HTP kola…"));
+    publish(false, ZarnPeer::trStatus("Ověřuji a stahuji celá HTP kola…"));
     // A longer local chain with less work: the meeting point lies at or below
     // the peer's tip, so no tip probe is needed.
     if (plan->origin.height > plan->candidate.height) {
         common(plan, 0, plan->candidate.height - 1);
         return;
     }
-    peerHeader(plan->peer, plan->origin.height - 1, [this, plan](const zarn_peer::Head &head, const QString &error) {
+    peerHeader(plan->peer, plan->origin.height - 1, [this, plan](const zarn_peer::Head &head, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
@@ -43,7 +43,7 @@ void ZarnPeer::Impl::startPlan(const Candidate &best, const zarn_peer::Head &loc
     });
 }
 
-void ZarnPeer::Impl::failPlan(const std::shared_ptr<Plan> &plan, const QString &message)
+void ZarnPeer::Impl::failPlan(const std::shared_ptr<Plan> &plan, const StatusText &message)
 {
     backoffUntil.insert(plan->peer, QDateTime::currentMSecsSinceEpoch() + zarn_peer::peerBackoffMs);
     noteOutcome(plan->peer, message);
@@ -57,7 +57,7 @@ void ZarnPeer::Impl::localHeader(qint64 height, HeadCallback done)
     rpc(
         QStringLiteral("get_block_header_by_height"),
         { { QStringLiteral("height"), height } },
-        [height, done](const QJsonObject &result, const QString &error) {
+        [height, done](const QJsonObject &result, const StatusText &error) {
             if (!error.isEmpty()) {
                 done({}, error);
                 return;
@@ -65,10 +65,10 @@ void ZarnPeer::Impl::localHeader(qint64 height, HeadCallback done)
             zarn_peer::Head head;
             if (!zarn_peer::parseHeader(result.value(QLatin1String("block_header")).toObject(), head)
                 || head.height != height + 1) {
-                done({}, ZarnPeer::tr("Neplatná místní hlavička."));
+                done({}, ZarnPeer::trStatus("Neplatná místní hlavička."));
                 return;
             }
-            done(head, QString());
+            done(head, StatusText());
         },
         localReadTimeoutMs);
 }
@@ -81,13 +81,13 @@ void ZarnPeer::Impl::common(std::shared_ptr<Plan> plan, qint64 lo, qint64 hi)
     }
     const qint64 mid = zarn_peer::probeHeight(lo, hi);
     // Strictly one after the other: the peer first, then the local node.
-    peerHeader(plan->peer, mid, [this, plan, lo, hi, mid](const zarn_peer::Head &remoteHead, const QString &error) {
+    peerHeader(plan->peer, mid, [this, plan, lo, hi, mid](const zarn_peer::Head &remoteHead, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
         }
         localHeader(
-            mid, [this, plan, lo, hi, mid, remoteHead](const zarn_peer::Head &localAtMid, const QString &error) {
+            mid, [this, plan, lo, hi, mid, remoteHead](const zarn_peer::Head &localAtMid, const StatusText &error) {
                 if (!error.isEmpty()) {
                     failPlan(plan, error);
                     return;
@@ -102,7 +102,7 @@ void ZarnPeer::Impl::common(std::shared_ptr<Plan> plan, qint64 lo, qint64 hi)
 
 void ZarnPeer::Impl::boundary(std::shared_ptr<Plan> plan, qint64 start, int attempt)
 {
-    localHeader(start - 1, [this, plan, start, attempt](const zarn_peer::Head &below, const QString &error) {
+    localHeader(start - 1, [this, plan, start, attempt](const zarn_peer::Head &below, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
@@ -114,7 +114,7 @@ void ZarnPeer::Impl::boundary(std::shared_ptr<Plan> plan, qint64 start, int atte
         rpc(
             QStringLiteral("get_zarn_round"),
             params,
-            [this, plan, start, attempt, below](const QJsonObject &, const QString &error) {
+            [this, plan, start, attempt, below](const QJsonObject &, const StatusText &error) {
                 if (error.isEmpty()) {
                     plan->nextHeight = start;
                     plan->lastBlock = below.hash;
@@ -128,7 +128,7 @@ void ZarnPeer::Impl::boundary(std::shared_ptr<Plan> plan, qint64 start, int atte
                     boundary(plan, start - 1, attempt + 1);
                     return;
                 }
-                failPlan(plan, ZarnPeer::tr("Společný předek není na hranici úplného HTP kola."));
+                failPlan(plan, ZarnPeer::trStatus("Společný předek není na hranici úplného HTP kola."));
             },
             localReadTimeoutMs);
     });
@@ -143,7 +143,7 @@ void ZarnPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("height"), QString::number(plan->nextHeight));
     query.addQueryItem(QStringLiteral("parent"), plan->lastBlock);
-    remote(plan->peer, QStringLiteral("round"), query, [this, plan](const QJsonObject &reply, const QString &error) {
+    remote(plan->peer, QStringLiteral("round"), query, [this, plan](const QJsonObject &reply, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
@@ -153,7 +153,7 @@ void ZarnPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
         QString last;
         qint64 size = 0;
         if (!zarn_peer::readRound(reply, plan->nextHeight, plan->candidate, round, next, last, size)) {
-            failPlan(plan, ZarnPeer::tr("Peer vrátil neúplné HTP kolo nebo změnil větev."));
+            failPlan(plan, ZarnPeer::trStatus("Peer vrátil neúplné HTP kolo nebo změnil větev."));
             return;
         }
         if (plan->replaceCount == 0) {
@@ -161,7 +161,7 @@ void ZarnPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
             return;
         }
         if (!zarn_peer::branchFits(plan->rounds.size(), plan->bytes, size)) {
-            failPlan(plan, ZarnPeer::tr("Větev překročila bezpečné okno 512 kol / 64 MiB."));
+            failPlan(plan, ZarnPeer::trStatus("Větev překročila bezpečné okno 512 kol / 64 MiB."));
             return;
         }
         plan->rounds.append(round);
@@ -173,9 +173,9 @@ void ZarnPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
         }
         // The peer confirms that the branch gathered so far is still its
         // chain, and tells the work it carries.
-        peerHeader(plan->peer, next - 1, [this, plan, next, last](const zarn_peer::Head &head, const QString &error) {
+        peerHeader(plan->peer, next - 1, [this, plan, next, last](const zarn_peer::Head &head, const StatusText &error) {
             if (!error.isEmpty() || head.hash != last) {
-                failPlan(plan, ZarnPeer::tr("Peer změnil rozpracovanou větev."));
+                failPlan(plan, ZarnPeer::trStatus("Peer změnil rozpracovanou větev."));
                 return;
             }
             if (head.outranks(plan->origin)) {
@@ -192,13 +192,13 @@ void ZarnPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
 void ZarnPeer::Impl::commit(
     std::shared_ptr<Plan> plan, QJsonObject round, qint64 nextHeight, const QString &lastBlock, bool branch)
 {
-    auto confirmed = [this, plan, nextHeight, lastBlock, branch](const QJsonObject &result, const QString &error) {
+    auto confirmed = [this, plan, nextHeight, lastBlock, branch](const QJsonObject &result, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
         }
         if (!zarn_peer::confirmsWrite(result, nextHeight, lastBlock)) {
-            failPlan(plan, ZarnPeer::tr("Nesouhlasí potvrzení místního zápisu HTP kola."));
+            failPlan(plan, ZarnPeer::trStatus("Nesouhlasí potvrzení místního zápisu HTP kola."));
             return;
         }
         plan->nextHeight = nextHeight;
@@ -213,7 +213,7 @@ void ZarnPeer::Impl::commit(
         localHead.hash = lastBlock;
         // Only the height the local node itself accepted is shown: the
         // peer's claimed tip is backed by nothing until the final check.
-        publish(false, ZarnPeer::tr("Ověřuji HTP kola: místní uzel přijal %1 bloků.").arg(nextHeight));
+        publish(false, ZarnPeer::trStatus("Ověřuji HTP kola: místní uzel přijal %1 bloků.").arg(nextHeight));
         nextRound(plan);
     };
     if (!branch) {
@@ -230,7 +230,7 @@ void ZarnPeer::Impl::commit(
 
 void ZarnPeer::Impl::finalCheck(std::shared_ptr<Plan> plan)
 {
-    localTip([this, plan](const zarn_peer::Head &head, const QString &error) {
+    localTip([this, plan](const zarn_peer::Head &head, const StatusText &error) {
         if (!error.isEmpty()) {
             failPlan(plan, error);
             return;
@@ -238,7 +238,7 @@ void ZarnPeer::Impl::finalCheck(std::shared_ptr<Plan> plan)
         // The peer's claimed work is checked here against what the local
         // node computed itself from the blocks it accepted.
         if (!(head == plan->candidate)) {
-            failPlan(plan, ZarnPeer::tr("Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí."));
+            failPlan(plan, ZarnPeer::trStatus("Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí."));
             return;
         }
         settle();

@@ -75,12 +75,12 @@ void ZarnPeer::Impl::request(const QUrl &url,
             if (started != generation)
                 return;
             if (*oversize) {
-                done({}, ZarnPeer::tr("Odpověď překročila bezpečný limit."));
+                done({}, ZarnPeer::trStatus("Odpověď překročila bezpečný limit."));
                 return;
             }
             if (reply->error() != QNetworkReply::NoError
                 || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-                done({}, ZarnPeer::tr("Uzel neodpověděl včas nebo požadavek odmítl."));
+                done({}, ZarnPeer::trStatus("Uzel neodpověděl včas nebo požadavek odmítl."));
                 return;
             }
             if (checkGatewayIdentity
@@ -88,23 +88,23 @@ void ZarnPeer::Impl::request(const QUrl &url,
                     || reply->rawHeader("X-ZARN-Rules") != QByteArray::number(network.rulesVersion)
                     || reply->rawHeader("X-ZARN-Staking-Height")
                         != QByteArray::number(network.stakingActivationHeight))) {
-                done({}, ZarnPeer::tr("Nesouhlasí identita záložního uzlu."));
+                done({}, ZarnPeer::trStatus("Nesouhlasí identita záložního uzlu."));
                 return;
             }
             QJsonParseError parseError;
             const QJsonDocument document = QJsonDocument::fromJson(*buffer, &parseError);
             if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-                done({}, ZarnPeer::tr("Neplatná odpověď uzlu."));
+                done({}, ZarnPeer::trStatus("Neplatná odpověď uzlu."));
                 return;
             }
-            done(document.object(), QString());
+            done(document.object(), StatusText());
         });
 }
 
 void ZarnPeer::Impl::rpc(const QString &method, const QJsonObject &params, Callback done, int timeoutMs)
 {
     if (localEndpoint.isEmpty()) {
-        done({}, ZarnPeer::tr("Místní uzel není připojen."));
+        done({}, ZarnPeer::trStatus("Místní uzel není připojen."));
         return;
     }
     QUrl url(localEndpoint);
@@ -123,7 +123,7 @@ void ZarnPeer::Impl::rpc(const QString &method, const QJsonObject &params, Callb
         localReplyLimit,
         timeoutMs,
         true,
-        [done = std::move(done)](const QJsonObject &reply, const QString &error) {
+        [done = std::move(done)](const QJsonObject &reply, const StatusText &error) {
             if (!error.isEmpty()) {
                 done({}, error);
                 return;
@@ -131,10 +131,10 @@ void ZarnPeer::Impl::rpc(const QString &method, const QJsonObject &params, Callb
             const QJsonValue result = reply.value(QLatin1String("result"));
             if (reply.contains(QLatin1String("error")) || !result.isObject()
                 || result.toObject().value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK"))) {
-                done({}, ZarnPeer::tr("Místní ZARN uzel požadavek neověřil."));
+                done({}, ZarnPeer::trStatus("Místní ZARN uzel požadavek neověřil."));
                 return;
             }
-            done(result.toObject(), QString());
+            done(result.toObject(), StatusText());
         },
         false);
 }
@@ -151,7 +151,7 @@ void ZarnPeer::Impl::route(const QString &path, const QJsonObject &body, Callbac
         localReplyLimit,
         timeoutMs,
         true,
-        [done = std::move(done)](const QJsonObject &reply, const QString &error) {
+        [done = std::move(done)](const QJsonObject &reply, const StatusText &error) {
             if (!error.isEmpty()) {
                 done({}, error);
                 return;
@@ -159,10 +159,10 @@ void ZarnPeer::Impl::route(const QString &path, const QJsonObject &body, Callbac
             // The node's reply goes along with the refusal: the pool relay
             // reads its flags.
             if (reply.value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK"))) {
-                done(reply, QStringLiteral("Místní ZARN uzel požadavek odmítl."));
+                done(reply, StatusText::verbatim(QStringLiteral("Místní ZARN uzel požadavek odmítl.")));
                 return;
             }
-            done(reply, QString());
+            done(reply, StatusText());
         },
         false);
 }
@@ -192,19 +192,19 @@ void ZarnPeer::Impl::remote(const QString &peerUrl,
         limit,
         round ? roundTimeoutMs : peerTimeoutMs,
         false,
-        [this, peerUrl, done = std::move(done)](const QJsonObject &reply, const QString &error) {
+        [this, peerUrl, done = std::move(done)](const QJsonObject &reply, const StatusText &error) {
             if (!error.isEmpty()) {
                 done({}, error);
                 return;
             }
             if (!envelopeMatches(reply)) {
-                done({}, ZarnPeer::tr("Peer má jinou síť, genesis nebo pravidla."));
+                done({}, ZarnPeer::trStatus("Peer má jinou síť, genesis nebo pravidla."));
                 return;
             }
             const QJsonArray capabilities = reply.value(QLatin1String("capabilities")).toArray();
             if (capabilities.contains(QStringLiteral("pool")) && capabilities.contains(QStringLiteral("submit")))
                 poolPeers.insert(peerUrl);
-            done(reply.value(QLatin1String("result")).toObject(), QString());
+            done(reply.value(QLatin1String("result")).toObject(), StatusText());
         },
         false);
 }
@@ -221,11 +221,11 @@ bool ZarnPeer::Impl::envelopeMatches(const QJsonObject &reply) const
 
 void ZarnPeer::Impl::localTip(HeadCallback done)
 {
-    const auto failed = [done](const QString &error) { done({}, error); };
+    const auto failed = [done](const StatusText &error) { done({}, error); };
     rpc(
         QStringLiteral("get_info"),
         {},
-        [this, done, failed](const QJsonObject &info, const QString &error) {
+        [this, done, failed](const QJsonObject &info, const StatusText &error) {
             if (!error.isEmpty()) {
                 failed(error);
                 return;
@@ -240,39 +240,39 @@ void ZarnPeer::Impl::localTip(HeadCallback done)
                 || (network.stakingActivationHeight >= 0
                     && whole("zarn_staking_activation_height") != network.stakingActivationHeight)
                 || (network.rulesVersion >= 0 && whole("zarn_rules_version") != network.rulesVersion)) {
-                failed(ZarnPeer::tr("Místní uzel má jinou síť nebo pravidla."));
+                failed(ZarnPeer::trStatus("Místní uzel má jinou síť nebo pravidla."));
                 return;
             }
             rpc(
                 QStringLiteral("get_block_header_by_height"),
                 { { QStringLiteral("height"), 0 } },
-                [this, done, failed](const QJsonObject &genesis, const QString &error) {
+                [this, done, failed](const QJsonObject &genesis, const StatusText &error) {
                     if (!error.isEmpty()) {
                         failed(error);
                         return;
                     }
                     if (genesis.value(QLatin1String("block_header")).toObject().value(QLatin1String("hash"))
                         != QJsonValue(network.genesis)) {
-                        failed(ZarnPeer::tr("Nesouhlasí genesis místního uzlu."));
+                        failed(ZarnPeer::trStatus("Nesouhlasí genesis místního uzlu."));
                         return;
                     }
                     rpc(
                         QStringLiteral("get_last_block_header"),
                         {},
-                        [this, done, failed](const QJsonObject &last, const QString &error) {
+                        [this, done, failed](const QJsonObject &last, const StatusText &error) {
                             if (!error.isEmpty()) {
                                 failed(error);
                                 return;
                             }
                             zarn_peer::Head head;
                             if (!zarn_peer::parseHeader(last.value(QLatin1String("block_header")).toObject(), head)) {
-                                failed(ZarnPeer::tr("Místní hlavička není platná."));
+                                failed(ZarnPeer::trStatus("Místní hlavička není platná."));
                                 return;
                             }
                             localVerified = true;
                             localCheckedAt = QDateTime::currentMSecsSinceEpoch();
                             localHead = head;
-                            done(head, QString());
+                            done(head, StatusText());
                         },
                         localReadTimeoutMs);
                 },
@@ -285,45 +285,45 @@ void ZarnPeer::Impl::peerHeader(const QString &peerUrl, qint64 height, HeadCallb
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("height"), QString::number(height));
-    remote(peerUrl, QStringLiteral("header"), query, [height, done](const QJsonObject &result, const QString &error) {
+    remote(peerUrl, QStringLiteral("header"), query, [height, done](const QJsonObject &result, const StatusText &error) {
         if (!error.isEmpty()) {
             done({}, error);
             return;
         }
         zarn_peer::Head head;
         if (!zarn_peer::parseHeader(result, head) || head.height != height + 1) {
-            done({}, ZarnPeer::tr("Peer vrátil neplatnou hlavičku."));
+            done({}, ZarnPeer::trStatus("Peer vrátil neplatnou hlavičku."));
             return;
         }
-        done(head, QString());
+        done(head, StatusText());
     });
 }
 
-void ZarnPeer::Impl::readPool(std::function<void(QList<PoolRow>, QString)> done)
+void ZarnPeer::Impl::readPool(std::function<void(QList<PoolRow>, StatusText)> done)
 {
     route(
         QStringLiteral("get_transaction_pool"),
         {},
-        [this, done = std::move(done)](const QJsonObject &reply, const QString &error) {
+        [this, done = std::move(done)](const QJsonObject &reply, const StatusText &error) {
             if (!error.isEmpty()) {
                 done({}, error);
                 return;
             }
             const QJsonValue transactions = reply.value(QLatin1String("transactions"));
             if (!transactions.isUndefined() && !transactions.isArray()) {
-                done({}, QStringLiteral("Neplatný mempool."));
+                done({}, StatusText::verbatim(QStringLiteral("Neplatný mempool.")));
                 return;
             }
             const QJsonArray list = transactions.toArray();
             if (list.size() > poolRowsLimit) {
-                done({}, QStringLiteral("Mempool překročil bezpečný limit."));
+                done({}, StatusText::verbatim(QStringLiteral("Mempool překročil bezpečný limit.")));
                 return;
             }
             QList<PoolRow> rows;
             QSet<QString> ids;
             for (const QJsonValue &element : list) {
                 if (!element.isObject()) {
-                    done({}, QStringLiteral("Neplatný mempool."));
+                    done({}, StatusText::verbatim(QStringLiteral("Neplatný mempool.")));
                     return;
                 }
                 const QJsonObject entry = element.toObject();
@@ -332,7 +332,7 @@ void ZarnPeer::Impl::readPool(std::function<void(QList<PoolRow>, QString)> done)
                 const QString id = entry.value(QLatin1String("id_hash")).toString();
                 const QString blob = entry.value(QLatin1String("tx_blob")).toString();
                 if (!zarn_peer::validHash(id) || !zarn_peer::validHex(blob, poolBlobLimit) || ids.contains(id)) {
-                    done({}, QStringLiteral("Neplatná transakce v mempoolu."));
+                    done({}, StatusText::verbatim(QStringLiteral("Neplatná transakce v mempoolu.")));
                     return;
                 }
                 ids.insert(id);
@@ -342,7 +342,7 @@ void ZarnPeer::Impl::readPool(std::function<void(QList<PoolRow>, QString)> done)
             for (const PoolRow &row : std::as_const(rows))
                 remember(acceptedUntil, QStringLiteral("local:") + zarn_peer::fingerprint(row.txBlob), expiry);
             std::sort(rows.begin(), rows.end(), [](const PoolRow &a, const PoolRow &b) { return a.idHash < b.idHash; });
-            done(rows, QString());
+            done(rows, StatusText());
         },
         localReadTimeoutMs);
 }

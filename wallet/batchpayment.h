@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -30,7 +32,7 @@ struct Parsed
     qint64 total = 0;
     Error error = Error::None;
     int line = 0; // 1-based, counting every line of the text; 0 when no line is at fault
-    QString amountProblem; // with BadLine: why the line's amount is ambiguous, when it is
+    StatusText amountProblem; // with BadLine: why the line's amount is ambiguous, when it is
 };
 
 // The batch of the pasted text, or the first fault in it (and then empty

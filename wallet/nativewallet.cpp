@@ -1,5 +1,6 @@
 #include "nativewallet.h"
 
+#include "languagenotice.h"
 #include "secrets.h"
 #include "zarnmainnet.h"
 
@@ -35,6 +36,12 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
     connect(&process, &QProcess::finished, this, &NativeWallet::onChildFinished);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
+    // The status lines read in the interface language chosen now.
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, [this] {
+        Q_EMIT changed();
+        Q_EMIT syncChanged();
+        Q_EMIT contactsChanged();
+    });
 }
 
 NativeWallet::~NativeWallet()
@@ -73,14 +80,14 @@ void NativeWallet::setAutoVoice(bool enabled)
     Q_EMIT changed();
 }
 
-void NativeWallet::finish(const QString &text)
+void NativeWallet::finish(const StatusText &text)
 {
     busyFlag = false;
     status = text;
     Q_EMIT changed();
 }
 
-void NativeWallet::fail(const QString &text)
+void NativeWallet::fail(const StatusText &text)
 {
     finish(text);
 }
@@ -196,7 +203,7 @@ void NativeWallet::lock()
     bridge.stop();
 
     if (wasOpen)
-        status = tr("Peněženka je zamčená.");
+        status = trStatus("Peněženka je zamčená.");
     Q_EMIT changed();
     // The directory goes with the login file in it; only then is the book
     // free for another program.
@@ -212,6 +219,6 @@ void NativeWallet::onChildFinished()
     // refused an argument, found no network, could not listen).
     const bool loggedIn = !rpcPassword.isEmpty();
     lock();
-    fail(loggedIn ? tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.")
-                  : tr("Místní jádro ZARN se nepodařilo spustit."));
+    fail(loggedIn ? trStatus("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.")
+                  : trStatus("Místní jádro ZARN se nepodařilo spustit."));
 }

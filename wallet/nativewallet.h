@@ -2,6 +2,7 @@
 
 #include "history.h"
 #include "nodebridge.h"
+#include "statustext.h"
 
 #include <QAuthenticator>
 #include <QDateTime>
@@ -49,9 +50,9 @@ class NativeWallet : public QObject
     Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
     Q_PROPERTY(bool stakingReady MEMBER stakingReady NOTIFY changed)
     Q_PROPERTY(QVariantList stakes MEMBER stakes NOTIFY changed)
-    Q_PROPERTY(QString syncStatus MEMBER syncStatus NOTIFY syncChanged)
+    Q_PROPERTY(QString syncStatus READ syncStatusText NOTIFY syncChanged)
     Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
-    Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+    Q_PROPERTY(QString status READ statusText NOTIFY changed)
     Q_PROPERTY(QString words READ revealedWords NOTIFY wordsChanged)
     Q_PROPERTY(bool newWallet READ isNewWallet NOTIFY changed)
     Q_PROPERTY(QString transferId MEMBER transferId NOTIFY changed)
@@ -63,16 +64,16 @@ class NativeWallet : public QObject
     Q_PROPERTY(QString manaConfirmed MEMBER manaConfirmed NOTIFY changed)
     Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
     Q_PROPERTY(QString genesisProof MEMBER genesisProof NOTIFY changed)
-    Q_PROPERTY(QString genesisError MEMBER genesisError NOTIFY changed)
+    Q_PROPERTY(QString genesisError READ genesisErrorText NOTIFY changed)
     Q_PROPERTY(bool genesisSigning MEMBER genesisSigning NOTIFY changed)
     Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
     Q_PROPERTY(QString manaSignature MEMBER manaSignature NOTIFY changed)
     Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
     Q_PROPERTY(QVariantList history MEMBER history NOTIFY changed)
     Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
-    Q_PROPERTY(QString historyReceiptWarning MEMBER historyReceiptWarning NOTIFY changed)
+    Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarningText NOTIFY changed)
     Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
-    Q_PROPERTY(QString contactsStatus MEMBER contactsStatus NOTIFY contactsChanged)
+    Q_PROPERTY(QString contactsStatus READ contactsStatusText NOTIFY contactsChanged)
     Q_PROPERTY(bool contactsBusy MEMBER contactsBusy NOTIFY contactsChanged)
     Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
@@ -194,8 +195,8 @@ public:
     // itself, which cannot wait out the program's minute.
     virtual int callTimeout(const QString &method) const;
     void changeDirectory(const QString &directory);
-    void finish(const QString &text);
-    void fail(const QString &text);
+    void finish(const StatusText &text);
+    void fail(const StatusText &text);
     bool matchesPassword(const QString &password) const;
     // Set by the wallet books when the book they open was just made with
     // random words; the next lock forgets it.
@@ -253,7 +254,13 @@ public:
     bool genesisSigningSet() const { return genesisSigning; }
     qint64 currentSessionToken() const { return sessionToken; }
     const QString &currentAddress() const { return address; }
-    const QString &statusText() const { return status; }
+    QString statusText() const { return status.toString(); }
+    QString syncStatusText() const { return syncStatus.toString(); }
+    QString genesisErrorText() const { return genesisError.toString(); }
+    QString historyReceiptWarningText() const { return historyReceiptWarning.toString(); }
+    QString contactsStatusText() const { return contactsStatus.toString(); }
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
     // Set by the wallet books on their temporary wallet before it starts.
     void setBusyFlag(bool busy) { busyFlag = busy; }
     const QVariantList &historyRows() const { return history; }
@@ -287,13 +294,13 @@ private:
     // Takes the book's lock unless it is held already, and clears what
     // children of a program that is gone left in the book; the failure text,
     // or empty.
-    QString holdBook();
+    StatusText holdBook();
     void onRouteChanged();
     void showWords(const QString &password, bool personal);
     void fetchWords(bool personal);
     // Reads an interrupted payment back from the relay journal after an
     // unlock; the failure text, or empty when there was none or it is trusted.
-    QString restoreRelayJournal();
+    StatusText restoreRelayJournal();
 
     // Sync loop (nativewallet_sync.cpp): the steps of one pass, in order.
     zarn_sync::State syncState() const;
@@ -304,7 +311,7 @@ private:
     void manaBalances(const QJsonObject &transfers);
     void storeAfterBalances();
     void finishSync(bool ok);
-    void syncFailed(const QString &message);
+    void syncFailed(const StatusText &message);
     // On the next turn of the event loop after a pass that ends in step.
     void afterSyncPass();
     // Re-checks a committed payment after a finished pass.
@@ -318,9 +325,9 @@ private:
     bool contactsMayStart() const;
     void startContacts();
     void endContacts();
-    void setContactsStatus(const QString &text);
-    void readContacts(const QString &shown);
-    void storeContacts(const QString &message);
+    void setContactsStatus(const StatusText &text);
+    void readContacts(const StatusText &shown);
+    void storeContacts(const StatusText &message);
     // Shows the amounts and the history rows again in the interface
     // language now chosen (nativewallet_history.cpp).
     void relabelAmounts();
@@ -338,7 +345,7 @@ private:
     // store chain, historyRepairFailed ends a failed one.
     void startHistoryRepair();
     void startSoftHistoryRepair();
-    void historyRepairFailed(const QString &text);
+    void historyRepairFailed(const StatusText &text);
     // The founder wallet's own repair path.
     void repairFounderHistory();
     // Founder migration (nativewallet_founder.cpp): signs, without relaying,
@@ -402,8 +409,8 @@ private:
     bool audioBusy = false;
     // The status texts that an opened attachment left: the one of its
     // message and the one of its playback, each empty once replaced.
-    QString attachmentStatus;
-    QString playbackStatus;
+    StatusText attachmentStatus;
+    StatusText playbackStatus;
     bool voiceIndexInFlight = false;
     qint64 nextVoiceIndex = 0;
     QSet<QString> voiceIdSet;
@@ -417,8 +424,8 @@ private:
     bool contactsBusy = false;
     bool contactsSavePending = false;
     QVariantList contacts;
-    QString contactsStatus;
-    QString contactsStoreMessage;
+    StatusText contactsStatus;
+    StatusText contactsStoreMessage;
     QDir bookDirectory;
     NodeBridge bridge;
     QString daemonRoute;
@@ -436,7 +443,7 @@ private:
     bool refreshRequested = false;
     bool syncError = false;
     bool passInProgress = false;
-    QString syncStatus;
+    StatusText syncStatus;
     std::unique_ptr<QTemporaryDir> session;
     // Held from the first start of a child in the book until lock(): one
     // program and one wallet object per book at a time.
@@ -449,17 +456,17 @@ private:
     bool wordsUnseen = false;
     // The status text of the last refused reveal, which a later reveal takes
     // away unless something else has been reported since.
-    QString revealRefusal;
+    StatusText revealRefusal;
     bool revealRefused = false;
     QString address;
     QString balance;
     QString unlocked;
-    QString status;
+    StatusText status;
     QString words;
     QString transferId;
     QString altarReceipt;
     QString genesisProof;
-    QString genesisError;
+    StatusText genesisError;
     bool genesisSigning = false;
     QString manaAvailable;
     QString manaConfirmed;
@@ -471,7 +478,7 @@ private:
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;
-    QString historyReceiptWarning;
+    StatusText historyReceiptWarning;
     bool stakingReady = false;
     bool busyFlag = false;
     bool committed = false;

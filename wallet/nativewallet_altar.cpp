@@ -42,25 +42,26 @@ void NativeWallet::importParish(const QUrl &source)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(tr("Záznam farnosti se nepodařilo otevřít."));
+        fail(trStatus("Záznam farnosti se nepodařilo otevřít."));
         return;
     }
     const std::optional<zarn_altar::Parish> parish
         = zarn_altar::parishRecord(file.read(zarn_altar::parishSizeLimit + 1), address, now());
     if (!parish) {
-        fail(tr("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
+        fail(trStatus("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
         return;
     }
-    QString karma;
+    // Kept in its Czech source form: the page translates it whenever it shows it, in the language of the moment.
+    const char *karma = "";
     switch (parish->karma) {
     case zarn_altar::Karma::Normal:
-        karma = tr("normální");
+        karma = QT_TR_NOOP("normální");
         break;
     case zarn_altar::Karma::Warning:
-        karma = tr("varování");
+        karma = QT_TR_NOOP("varování");
         break;
     case zarn_altar::Karma::Purgatory:
-        karma = tr("pozastavená");
+        karma = QT_TR_NOOP("pozastavená");
         break;
     }
     parishStatus = {
@@ -68,9 +69,9 @@ void NativeWallet::importParish(const QUrl &source)
         { QStringLiteral("guardians"), parish->guardians },
         { QStringLiteral("waiting"), parish->waiting },
         { QStringLiteral("room"), zarn_amount::shownAmount(parish->room) },
-        { QStringLiteral("karma"), karma },
+        { QStringLiteral("karma"), QString::fromUtf8(karma) },
         { QStringLiteral("observed"),
             QDateTime::fromSecsSinceEpoch(parish->observed).toString(QStringLiteral("d. M. yyyy hh:mm:ss")) },
     };
-    finish(tr("Záznam farnosti načten."));
+    finish(trStatus("Záznam farnosti načten."));
 }

@@ -10,7 +10,7 @@ void NativeWallet::prepareBatch(const QString &input)
     if (!isOpen() || busyFlag || !pendingPayment.isEmpty())
         return;
     if (!syncReady()) {
-        fail(tr("Nejprve dokonči synchronizaci peněženky."));
+        fail(trStatus("Nejprve dokonči synchronizaci peněženky."));
         return;
     }
     const zarn_batch::Parsed parsed = zarn_batch::parse(input, zarn_amount::shownDecimal());
@@ -18,29 +18,29 @@ void NativeWallet::prepareBatch(const QString &input)
     case zarn_batch::Error::None:
         break;
     case zarn_batch::Error::TooLong:
-        fail(tr("Seznam hromadné platby je příliš dlouhý."));
+        fail(trStatus("Seznam hromadné platby je příliš dlouhý."));
         return;
     case zarn_batch::Error::BadLine:
         if (!parsed.amountProblem.isEmpty()) {
-            fail(tr("Řádek %1: %2").arg(parsed.line).arg(parsed.amountProblem));
+            fail(trStatus("Řádek %1: %2").arg(parsed.line).arg(parsed.amountProblem));
             return;
         }
-        fail(tr("Řádek %1: zadej adresu ZARN bez VS a kladnou částku s nejvýše osmi desetinnými místy.")
+        fail(trStatus("Řádek %1: zadej adresu ZARN bez VS a kladnou částku s nejvýše osmi desetinnými místy.")
                  .arg(parsed.line));
         return;
     case zarn_batch::Error::Duplicate:
-        fail(tr("Řádek %1: příjemce už je v seznamu.").arg(parsed.line));
+        fail(trStatus("Řádek %1: příjemce už je v seznamu.").arg(parsed.line));
         return;
     case zarn_batch::Error::TotalTooHigh:
-        fail(tr("Celková částka je příliš vysoká."));
+        fail(trStatus("Celková částka je příliš vysoká."));
         return;
     case zarn_batch::Error::RecipientCount:
-        fail(tr("Hromadná platba potřebuje 2 až 100 příjemců."));
+        fail(trStatus("Hromadná platba potřebuje 2 až 100 příjemců."));
         return;
     }
 
     busyFlag = true;
-    status = tr("Ověřuji příjemce a počítám síťový poplatek…");
+    status = trStatus("Ověřuji příjemce a počítám síťový poplatek…");
     Q_EMIT changed();
     validateBatch(parsed.destinations, parsed.recipients, parsed.total, 0);
 }
@@ -55,7 +55,7 @@ void NativeWallet::validateBatch(
         return;
     }
     const QString address = destinations.at(index).toObject().value(QLatin1String("address")).toString();
-    const auto unverified = [this]() { fail(tr("Adresy příjemců se nepodařilo ověřit.")); };
+    const auto unverified = [this]() { fail(trStatus("Adresy příjemců se nepodařilo ověřit.")); };
     call(
         QStringLiteral("validate_address"),
         {
@@ -65,7 +65,7 @@ void NativeWallet::validateBatch(
         },
         [this, destinations, recipients, total, index](const QJsonObject &validation) {
             if (!zarn_batch::addressAccepted(validation)) {
-                fail(tr("Příjemce %1 nemá platnou adresu ZARN bez VS.").arg(index + 1));
+                fail(trStatus("Příjemce %1 nemá platnou adresu ZARN bez VS.").arg(index + 1));
                 return;
             }
             validateBatch(destinations, recipients, total, index + 1);

@@ -34,7 +34,7 @@ void NativeWallet::endContacts()
     Q_EMIT contactsChanged();
 }
 
-void NativeWallet::setContactsStatus(const QString &text)
+void NativeWallet::setContactsStatus(const StatusText &text)
 {
     contactsStatus = text;
     Q_EMIT contactsChanged();
@@ -46,13 +46,13 @@ void NativeWallet::loadContacts()
         return;
     startContacts();
     contactsStatus
-        = contactsSavePending ? tr("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.") : QString();
+        = contactsSavePending ? trStatus("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.") : StatusText();
     Q_EMIT changed();
     Q_EMIT contactsChanged();
     readContacts(contactsStatus);
 }
 
-void NativeWallet::readContacts(const QString &shown)
+void NativeWallet::readContacts(const StatusText &shown)
 {
     // An empty list asks for every entry.
     call(
@@ -66,12 +66,12 @@ void NativeWallet::readContacts(const QString &shown)
                 // The sent payments name their recipients after the book.
                 history = zarn_history::withContacts(historyCache.relabelled(), contacts);
             } else {
-                contactsStatus = tr("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
+                contactsStatus = trStatus("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
             }
             endContacts();
         },
         [this]() {
-            contactsStatus = tr("Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.");
+            contactsStatus = trStatus("Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.");
             endContacts();
         });
 }
@@ -81,33 +81,33 @@ void NativeWallet::saveContact(const QString &typedName, const QString &typedAdd
     if (!contactsMayStart())
         return;
     if (contactsSavePending) {
-        setContactsStatus(tr("Nejprve zopakuj uložení předchozí změny adresáře."));
+        setContactsStatus(trStatus("Nejprve zopakuj uložení předchozí změny adresáře."));
         return;
     }
     const QString name = typedName.trimmed();
     const QString contactAddress = typedAddress.trimmed();
     if (!zarn_contacts::validName(name) || !zarn_contacts::validAddress(contactAddress)) {
-        setContactsStatus(tr("Zadej jméno do 80 znaků a celou adresu ZARN."));
+        setContactsStatus(trStatus("Zadej jméno do 80 znaků a celou adresu ZARN."));
         return;
     }
     switch (zarn_contacts::checkSave(contacts, contactAddress, index)) {
     case zarn_contacts::SaveCheck::DuplicateAddress:
-        setContactsStatus(tr("Tato adresa už je v adresáři. Uprav existující kontakt."));
+        setContactsStatus(trStatus("Tato adresa už je v adresáři. Uprav existující kontakt."));
         return;
     case zarn_contacts::SaveCheck::Changed:
-        setContactsStatus(tr("Kontakt se změnil. Znovu načti adresář."));
+        setContactsStatus(trStatus("Kontakt se změnil. Znovu načti adresář."));
         return;
     case zarn_contacts::SaveCheck::Allowed:
         break;
     }
 
     startContacts();
-    contactsStatus = tr("Ověřuji adresu příjemce…");
+    contactsStatus = trStatus("Ověřuji adresu příjemce…");
     Q_EMIT changed();
     Q_EMIT contactsChanged();
 
     const auto notSaved = [this]() {
-        contactsStatus = tr("Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.");
+        contactsStatus = trStatus("Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.");
         endContacts();
     };
     call(
@@ -134,7 +134,7 @@ void NativeWallet::saveContact(const QString &typedName, const QString &typedAdd
             call(
                 index == -1 ? QStringLiteral("add_address_book") : QStringLiteral("edit_address_book"),
                 params,
-                [this](const QJsonObject &) { storeContacts(tr("Kontakt je uložený.")); },
+                [this](const QJsonObject &) { storeContacts(trStatus("Kontakt je uložený.")); },
                 notSaved);
         },
         notSaved);
@@ -150,13 +150,13 @@ void NativeWallet::deleteContact(int index, const QString &expectedAddress)
     if (!contactsMayStart() || index < 0)
         return;
     if (contactsSavePending) {
-        setContactsStatus(tr("Nejprve zopakuj uložení předchozí změny adresáře."));
+        setContactsStatus(trStatus("Nejprve zopakuj uložení předchozí změny adresáře."));
         return;
     }
     // The page passes the address it showed; an index that now names another
     // entry must not delete that one.
     if (!zarn_contacts::canDelete(contacts, index, expectedAddress)) {
-        setContactsStatus(tr("Kontakt se změnil. Znovu načti adresář."));
+        setContactsStatus(trStatus("Kontakt se změnil. Znovu načti adresář."));
         return;
     }
 
@@ -166,9 +166,9 @@ void NativeWallet::deleteContact(int index, const QString &expectedAddress)
     call(
         QStringLiteral("delete_address_book"),
         { { QStringLiteral("index"), index } },
-        [this](const QJsonObject &) { storeContacts(tr("Kontakt je odstraněný.")); },
+        [this](const QJsonObject &) { storeContacts(trStatus("Kontakt je odstraněný.")); },
         [this]() {
-            contactsStatus = tr("Kontakt se nepodařilo odstranit.");
+            contactsStatus = trStatus("Kontakt se nepodařilo odstranit.");
             endContacts();
         });
 }
@@ -178,13 +178,13 @@ void NativeWallet::retryContactsStore()
     if (!contactsMayStart() || !contactsSavePending)
         return;
     startContacts();
-    contactsStatus = tr("Ukládám změnu adresáře…");
+    contactsStatus = trStatus("Ukládám změnu adresáře…");
     Q_EMIT changed();
     Q_EMIT contactsChanged();
     storeContacts(contactsStoreMessage);
 }
 
-void NativeWallet::storeContacts(const QString &message)
+void NativeWallet::storeContacts(const StatusText &message)
 {
     // Set before the request: until the store is confirmed the change is
     // only in the child's memory.
@@ -196,7 +196,7 @@ void NativeWallet::storeContacts(const QString &message)
         {},
         [this](const QJsonObject &) {
             contactsSavePending = false;
-            const QString stored = std::exchange(contactsStoreMessage, QString());
+            const StatusText stored = std::exchange(contactsStoreMessage, StatusText());
             const qint64 token = sessionToken;
             Q_EMIT contactSaved();
             // A receiver may have locked the wallet.
@@ -206,6 +206,6 @@ void NativeWallet::storeContacts(const QString &message)
         },
         [this]() {
             readContacts(
-                tr("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře."));
+                trStatus("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře."));
         });
 }

@@ -18,11 +18,11 @@ void NativeWallet::prepareGenesisMigration()
     if (!isOpen() || busyFlag || genesisSigning || !pendingPayment.isEmpty() || !genesisFounder())
         return;
     if (!syncReady()) {
-        fail(tr("Nejprve dokonči synchronizaci peněženky."));
+        fail(trStatus("Nejprve dokonči synchronizaci peněženky."));
         return;
     }
     busyFlag = true;
-    status = tr("Ověřuji původní výstup Genesis…");
+    status = trStatus("Ověřuji původní výstup Genesis…");
     Q_EMIT changed();
 
     // On result only: a failed or refused read ends in the default failure.
@@ -32,11 +32,11 @@ void NativeWallet::prepareGenesisMigration()
             const zarn_founder::GenesisChoice choice = zarn_founder::chooseGenesisOutput(
                 result.value(QLatin1String("transfers")).toArray(), zarn_founder::GenesisRule::Spendable);
             if (choice.outcome == zarn_founder::GenesisChoice::Outcome::Unsafe) {
-                fail(tr("Výstup Genesis není možné bezpečně převést."));
+                fail(trStatus("Výstup Genesis není možné bezpečně převést."));
                 return;
             }
             if (choice.outcome == zarn_founder::GenesisChoice::Outcome::None) {
-                fail(tr("Žádný původní dostupný výstup Genesis. Další převod není potřeba."));
+                fail(trStatus("Žádný původní dostupný výstup Genesis. Další převod není potřeba."));
                 return;
             }
             const QString keyImage = choice.keyImage;
@@ -44,16 +44,16 @@ void NativeWallet::prepareGenesisMigration()
                 if (state == 0) {
                     sweepGenesis(keyImage);
                 } else if (state == 1) {
-                    finish(tr("Genesis už je potvrzeně utracený. Použij Opravit historii peněženky."));
+                    finish(trStatus("Genesis už je potvrzeně utracený. Použij Opravit historii peněženky."));
                     // The sync state points to the history repair until a
                     // later pass succeeds.
                     refreshRequested = true;
                     syncError = true;
                     verifiedHeight = -1;
-                    syncStatus = tr("Historie Genesis vyžaduje opravu.");
+                    syncStatus = trStatus("Historie Genesis vyžaduje opravu.");
                     Q_EMIT syncChanged();
                 } else {
-                    fail(tr("Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno."));
+                    fail(trStatus("Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno."));
                 }
             });
         });
@@ -72,20 +72,20 @@ void NativeWallet::sweepGenesis(const QString &keyImage)
         [this, keyImage](const QJsonObject &result) {
             const zarn_founder::Sweep sweep = zarn_founder::checkSweep(result, keyImage);
             if (sweep.outcome == zarn_founder::Sweep::Outcome::NotOne) {
-                fail(tr("Genesis: jádro nevrátilo přesně jednu bezpečnou transakci."));
+                fail(trStatus("Genesis: jádro nevrátilo přesně jednu bezpečnou transakci."));
                 return;
             }
             if (sweep.outcome == zarn_founder::Sweep::Outcome::Mismatch) {
-                fail(tr("Genesis: nesouhlasí vstup, částka nebo síťový poplatek."));
+                fail(trStatus("Genesis: nesouhlasí vstup, částka nebo síťový poplatek."));
                 return;
             }
             pendingPayment = zarn_founder::migrationRecord(sweep, address);
-            finish(tr("Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno."));
+            finish(trStatus("Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno."));
         },
         {},
         [this](int code) {
             // The code is shown for every failure; a transport failure gives 0.
-            fail(tr("Převod Genesis nelze připravit.") + QStringLiteral(" (RPC %1)").arg(code));
+            fail(trStatus("Převod Genesis nelze připravit.") + QStringLiteral(" (RPC %1)").arg(code));
         });
 }
 
@@ -102,11 +102,11 @@ void NativeWallet::recoverGenesisMigration()
         return;
     const QString id = pendingPayment.value(QLatin1String("id")).toString();
     if (!zarn_history::historyId(id)) {
-        fail(tr("Záznam Genesis nelze ověřit."));
+        fail(trStatus("Záznam Genesis nelze ověřit."));
         return;
     }
     busyFlag = true;
-    status = tr("Ověřuji převod Genesis v blockchainu…");
+    status = trStatus("Ověřuji převod Genesis v blockchainu…");
     Q_EMIT changed();
 
     publicRead(QStringLiteral("get_transactions"),
@@ -117,10 +117,10 @@ void NativeWallet::recoverGenesisMigration()
                 finishRecoveredGenesis(true);
                 return;
             case zarn_founder::MigrationLookup::Waiting:
-                fail(tr("Převod Genesis zatím čeká na potvrzení."));
+                fail(trStatus("Převod Genesis zatím čeká na potvrzení."));
                 return;
             case zarn_founder::MigrationLookup::Unverifiable:
-                fail(tr("Stav převodu Genesis nelze ověřit."));
+                fail(trStatus("Stav převodu Genesis nelze ověřit."));
                 return;
             case zarn_founder::MigrationLookup::Missing:
                 break;
@@ -131,18 +131,18 @@ void NativeWallet::recoverGenesisMigration()
                     const zarn_founder::GenesisChoice choice = zarn_founder::chooseGenesisOutput(
                         result.value(QLatin1String("transfers")).toArray(), zarn_founder::GenesisRule::Recorded);
                     if (choice.outcome == zarn_founder::GenesisChoice::Outcome::Unsafe) {
-                        fail(tr("Záznam Genesis nelze ověřit."));
+                        fail(trStatus("Záznam Genesis nelze ověřit."));
                         return;
                     }
                     if (choice.outcome == zarn_founder::GenesisChoice::Outcome::None) {
-                        fail(tr("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
+                        fail(trStatus("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
                         return;
                     }
                     checkGenesisInput(choice.keyImage, [this](int state) {
                         if (state == 1)
                             finishRecoveredGenesis(false);
                         else
-                            fail(tr("Původní výstup není potvrzeně utracený. Záznam zůstává zachován."));
+                            fail(trStatus("Původní výstup není potvrzeně utracený. Záznam zůstává zachován."));
                     });
                 });
         });
@@ -156,7 +156,7 @@ void NativeWallet::finishRecoveredGenesis(bool confirmed)
     // The journal itself becomes the archive, in one step that never
     // replaces an existing archive.
     if (!zarn_founder::moveWithoutReplacing(journal, archive)) {
-        fail(tr("Záznam převodu Genesis nelze bezpečně archivovat."));
+        fail(trStatus("Záznam převodu Genesis nelze bezpečně archivovat."));
         return;
     }
     if (confirmed)
@@ -178,11 +178,11 @@ void NativeWallet::repairFounderHistory()
             const zarn_founder::GenesisChoice choice = zarn_founder::chooseGenesisOutput(
                 result.value(QLatin1String("transfers")).toArray(), zarn_founder::GenesisRule::Recorded);
             if (choice.outcome == zarn_founder::GenesisChoice::Outcome::Unsafe) {
-                historyRepairFailed(tr("Původní výstup Genesis nelze ověřit."));
+                historyRepairFailed(trStatus("Původní výstup Genesis nelze ověřit."));
                 return;
             }
             if (choice.outcome == zarn_founder::GenesisChoice::Outcome::None) {
-                historyRepairFailed(tr("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
+                historyRepairFailed(trStatus("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
                 return;
             }
             const QString keyImage = choice.keyImage;
@@ -192,16 +192,16 @@ void NativeWallet::repairFounderHistory()
                 else if (state == 1)
                     scanFounderMigration(keyImage);
                 else
-                    historyRepairFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+                    historyRepairFailed(trStatus("Stav Genesis v blockchainu nelze ověřit."));
             });
         },
-        [this]() { historyRepairFailed(tr("Původní výstup Genesis nelze ověřit.")); });
+        [this]() { historyRepairFailed(trStatus("Původní výstup Genesis nelze ověřit.")); });
 }
 
 void NativeWallet::scanFounderMigration(const QString &keyImage)
 {
     const QString id = zarn_mainnet::founder_migration;
-    status = tr("Načítám potvrzenou Genesis transakci…");
+    status = trStatus("Načítám potvrzenou Genesis transakci…");
     syncStatus = status;
     Q_EMIT syncChanged();
     Q_EMIT changed();
@@ -213,7 +213,7 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
             qint64 amount = 0;
             if (reply.value(QLatin1String("status")).toString() != QLatin1String("OK") || txs.size() != 1
                 || !matchesFounderMigration(txs.at(0).toObject(), keyImage, amount)) {
-                historyRepairFailed(tr("Potvrzenou Genesis transakci nelze bezpečně ověřit."));
+                historyRepairFailed(trStatus("Potvrzenou Genesis transakci nelze bezpečně ověřit."));
                 return;
             }
             call(
@@ -223,7 +223,7 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
                     const QString backup = bookDirectory.filePath(
                         QStringLiteral("zarn.before-genesis-scan-%1").arg(QDateTime::currentMSecsSinceEpoch()));
                     if (!zarn_founder::backupWalletFile(bookDirectory.filePath(QStringLiteral("zarn")), backup)) {
-                        historyRepairFailed(tr("Před opravou se nepodařilo zálohovat historii peněženky."));
+                        historyRepairFailed(trStatus("Před opravou se nepodařilo zálohovat historii peněženky."));
                         return;
                     }
                     call(
@@ -236,10 +236,10 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
                             // The code is shown for every failure; a transport
                             // failure gives 0.
                             historyRepairFailed(
-                                tr("Přímé načtení Genesis selhalo.") + QStringLiteral(" (RPC %1)").arg(code));
+                                trStatus("Přímé načtení Genesis selhalo.") + QStringLiteral(" (RPC %1)").arg(code));
                         });
                 },
-                [this]() { historyRepairFailed(tr("Před opravou se nepodařilo uložit peněženku.")); });
+                [this]() { historyRepairFailed(trStatus("Před opravou se nepodařilo uložit peněženku.")); });
         });
 }
 
@@ -250,7 +250,7 @@ void NativeWallet::verifyScannedMigration(const QString &id, const QString &keyI
         { { QStringLiteral("transfer_type"), QStringLiteral("all") }, { QStringLiteral("account_index"), 0 } },
         [this, id, keyImage, amount](const QJsonObject &result) {
             if (!verifiedFounderOutputs(result.value(QLatin1String("transfers")).toArray(), keyImage, amount)) {
-                historyRepairFailed(tr("Jádro zatím neověřilo vlastnictví převedených Genesis mincí."));
+                historyRepairFailed(trStatus("Jádro zatím neověřilo vlastnictví převedených Genesis mincí."));
                 return;
             }
             call(
@@ -260,12 +260,12 @@ void NativeWallet::verifyScannedMigration(const QString &id, const QString &keyI
                     transferId = id;
                     verifiedHeight = -1;
                     walletHeight = -1;
-                    finish(tr("Genesis transakce byla ověřena a načtena. Ověřuji zůstatek."));
+                    finish(trStatus("Genesis transakce byla ověřena a načtena. Ověřuji zůstatek."));
                     refresh();
                 },
-                [this]() { historyRepairFailed(tr("Opravenou historii nelze uložit.")); });
+                [this]() { historyRepairFailed(trStatus("Opravenou historii nelze uložit.")); });
         },
-        [this]() { historyRepairFailed(tr("Opravenou historii nelze ověřit.")); });
+        [this]() { historyRepairFailed(trStatus("Opravenou historii nelze ověřit.")); });
 }
 
 bool NativeWallet::matchesFounderMigration(const QJsonObject &tx, const QString &keyImage, qint64 &amount)

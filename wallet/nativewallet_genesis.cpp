@@ -15,7 +15,7 @@ void NativeWallet::signGenesisAddress(const QString &password)
         return;
     genesisError.clear();
     if (!matchesPassword(password)) {
-        genesisError = tr("Heslo nesouhlasí.");
+        genesisError = trStatus("Heslo nesouhlasí.");
         Q_EMIT changed();
         return;
     }
@@ -26,7 +26,7 @@ void NativeWallet::signGenesisAddress(const QString &password)
 
     const auto failed = [this]() {
         genesisSigning = false;
-        genesisError = tr("Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.");
+        genesisError = trStatus("Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.");
         Q_EMIT changed();
     };
     call(
@@ -87,7 +87,7 @@ void NativeWallet::signManaLogin(const QString &challenge)
     if (busyFlag || !isOpen())
         return;
     if (!zarn_genesis::challengeAccepted(challenge, address)) {
-        fail(tr("Výzva neodpovídá této adrese a síti ZARN."));
+        fail(trStatus("Výzva neodpovídá této adrese a síti ZARN."));
         return;
     }
     busyFlag = true;
@@ -98,6 +98,6 @@ void NativeWallet::signManaLogin(const QString &challenge)
         { { QStringLiteral("data"), challenge }, { QStringLiteral("signature_type"), QStringLiteral("spend") } },
         [this](const QJsonObject &result) {
             manaSignature = result.value(QLatin1String("signature")).toString();
-            finish(tr("Podpis je připraven pro přihlášení těžaře."));
+            finish(trStatus("Podpis je připraven pro přihlášení těžaře."));
         });
 }

@@ -13,7 +13,7 @@ void NativeWallet::makeInvoice(const QString &symbol)
     clearInvoice();
     const QString paymentId = zarn_vs::encode(symbol.trimmed());
     if (paymentId.isEmpty()) {
-        fail(tr("Variabilní symbol musí obsahovat 1 až 10 číslic."));
+        fail(trStatus("Variabilní symbol musí obsahovat 1 až 10 číslic."));
         return;
     }
 
@@ -26,17 +26,17 @@ void NativeWallet::makeInvoice(const QString &symbol)
         [this, generation, paymentId](const QJsonObject &result) {
             // The symbol changed or the invoice was dismissed meanwhile.
             if (generation != invoiceGeneration) {
-                finish(QString());
+                finish(StatusText());
                 return;
             }
             if (!zarn_payment::integratedAddressMade(result, paymentId)) {
-                fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit."));
+                fail(trStatus("Adresu s variabilním symbolem se nepodařilo vytvořit."));
                 return;
             }
             invoiceAddress = result.value(QLatin1String("integrated_address")).toString();
-            finish(tr("Adresa s variabilním symbolem je připravená."));
+            finish(trStatus("Adresa s variabilním symbolem je připravená."));
         },
-        [this]() { fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit.")); });
+        [this]() { fail(trStatus("Adresu s variabilním symbolem se nepodařilo vytvořit.")); });
 }
 
 void NativeWallet::clearInvoice()

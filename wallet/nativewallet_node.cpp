@@ -45,7 +45,7 @@ void NativeWallet::onRouteChanged()
     verifiedHeight = -1;
     refreshRequested = true;
     syncError = true;
-    syncStatus = tr("Ověřuji spojení a stav peněženky…");
+    syncStatus = trStatus("Ověřuji spojení a stav peněženky…");
     Q_EMIT syncChanged();
     if (!isOpen())
         return;

@@ -50,12 +50,12 @@ void NativeWallet::prepare(
     const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
     const qint64 atoms = typed.atoms;
     const QString trimmed = recipient.trimmed();
-    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+    if (const StatusText ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
         fail(ambiguity);
         return;
     }
     if (atoms <= 0 || trimmed.isEmpty()) {
-        fail(tr("Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."));
+        fail(trStatus("Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."));
         return;
     }
     // The message goes on untrimmed; the attachment code judges it.
@@ -86,16 +86,16 @@ void NativeWallet::prepareWithVoice(const QString &recipient,
     const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
     const qint64 atoms = typed.atoms;
     const QString trimmed = recipient.trimmed();
-    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+    if (const StatusText ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
         fail(ambiguity);
         return;
     }
     if (atoms <= 0 || trimmed.isEmpty()) {
-        fail(tr("Zadej adresu příjemce a kladnou částku."));
+        fail(trStatus("Zadej adresu příjemce a kladnou částku."));
         return;
     }
     if (!zarn_payment::recordingAccepted(data, format, mp3Frames)) {
-        fail(tr("Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber."));
+        fail(trStatus("Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber."));
         return;
     }
     const QJsonObject attachment {
@@ -122,18 +122,18 @@ void NativeWallet::preparePayment(const QString &recipient,
     const QJsonObject &attachment)
 {
     if (!syncReady()) {
-        fail(tr("Nejprve dokonči synchronizaci peněženky."));
+        fail(trStatus("Nejprve dokonči synchronizaci peněženky."));
         return;
     }
     const QString typedSymbol = symbol.trimmed();
     const QString symbolId = typedSymbol.isEmpty() ? QString() : zarn_vs::encode(typedSymbol);
     if (!typedSymbol.isEmpty() && symbolId.isEmpty()) {
-        fail(tr("Variabilní symbol musí obsahovat 1 až 10 číslic."));
+        fail(trStatus("Variabilní symbol musí obsahovat 1 až 10 číslic."));
         return;
     }
 
     busyFlag = true;
-    status = tr("Připravuji platbu a počítám síťový poplatek…");
+    status = trStatus("Připravuji platbu a počítám síťový poplatek…");
     Q_EMIT changed();
 
     // Every failure of the three address calls ends with the client's own
@@ -145,16 +145,16 @@ void NativeWallet::preparePayment(const QString &recipient,
             const bool withAttachment = !attachment.isEmpty();
             switch (zarn_payment::route(validation, !altarOffering.isEmpty(), withAttachment, !typedSymbol.isEmpty())) {
             case Route::Invalid:
-                fail(tr("Neplatná adresa ZARN."));
+                fail(trStatus("Neplatná adresa ZARN."));
                 return;
             case Route::AltarNeedsPrimary:
-                fail(tr("Oltář potřebuje hlavní příjmovou adresu ZARN."));
+                fail(trStatus("Oltář potřebuje hlavní příjmovou adresu ZARN."));
                 return;
             case Route::AttachmentNeedsPrimary:
-                fail(tr("Pro zprávu nebo zvuk použij hlavní příjmovou adresu ZARN."));
+                fail(trStatus("Pro zprávu nebo zvuk použij hlavní příjmovou adresu ZARN."));
                 return;
             case Route::SymbolNeedsPrimary:
-                fail(tr("Pro platbu s variabilním symbolem použij hlavní adresu příjemce."));
+                fail(trStatus("Pro platbu s variabilním symbolem použij hlavní adresu příjemce."));
                 return;
             case Route::Integrated:
                 call(QStringLiteral("split_integrated_address"),
@@ -162,7 +162,7 @@ void NativeWallet::preparePayment(const QString &recipient,
                     [this, recipient, atoms, typedSymbol, altarOffering, attachment](const QJsonObject &split) {
                         const QString carried = zarn_vs::decode(split.value(QLatin1String("payment_id")).toString());
                         if (!typedSymbol.isEmpty() && typedSymbol != carried) {
-                            fail(tr("Variabilní symbol nesouhlasí s adresou příjemce."));
+                            fail(trStatus("Variabilní symbol nesouhlasí s adresou příjemce."));
                             return;
                         }
                         if (attachment.isEmpty())
@@ -182,7 +182,7 @@ void NativeWallet::preparePayment(const QString &recipient,
                     [this, recipient, atoms, typedSymbol, symbolId, altarOffering, attachment](
                         const QJsonObject &made) {
                         if (!zarn_payment::integratedAddressMade(made, symbolId)) {
-                            fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit."));
+                            fail(trStatus("Adresu s variabilním symbolem se nepodařilo vytvořit."));
                             return;
                         }
                         const QString integrated = made.value(QLatin1String("integrated_address")).toString();
@@ -231,17 +231,17 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
         [this, destinations, atoms, meta, batch](const QJsonObject &result) mutable {
             const std::optional<zarn_payment::Prepared> prepared = zarn_payment::preparedTransfer(result, atoms);
             if (!prepared) {
-                fail(tr("Údaje připravené platby se neshodují."));
+                fail(trStatus("Údaje připravené platby se neshodují."));
                 return;
             }
             // The transaction is signed but not relayed (do_not_relay): a
             // refusal here sends nothing.
             if (batch && !zarn_payment::batchAmountsReported(result)) {
-                fail(tr("Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno."));
+                fail(trStatus("Jádro ZARN neuvedlo částky jednotlivých plateb, proto nebylo nic odesláno."));
                 return;
             }
             if (batch && !zarn_payment::batchAmountsMatch(result, destinations)) {
-                fail(tr("Částky jednotlivých plateb vrácené jádrem se neshodují."));
+                fail(trStatus("Částky jednotlivých plateb vrácené jádrem se neshodují."));
                 return;
             }
             meta.insert(QStringLiteral("id"), prepared->id);
@@ -250,8 +250,8 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
             meta.insert(QStringLiteral("amount"), zarn_amount::amountText(atoms));
             meta.insert(QStringLiteral("fee"), zarn_amount::amountText(prepared->fee));
             pendingPayment = meta;
-            finish(batch ? tr("Zkontroluj všechny příjemce, částky a poplatek jedné transakce.")
-                         : tr("Před odesláním ověř příjemce, částku a poplatek."));
+            finish(batch ? trStatus("Zkontroluj všechny příjemce, částky a poplatek jedné transakce.")
+                         : trStatus("Před odesláním ověř příjemce, částku a poplatek."));
         },
         {},
         [this, destinations, atoms, meta, batch](int code) {
@@ -260,7 +260,7 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
                 prepareSplitPayment(destinations, atoms, meta);
                 return;
             case zarn_payment::TransferError::GenesisHint:
-                fail(tr("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
+                fail(trStatus("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
                 return;
             case zarn_payment::TransferError::NotEnoughMoney:
                 fail(zarn_payment::notEnoughMoneyText(unlocked, atoms));
@@ -268,9 +268,9 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
             case zarn_payment::TransferError::Failed:
                 break;
             }
-            QString text = batch ? tr("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný "
+            StatusText text = batch ? trStatus("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný "
                                       "zůstatek nebo zkrať seznam.")
-                                 : tr("Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek "
+                                 : trStatus("Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek "
                                       "včetně poplatku.");
             if (code != 0)
                 text += QStringLiteral(" (RPC %1)").arg(code);
@@ -281,7 +281,7 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 atoms,
 void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 atoms, QJsonObject meta)
 {
     meta.insert(QStringLiteral("historyDestinations"), destinations);
-    status = tr("Připravuji části velké platby a počítám celkový poplatek…");
+    status = trStatus("Připravuji části velké platby a počítám celkový poplatek…");
     Q_EMIT changed();
 
     call(
@@ -291,7 +291,7 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 at
             qint64 totalFee = 0;
             const QJsonArray parts = zarn_split::decode(result, atoms, totalFee);
             if (parts.isEmpty()) {
-                fail(tr("Údaje připravené platby se neshodují."));
+                fail(trStatus("Údaje připravené platby se neshodují."));
                 return;
             }
             meta.insert(QStringLiteral("owner"), address);
@@ -303,11 +303,11 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 at
             zarn_split::selectPart(meta, 0);
             // The whole record must fit into the relay journal.
             if (QJsonDocument(meta).toJson(QJsonDocument::Compact).size() > zarn_journal::sizeLimit) {
-                fail(tr("Platba je pro místní záznam příliš velká. Zkus menší částku."));
+                fail(trStatus("Platba je pro místní záznam příliš velká. Zkus menší částku."));
                 return;
             }
             pendingPayment = meta;
-            finish(tr("Před odesláním ověř příjemce, částku a poplatek."));
+            finish(trStatus("Před odesláním ověř příjemce, částku a poplatek."));
         },
         {},
         [this, atoms](int code) {
@@ -316,7 +316,7 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 at
                 return;
             }
             // Here a transport failure shows its code 0 too.
-            fail(tr("Velkou platbu se nepodařilo připravit.") + QStringLiteral(" (RPC %1)").arg(code));
+            fail(trStatus("Velkou platbu se nepodařilo připravit.") + QStringLiteral(" (RPC %1)").arg(code));
         });
 }
 

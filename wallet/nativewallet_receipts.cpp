@@ -18,7 +18,7 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> done)
     // The warning never stops the payment's own completion.
     const auto warn = [this, done]() {
         historyReceiptWarning
-            = tr("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
+            = trStatus("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
         Q_EMIT changed();
         done();
     };
@@ -47,14 +47,14 @@ void NativeWallet::repairHistory()
         startHistoryRepair();
         return;
     }
-    fail(tr("Nejprve vyřeš rozpracovanou platbu."));
+    fail(trStatus("Nejprve vyřeš rozpracovanou platbu."));
 }
 
 void NativeWallet::startHistoryRepair()
 {
     busyFlag = true;
     verifiedHeight = -1;
-    syncStatus = tr("Opravuji historii peněženky…");
+    syncStatus = trStatus("Opravuji historii peněženky…");
     status = syncStatus;
     Q_EMIT syncChanged();
     Q_EMIT changed();
@@ -80,29 +80,29 @@ void NativeWallet::startSoftHistoryRepair()
                         QStringLiteral("store"),
                         {},
                         [this](const QJsonObject &) {
-                            finish(tr("Historie byla znovu načtena. Ověřuji zůstatek."));
+                            finish(trStatus("Historie byla znovu načtena. Ověřuji zůstatek."));
                             // Balance and history count as unverified until
                             // the next balance pass.
                             verifiedHeight = -1;
                             walletHeight = -1;
                             refresh();
                         },
-                        [this]() { fail(tr("Opravenou historii nelze uložit.")); });
+                        [this]() { fail(trStatus("Opravenou historii nelze uložit.")); });
                 },
                 {},
                 [this](int code) {
                     // The code is shown for every failure; a transport
                     // failure gives 0.
-                    fail(tr("Oprava historie selhala.") + QStringLiteral(" (RPC %1)").arg(code));
+                    fail(trStatus("Oprava historie selhala.") + QStringLiteral(" (RPC %1)").arg(code));
                     refreshRequested = true;
                     syncError = true;
                     Q_EMIT syncChanged();
                 });
         },
-        [this]() { fail(tr("Před opravou se nepodařilo uložit peněženku.")); });
+        [this]() { fail(trStatus("Před opravou se nepodařilo uložit peněženku.")); });
 }
 
-void NativeWallet::historyRepairFailed(const QString &text)
+void NativeWallet::historyRepairFailed(const StatusText &text)
 {
     verifiedHeight = -1;
     syncStatus = text;

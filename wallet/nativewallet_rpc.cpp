@@ -39,33 +39,33 @@ void NativeWallet::start(std::function<void()> then)
 
     const QFileInfo program(engine());
     if (!program.isFile() || !program.isExecutable() || !QDir().mkpath(bookDirectory.absolutePath())) {
-        fail(tr("Místní jádro ZARN není dostupné."));
+        fail(trStatus("Místní jádro ZARN není dostupné."));
         return;
     }
     QFile::setPermissions(
         bookDirectory.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const bool heldBefore = bookLock != nullptr;
-    if (const QString refused = holdBook(); !refused.isEmpty()) {
+    if (const StatusText refused = holdBook(); !refused.isEmpty()) {
         fail(refused);
         return;
     }
     // A start that fails from here on gives the book back, unless an earlier
     // start of this session holds it.
-    auto failStart = [this, heldBefore](const QString &text) {
+    auto failStart = [this, heldBefore](const StatusText &text) {
         if (!heldBefore)
             bookLock.reset();
         fail(text);
     };
 
     if (!bridge.start()) {
-        failStart(tr("Místní spojení se nepodařilo otevřít."));
+        failStart(trStatus("Místní spojení se nepodařilo otevřít."));
         return;
     }
     // The port is found by binding it briefly; the probe stays bound until
     // just before the child starts, so nothing else takes it meanwhile.
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        failStart(tr("Místní spojení se nepodařilo otevřít."));
+        failStart(trStatus("Místní spojení se nepodařilo otevřít."));
         return;
     }
     rpcPort = probe.serverPort();
@@ -74,7 +74,7 @@ void NativeWallet::start(std::function<void()> then)
         bookDirectory.absoluteFilePath(zarn_booksession::sessionPrefix + QStringLiteral("XXXXXX")));
     if (!session->isValid()) {
         session.reset();
-        failStart(tr("Soukromou relaci nelze vytvořit."));
+        failStart(trStatus("Soukromou relaci nelze vytvořit."));
         return;
     }
 
@@ -129,7 +129,7 @@ void NativeWallet::start(std::function<void()> then)
             poll->stop();
             poll->deleteLater();
             lock();
-            fail(tr("Místní jádro ZARN se nepodařilo spustit."));
+            fail(trStatus("Místní jádro ZARN se nepodařilo spustit."));
         }
     });
     poll->start();
@@ -140,7 +140,7 @@ int NativeWallet::callTimeout(const QString &method) const
     return zarn_rpc::transferTimeout(method);
 }
 
-QString NativeWallet::holdBook()
+StatusText NativeWallet::holdBook()
 {
     if (bookLock)
         return {};
@@ -163,14 +163,14 @@ QString NativeWallet::holdBook()
     }
     if (!taken) {
         return held->error() == QLockFile::LockFailedError
-            ? tr("Tato peněženka je otevřená v jiném okně nebo programu.")
-            : tr("Místní jádro ZARN není dostupné.");
+            ? trStatus("Tato peněženka je otevřená v jiném okně nebo programu.")
+            : trStatus("Místní jádro ZARN není dostupné.");
     }
     // No live program of ours uses this book now: whatever children of a
     // program that is gone left here goes.
     if (!zarn_booksession::clearLeftovers(bookDirectory.absolutePath())) {
         qCWarning(lcWallet) << "a wallet RPC child of an ended program could not be ended";
-        return tr("Tato peněženka je otevřená v jiném okně nebo programu.");
+        return trStatus("Tato peněženka je otevřená v jiném okně nebo programu.");
     }
     bookLock = std::move(held);
     return {};
@@ -228,7 +228,7 @@ void NativeWallet::call(const QString &method,
             else if (onFailure)
                 onFailure();
             else
-                fail(tr("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+                fail(trStatus("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
         });
     reply->start();
 }

@@ -31,7 +31,7 @@ void NativeWallet::send()
         return;
     }
     if (!writeRelayJournal(pendingPayment)) {
-        fail(tr("Platbu se nepodařilo bezpečně uložit."));
+        fail(trStatus("Platbu se nepodařilo bezpečně uložit."));
         return;
     }
     committed = true;
@@ -48,7 +48,7 @@ void NativeWallet::relayPendingPayment()
     if (!isOpen() || !committed || pendingPayment.isEmpty())
         return;
     busyFlag = true;
-    status = tr("Předávám podepsanou platbu uzlu…");
+    status = trStatus("Předávám podepsanou platbu uzlu…");
     Q_EMIT changed();
     nextCheckTime = now() + zarn_journal::recheckSeconds;
 
@@ -82,7 +82,7 @@ void NativeWallet::accepted()
             {},
             [this](const QJsonObject &) { finishAccepted(); },
             [this]() {
-                fail(tr("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje "
+                fail(trStatus("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje "
                         "automaticky."));
             });
     });
@@ -97,7 +97,7 @@ void NativeWallet::finishAccepted()
         QJsonObject next = pendingPayment;
         zarn_split::selectPart(next, index + 1);
         if (!writeRelayJournal(next)) {
-            fail(tr("Platbu se nepodařilo bezpečně uložit."));
+            fail(trStatus("Platbu se nepodařilo bezpečně uložit."));
             return;
         }
         pendingPayment = next;
@@ -108,7 +108,7 @@ void NativeWallet::finishAccepted()
     }
 
     if (!saveAcceptedVoice()) {
-        fail(tr("Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává "
+        fail(trStatus("Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává "
                 "zachovaný."));
         return;
     }
@@ -116,7 +116,7 @@ void NativeWallet::finishAccepted()
     attachment.insert(QStringLiteral("id"), pendingPayment.value(QLatin1String("id")));
     transferId = pendingPayment.value(QLatin1String("id")).toString();
     if (!zarn_journal::remove(bookDirectory.filePath(zarn_journal::fileName))) {
-        fail(tr("Platba byla předána. Záznam o předání se nepodařilo uzavřít."));
+        fail(trStatus("Platba byla předána. Záznam o předání se nepodařilo uzavřít."));
         return;
     }
 
@@ -126,7 +126,7 @@ void NativeWallet::finishAccepted()
     relayFailures = 0;
     nextCheckTime = 0;
     relayRetryTime = 0;
-    finish(tr("Transakce předána uzlu. Čeká na potvrzení v bloku."));
+    finish(trStatus("Transakce předána uzlu. Čeká na potvrzení v bloku."));
     refresh();
     if (attachment.contains(QLatin1String("ciphertext")))
         uploadAcceptedVoice(attachment);

@@ -47,11 +47,11 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
     // Length in UTF-16 code units; an existing wallet opens with whatever
     // password it was made with.
     if (password.isEmpty() || (!exists() && password.size() <= 7)) {
-        fail(tr("Pro novou peněženku zadej heslo alespoň o osmi znacích."));
+        fail(trStatus("Pro novou peněženku zadej heslo alespoň o osmi znacích."));
         return;
     }
     if (exists() && !restoreWords.isEmpty()) {
-        fail(tr("V tomto zařízení už je uložená nativní peněženka."));
+        fail(trStatus("V tomto zařízení už je uložená nativní peněženka."));
         return;
     }
     // Checked before any child starts: the form keeps what was typed, and
@@ -67,7 +67,7 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
     }
 
     busyFlag = true;
-    status = tr("Otevírám místní peněženku…");
+    status = trStatus("Otevírám místní peněženku…");
     Q_EMIT changed();
 
     start([this, password, phrase]() {
@@ -104,8 +104,8 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
                     identity();
                 },
                 [this, existed]() {
-                    fail(existed ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                                 : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
+                    fail(existed ? trStatus("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                                 : trStatus("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
                                       "pořadí."));
                 });
         };
@@ -115,7 +115,7 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
         }
         chainHeight([this, open](qint64 height) {
             if (height < 1) {
-                fail(tr("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
+                fail(trStatus("Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, "
                         "až bude spojení."));
                 return;
             }
@@ -169,21 +169,21 @@ void NativeWallet::identity()
         // or handed on as the wallet's own.
         if (address.size() != 95 || !zarn_history::historyAddress(address)) {
             lock();
-            fail(tr("Jádro nevrátilo příjmovou adresu."));
+            fail(trStatus("Jádro nevrátilo příjmovou adresu."));
             return;
         }
-        const QString journalError = restoreRelayJournal();
+        const StatusText journalError = restoreRelayJournal();
         if (!journalError.isEmpty()) {
             lock();
             fail(journalError);
             return;
         }
-        finish(tr("Peněženka je odemčená."));
+        finish(trStatus("Peněženka je odemčená."));
         refresh();
     });
 }
 
-QString NativeWallet::restoreRelayJournal()
+StatusText NativeWallet::restoreRelayJournal()
 {
     // The file is never changed here: a journal that is refused keeps the
     // wallet locked until it can be resumed.
@@ -192,13 +192,13 @@ QString NativeWallet::restoreRelayJournal()
     case zarn_journal::Outcome::Absent:
         return {};
     case zarn_journal::Outcome::Unreadable:
-        return tr("Záznam rozpracované platby nelze načíst.");
+        return trStatus("Záznam rozpracované platby nelze načíst.");
     case zarn_journal::Outcome::Read:
         break;
     }
     pendingPayment = journal.record;
     if (!zarn_journal::trusted(pendingPayment, address))
-        return tr("Záznam rozpracované platby nelze ověřit.");
+        return trStatus("Záznam rozpracované platby nelze ověřit.");
     // The first finished sync pass verifies the payment (nextCheckTime is 0).
     committed = true;
     return {};
@@ -247,7 +247,7 @@ void NativeWallet::showWords(const QString &password, bool personal)
     if (address.isEmpty() || storedTag.isEmpty())
         return;
     if (!matchesPassword(password)) {
-        status = revealRefusal = tr("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
+        status = revealRefusal = trStatus("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
         revealRefused = true;
         Q_EMIT changed();
         return;
@@ -270,7 +270,7 @@ void NativeWallet::fetchWords(bool personal)
                 return;
             QString revealed = result.value(field).toString().simplified();
             if (revealed.isEmpty()) {
-                status = tr("Tato peněženka nemá obnovovací frázi.");
+                status = trStatus("Tato peněženka nemá obnovovací frázi.");
                 Q_EMIT changed();
                 return;
             }
@@ -291,7 +291,7 @@ void NativeWallet::fetchWords(bool personal)
         [this, generation]() {
             if (generation != wordsGeneration)
                 return;
-            status = tr("Obnovovací frázi se nepodařilo načíst.");
+            status = trStatus("Obnovovací frázi se nepodařilo načíst.");
             Q_EMIT changed();
         });
 }

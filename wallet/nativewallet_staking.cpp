@@ -26,9 +26,9 @@ void NativeWallet::loadStakes()
             const zarn_staking::Positions positions = zarn_staking::positions(result);
             stakes = positions.rows;
             stakingReady = positions.active;
-            finish(stakingReady ? QString() : tr("Uzel zatím nepotvrdil aktivaci stakingu."));
+            finish(stakingReady ? StatusText() : trStatus("Uzel zatím nepotvrdil aktivaci stakingu."));
         },
-        [this]() { fail(tr("Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.")); });
+        [this]() { fail(trStatus("Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.")); });
 }
 
 void NativeWallet::prepareStake(const QString &amount, int days)
@@ -37,12 +37,12 @@ void NativeWallet::prepareStake(const QString &amount, int days)
         return;
     const zarn_amount::TypedAmount typed = zarn_amount::readTypedAmount(amount);
     const qint64 atoms = typed.atoms;
-    if (const QString ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
+    if (const StatusText ambiguity = zarn_amount::ambiguityMessage(amount, typed); !ambiguity.isEmpty()) {
         fail(ambiguity);
         return;
     }
     if (atoms <= 0 || !zarn_staking::termAllowed(days)) {
-        fail(tr("Zadej kladnou částku ZARN a vyber dobu vkladu."));
+        fail(trStatus("Zadej kladnou částku ZARN a vyber dobu vkladu."));
         return;
     }
     prepareStakingTransaction(QStringLiteral("zarn_prepare_stake"),
@@ -73,7 +73,7 @@ void NativeWallet::prepareWithdrawal(const QString &deposit, int output)
 void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject record)
 {
     busyFlag = true;
-    status = tr("Připravuji stakingovou transakci a počítám poplatek…");
+    status = trStatus("Připravuji stakingovou transakci a počítám poplatek…");
     Q_EMIT changed();
     call(
         method,
@@ -81,7 +81,7 @@ void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonO
         [this, record](const QJsonObject &result) mutable {
             const std::optional<zarn_payment::Prepared> prepared = zarn_payment::signedTransaction(result);
             if (!prepared) {
-                fail(tr("Jádro nevrátilo úplné údaje transakce."));
+                fail(trStatus("Jádro nevrátilo úplné údaje transakce."));
                 return;
             }
             record.insert(QStringLiteral("id"), prepared->id);
@@ -89,9 +89,9 @@ void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonO
             record.insert(QStringLiteral("owner"), address);
             record.insert(QStringLiteral("fee"), zarn_amount::amountText(prepared->fee));
             pendingPayment = record;
-            finish(tr("Před odesláním ověř údaje stakingové transakce."));
+            finish(trStatus("Před odesláním ověř údaje stakingové transakce."));
         },
         [this]() {
-            fail(tr("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
+            fail(trStatus("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
         });
 }

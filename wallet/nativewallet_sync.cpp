@@ -29,7 +29,7 @@ void NativeWallet::refresh()
         return;
     refreshRequested = true;
     syncError = true;
-    syncStatus = tr("Synchronizuji peněženku…");
+    syncStatus = trStatus("Synchronizuji peněženku…");
     Q_EMIT syncChanged();
     if (!pollTimer.isActive())
         pollTimer.start(catchUpInterval);
@@ -53,7 +53,7 @@ void NativeWallet::syncAtCount(qint64 count)
 {
     networkHeight = count < zarn_sync::maxHeight ? count : -1;
     if (count < 1 || count >= zarn_sync::maxHeight) {
-        syncFailed(tr("Výška hlavní sítě není dostupná."));
+        syncFailed(trStatus("Výška hlavní sítě není dostupná."));
         return;
     }
     // Another operation started while the count was on its way; it keeps the
@@ -61,13 +61,13 @@ void NativeWallet::syncAtCount(qint64 count)
     if (busyFlag || genesisSigning) {
         pollInFlight = false;
         if (count != walletHeight)
-            syncStatus = tr("Synchronizace pokračuje…");
+            syncStatus = trStatus("Synchronizace pokračuje…");
         Q_EMIT syncChanged();
         pollTimer.start(catchUpInterval);
         return;
     }
     if (count != walletHeight || syncError || refreshRequested || count != verifiedHeight)
-        syncStatus = tr("Synchronizuji peněženku…");
+        syncStatus = trStatus("Synchronizuji peněženku…");
     Q_EMIT syncChanged();
 
     call(
@@ -76,7 +76,7 @@ void NativeWallet::syncAtCount(qint64 count)
         [this](const QJsonObject &result) { syncAtHeight(zarn_sync::parseHeight(result)); },
         [this]() {
             walletHeight = -1;
-            syncFailed(tr("Výška peněženky není dostupná."));
+            syncFailed(trStatus("Výška peněženky není dostupná."));
         });
 }
 
@@ -84,7 +84,7 @@ void NativeWallet::syncAtHeight(qint64 height)
 {
     walletHeight = height;
     if (walletHeight < 1) {
-        syncFailed(tr("Výška peněženky není dostupná."));
+        syncFailed(trStatus("Výška peněženky není dostupná."));
         return;
     }
     if (busyFlag || genesisSigning) {
@@ -100,7 +100,7 @@ void NativeWallet::syncAtHeight(qint64 height)
         passInProgress = true;
         busyFlag = true;
         refreshRequested = true;
-        syncStatus = tr("Synchronizuji peněženku…");
+        syncStatus = trStatus("Synchronizuji peněženku…");
         Q_EMIT syncChanged();
         Q_EMIT changed();
         call(
@@ -108,14 +108,14 @@ void NativeWallet::syncAtHeight(qint64 height)
             { { QStringLiteral("start_height"), 0 } },
             [this](const QJsonObject &result) {
                 if (result.value(QLatin1String("blocks_fetched")).toInteger(-1) < 0) {
-                    syncFailed(tr("Jádro nevrátilo výsledek synchronizace."));
+                    syncFailed(trStatus("Jádro nevrátilo výsledek synchronizace."));
                     return;
                 }
                 readSyncedHeight();
             },
             {},
             [this](int code) {
-                QString message = tr("Synchronizace jádra selhala.");
+                StatusText message = trStatus("Synchronizace jádra selhala.");
                 if (code != 0)
                     message += QStringLiteral(" (RPC %1)").arg(code);
                 syncFailed(message);
@@ -125,7 +125,7 @@ void NativeWallet::syncAtHeight(qint64 height)
         busyFlag = true;
         passInProgress = true;
         refreshRequested = false;
-        syncStatus = tr("Ověřuji zůstatek peněženky…");
+        syncStatus = trStatus("Ověřuji zůstatek peněženky…");
         Q_EMIT syncChanged();
         Q_EMIT changed();
         balances();
@@ -148,12 +148,12 @@ void NativeWallet::readSyncedHeight()
         [this](const QJsonObject &result) {
             walletHeight = zarn_sync::parseHeight(result);
             if (walletHeight < 1) {
-                syncFailed(tr("Výška peněženky není dostupná."));
+                syncFailed(trStatus("Výška peněženky není dostupná."));
                 return;
             }
             if (walletHeight == networkHeight) {
                 refreshRequested = false;
-                syncStatus = tr("Ověřuji zůstatek peněženky…");
+                syncStatus = trStatus("Ověřuji zůstatek peněženky…");
                 Q_EMIT syncChanged();
                 balances();
                 return;
@@ -164,14 +164,14 @@ void NativeWallet::readSyncedHeight()
             pollInFlight = false;
             busyFlag = false;
             passInProgress = false;
-            syncStatus = tr("Synchronizace pokračuje…");
+            syncStatus = trStatus("Synchronizace pokračuje…");
             Q_EMIT syncChanged();
             Q_EMIT changed();
             pollTimer.start(catchUpInterval);
         },
         [this]() {
             walletHeight = -1;
-            syncFailed(tr("Výška peněženky není dostupná."));
+            syncFailed(trStatus("Výška peněženky není dostupná."));
         });
 }
 
@@ -211,9 +211,9 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
 {
     // The payment this session just sent was dropped by the node after it
     // accepted it: the status stops saying that it waits for a block.
-    if (status == tr("Transakce předána uzlu. Čeká na potvrzení v bloku.")
+    if (status == trStatus("Transakce předána uzlu. Čeká na potvrzení v bloku.")
         && zarn_sync::transferFailed(transfers, transferId)) {
-        status = tr("Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.");
+        status = trStatus("Odeslaná platba selhala: uzel ji zahodil a nebude potvrzena. Můžeš ji poslat znovu.");
         Q_EMIT changed();
     }
     call(
@@ -239,10 +239,10 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
                         if (state == 0) {
                             storeAfterBalances();
                         } else if (state == 1) {
-                            syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+                            syncFailed(trStatus("Genesis už je utracený. Oprav historii peněženky."));
                             pollTimer.start(inStepInterval);
                         } else {
-                            syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+                            syncFailed(trStatus("Stav Genesis v blockchainu nelze ověřit."));
                         }
                     });
                     return;
@@ -271,7 +271,7 @@ void NativeWallet::storeAfterBalances()
 void NativeWallet::finishSync(bool ok)
 {
     if (!ok || walletHeight <= 0 || walletHeight != networkHeight) {
-        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+        syncFailed(trStatus("Zůstatek se nepodařilo ověřit."));
         return;
     }
     verifiedHeight = walletHeight;
@@ -279,14 +279,14 @@ void NativeWallet::finishSync(bool ok)
     busyFlag = false;
     passInProgress = false;
     // A refresh asked for during the pass: say so and come back soon.
-    syncStatus = syncError ? tr("Synchronizace pokračuje…") : QString();
+    syncStatus = syncError ? trStatus("Synchronizace pokračuje…") : StatusText();
     Q_EMIT syncChanged();
     Q_EMIT changed();
     pollTimer.start(syncError ? catchUpInterval : inStepInterval);
     afterSyncPass();
 }
 
-void NativeWallet::syncFailed(const QString &message)
+void NativeWallet::syncFailed(const StatusText &message)
 {
     pollInFlight = false;
     refreshRequested = true;

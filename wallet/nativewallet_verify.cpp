@@ -88,9 +88,9 @@ void NativeWallet::recoverRelay(int code, bool allowRelay)
                 relayPendingPayment();
                 return;
             }
-            QString text = state == 0 ? tr("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka "
+            StatusText text = state == 0 ? trStatus("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka "
                                            "znovu předá automaticky.")
-                                      : tr("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola "
+                                      : trStatus("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola "
                                            "pokračuje automaticky.");
             if (code != 0)
                 text += QStringLiteral(" (RPC %1)").arg(code);
@@ -101,7 +101,7 @@ void NativeWallet::recoverRelay(int code, bool allowRelay)
 void NativeWallet::verifyListedTransfer(const QString &id, int state)
 {
     const auto unresolved = [this]() {
-        fail(tr("Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje "
+        fail(trStatus("Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola pokračuje "
                 "automaticky."));
     };
     // Only a mined transaction can be imported; one in the pool is left for a
@@ -137,7 +137,7 @@ void NativeWallet::checkPendingPayment()
         return;
     }
     busyFlag = true;
-    status = tr("Ověřuji stav původní transakce v síti…");
+    status = trStatus("Ověřuji stav původní transakce v síti…");
     nextCheckTime = now() + zarn_journal::recheckSeconds;
     Q_EMIT changed();
     recoverRelay(0, false);

@@ -133,10 +133,13 @@ bool notEnoughMoney(int code)
     return code == -17 || code == -37;
 }
 
-QString notEnoughMoneyText(const QString &unlocked, qint64 atoms)
+StatusText notEnoughMoneyText(const QString &unlocked, qint64 atoms)
 {
-    return QCoreApplication::translate("NativeWallet", "Zůstatek %1 nepokryje částku %2 a poplatek.")
-        .arg(unlocked.isEmpty() ? zarn_amount::amountText(-1) : unlocked, zarn_amount::amountText(atoms));
+    // The amounts take the decimal sign of the language of each reading.
+    const auto shown = static_cast<QString (*)(const QString &)>(&zarn_amount::shownAmount);
+    return StatusText("NativeWallet", QT_TRANSLATE_NOOP("NativeWallet", "Zůstatek %1 nepokryje částku %2 a poplatek."))
+        .arg(unlocked.isEmpty() ? zarn_amount::amountText(-1) : unlocked, shown)
+        .arg(zarn_amount::amountText(atoms), shown);
 }
 
 QVariantMap reviewMap(const QJsonObject &record, bool committed)

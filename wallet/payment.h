@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -87,7 +89,7 @@ bool notEnoughMoney(int code);
 // balance and the amount asked for as amount texts. The child refuses before
 // it has a fee, so the fee is named without a figure. An unknown balance
 // (empty text) shows as "—".
-QString notEnoughMoneyText(const QString &unlocked, qint64 atoms);
+StatusText notEnoughMoneyText(const QString &unlocked, qint64 atoms);
 
 // The 14 keys of the review map of a non-empty pending payment record.
 QVariantMap reviewMap(const QJsonObject &record, bool committed);

@@ -44,22 +44,25 @@ PhraseCheck checkPhrase(const QString &text)
     return check;
 }
 
-QString problemText(const PhraseCheck &check)
+StatusText problemText(const PhraseCheck &check)
 {
     switch (check.problem) {
     case Problem::None:
         return {};
     case Problem::TooLong:
-        return QCoreApplication::translate("RecoveryWords",
-            "Vložený text je na obnovovací frázi příliš dlouhý (nejvýš %1 znaků). Nech v poli jen 25 slov.")
+        return StatusText("RecoveryWords",
+            QT_TRANSLATE_NOOP("RecoveryWords",
+                "Vložený text je na obnovovací frázi příliš dlouhý (nejvýš %1 znaků). Nech v poli jen 25 slov."))
             .arg(maxPhraseChars);
     case Problem::NotInList:
-        return QCoreApplication::translate("RecoveryWords",
-            "Slovo č. %1 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají.")
+        return StatusText("RecoveryWords",
+            QT_TRANSLATE_NOOP("RecoveryWords",
+                "Slovo č. %1 není ze seznamu slov obnovovací fráze. Oprav ho, ostatní slova zůstávají."))
             .arg(check.position);
     case Problem::Count:
-        return QCoreApplication::translate("RecoveryWords",
-            "Obnovovací fráze má 25 slov, zadaných je %1. Doplň nebo oprav je, nic se nesmazalo.")
+        return StatusText("RecoveryWords",
+            QT_TRANSLATE_NOOP("RecoveryWords",
+                "Obnovovací fráze má 25 slov, zadaných je %1. Doplň nebo oprav je, nic se nesmazalo."))
             .arg(check.count);
     }
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QString>
 
 // Typed or pasted recovery words, checked before any wallet RPC program sees
@@ -35,6 +37,6 @@ PhraseCheck checkPhrase(const QString &text);
 
 // What the user reads about a problem, translated in the context
 // "RecoveryWords"; empty when there is none.
-QString problemText(const PhraseCheck &check);
+StatusText problemText(const PhraseCheck &check);
 
 } // namespace zarn_words

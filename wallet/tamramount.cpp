@@ -240,32 +240,41 @@ QString typedForm(qint64 atoms, QChar decimal)
     return text;
 }
 
-QString ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal)
+StatusText ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal)
 {
     if (!amount.ambiguous)
         return {};
     const QString typed = text.trimmed();
     const QString sign = QString(decimal);
     if (amount.decimalReading > 0 && amount.groupedReading > 0) {
-        return QCoreApplication::translate("TamrAmount",
-            "Částka „%1“ může znamenat %2 ZARN, nebo %3 ZARN. Napiš ji znovu: desetinná místa odděl znakem „%4“ "
-            "a tisíce neodděluj.")
-            .arg(typed, typedForm(amount.decimalReading, decimal), typedForm(amount.groupedReading, decimal), sign);
+        return StatusText("TamrAmount",
+            QT_TRANSLATE_NOOP("TamrAmount",
+                "Částka „%1“ může znamenat %2 ZARN, nebo %3 ZARN. Napiš ji znovu: desetinná místa odděl znakem „%4“ "
+                "a tisíce neodděluj."))
+            .arg(typed)
+            .arg(typedForm(amount.decimalReading, decimal))
+            .arg(typedForm(amount.groupedReading, decimal))
+            .arg(sign);
     }
     if (amount.decimalReading > 0) {
-        return QCoreApplication::translate("TamrAmount",
-            "Částku „%1“ nelze přijmout: desetinná místa odděl znakem „%2“. Myslíš %3 ZARN?")
-            .arg(typed, sign, typedForm(amount.decimalReading, decimal));
+        return StatusText("TamrAmount",
+            QT_TRANSLATE_NOOP("TamrAmount",
+                "Částku „%1“ nelze přijmout: desetinná místa odděl znakem „%2“. Myslíš %3 ZARN?"))
+            .arg(typed)
+            .arg(sign)
+            .arg(typedForm(amount.decimalReading, decimal));
     }
     if (amount.groupedReading > 0) {
-        return QCoreApplication::translate("TamrAmount",
-            "Částku „%1“ nelze přijmout: tisíce neodděluj mezerou ani tečkou či čárkou. Myslíš %2 ZARN?")
-            .arg(typed, typedForm(amount.groupedReading, decimal));
+        return StatusText("TamrAmount",
+            QT_TRANSLATE_NOOP("TamrAmount",
+                "Částku „%1“ nelze přijmout: tisíce neodděluj mezerou ani tečkou či čárkou. Myslíš %2 ZARN?"))
+            .arg(typed)
+            .arg(typedForm(amount.groupedReading, decimal));
     }
     return {};
 }
 
-QString ambiguityMessage(const QString &text, const TypedAmount &amount)
+StatusText ambiguityMessage(const QString &text, const TypedAmount &amount)
 {
     return ambiguityMessage(text, amount, shownDecimal());
 }

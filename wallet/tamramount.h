@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QString>
 
 // The one amount rule of the program: how typed amounts are read and how
@@ -72,8 +74,8 @@ QString typedForm(qint64 atoms, QChar decimal);
 // The sentence that tells the user why an ambiguous amount was refused and
 // which readings it allows; empty when the amount is not ambiguous or no
 // reading exists.
-QString ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal);
+StatusText ambiguityMessage(const QString &text, const TypedAmount &amount, QChar decimal);
 // The same with the decimal sign of the interface language.
-QString ambiguityMessage(const QString &text, const TypedAmount &amount);
+StatusText ambiguityMessage(const QString &text, const TypedAmount &amount);
 
 } // namespace zarn_amount

@@ -266,7 +266,7 @@
     </message>
     <message>
         <source>Hned po vytvoření ti ukážu jejích 25 Božích slov. Opiš si je na papír: jsou jediná cesta zpět k penězům nové peněženky.</source>
-        <translation>Ihre 25 Gottes Worte werden direkt nach dem Anlegen angezeigt. Schreibe sie auf Papier: Sie sind der einzige Weg zurück zum Geld der neuen Wallet.</translation>
+        <translation>Direkt nach dem Anlegen zeige ich dir ihre 25 Gottes Worte. Schreibe sie auf Papier: sie sind der einzige Weg zurück zum Geld der neuen Wallet.</translation>
     </message>
 </context>
 <context>
@@ -1666,7 +1666,7 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     </message>
     <message>
         <source>Tvoje nová peněženka je založená. Jejích 25 Božích slov je jediná cesta zpět k tvým penězům: když zapomeneš heslo nebo přijdeš o počítač, obnovíš ji jen z nich. Opiš si je teď na papír a ulož je bezpečně.</source>
-        <translation>Deine neue Wallet ist angelegt. Ihre 25 Gottes Worte sind der einzige Weg zurück zu deinem Geld: Vergisst du das Passwort oder verlierst du diesen Computer, stellen nur sie sie wieder her. Schreibe sie jetzt auf Papier und bewahre sie sicher auf.</translation>
+        <translation>Deine neue Wallet ist angelegt. Die 25 Gottes Worte dieser Wallet sind der einzige Weg zurück zu deinem Geld: Vergisst du das Passwort oder verlierst du diesen Computer, stellen nur sie sie wieder her. Schreibe sie jetzt auf Papier und bewahre sie sicher auf.</translation>
     </message>
     <message>
         <source>Zobrazit mých 25 slov</source>
@@ -2313,7 +2313,7 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     </message>
     <message>
         <source>Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky.</source>
-        <translation>Die Zahlung wurde gesendet. Ihr Anhang ist sicher gespeichert, die Zustellung wird automatisch wiederholt.</translation>
+        <translation>Die Zahlung wurde gesendet. Der Anhang ist sicher gespeichert, die Zustellung wird automatisch wiederholt.</translation>
     </message>
     <message>
         <source>Doručuji šifrovanou přílohu k platbě…</source>
@@ -3542,6 +3542,30 @@ Transaktions-ID %1</translation>
         <source>Vlastní uzel je ověřený a synchronizovaný.</source>
         <translation>Der eigene Knoten ist verifiziert und synchronisiert.</translation>
     </message>
+    <message>
+        <source>Podepsaný seznam uzlů nelze ověřit.</source>
+        <translation>Die signierte Knotenliste lässt sich nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>Podpis vydavatele ZARN uzlu není platný.</source>
+        <translation>Die Signatur des Herausgebers des ZARN-Knotens ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Vydání uzlu není kompatibilní s touto ZARN sítí nebo by snížilo verzi.</source>
+        <translation>Die Knotenversion passt nicht zu diesem ZARN-Netz oder würde die Version senken.</translation>
+    </message>
+    <message>
+        <source>Platnost podepsaného seznamu uzlů vypršela. Nainstalovaný uzel zůstává zachován.</source>
+        <translation>Die signierte Knotenliste ist abgelaufen. Der installierte Knoten bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený balík uzlu.</source>
+        <translation>Für dieses System gibt es noch kein geprüftes Knotenpaket.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu má neplatný název, velikost nebo kontrolní součet.</source>
+        <translation>Das Knotenpaket hat einen ungültigen Namen, eine ungültige Größe oder Prüfsumme.</translation>
+    </message>
 </context>
 <context>
     <name>ZarnPeer</name>
@@ -3567,7 +3591,7 @@ Transaktions-ID %1</translation>
     </message>
     <message>
         <source>Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení.</source>
-        <translation>Warte auf einen überprüfbaren ZARN-Peer. Prüfen Sie die Adressen und die Verbindung.</translation>
+        <translation>Warte auf einen überprüfbaren ZARN-Peer. Prüfe die Adressen und die Verbindung.</translation>
     </message>
     <message>
         <source>Ověřuji a stahuji celá HTP kola…</source>

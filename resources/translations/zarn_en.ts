@@ -3542,6 +3542,30 @@ Transaction ID %1</translation>
         <source>Vlastní uzel je ověřený a synchronizovaný.</source>
         <translation>Your own node is verified and synchronised.</translation>
     </message>
+    <message>
+        <source>Podepsaný seznam uzlů nelze ověřit.</source>
+        <translation>The signed node list cannot be verified.</translation>
+    </message>
+    <message>
+        <source>Podpis vydavatele ZARN uzlu není platný.</source>
+        <translation>The ZARN node publisher's signature is not valid.</translation>
+    </message>
+    <message>
+        <source>Vydání uzlu není kompatibilní s touto ZARN sítí nebo by snížilo verzi.</source>
+        <translation>The node release does not fit this ZARN network or would lower the version.</translation>
+    </message>
+    <message>
+        <source>Platnost podepsaného seznamu uzlů vypršela. Nainstalovaný uzel zůstává zachován.</source>
+        <translation>The signed node list has expired. The installed node is kept.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený balík uzlu.</source>
+        <translation>There is no verified node package for this system yet.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu má neplatný název, velikost nebo kontrolní součet.</source>
+        <translation>The node package has an invalid name, size or checksum.</translation>
+    </message>
 </context>
 <context>
     <name>ZarnPeer</name>

@@ -1,4 +1,6 @@
+#include "languagenotice.h"
 #include "preferences.h"
+#include "statustext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,6 +82,9 @@ private Q_SLOTS:
         QQmlApplicationEngine engine;
         Preferences preferences(engine);
         QSignalSpy spy(&preferences, &Preferences::languageChanged);
+        QSignalSpy notices(&LanguageNotice::instance(), &LanguageNotice::languageChanged);
+        // A status made while the interface speaks Czech.
+        const StatusText listening = StatusText("ZarnPeer", "Komunitní ZARN peer naslouchá na portu %1.").arg(39480);
 
         preferences.setLanguage(QStringLiteral("cs"));
         QCOMPARE(spy.count(), 0);
@@ -89,6 +94,9 @@ private Q_SLOTS:
 
         preferences.setLanguage(QStringLiteral("en"));
         QCOMPARE(spy.count(), 1);
+        // The controllers hear of the change once the new language is in place, and read their texts anew.
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(listening.toString(), QStringLiteral("The community ZARN peer is listening on port 39480."));
         const char *text = "Peněženka je zamčená.";
         QCOMPARE(QCoreApplication::translate("NativeWallet", text), QStringLiteral("Wallet locked."));
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
@@ -96,6 +104,8 @@ private Q_SLOTS:
         preferences.setLanguage(QStringLiteral("de"));
         QCOMPARE(
             QCoreApplication::translate("NativeWallet", text), QStringLiteral("Wallet gesperrt."));
+        QCOMPARE(notices.count(), 2);
+        QCOMPARE(listening.toString(), QStringLiteral("Der ZARN-Community-Peer lauscht auf Port 39480."));
 
         // A status text stored in Czech follows the language on the page; one
         // stored in another language, or unknown, stays as it is.
@@ -113,6 +123,8 @@ private Q_SLOTS:
         // Czech is the source language: no translator stays installed.
         preferences.setLanguage(QStringLiteral("cs"));
         QCOMPARE(QCoreApplication::translate("NativeWallet", text), QString::fromUtf8(text));
+        QCOMPARE(notices.count(), 3);
+        QCOMPARE(listening.toString(), QStringLiteral("Komunitní ZARN peer naslouchá na portu 39480."));
         QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("cs"));
     }
 

@@ -23,6 +23,13 @@ struct ZarnPeerProbe
 
 namespace {
 
+// A signal row with its status (the last argument) as the text it reads.
+QVariantList readable(QVariantList row)
+{
+    row.last() = row.last().toString();
+    return row;
+}
+
 const QString current = u"Místní řetězec je ověřený a aktuální."_s;
 
 // A community peer: a peer component sharing its own node.
@@ -117,7 +124,7 @@ void TstRoundSync::catchesUpFromGenesis()
     QVERIFY(own.node.up);
     own.follow({ peer.url() });
     QVERIFY2(own.reaches(current), qPrintable(own.statuses().join(u'\n')));
-    QCOMPARE(own.states.last(), (QVariantList { true, count, count, 1, current }));
+    QCOMPARE(readable(own.states.last()), (QVariantList { true, count, count, 1, current }));
     QCOMPARE(own.node.top(), peer.node.top());
 
     // Every round was imported as it came, with its progress published, and
@@ -235,7 +242,7 @@ void TstRoundSync::lyingPeerIsBackedOff()
     ZarnPeer::Impl &d = ZarnPeerProbe::of(own.peer);
     QVERIFY(d.backoffUntil.value(liar.url()) > QDateTime::currentMSecsSinceEpoch());
     QVERIFY(!d.backoffUntil.contains(honest.url()));
-    QCOMPARE(own.states.last(), (QVariantList { true, count, count, 1, current }));
+    QCOMPARE(readable(own.states.last()), (QVariantList { true, count, count, 1, current }));
     QCOMPARE(own.node.top(), honest.node.top());
 }
 

@@ -1,6 +1,7 @@
 // The node host against a test release host and the localnet node stand-in:
 // manifest refusals, download faults, hostile archives unpacked with the real
 // tar, the launch line, the identity check, crash restarts and the rollback.
+#include "languagenotice.h"
 #include "nodeleftovers.h"
 #include "shard.h"
 #include "noderules.h"
@@ -8,6 +9,7 @@
 #include "zarnmainnet.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
+#include "zarnpeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +21,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 #include <optional>
@@ -159,6 +163,7 @@ private Q_SLOTS:
     void incompatibleDaemonIsNotRestarted();
     void rollbackToPreviousRelease();
     void peerSettings();
+    void textsFollowTheLanguage();
     void secondHostIsRefused();
     void leftoverDaemonIsEnded();
     void daemonEndsWithItsProgram();
@@ -561,10 +566,10 @@ void TstZarnNodeHost::installVerifyAndStop()
 
     // The wallet gets the endpoint only while the peers report the chain in step.
     QVERIFY(local.isEmpty());
-    host->setPeerState(true, 100, 120, 2, u"dohání"_s);
+    host->setPeerState(true, 100, 120, 2, StatusText::verbatim(u"dohání"_s));
     QVERIFY(local.isEmpty());
     QCOMPARE(host->status(), u"dohání"_s);
-    host->setPeerState(true, 120, 120, 2, QString());
+    host->setPeerState(true, 120, 120, 2, StatusText());
     QCOMPARE(local.size(), 1);
     QCOMPARE(local.last().value(0).toString(), endpoint);
     QVERIFY(host->ready());
@@ -844,13 +849,44 @@ void TstZarnNodeHost::peerSettings()
     QVERIFY(reread->shareEnabled());
 
     // The peer component's reports count only for a verified running daemon.
-    host->setPeerState(true, 5, 5, 3, u"x"_s);
+    host->setPeerState(true, 5, 5, 3, StatusText::verbatim(u"x"_s));
     QCOMPARE(host->peerCount(), 0);
-    host->setListenState(80, u"naslouchá"_s);
+    host->setListenState(80, StatusText::verbatim(u"naslouchá"_s));
     QCOMPARE(host->activeListenPort(), 0);
     QCOMPARE(host->sharingStatus(), u"naslouchá"_s);
-    host->setListenState(40000, u"naslouchá"_s);
+    host->setListenState(40000, StatusText::verbatim(u"naslouchá"_s));
     QCOMPARE(host->activeListenPort(), 40000);
+}
+
+// The status, the error and the sharing status made in Czech read in the language chosen later; the page hears of it
+// through changed().
+void TstZarnNodeHost::textsFollowTheLanguage()
+{
+    auto host = makeHost();
+    QCOMPARE(host->status(), u"Vlastní ZARN uzel ještě není nainstalovaný."_s);
+    QVERIFY(!host->configurePeers(u"ftp://x.example/"_s, 40000, true));
+    QCOMPARE(host->error(), u"Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu."_s);
+    host->setListenState(0, ZarnPeer::trStatus("Sdílení uzlu je vypnuté."));
+    QCOMPARE(host->sharingStatus(), u"Sdílení uzlu je vypnuté."_s);
+
+    struct English : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "ZarnNodeHost") == 0 || qstrcmp(context, "ZarnPeer") == 0
+                ? u"EN "_s + QString::fromUtf8(source)
+                : QString();
+        }
+    } english;
+    QSignalSpy changed(host.get(), &ZarnNodeHost::changed);
+    QCoreApplication::installTranslator(&english);
+    const auto removal = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    LanguageNotice::announce();
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(host->status(), u"EN Vlastní ZARN uzel ještě není nainstalovaný."_s);
+    QCOMPARE(host->error(), u"EN Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu."_s);
+    QCOMPARE(host->sharingStatus(), u"EN Sdílení uzlu je vypnuté."_s);
 }
 
 void TstZarnNodeHost::secondHostIsRefused()

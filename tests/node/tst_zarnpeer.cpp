@@ -25,6 +25,13 @@ struct ZarnPeerProbe
 
 namespace {
 
+// A signal row with its status (the last argument) as the text it reads.
+QVariantList readable(QVariantList row)
+{
+    row.last() = row.last().toString();
+    return row;
+}
+
 const QString hashA = QString(64, u'a');
 
 struct Outcome
@@ -38,11 +45,11 @@ struct Outcome
 // A callback that records into `outcome`.
 ZarnPeer::Impl::Callback recorder(const std::shared_ptr<Outcome> &outcome)
 {
-    return [outcome](const QJsonObject &result, const QString &error) {
+    return [outcome](const QJsonObject &result, const StatusText &error) {
         outcome->called = true;
         ++outcome->calls;
         outcome->result = result;
-        outcome->error = error;
+        outcome->error = error.toString();
     };
 }
 
@@ -246,7 +253,7 @@ void TstZarnPeer::endpointResets()
     peer.setLocalEndpoint(endpoint);
     peer.setLocalEndpoint(endpoint);
     QCOMPARE(state.size(), 1);
-    QCOMPARE(state.first(), (QVariantList { false, 0LL, 0LL, 0, u"Ověřuji místní uzel a spojení s peery…"_s }));
+    QCOMPARE(readable(state.first()), (QVariantList { false, 0LL, 0LL, 0, u"Ověřuji místní uzel a spojení s peery…"_s }));
     QCOMPARE(d.generation, 1);
     QVERIFY(d.syncTimer.isActive());
     QCOMPARE(d.syncTimer.interval(), 0);
@@ -261,7 +268,7 @@ void TstZarnPeer::endpointResets()
     peer.setLocalEndpoint(endpoint + u"/json_rpc"_s);
     QCOMPARE(peer.localEndpoint(), QString());
     QCOMPARE(state.size(), 2);
-    QCOMPARE(state.last(), (QVariantList { false, 0LL, 0LL, 0, u"Místní uzel není spuštěn."_s }));
+    QCOMPARE(readable(state.last()), (QVariantList { false, 0LL, 0LL, 0, u"Místní uzel není spuštěn."_s }));
     QVERIFY(!d.syncTimer.isActive());
     QVERIFY(!d.poolTimer.isActive());
     QVERIFY(!d.localVerified);
@@ -307,18 +314,18 @@ void TstZarnPeer::listenSettings()
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
     peer.setListenPort(holder.serverPort());
     QCOMPARE(listen.size(), 1);
-    QCOMPARE(listen.last(), (QVariantList { 0, u"Sdílení uzlu je vypnuté."_s }));
+    QCOMPARE(readable(listen.last()), (QVariantList { 0, u"Sdílení uzlu je vypnuté."_s }));
     peer.setShareEnabled(true);
-    QCOMPARE(listen.last(), (QVariantList { 0, u"Port komunitního uzlu nelze otevřít."_s }));
+    QCOMPARE(readable(listen.last()), (QVariantList { 0, u"Port komunitního uzlu nelze otevřít."_s }));
     QCOMPARE(peer.activePort(), 0);
 
     const int port = freePort();
     peer.setListenPort(port);
-    QCOMPARE(listen.last(), (QVariantList { port, u"Komunitní ZARN peer naslouchá na portu %1."_s.arg(port) }));
+    QCOMPARE(readable(listen.last()), (QVariantList { port, u"Komunitní ZARN peer naslouchá na portu %1."_s.arg(port) }));
     QCOMPARE(peer.activePort(), port);
 
     peer.setShareEnabled(false);
-    QCOMPARE(listen.last(), (QVariantList { 0, u"Sdílení uzlu je vypnuté."_s }));
+    QCOMPARE(readable(listen.last()), (QVariantList { 0, u"Sdílení uzlu je vypnuté."_s }));
     QCOMPARE(peer.activePort(), 0);
     QCOMPARE(listen.size(), 4);
 }
@@ -731,7 +738,7 @@ void TstZarnPeer::pollAgainstPeer()
     b.setPeers({ u"http://127.0.0.1:%1/peer"_s.arg(a.port), u"http://127.0.0.1:%1/"_s.arg(freePort()) });
     b.setLocalEndpoint(a.node.daemon.endpoint());
     QTRY_COMPARE(state.size(), 3);
-    QCOMPARE(state.last(), (QVariantList { true, 42LL, 42LL, 1, u"Místní řetězec je ověřený a aktuální."_s }));
+    QCOMPARE(readable(state.last()), (QVariantList { true, 42LL, 42LL, 1, u"Místní řetězec je ověřený a aktuální."_s }));
     QVERIFY(ZarnPeerProbe::of(b).synchronized);
 }
 
@@ -1036,7 +1043,7 @@ void TstZarnPeer::pollKeepsRefusalReasons()
     if (serves)
         return;
     // Waiting for a peer, the node shows no target: no peer gave one.
-    QCOMPARE(state.last(),
+    QCOMPARE(readable(state.last()),
         (QVariantList {
             false, 42LL, 0LL, 0, u"Čekám na ověřitelného ZARN peera. Zkontroluj adresy a připojení."_s }));
 }
@@ -1100,22 +1107,22 @@ void TstZarnPeer::statusTextsAreTranslated()
     // fit.
     local.refuseHeaders = true;
     std::optional<QString> refused;
-    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { refused = error; });
+    d.localHeader(3, [&](const zarn_peer::Head &, const StatusText &error) { refused = error.toString(); });
     QTRY_VERIFY(refused);
     QCOMPARE(*refused, u"EN Místní ZARN uzel požadavek neověřil."_s);
 
     local.refuseHeaders = false;
     local.headerWork = u"0x0"_s;
     std::optional<QString> invalid;
-    d.localHeader(3, [&](const zarn_peer::Head &, const QString &error) { invalid = error; });
+    d.localHeader(3, [&](const zarn_peer::Head &, const StatusText &error) { invalid = error.toString(); });
     QTRY_VERIFY(invalid);
     QCOMPARE(*invalid, u"EN Neplatná místní hlavička."_s);
 
     Sharing a;
     QVERIFY(a.ready);
     std::optional<QString> peerInvalid;
-    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3, [&](const zarn_peer::Head &, const QString &error) {
-        peerInvalid = error;
+    d.peerHeader(u"http://127.0.0.1:%1/peer"_s.arg(a.port), 3, [&](const zarn_peer::Head &, const StatusText &error) {
+        peerInvalid = error.toString();
     });
     QTRY_VERIFY(peerInvalid);
     QCOMPARE(*peerInvalid, u"EN Peer vrátil neplatnou hlavičku."_s);
@@ -1140,8 +1147,8 @@ void TstZarnPeer::twoComponents()
 
     a.node.headerWork = u"0x3"_s;
     std::optional<zarn_peer::Head> read;
-    d.peerHeader(url, 3, [&](const zarn_peer::Head &head, const QString &error) {
-        QCOMPARE(error, QString());
+    d.peerHeader(url, 3, [&](const zarn_peer::Head &head, const StatusText &error) {
+        QCOMPARE(error.toString(), QString());
         read = head;
     });
     QTRY_VERIFY(read);

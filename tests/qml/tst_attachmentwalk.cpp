@@ -130,15 +130,23 @@ private:
             steps.push_back(std::move(step));
     }
 
+    // Whether the text has a letter that only Czech, of the three languages, writes.
+    static bool czechOnly(const QString &text)
+    {
+        static const QString letters = u"ěščřžýůťďňĚŠČŘŽÝŮŤĎŇ"_s;
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return letters.contains(c); });
+    }
+
     // The same picture in the three languages, Czech last so the walk goes
     // on in it.
     std::vector<Step> pictures(const QString &name)
     {
         std::vector<Step> steps;
         for (const QString &language : { u"en"_s, u"de"_s, u"cs"_s }) {
+            // The wallet's status line, made in Czech, already reads in the new language.
             steps.push_back({ u"language "_s + language,
                 [this, language] { objects.value(u"preferences"_s)->setProperty("language", language); },
-                [] { return true; } });
+                [this, language] { return language == u"cs"_s || !czechOnly(wallet->property("status").toString()); } });
             steps.push_back(picture(name + u'-' + language));
         }
         return steps;

@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(QString, text);
-        QCOMPARE(make()->translatedError(code), text);
+        QCOMPARE(make()->translatedError(code).toString(), text);
     }
 
     // The poll keeps order, skips what it has, caps the list, and asks only

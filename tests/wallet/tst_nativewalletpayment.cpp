@@ -190,7 +190,8 @@ void TstNativeWalletPayment::entryChecks_data()
     // Without a chosen language the comma is the decimal sign; a point or a
     // group space is refused with the readings it allows.
     for (const QString &typed : { u"1.500"_s, u"1 500"_s }) {
-        const QString refusal = zarn_amount::ambiguityMessage(typed, zarn_amount::readTypedAmount(typed, u','), u',');
+        const QString refusal
+            = zarn_amount::ambiguityMessage(typed, zarn_amount::readTypedAmount(typed, u','), u',').toString();
         QTest::addRow("ambiguous %s", qPrintable(typed))
             << u"payee"_s << typed << u""_s << u""_s << refusal << false << false << none;
     }

@@ -1,12 +1,15 @@
+#include "languagenotice.h"
 #include "localchild.h"
 #include "nativewallet.h"
 #include "variablesymbol.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -203,6 +206,24 @@ void TstNativeWalletSession::refusedBeforeAnyChild()
     QVERIFY(zarn_test::childProcesses(book).isEmpty());
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());
     QCOMPARE(wallet.exists(), existing);
+
+    // The refusal, made in Czech, reads in the language chosen afterwards.
+    struct English : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "NativeWallet") == 0 || qstrcmp(context, "RecoveryWords") == 0
+                ? u"EN "_s + QString::fromUtf8(source)
+                : QString();
+        }
+    } english;
+    QSignalSpy changed(&wallet, &NativeWallet::changed);
+    QCoreApplication::installTranslator(&english);
+    const auto removal = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    LanguageNotice::announce();
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(status(wallet), u"EN "_s + text);
 }
 
 void TstNativeWalletSession::openWithWrongThenRightPassword()

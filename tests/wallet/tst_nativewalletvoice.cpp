@@ -341,7 +341,7 @@ void TstNativeWalletVoice::sendAndOpen()
     QCOMPARE(ownMessages.count(), message.isEmpty() ? 0 : 1);
     QCOMPARE(ownClips.count(), clip.isEmpty() ? 0 : 1);
     // A later status is no attachment's and stays.
-    payer->finish(u"Jiný stav"_s);
+    payer->finish(StatusText::verbatim(u"Jiný stav"_s));
     payer->setAudioBusy(true);
     payer->setAudioBusy(false);
     payer->clearAttachmentStatus();

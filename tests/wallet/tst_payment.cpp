@@ -374,7 +374,7 @@ void TstPayment::notEnoughMoneyText()
     QFETCH(QString, unlocked);
     QFETCH(qint64, atoms);
     QFETCH(QString, balanceShown);
-    const QString text = zarn_payment::notEnoughMoneyText(unlocked, atoms);
+    const QString text = zarn_payment::notEnoughMoneyText(unlocked, atoms).toString();
     QCOMPARE(text, u"Zůstatek %1 nepokryje částku %2 a poplatek."_s.arg(balanceShown, zarn_amount::amountText(atoms)));
     QVERIFY(!text.contains(u"RPC"_s));
 }

@@ -97,7 +97,7 @@ void TstRecoveryWords::texts()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QCOMPARE(zarn_words::problemText(zarn_words::checkPhrase(text)), shown);
+    QCOMPARE(zarn_words::problemText(zarn_words::checkPhrase(text)).toString(), shown);
 }
 
 QTEST_APPLESS_MAIN(TstRecoveryWords)

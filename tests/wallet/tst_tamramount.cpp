@@ -303,7 +303,7 @@ void TstTamrAmount::readTypedAmount()
     QCOMPARE(amount.decimalReading, decimalReading);
     QCOMPARE(amount.groupedReading, groupedReading);
 
-    const QString message = zarn_amount::ambiguityMessage(typed, amount);
+    const QString message = zarn_amount::ambiguityMessage(typed, amount).toString();
     QCOMPARE(message.isEmpty(), decimalReading == 0 && groupedReading == 0);
     if (decimalReading > 0)
         QVERIFY2(message.contains(zarn_amount::typedForm(decimalReading, decimal) + u" ZARN"_s), qPrintable(message));

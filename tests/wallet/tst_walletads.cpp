@@ -1,6 +1,7 @@
 // The ad campaigns: the offer's rules, which campaign a catalog yields, the
 // daily limit on a test clock, and catalog requests against a canned server.
 #include "cannedserver.h"
+#include "languagenotice.h"
 #include "walletads.h"
 
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -538,6 +540,39 @@ private Q_SLOTS:
         QVERIFY(ads->save(minimum, 3, QString(), QString()));
         QCOMPARE(QSettings().value(u"zarnAds/minimum"_s).toString(), u"0.8"_s);
         QLocale::setDefault(before);
+    }
+
+    // A status made in Czech, and the minimum written with the decimal sign of the moment, read anew in the language
+    // chosen later; the page hears of it through changed().
+    void textsFollowTheLanguage()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(u"cs"_s));
+        const auto ads = make();
+        QVERIFY(ads->save(u"1.5"_s, 3, QString(), QString()));
+        QCOMPARE(ads->statusText(), u"Nabídka pro příjem reklam byla uložena."_s);
+        QCOMPARE(ads->minimumReward(), u"1,5"_s);
+
+        struct English : QTranslator
+        {
+            bool isEmpty() const override { return false; }
+            QString translate(const char *context, const char *source, const char *, int) const override
+            {
+                return qstrcmp(context, "WalletAds") == 0 ? u"EN "_s + QString::fromUtf8(source) : QString();
+            }
+        } english;
+        QSignalSpy changed(ads.get(), &WalletAds::changed);
+        QCoreApplication::installTranslator(&english);
+        QLocale::setDefault(QLocale(u"en"_s));
+        LanguageNotice::announce();
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(ads->statusText(), u"EN Nabídka pro příjem reklam byla uložena."_s);
+        QCOMPARE(ads->minimumReward(), u"1.5"_s);
+
+        QCoreApplication::removeTranslator(&english);
+        QLocale::setDefault(before);
+        LanguageNotice::announce();
+        QCOMPARE(ads->statusText(), u"Nabídka pro příjem reklam byla uložena."_s);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "confessional.h"
 
+#include "languagenotice.h"
 #include "servicerequest.h"
 #include "zarnmainnet.h"
 
@@ -79,6 +80,7 @@ Confessional::Confessional(const QUrl &service, QObject *parent)
 {
     pollTimer.setInterval(zarn_chat::pollIntervalMs);
     connect(&pollTimer, &QTimer::timeout, this, &Confessional::poll);
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &Confessional::changed);
 }
 
 Confessional::~Confessional() = default;
@@ -109,9 +111,10 @@ void Confessional::setNickname(const QString &value)
 
 void Confessional::setError(const QString &value)
 {
-    if (value == error)
+    const StatusText given = StatusText::verbatim(value);
+    if (given == error)
         return;
-    error = value;
+    error = given;
     Q_EMIT changed();
 }
 
@@ -131,17 +134,17 @@ void Confessional::setOnline(int value)
     Q_EMIT changed();
 }
 
-QString Confessional::translatedError(const QString &code) const
+StatusText Confessional::translatedError(const QString &code) const
 {
     if (code == QLatin1String("session_expired") || code == QLatin1String("not_in_room"))
-        return tr("Vstup do místnosti znovu.");
+        return trStatus("Vstup do místnosti znovu.");
     if (code == QLatin1String("rate_limited"))
-        return tr("Počkej chvíli před dalším pokusem.");
+        return trStatus("Počkej chvíli před dalším pokusem.");
     if (code == QLatin1String("links_or_phone"))
-        return tr("Zpráva obsahuje odkaz nebo telefonní číslo.");
+        return trStatus("Zpráva obsahuje odkaz nebo telefonní číslo.");
     if (code == QLatin1String("invalid_length"))
-        return tr("Zpráva musí mít 1 až 500 znaků.");
-    return tr("Se Zpovědnicí se nepodařilo spojit.");
+        return trStatus("Zpráva musí mít 1 až 500 znaků.");
+    return trStatus("Se Zpovědnicí se nepodařilo spojit.");
 }
 
 void Confessional::post(QJsonObject request, std::function<void(const QJsonObject &)> continuation)
@@ -310,7 +313,7 @@ void Confessional::report(qlonglong id)
     post({{QStringLiteral("action"), QStringLiteral("report")}, {QStringLiteral("id"), id}},
          [this](const QJsonObject &reply) {
              busy = false;
-             error = succeeded(reply) ? tr("Zpráva byla nahlášena.") : translatedError(errorCode(reply));
+             error = succeeded(reply) ? trStatus("Zpráva byla nahlášena.") : translatedError(errorCode(reply));
              Q_EMIT changed();
          });
 }

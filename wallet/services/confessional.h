@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QLocale>
@@ -53,7 +55,7 @@ class Confessional : public QObject
     Q_PROPERTY(QVariantList rooms MEMBER rooms WRITE setRooms NOTIFY changed)
     Q_PROPERTY(QVariantList messages MEMBER messages WRITE setMessages NOTIFY changed)
     Q_PROPERTY(QString nickname MEMBER nickname WRITE setNickname NOTIFY changed)
-    Q_PROPERTY(QString error MEMBER error WRITE setError NOTIFY changed)
+    Q_PROPERTY(QString error READ errorText WRITE setError NOTIFY changed)
     Q_PROPERTY(bool joined READ joined NOTIFY changed)
     Q_PROPERTY(bool busy MEMBER busy WRITE setBusy NOTIFY changed)
     Q_PROPERTY(int online MEMBER online WRITE setOnline NOTIFY changed)
@@ -64,6 +66,9 @@ public:
     ~Confessional() override;
 
     bool joined() const { return !room.isEmpty(); }
+    QString errorText() const { return error.toString(); }
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
     bool polling() const { return pollTimer.isActive(); }
 
     void setRooms(const QVariantList &value);
@@ -83,7 +88,7 @@ public:
     Q_INVOKABLE QString messageTime(qlonglong seconds) const;
 
     void poll();
-    QString translatedError(const QString &code) const;
+    StatusText translatedError(const QString &code) const;
 
 Q_SIGNALS:
     void changed();
@@ -100,7 +105,7 @@ private:
     QString token;
     QString room;
     QString nickname;
-    QString error;
+    StatusText error;
     qint64 lastMessageId = 0;
     qint64 generation = 0;
     bool busy = false;

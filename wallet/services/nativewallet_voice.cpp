@@ -105,7 +105,7 @@ void NativeWallet::registerPaymentInbox(bool quiet)
             Q_EMIT changed();
             return;
         }
-        fail(tr("Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky."));
+        fail(trStatus("Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky."));
     };
     voiceKey(
         [this, quiet, failed](QByteArray seed) {
@@ -138,7 +138,7 @@ void NativeWallet::registerPaymentInbox(bool quiet)
                                 failed();
                                 return;
                             }
-                            finish(quiet ? QString() : tr("Příjem zpráv a zvuku je zapnutý pro tuto adresu."));
+                            finish(quiet ? StatusText() : trStatus("Příjem zpráv a zvuku je zapnutý pro tuto adresu."));
                             nextVoiceIndex = 0;
                             refreshVoiceIndex();
                         },

@@ -156,7 +156,7 @@ void NativeWallet::playPaymentVoice(const QString &id, bool automatic)
             Q_EMIT changed();
             return;
         }
-        fail(tr("K platbě není dostupná ověřená příloha. Doručení může ještě probíhat."));
+        fail(trStatus("K platbě není dostupná ověřená příloha. Doručení může ještě probíhat."));
     };
 
     const QJsonObject cached = zarn_inbox::readVoiceJson(
@@ -274,10 +274,10 @@ void NativeWallet::decryptVoiceRecord(
                 }
             }
             voiceIdSet.insert(id);
-            finish(decoded.text.isEmpty() ? tr("Přehrávám ověřený zvuk k platbě.")
-                                          : tr("Zpráva k platbě byla ověřena a dešifrována."));
+            finish(decoded.text.isEmpty() ? trStatus("Přehrávám ověřený zvuk k platbě.")
+                                          : trStatus("Zpráva k platbě byla ověřena a dešifrována."));
             attachmentStatus = status;
-            playbackStatus = decoded.text.isEmpty() && !decoded.audio.isEmpty() ? status : QString();
+            playbackStatus = decoded.text.isEmpty() && !decoded.audio.isEmpty() ? status : StatusText();
             if (!decoded.text.isEmpty())
                 Q_EMIT paymentMessageReceived(id, decoded.text);
             if (!decoded.audio.isEmpty())

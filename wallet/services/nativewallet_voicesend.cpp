@@ -48,16 +48,16 @@ void NativeWallet::attachVoice(const QString &destination,
     const QString &variableSymbol,
     const QJsonObject &options)
 {
-    const QString recipientText
-        = tr("Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky příjem "
+    const StatusText recipientText
+        = trStatus("Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky příjem "
              "zapne automaticky. Platbu lze připravit znovu po obnovení služby nebo bez přílohy.");
     if (recipient == address) {
-        fail(tr("Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto."));
+        fail(trStatus("Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto."));
         return;
     }
     const zarn_attachment::Encoded encoded = zarn_attachment::encode(options);
     if (!encoded.ok) {
-        fail(tr("Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8."));
+        fail(trStatus("Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8."));
         return;
     }
     const bool hasMessage = !options.value(QLatin1String("text")).toString().isEmpty();
@@ -69,7 +69,7 @@ void NativeWallet::attachVoice(const QString &destination,
         [=, this](const QJsonObject &reply) {
             if (encoded.format == zarn_attachment::EnvelopeFormat
                 && !reply.value(QLatin1String("formats")).toArray().contains(zarn_attachment::EnvelopeFormat)) {
-                fail(tr("Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po "
+                fail(trStatus("Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po "
                         "aktualizaci služby."));
                 return;
             }
@@ -181,7 +181,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
     const auto failed = [this]() {
         voiceFailures = qMin(voiceFailures + 1, zarn_inbox::failureCap);
         nextVoiceRetry = now() + zarn_inbox::retryDelay(voiceFailures);
-        fail(tr("Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky."));
+        fail(trStatus("Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky."));
     };
     if (!zarn_inbox::hex64(id) || !zarn_inbox::hex64(key) || to.size() != 95 || !attachmentFormats.contains(format)
         || !zarn_inbox::sealedSizeAllowed(format, sealed.size())) {
@@ -190,7 +190,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
     }
 
     busyFlag = true;
-    status = tr("Doručuji šifrovanou přílohu k platbě…");
+    status = trStatus("Doručuji šifrovanou přílohu k platbě…");
     Q_EMIT changed();
     const QString digest = zarn_inbox::hash(sealed);
     call(
@@ -226,7 +226,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
                             }
                             voiceFailures = 0;
                             nextVoiceRetry = now() + zarn_inbox::retryAfterDelivery;
-                            finish(tr("Platba byla odeslána a její příloha doručena do schránky příjemce."));
+                            finish(trStatus("Platba byla odeslána a její příloha doručena do schránky příjemce."));
                             refresh();
                         },
                         failed);
@@ -242,17 +242,17 @@ void NativeWallet::retryVoice()
         return;
     const QFileInfoList files = journalFiles(QDir(bookDirectory.filePath(zarn_inbox::outboxFolder)));
     if (files.isEmpty()) {
-        finish(tr("Žádné zprávy ani zvukové přílohy nečekají na doručení."));
+        finish(trStatus("Žádné zprávy ani zvukové přílohy nečekají na doručení."));
         return;
     }
     QFile file(files.first().filePath());
     if (!file.open(QIODevice::ReadOnly) || file.size() > zarn_inbox::journalLimit) {
-        fail(tr("Rozpracovanou přílohu nelze načíst."));
+        fail(trStatus("Rozpracovanou přílohu nelze načíst."));
         return;
     }
     const QJsonObject record = QJsonDocument::fromJson(file.read(zarn_inbox::journalLimit + 1)).object();
     if (record.value(QLatin1String("id")).toString() + QStringLiteral(".json") != files.first().fileName()) {
-        fail(tr("Rozpracovanou přílohu nelze ověřit."));
+        fail(trStatus("Rozpracovanou přílohu nelze ověřit."));
         return;
     }
     uploadAcceptedVoice(record);

@@ -1,5 +1,6 @@
 #include "wallet.h"
 
+#include "languagenotice.h"
 #include "tamramount.h"
 #include "voicelevel.h"
 #include "voicemedia.h"
@@ -47,6 +48,7 @@ struct Wallet::Media
 
 Wallet::Wallet(QObject *parent) : QObject(parent)
 {
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &Wallet::audioChanged);
     recordTimer.setSingleShot(true);
     recordTimer.setInterval(clipLimitMs - stopMarginMs);
     playTimer.setSingleShot(true);
@@ -93,7 +95,7 @@ Wallet::Media &Wallet::media()
     connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         if (duration > clipLimitMs) {
             stopPlayer();
-            failAudio(tr("Zvuk může trvat nejvýše 30 sekund."));
+            failAudio(trStatus("Zvuk může trvat nejvýše 30 sekund."));
         }
     });
     connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
@@ -114,11 +116,11 @@ Wallet::Media &Wallet::media()
         stopLevelMeter();
         if (!clipPath.isEmpty())
             QFile::remove(clipPath);
-        failAudio(tr("Nahrávku se nepodařilo uložit."));
+        failAudio(trStatus("Nahrávku se nepodařilo uložit."));
     });
     connect(&player, &QMediaPlayer::playbackStateChanged, this, &Wallet::audioChanged);
     connect(&player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &) {
-        failAudio(tr("Nahrávku se nepodařilo přehrát."));
+        failAudio(trStatus("Nahrávku se nepodařilo přehrát."));
     });
     return *mediaObjects;
 }
@@ -208,7 +210,7 @@ void Wallet::stopLevelMeter()
     setMeter(recordedTime, 0);
 }
 
-void Wallet::failAudio(const QString &text)
+void Wallet::failAudio(const StatusText &text)
 {
     audioErrorText = text;
     Q_EMIT audioChanged();
@@ -219,7 +221,7 @@ void Wallet::startVoice()
     if (recordingFlag || permissionPending)
         return;
     if (!attachmentFolder.isValid()) {
-        failAudio(tr("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
+        failAudio(trStatus("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
         return;
     }
     switch (microphone->status()) {
@@ -227,7 +229,7 @@ void Wallet::startVoice()
         beginRecording();
         return;
     case MicrophonePermission::Status::Denied:
-        failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+        failAudio(trStatus("Povol přístup k mikrofonu v nastavení systému."));
         return;
     case MicrophonePermission::Status::Undetermined:
         permissionPending = true;
@@ -238,7 +240,7 @@ void Wallet::startVoice()
             if (granted)
                 beginRecording();
             else
-                failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+                failAudio(trStatus("Povol přístup k mikrofonu v nastavení systému."));
         });
         return;
     }
@@ -248,7 +250,7 @@ void Wallet::beginRecording()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
-        failAudio(tr("Systém nenašel dostupný mikrofon."));
+        failAudio(trStatus("Systém nenašel dostupný mikrofon."));
         return;
     }
     QMediaFormat format(QMediaFormat::Ogg);
@@ -259,7 +261,7 @@ void Wallet::beginRecording()
         format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
         name = QStringLiteral("voice.m4a");
         if (!format.isSupported(QMediaFormat::Encode)) {
-            failAudio(tr("Systém nemá dostupný kodek Opus ani AAC."));
+            failAudio(trStatus("Systém nemá dostupný kodek Opus ani AAC."));
             return;
         }
     }
@@ -304,13 +306,13 @@ void Wallet::finishRecording()
         clipDuration = int(duration);
         clipNameText.clear();
         if (atLimit)
-            audioStatusText = tr("Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.");
+            audioStatusText = trStatus("Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.");
         Q_EMIT audioChanged();
         return;
     }
     audioReadyFlag = false;
     QFile::remove(clipPath);
-    failAudio(tr("Nahrávka je prázdná nebo překročila velikostní limit."));
+    failAudio(trStatus("Nahrávka je prázdná nebo překročila velikostní limit."));
 }
 
 void Wallet::importMp3(const QUrl &source)
@@ -323,25 +325,25 @@ void Wallet::importMp3(const QUrl &source)
     } else if (source.scheme() == QLatin1String("content")) {
         path = source.toString(QUrl::FullyEncoded);
     } else {
-        failAudio(tr("Vyber místní MP3 soubor."));
+        failAudio(trStatus("Vyber místní MP3 soubor."));
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        failAudio(tr("MP3 soubor nelze otevřít."));
+        failAudio(trStatus("MP3 soubor nelze otevřít."));
         return;
     }
     const QByteArray bytes = file.read(zarn_voice::maximumMp3Size + 1);
     qint64 duration = 0;
     if (!file.atEnd() || !zarn_voice::mp3Duration(bytes, &duration)) {
-        failAudio(tr("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
+        failAudio(trStatus("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
         return;
     }
     clearVoice();
     clipPath = attachmentFolder.filePath(QStringLiteral("voice.mp3"));
     QSaveFile copy(clipPath);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
-        failAudio(tr("MP3 soubor se nepodařilo přiložit."));
+        failAudio(trStatus("MP3 soubor se nepodařilo přiložit."));
         return;
     }
     audioReadyFlag = true;
@@ -427,7 +429,7 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
         file.close();
         QFile::remove(path);
-        failAudio(tr("Nahrávku se nepodařilo uložit k přehrání."));
+        failAudio(trStatus("Nahrávku se nepodařilo uložit k přehrání."));
         return;
     }
     file.close();

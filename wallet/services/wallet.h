@@ -2,6 +2,7 @@
 
 #include "attachmentfolder.h"
 #include "microphonepermission.h"
+#include "statustext.h"
 
 #include <QAudioDevice>
 
@@ -53,8 +54,10 @@ public:
     bool recording() const { return recordingFlag; }
     bool audioReady() const { return audioReadyFlag; }
     bool playing() const;
-    QString audioError() const { return audioErrorText; }
-    QString audioStatus() const { return audioStatusText; }
+    QString audioError() const { return audioErrorText.toString(); }
+    QString audioStatus() const { return audioStatusText.toString(); }
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
     QString clipName() const { return clipNameText; }
     int clipDurationMs() const { return clipDuration; }
     int recordedMs() const { return recordedTime; }
@@ -94,7 +97,7 @@ private:
     void stopPlayer();
     void beginRecording();
     void finishRecording();
-    void failAudio(const QString &text);
+    void failAudio(const StatusText &text);
     void stopAtLimit();
     void startLevelMeter(const QAudioDevice &device);
     void stopLevelMeter();
@@ -107,8 +110,8 @@ private:
     QVariantMap draftMap;
     QString clipPath;
     QString receivedPath;
-    QString audioErrorText;
-    QString audioStatusText;
+    StatusText audioErrorText;
+    StatusText audioStatusText;
     QString clipNameText;
     std::unique_ptr<QAudioSource> levelSource;
     QIODevice *levelInput = nullptr;

@@ -1,5 +1,6 @@
 #include "walletads.h"
 
+#include "languagenotice.h"
 #include "servicerequest.h"
 #include "tamramount.h"
 #include "zarnmainnet.h"
@@ -183,6 +184,8 @@ WalletAds::WalletAds(const QUrl &catalog, Clock clock, Opener opener, QObject *p
     , clock(std::move(clock))
     , opener(std::move(opener))
 {
+    // The status and the minimum reward read in the interface language.
+    connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &WalletAds::changed);
     enabled = settings.value(enabledKey, false).toBool();
     whileLocked = settings.value(whileLockedKey, false).toBool();
     dailyLimit = std::clamp(settings.value(dailyLimitKey, 3).toInt(), 1, zarn_ads::largestDailyLimit);
@@ -250,7 +253,7 @@ void WalletAds::closeAd()
     ++generation;
     loading = false;
     currentAd.clear();
-    status.clear();
+    status = {};
     fault.clear();
     Q_EMIT changed();
 }
@@ -266,7 +269,7 @@ void WalletAds::openAd()
         return;
     if (opener(QUrl(currentAd.value(QStringLiteral("url")).toString(), QUrl::TolerantMode)))
         return;
-    status = tr("Odkaz kampaně se nepodařilo otevřít v prohlížeči.");
+    status = trStatus("Odkaz kampaně se nepodařilo otevřít v prohlížeči.");
     Q_EMIT changed();
 }
 
@@ -274,7 +277,7 @@ bool WalletAds::save(const QString &minimumText, int limit, const QString &count
 {
     const QString refused = zarn_ads::offerFault(minimumText, limit, countryText, regionText);
     if (!refused.isEmpty()) {
-        status = tr("Ověř odměnu, denní limit a dvoupísmenný kód země.");
+        status = trStatus("Ověř odměnu, denní limit a dvoupísmenný kód země.");
         fault = refused;
         Q_EMIT changed();
         return false;
@@ -292,7 +295,7 @@ bool WalletAds::save(const QString &minimumText, int limit, const QString &count
     settings.setValue(countryKey, country);
     settings.setValue(regionKey, region);
     closeAd();
-    status = tr("Nabídka pro příjem reklam byla uložena.");
+    status = trStatus("Nabídka pro příjem reklam byla uložena.");
     Q_EMIT changed();
     if (allowed())
         refresh();
@@ -305,12 +308,12 @@ void WalletAds::refresh()
         return;
     const qint64 now = clock();
     if (zarn_ads::recentViews(settings.value(viewsKey).toMap(), now).size() >= dailyLimit) {
-        status = tr("Denní limit reklam je vyčerpán.");
+        status = trStatus("Denní limit reklam je vyčerpán.");
         Q_EMIT changed();
         return;
     }
     loading = true;
-    status.clear();
+    status = {};
     Q_EMIT changed();
 
     const qint64 captured = ++generation;
@@ -333,7 +336,7 @@ void WalletAds::finishRefresh(QNetworkReply *reply, qint64 captured)
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > zarn_ads::catalogLimit
         || httpStatus != 200) {
-        status = tr("Katalog reklam ZARN teď není dostupný.");
+        status = trStatus("Katalog reklam ZARN teď není dostupný.");
     } else {
         show(QJsonDocument::fromJson(reply->readAll()).object());
     }
@@ -344,7 +347,7 @@ void WalletAds::show(const QJsonObject &catalog)
 {
     const QJsonValue campaigns = catalog.value(QLatin1String("campaigns"));
     if (catalog.value(QLatin1String("version")).toInteger(0) != 1 || !campaigns.isArray()) {
-        status = tr("Katalog reklam ZARN nelze načíst.");
+        status = trStatus("Katalog reklam ZARN nelze načíst.");
         return;
     }
     zarn_ads::Offer offer;
@@ -365,5 +368,5 @@ void WalletAds::show(const QJsonObject &catalog)
         settings.setValue(viewsKey, offer.recent);
         return;
     }
-    status = tr("Pro tvoje nastavení teď není schválená kampaň.");
+    status = trStatus("Pro tvoje nastavení teď není schválená kampaň.");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -85,10 +87,13 @@ public:
     int limit() const { return dailyLimit; }
     QString targetCountry() const { return country; }
     QString targetRegion() const { return region; }
-    QString statusText() const { return status; }
+    QString statusText() const { return status.toString(); }
     // The offer input that the last save refused (see zarn_ads::offerFault).
     QString invalidField() const { return fault; }
     bool walletOpen() const { return walletIsOpen; }
+
+    // tr() that keeps the text as its source, to be translated whenever it is read.
+    static StatusText trStatus(const char *source) { return StatusText(staticMetaObject.className(), source); }
 
     Q_INVOKABLE bool save(const QString &minimum, int limit, const QString &country, const QString &region);
     Q_INVOKABLE void refresh();
@@ -125,7 +130,7 @@ private:
     QString minimum;
     QString country;
     QString region;
-    QString status;
+    StatusText status;
     QString fault;
     QVariantMap currentAd;
     QUrl catalogUrl;

@@ -1,0 +1,12 @@
+#include "languagenotice.h"
+
+LanguageNotice &LanguageNotice::instance()
+{
+    static LanguageNotice notice;
+    return notice;
+}
+
+void LanguageNotice::announce()
+{
+    Q_EMIT instance().languageChanged();
+}
