@@ -80,10 +80,10 @@ void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByte
     // A small reply goes out in one write, a large one without copying it.
     const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size());
     if (body.size() <= 4096) {
-        socket->write(head + body);
+        zarn_bridge::writeNow(socket, head + body);
     } else {
-        socket->write(head);
-        socket->write(body);
+        zarn_bridge::writeNow(socket, head);
+        zarn_bridge::writeNow(socket, body);
     }
     socket->flush();
     socket->disconnectFromHost();
@@ -108,6 +108,10 @@ struct NodeBridge::Client : std::enable_shared_from_this<NodeBridge::Client>
 
     NodeBridge *bridge = nullptr; // null once the bridge let go of it
     QPointer<QTcpSocket> socket;
+    // Whatever the connection is doing then, even waiting for the daemon,
+    // it is aborted at this point.
+    QDeadlineTimer endOfLife;
+    bool ended = false; // aborted at its end of life
     Stage stage = Stage::Head;
     QByteArray received; // the header block, and what came with it
     zarn_bridge::RequestHead head;
@@ -171,6 +175,9 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
     serveKick.setSingleShot(true);
     serveKick.setInterval(0);
     connect(&serveKick, &QTimer::timeout, this, &NodeBridge::serveWaiting);
+    lifetimeTimer.setSingleShot(true);
+    lifetimeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&lifetimeTimer, &QTimer::timeout, this, &NodeBridge::endExpiredConnections);
 }
 
 NodeBridge::~NodeBridge()
@@ -546,17 +553,11 @@ void NodeBridge::attach(QTcpSocket *socket)
     // Enough to decide on any header block, and no more.
     socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    // Whatever the connection is doing then, even waiting for the daemon. A
-    // timer of the socket's own, gone with it: a single-shot timer would
-    // stay registered for the whole lifetime after every short request, and
-    // thousands of them make every timer start slow.
-    auto *lifetime = new QTimer(socket);
-    lifetime->setSingleShot(true);
-    connect(lifetime, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    lifetime->start(connectionLifetimeMs);
+    // Connections come in order, so the first one in the list whose life
+    // has not ended is the next to end.
+    client->endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
+    if (!lifetimeTimer.isActive())
+        lifetimeTimer.start(connectionLifetimeMs);
     // The connection owns its client; a request being forwarded holds it
     // too, until it is over.
     connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
@@ -646,6 +647,32 @@ void NodeBridge::dispatch(Client &client)
             respond(client, 200, reply, contentType);
     };
     forward(std::move(request), false);
+}
+
+void NodeBridge::endExpiredConnections()
+{
+    // Aborting may end a forwarded request and so change the list: the
+    // sockets to end are gathered first.
+    QList<QPointer<QTcpSocket>> expired;
+    qint64 next = -1;
+    for (Client *client : std::as_const(clients)) {
+        if (client->ended || !client->socket)
+            continue;
+        if (client->endOfLife.hasExpired()) {
+            client->ended = true;
+            expired.append(client->socket);
+        } else if (next < 0) {
+            next = client->endOfLife.remainingTime();
+        }
+    }
+    for (const QPointer<QTcpSocket> &socket : std::as_const(expired)) {
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    if (next >= 0 && !lifetimeTimer.isActive())
+        lifetimeTimer.start(next);
 }
 
 NodeBridge::Client *NodeBridge::idleClient() const

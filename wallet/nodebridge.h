@@ -2,6 +2,7 @@
 
 #include "nodeexchange.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
@@ -124,6 +125,7 @@ private:
     void detach(Client &client);
     void kickWaiting();
     void serveWaiting();
+    void endExpiredConnections();
 
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
@@ -149,6 +151,10 @@ private:
     QTimer acceptRetry;
     // Zero-time timer: a connection or budget came free.
     QTimer serveKick;
+    // Set for the oldest connection's end of life: one timer for all of
+    // them, where a timer of each would be made and registered for every
+    // request.
+    QTimer lifetimeTimer;
     bool acceptPaused = false;
     // The last accept failed for want of descriptors, and no accept has
     // since found the backlog empty.

@@ -168,6 +168,8 @@ private Q_SLOTS:
     void streamedReply();
     void keptConnections_data();
     void keptConnections();
+    void keptConnectionsAtOnce();
+    void keptConnectionExpires();
     void lateReply_data();
     void lateReply();
     void refusals_data();
@@ -893,6 +895,55 @@ void TstNodeBridge::keptConnections()
     QCOMPARE(node->connections - before, connections);
     QCOMPARE(node->count(second.toLatin1()), second == u"get_info"_s ? 2 : 1);
     QCOMPARE(gateway->requests.size(), 0);
+}
+
+void TstNodeBridge::keptConnectionsAtOnce()
+{
+    // Requests in flight together each need a connection of their own; the
+    // next burst finds all of them open again.
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, R"({"status":"OK","from":"node"})"};
+        reply.delayMs = 100;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    const int before = node->connections;
+    constexpr int burst = 12;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < burst; ++i)
+            outcomes.push_back(post(u"get_info"_s, "{}"));
+        QVERIFY(QTest::qWaitFor(
+            [&outcomes] { return std::all_of(outcomes.cbegin(), outcomes.cend(), [](const auto &o) { return o->done(); }); },
+            20000));
+        for (const auto &outcome : outcomes)
+            QVERIFY(outcome->body.contains("node"));
+    }
+    QCOMPARE(node->connections - before, burst);
+    QCOMPARE(gateway->requests.size(), 0);
+}
+
+void TstNodeBridge::keptConnectionExpires()
+{
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity")) {
+            answer->close = true; // the identity reads' connections are not the ones watched here
+            return *answer;
+        }
+        return FakeReply{200, R"({"status":"OK","from":"node"})"};
+    };
+    QVERIFY(useOwnNode());
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 20000);
+    const auto first = post(u"get_info"_s, "{}");
+    QVERIFY(QTest::qWaitFor([&first] { return first->done(); }, 10000));
+    QElapsedTimer unused;
+    unused.start();
+    QCOMPARE(node->openConnections(), 1);
+    // Closed by the bridge after 10 s unused, not before.
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 30000);
+    QVERIFY2(unused.elapsed() >= 9500, qPrintable(QString::number(unused.elapsed())));
 }
 
 void TstNodeBridge::lateReply_data()
