@@ -1,8 +1,8 @@
 // The book window's frame times while the daemon facade carries a sync's
 // block downloads. The program itself is composed by the same code as
-// zarn-wallet (zarn_app::run); beside its window, on the window's thread as
-// in the program, a NodeBridge takes the stand-in node of bench_nodebridge
-// as its own node, and a client in a separate process (this program started
+// zarn-wallet (zarn_app::run); beside its window, made on the window's
+// thread as in the program, a NodeBridge takes the stand-in node of
+// bench_nodebridge as its own node, and a client in a separate process (this program started
 // as "fetch <port> <MiB>") fetches 2 MiB block replies through it, one
 // connection each, as fast as it can. The window is asked for a new frame as
 // soon as each one is shown, so that the gaps between frames are what the

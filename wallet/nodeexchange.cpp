@@ -241,11 +241,12 @@ void NodeExchange::socketEnded(bool orderly)
     pump();
 }
 
-void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head)
+void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool keep)
 {
     if (done || !headDone || streamed || announced < 0 || !target)
         return;
     streamed = true;
+    keepClient = keep;
     client = target;
     // Written with the first piece of the body: a small reply goes out in
     // one segment.
@@ -370,10 +371,10 @@ void NodeExchange::end(bool complete)
     }
     if (streamed && client) {
         client->disconnect(this);
-        if (complete)
-            client->disconnectFromHost();
-        else
+        if (!complete)
             client->abort();
+        else if (!keepClient)
+            client->disconnectFromHost();
     }
     Q_EMIT finished(complete);
 }

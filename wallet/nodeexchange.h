@@ -75,10 +75,11 @@ public:
     // ends with the connection.
     qint64 contentLength() const { return announced; }
     // From headReceived() on, for a reply with an announced length: writes
-    // `head` to `client`, then each piece of the body as it arrives. Should
-    // the body not arrive whole, the client's connection is aborted, so that
-    // it never takes a cut reply for a whole one.
-    void streamTo(QTcpSocket *client, const QByteArray &head);
+    // `head` to `client`, then each piece of the body as it arrives, and
+    // then, unless `keepClient`, closes the client's connection. Should the
+    // body not arrive whole, the client's connection is aborted, so that it
+    // never takes a cut reply for a whole one.
+    void streamTo(QTcpSocket *client, const QByteArray &head, bool keepClient = false);
     bool streaming() const { return streamed; }
     // The whole body, after finished(true) of an exchange that did not stream.
     QByteArray body() const { return gathered; }
@@ -119,6 +120,7 @@ private:
     bool keepAlive = false; // the node keeps the connection after this reply
     bool headDone = false;
     bool streamed = false;
+    bool keepClient = false;
     bool closed = false;
     bool paused = false;
     bool done = false;
