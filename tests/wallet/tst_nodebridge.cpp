@@ -222,6 +222,7 @@ private Q_SLOTS:
     void walletSide();
     void ownNodeTimeout();
     void connectionLifetime();
+    void endedWithRequestsUnderWay();
 
 private:
     std::shared_ptr<Outcome> post(const QString &path, const QByteArray &body, qint64 limit = 16777216);
@@ -1491,6 +1492,46 @@ void TstNodeBridge::connectionLifetime()
     QVERIFY(waiting.waitClosed(1000));
     QVERIFY(clock.elapsed() >= 34500);
     QCOMPARE(waiting.answer().raw, QByteArray());
+}
+
+void TstNodeBridge::endedWithRequestsUnderWay()
+{
+    // The node answers only part of each reply, and the gateway nothing:
+    // every request is still under way when the bridge ends.
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, QByteArray(1000, 'p')};
+        reply.announcedLength = 100000;
+        return reply;
+    };
+    gateway->handler = [](const FakeRequest &) {
+        FakeReply reply;
+        reply.silent = true;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    auto calls = std::make_shared<int>(0);
+    for (const bool viaGateway : {false, true})
+        bridge->post(u"get_blocks.bin"_s, "q", 16777216, [calls](const QByteArray &) { ++*calls; }, viaGateway);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const QByteArray &bytes : {request("/get_blocks.bin", "q"), QByteArray("POST /get_info HTTP/1.1\r\n")}) {
+        clients.push_back(std::make_unique<Client>(bridge->serverPort()));
+        clients.back()->send(bytes);
+    }
+    QVERIFY(QTest::qWaitFor([this] { return node->count("get_blocks.bin") == 2 && gateway->requests.size() == 1; },
+                            10000));
+    QVERIFY(QTest::qWaitFor([&clients] { return clients.front()->answer().body().size() == 1000; }, 10000));
+
+    // Ending waits for the facade's thread, which takes every connection
+    // with it; the callbacks never run.
+    bridge.reset();
+    for (const auto &client : clients)
+        QVERIFY(client->waitClosed(5000));
+    QCOMPARE(clients.front()->answer().body().size(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(*calls, 0);
 }
 
 QTEST_GUILESS_MAIN(TstNodeBridge)
