@@ -68,7 +68,10 @@ void NodeBridge::init(std::optional<QList<QSslCertificate>> extraCertificates)
         Q_EMIT routeChanged();
     });
     connect(server, &NodeBridgeServer::transactionQueued, this, &NodeBridge::localTransactionQueued);
-    connect(server, &NodeBridgeServer::requestServed, this, &NodeBridge::requestServed);
+    connect(server, &NodeBridgeServer::requestsServed, this, [this] {
+        for (const NodeBridgeServer::Served &served : server->takeServed())
+            Q_EMIT requestServed(served.ownNode, served.fallback, served.atMs);
+    });
 }
 
 NodeBridge::~NodeBridge()

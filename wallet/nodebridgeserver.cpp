@@ -353,7 +353,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
         exchange->deleteLater();
         const bool current = request->generation == route.generation();
         if (complete && current)
-            Q_EMIT requestServed(true, false, QDateTime::currentMSecsSinceEpoch());
+            served(true, false);
         // A streamed body reached the client whole, or the client lost its
         // connection: once bytes went out, nothing can be tried again.
         if (exchange->streaming()) {
@@ -408,7 +408,7 @@ void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const 
             && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
                                                 reply->rawHeader("X-ZARN-Staking-Height"));
         if (succeeded)
-            Q_EMIT requestServed(false, request->fallback, QDateTime::currentMSecsSinceEpoch());
+            served(false, request->fallback);
         request->callback(succeeded ? reply->readAll() : QByteArray());
     });
 }
@@ -532,6 +532,37 @@ void NodeBridgeServer::attach(QTcpSocket *socket)
     // The connection owns its client; a request being forwarded holds it
     // too, until it is over.
     connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+
+    // The wallet RPC child writes its request as soon as it is connected,
+    // so it is usually there by now: taken at once, it saves a turn of the
+    // event loop. Nothing is in the socket's own buffer yet, so these bytes
+    // come first. At most what the socket's buffer would hold.
+    acceptScratch.resize(zarn_bridge::headerLimit + 4);
+    const ssize_t got = ::recv(int(socket->socketDescriptor()), acceptScratch.data(), size_t(acceptScratch.size()),
+                               MSG_DONTWAIT);
+    if (got > 0) {
+        client->received = acceptScratch.first(got);
+        readRequest(*client);
+    }
+}
+
+void NodeBridgeServer::served(bool ownNode, bool fallback)
+{
+    QMutexLocker lock(&servedMutex);
+    const bool first = servedQueue.empty();
+    servedQueue.push_back({ownNode, fallback, QDateTime::currentMSecsSinceEpoch()});
+    lock.unlock();
+    // One signal for however many come before the GUI thread takes them.
+    if (first)
+        Q_EMIT requestsServed();
+}
+
+std::vector<NodeBridgeServer::Served> NodeBridgeServer::takeServed()
+{
+    QMutexLocker lock(&servedMutex);
+    std::vector<Served> taken;
+    taken.swap(servedQueue);
+    return taken;
 }
 
 void NodeBridgeServer::readRequest(Client &client)

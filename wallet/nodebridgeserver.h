@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class NodeRoute;
 class QNetworkReply;
@@ -79,10 +81,21 @@ Q_SIGNALS:
     void verified();
     // The own node accepted a raw transaction.
     void transactionQueued();
-    // As NodeBridge::requestServed.
-    void requestServed(bool ownNode, bool fallback, qint64 atMs);
+    // Answered requests wait to be taken with takeServed().
+    void requestsServed();
     // Emitted by routeMoved(), for the exchanges under way.
     void moved();
+
+public:
+    // An answered request, as NodeBridge::requestServed tells it.
+    struct Served
+    {
+        bool ownNode = false;
+        bool fallback = false;
+        qint64 atMs = 0;
+    };
+    // The answered requests since the last call, oldest first. Thread-safe.
+    std::vector<Served> takeServed();
 
 private:
     struct Client;
@@ -111,6 +124,7 @@ private:
     void kickWaiting();
     void serveWaiting();
     void endExpiredConnections();
+    void served(bool ownNode, bool fallback);
 
     NodeRoute &route;
     QNetworkAccessManager gatewayNetwork;
@@ -142,4 +156,8 @@ private:
     // since found the backlog empty.
     bool descriptorsShort = false;
     QElapsedTimer acceptWarned;
+    // The first bytes of a new connection, read at once.
+    QByteArray acceptScratch;
+    QMutex servedMutex;
+    std::vector<Served> servedQueue;
 };
