@@ -179,6 +179,24 @@ NodeBridgeServer::NodeBridgeServer(NodeRoute &route, std::optional<QList<QSslCer
     lifetimeTimer.setSingleShot(true);
     lifetimeTimer.setTimerType(Qt::PreciseTimer);
     connect(&lifetimeTimer, &QTimer::timeout, this, &NodeBridgeServer::endExpiredConnections);
+    reaper.setSingleShot(true);
+    reaper.setInterval(0);
+    connect(&reaper, &QTimer::timeout, this, [this] {
+        std::vector<NodeExchange *> ended;
+        ended.swap(retired);
+        for (NodeExchange *exchange : ended)
+            delete exchange;
+    });
+}
+
+void NodeBridgeServer::retire(NodeExchange *exchange)
+{
+    // Deleted on the next turn of the event loop, as deleteLater() would,
+    // but without posting an event, which wakes the event loop through a
+    // system call: one fewer for every request.
+    retired.push_back(exchange);
+    if (!reaper.isActive())
+        reaper.start();
 }
 
 NodeBridgeServer::~NodeBridgeServer()
@@ -350,7 +368,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
                            request->keepClient);
     });
     connect(exchange, &NodeExchange::finished, this, [this, exchange, request](bool complete) {
-        exchange->deleteLater();
+        retire(exchange);
         const bool current = request->generation == route.generation();
         if (complete && current)
             served(true, false);

@@ -125,6 +125,8 @@ private:
     void serveWaiting();
     void endExpiredConnections();
     void served(bool ownNode, bool fallback);
+    // Deletes a finished exchange once the current event is handled.
+    void retire(NodeExchange *exchange);
 
     NodeRoute &route;
     QNetworkAccessManager gatewayNetwork;
@@ -156,6 +158,10 @@ private:
     // since found the backlog empty.
     bool descriptorsShort = false;
     QElapsedTimer acceptWarned;
+    // Finished exchanges, deleted by `reaper`. Children of this server
+    // until then, so that its destructor deletes those left.
+    std::vector<NodeExchange *> retired;
+    QTimer reaper;
     // The first bytes of a new connection, read at once.
     QByteArray acceptScratch;
     QMutex servedMutex;
