@@ -1,8 +1,8 @@
 // The book window's frame times while the daemon facade carries a sync's
 // block downloads. The program itself is composed by the same code as
-// zarn-wallet (zarn_app::run); beside its window, on the window's thread as
-// in the program, a NodeBridge takes the stand-in node of bench_nodebridge
-// as its own node, and a client in a separate process (this program started
+// zarn-wallet (zarn_app::run); beside its window, made on the window's
+// thread as in the program, a NodeBridge takes the stand-in node of
+// bench_nodebridge as its own node, and a client in a separate process (this program started
 // as "fetch <port> <MiB>") fetches 2 MiB block replies through it, one
 // connection each, as fast as it can. The window is asked for a new frame as
 // soon as each one is shown, so that the gaps between frames are what the
@@ -45,10 +45,11 @@ constexpr int idleMs = 3000;
 constexpr double frameGoalMs = 50;
 
 // The client: `mib` MiB of 2 MiB replies from the facade at `port`, a new
-// connection each, as the wallet RPC child makes them. Prints "done".
+// connection each, which it lets close after the reply. Prints "done".
 int runFetch(quint16 port, int mib)
 {
-    const QByteArray request = "POST /get_hashes.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\n\r\nx";
+    const QByteArray request =
+        "POST /get_hashes.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 1\r\n\r\nx";
     std::vector<char> buffer(blockReply + 65536);
     for (qint64 fetched = 0; fetched < qint64(mib) * 1024 * 1024; fetched += blockReply) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -18,8 +18,7 @@
 //
 // Every client keeps its connection for the next request whenever the
 // server lets it (a reply without "Connection: close"), as an HTTP/1.1
-// client does; the facade answers one request per connection, so its
-// clients connect anew each time.
+// client does.
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
 //                                [seconds of each parallel round]
@@ -742,7 +741,7 @@ int main(int argc, char **argv)
         out << "median milliseconds per request (the last row: requests a second of " << parallelClients
             << " clients at once, " << parallelRounds << " rounds of " << parallelSeconds
             << " s); each client keeps its connection where the server allows it, except in the \"new connection\" "
-               "row; the facade answers one request per connection. relay: a plain byte relay, no checks; haproxy, "
+               "row. relay: a plain byte relay, no checks; haproxy, "
                "nginx: one thread each. vs <proxy>: the facade's throughput over the proxy's (1 = as fast)\n\n";
     }
 

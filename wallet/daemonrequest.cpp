@@ -172,8 +172,14 @@ RequestHead judgeHead(QByteArrayView received)
     }
 
     qint64 contentLength = -1;
+    bool keepAlive = requestLine.at(2) == "HTTP/1.1";
     for (const QByteArray &line : lines) {
         const QByteArray lower = line.toLower();
+        if (lower.startsWith("connection:")) {
+            for (const QByteArray &option : lower.mid(11).split(','))
+                keepAlive = keepAlive && option.trimmed() != "close";
+            continue;
+        }
         if (lower.startsWith("transfer-encoding:")) {
             head.status = 400;
             return head;
@@ -209,6 +215,7 @@ RequestHead judgeHead(QByteArrayView received)
         head.path = QByteArrayLiteral("get_blocks_by_height.bin");
     head.bodyOffset = blank + 4;
     head.contentLength = contentLength;
+    head.keepAlive = keepAlive;
     return head;
 }
 
@@ -242,12 +249,12 @@ RequestVerdict judgeRequest(const QByteArray &received)
     return judgeBody(head, received.mid(head.bodyOffset, head.contentLength));
 }
 
-QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength)
+QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength, bool keepAlive)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK\r\n" : " Error\r\n");
     head += "Content-Type: " + contentType;
     head += "\r\nContent-Length: " + QByteArray::number(bodyLength);
-    head += "\r\nConnection: close\r\n\r\n";
+    head += keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
     return head;
 }
 

@@ -70,6 +70,9 @@ struct RequestHead
     QByteArray path; // the daemon path, the old spelling of one already renamed
     qsizetype bodyOffset = 0;
     qsizetype contentLength = 0;
+    // The client keeps the connection for another request after the reply:
+    // HTTP/1.1 without "close" among its Connection options.
+    bool keepAlive = false;
     qsizetype total() const { return bodyOffset + contentLength; }
 };
 
@@ -97,7 +100,8 @@ bool allowed(const QByteArray &path, const QByteArray &body);
 // JSON object naming each member at most once.
 QString jsonRpcMethod(const QByteArray &body);
 
-// The header block of one reply, ending with the blank line.
-QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength);
+// The header block of one reply, ending with the blank line. Unless
+// `keepAlive`, it tells the client that the connection closes after it.
+QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength, bool keepAlive = false);
 
 } // namespace zarn_bridge

@@ -1,423 +1,162 @@
 #include "nodebridge.h"
 
-#include "daemonrequest.h"
-#include "nodeexchange.h"
+#include "nodebridgeserver.h"
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
 
-#include <QDateTime>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTcpSocket>
-#include <QTimer>
-#include <QUrlQuery>
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
+#include <utility>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcBridge, "zarn.wallet")
+Q_DECLARE_LOGGING_CATEGORY(lcBridge)
 
 namespace {
 
-constexpr int ownNodeTimeoutMs = 6000;
-constexpr int gatewayTimeoutMs = 24000;
-constexpr int connectionLifetimeMs = 35000;
-// After an accept error the server waits this long before it accepts again:
-// an error that lasts (no descriptors left) must not become a busy loop.
-constexpr int acceptRetryMs = 250;
-// An accept error is logged at most this often.
-constexpr qint64 acceptWarningIntervalMs = 60000;
-constexpr qint64 identityReplyLimit = 16384;
 constexpr qint64 publicReadLimit = 2097152;
 constexpr qint64 heightReplyLimit = 4096;
 
-const QByteArray jsonType = QByteArrayLiteral("application/json");
-const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
-
-bool isRawTransaction(const QString &path)
+QUrl usableGateway(const QUrl &gateway)
 {
-    return path == QLatin1String("sendrawtransaction") || path == QLatin1String("send_raw_transaction");
-}
-
-// Keeps at most limit + 1 bytes of a reply and gives up on it as soon as it
-// is known to be larger than the limit.
-void limitReply(QNetworkReply *reply, qint64 limit)
-{
-    reply->setReadBufferSize(limit + 1);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
-        bool number = false;
-        const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&number);
-        if (number && announced > limit)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit] {
-        if (reply->bytesAvailable() > limit)
-            reply->abort();
-    });
-}
-
-bool arrivedWhole(QNetworkReply *reply, qint64 limit)
-{
-    return reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-        && reply->bytesAvailable() <= limit;
-}
-
-// Writes one reply and closes the connection; nothing once the client left.
-void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType)
-{
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    // A small reply goes out in one write, a large one without copying it.
-    const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size());
-    if (body.size() <= 4096) {
-        socket->write(head + body);
-    } else {
-        socket->write(head);
-        socket->write(body);
-    }
-    socket->flush();
-    socket->disconnectFromHost();
+    if (gateway.scheme() == QLatin1String("https") && !gateway.host().isEmpty())
+        return gateway;
+    // The identity headers prove nothing over plain HTTP.
+    qCWarning(lcBridge) << "The gateway address" << gateway << "is not an HTTPS URL; the gateway stays unused";
+    return {};
 }
 
 } // namespace
 
-// One connection of the loopback server.
-struct NodeBridge::Client : std::enable_shared_from_this<NodeBridge::Client>
-{
-    enum class Stage {
-        Head,    // reading the header block
-        Waiting, // a large request, left unread until the budget has room
-        Body,    // reading the body
-        Sent     // answered or forwarded: nothing more is read
-    };
-    ~Client()
-    {
-        if (bridge)
-            bridge->detach(*this);
-    }
-
-    NodeBridge *bridge = nullptr; // null once the bridge let go of it
-    QPointer<QTcpSocket> socket;
-    Stage stage = Stage::Head;
-    QByteArray received; // the header block, and what came with it
-    zarn_bridge::RequestHead head;
-    QByteArray body;
-    qint64 reserved = 0; // of the large-request budget
-};
-
-// One request on its way to the own node or the gateway.
-struct NodeBridge::Forward
-{
-    ~Forward()
-    {
-        // The body is no longer kept for a second try.
-        if (origin && origin->bridge)
-            origin->bridge->releaseBudget(*origin);
-    }
-
-    QString path;
-    QByteArray body;
-    qint64 limit = 0;
-    // The whole reply, or an empty array for every failure; not called for a
-    // reply streamed to `client`.
-    std::function<void(QByteArray)> callback;
-    // Meant for an own node, but sent to the gateway.
-    bool fallback = false;
-    // A request of the loopback server: its client, which an own-node reply
-    // may be streamed to, with this content type.
-    QPointer<QTcpSocket> client;
-    QByteArray contentType;
-    // Keeps the client's place among the server's connections until the
-    // request is over.
-    std::shared_ptr<Client> origin;
-};
-
 NodeBridge::NodeBridge(QObject *parent)
-    : NodeBridge(QUrl(zarn_mainnet::gateway), {}, parent)
+    : QObject(parent)
+    , route(usableGateway(QUrl(zarn_mainnet::gateway)))
 {
     // The build's extra CA file is read with the first gateway request:
     // reading a certificate starts the TLS library, which start-up does not
     // need.
-    gatewayExtraCertificates.reset();
+    init(std::nullopt);
 }
 
 NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent)
-    : QTcpServer(parent)
-    , gatewayUrl(gateway)
-    , gatewayExtraCertificates(extraCertificates)
+    : QObject(parent)
+    , route(usableGateway(gateway))
 {
-    localNetwork.setProxy(QNetworkProxy::NoProxy);
-    if (gatewayUrl.scheme() != QLatin1String("https") || gatewayUrl.host().isEmpty()) {
-        // The identity headers prove nothing over plain HTTP.
-        qCWarning(lcBridge) << "The gateway address" << gateway << "is not an HTTPS URL; the gateway stays unused";
-        gatewayUrl.clear();
-    }
-    if (QHostAddress(gatewayUrl.host()).isLoopback() || gatewayUrl.host() == QLatin1String("localhost"))
-        gatewayNetwork.setProxy(QNetworkProxy::NoProxy);
+    init(extraCertificates);
+}
 
-    acceptRetry.setSingleShot(true);
-    acceptRetry.setInterval(acceptRetryMs);
-    connect(&acceptRetry, &QTimer::timeout, this, &NodeBridge::updateAccepting);
-    serveKick.setSingleShot(true);
-    serveKick.setInterval(0);
-    connect(&serveKick, &QTimer::timeout, this, &NodeBridge::serveWaiting);
+void NodeBridge::init(std::optional<QList<QSslCertificate>> extraCertificates)
+{
+    thread.setObjectName(QStringLiteral("zarn-facade"));
+    // Made on the facade's thread, so that its sockets, timers and network
+    // managers belong to that thread from the start.
+    auto *anchor = new QObject;
+    anchor->moveToThread(&thread);
+    connect(&thread, &QThread::finished, anchor, &QObject::deleteLater);
+    thread.start();
+    QMetaObject::invokeMethod(
+        anchor,
+        [this, &extraCertificates] {
+            server = new NodeBridgeServer(route, std::move(extraCertificates));
+            connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+        },
+        Qt::BlockingQueuedConnection);
+
+    // Queued: they come from the facade's thread. The order of a request's
+    // signals and its callback stays as the server sent them.
+    connect(server, &NodeBridgeServer::verified, this, [this] {
+        dropStaleIdentityReads();
+        Q_EMIT routeChanged();
+    });
+    connect(server, &NodeBridgeServer::refused, this, [this](quint64 generation) {
+        if (generation == route.generation())
+            Q_EMIT ownNodeRefused();
+    });
+    connect(server, &NodeBridgeServer::transactionQueued, this, &NodeBridge::localTransactionQueued);
+    connect(server, &NodeBridgeServer::requestsServed, this, [this] {
+        for (const NodeBridgeServer::Served &served : server->takeServed())
+            Q_EMIT requestServed(served.ownNode, served.fallback, served.atMs);
+    });
 }
 
 NodeBridge::~NodeBridge()
 {
-    // Connections and exchanges outlive this body (they are children); none
-    // of them may reach back into a half-destroyed bridge.
-    for (Client *client : std::as_const(clients))
-        client->bridge = nullptr;
-    clients.clear();
-    const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
-    for (NodeExchange *exchange : exchanges) {
-        exchange->disconnect(this);
-        delete exchange;
-    }
-    // The managers delete their replies after this body has run; none of
-    // them may call back into a half-destroyed bridge.
-    for (QNetworkAccessManager *network : {&gatewayNetwork, &localNetwork}) {
-        const auto replies = network->findChildren<QNetworkReply *>();
-        for (QNetworkReply *reply : replies)
-            reply->disconnect(this);
-    }
+    // The server, its connections and its exchanges are deleted on their
+    // own thread as it ends; what they still post here is dropped with this
+    // object.
+    thread.quit();
+    thread.wait();
 }
 
-QNetworkRequest NodeBridge::peerRequest(const QUrl &base, const QString &path, bool local) const
+void NodeBridge::onServer(std::function<void()> work, bool wait)
 {
-    QUrl url = base;
-    if (local) {
-        url.setPath(QLatin1Char('/') + path);
-        url.setQuery(QString());
-    } else {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("route"), path);
-        url.setQuery(query);
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(local ? ownNodeTimeoutMs : gatewayTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache, no-store");
-    // Only status 200 counts, so a redirect is a failure, never followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!local)
-        request.setSslConfiguration(gatewayConfiguration());
-    return request;
-}
-
-// Made on the first gateway request, not at start-up: naming any CA turns
-// off the on-demand loading of the system's, so they are named too, and
-// reading them takes a tenth of a second.
-const QSslConfiguration &NodeBridge::gatewayConfiguration() const
-{
-    if (!gatewayTls) {
-        if (!gatewayExtraCertificates)
-            gatewayExtraCertificates = zarn_mainnet::extraCertificates();
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        if (!gatewayExtraCertificates->isEmpty()) {
-            static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
-            configuration.setCaCertificates(systemCertificates + *gatewayExtraCertificates);
-        }
-        gatewayTls = configuration;
-    }
-    return *gatewayTls;
+    QMetaObject::invokeMethod(server, std::move(work), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 void NodeBridge::setLocalEndpoint(const QString &endpoint)
 {
     const QUrl offered = zarn_bridge::ownNodeEndpoint(endpoint);
-    // The same endpoint offered while its check runs restarts the check.
-    if (offered == candidateEndpoint && (offered.isEmpty() || offered == activeEndpoint))
+    const quint64 generation = route.offer(offered);
+    if (generation == 0)
         return;
-    candidateEndpoint = offered;
-    activeEndpoint.clear();
-    identityChecking = !offered.isEmpty();
-    ownNodeConnections.clear();
-    ++routeGeneration;
-    Q_EMIT routeChanged();
-    if (!offered.isEmpty())
-        checkIdentity(offered, routeGeneration);
-}
-
-void NodeBridge::checkIdentity(const QUrl &candidate, quint64 generation)
-{
-    // A failed step ends the check: requests stay on the gateway until the
-    // next endpoint is offered, and whoever waits for the check's end (a new
-    // wallet's height) hears of it at once. identityRead() calls back only
-    // while the route is the one the check began on.
-    const auto refuse = [this] {
-        identityChecking = false;
-        Q_EMIT ownNodeRefused();
-    };
-    identityRead(candidate, generation, QStringLiteral("get_info"), {},
-                 [this, candidate, generation, refuse](QJsonObject info) {
-                     if (!zarn_bridge::nodeInfoMatches(info)) {
-                         refuse();
-                         return;
-                     }
-                     const QJsonObject params{{QStringLiteral("height"), 0}};
-                     identityRead(candidate, generation, QStringLiteral("get_block_header_by_height"), params,
-                                  [this, candidate, generation, refuse](QJsonObject block) {
-                                      if (generation != routeGeneration)
-                                          return;
-                                      if (!zarn_bridge::genesisHeaderMatches(
-                                              block.value(QLatin1String("block_header")).toObject())) {
-                                          refuse();
-                                          return;
-                                      }
-                                      activeEndpoint = candidate;
-                                      identityChecking = false;
-                                      ++routeGeneration;
-                                      Q_EMIT routeChanged();
-                                  });
-                 });
-}
-
-void NodeBridge::identityRead(const QUrl &endpoint, quint64 generation, const QString &method,
-                              const QJsonObject &params, std::function<void(QJsonObject)> callback)
-{
-    QNetworkRequest request = peerRequest(endpoint, QStringLiteral("json_rpc"), true);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
-    const QJsonObject envelope{
-        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), QStringLiteral("zarn-node-identity")},
-        {QStringLiteral("method"), method},
-        {QStringLiteral("params"), params},
-    };
-    QNetworkReply *reply = localNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-    limitReply(reply, identityReplyLimit);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, callback = std::move(callback)] {
-        reply->deleteLater();
-        if (generation != routeGeneration)
-            return;
-        QJsonObject answer;
-        if (arrivedWhole(reply, identityReplyLimit))
-            answer = QJsonDocument::fromJson(reply->readAll()).object();
-        if (answer.contains(QLatin1String("error"))) {
-            callback({});
-            return;
-        }
-        const QJsonObject result = answer.value(QLatin1String("result")).toObject();
-        callback(result.value(QLatin1String("status")).toString() == QLatin1String("OK") ? result : QJsonObject());
+    dropStaleIdentityReads();
+    onServer([server = server, offered, generation] {
+        server->routeMoved();
+        if (!offered.isEmpty())
+            server->checkIdentity(offered, generation);
     });
+    Q_EMIT routeChanged();
 }
 
 void NodeBridge::post(const QString &path, const QByteArray &body, qint64 limit,
                       std::function<void(QByteArray)> callback, bool viaGateway)
 {
-    auto request = std::make_shared<Forward>();
-    request->path = path;
-    request->body = body;
-    request->limit = limit;
-    request->callback = std::move(callback);
-    forward(std::move(request), viaGateway);
+    const quint64 call = ++lastCall;
+    const quint64 generation = route.generation();
+    posts.insert(call, std::move(callback));
+    onServer([this, server = server, path, body, limit, generation, viaGateway, call] {
+        server->post(path, body, limit, generation, viaGateway, [this, call, generation](const QByteArray &reply) {
+            QMetaObject::invokeMethod(
+                this, [this, call, generation, reply] { answerPost(call, generation, reply); }, Qt::QueuedConnection);
+        });
+    });
 }
 
-void NodeBridge::forward(std::shared_ptr<Forward> request, bool viaGateway)
+void NodeBridge::answerPost(quint64 call, quint64 generation, const QByteArray &reply)
 {
-    const quint64 generation = routeGeneration;
-    if (!viaGateway && !activeEndpoint.isEmpty()) {
-        forwardToOwnNode(std::move(request), generation);
+    const std::function<void(QByteArray)> callback = posts.take(call);
+    if (!callback)
         return;
-    }
-    if (!candidateEndpoint.isEmpty())
-        request->fallback = true;
-    if (gatewayUrl.isEmpty()) {
-        QTimer::singleShot(0, this, [request] { request->callback({}); });
+    // The route may have changed after the server took the answer.
+    callback(generation == route.generation() ? reply : QByteArray());
+}
+
+void NodeBridge::identityRead(const QUrl &endpoint, quint64 generation, const QString &method,
+                              const QJsonObject &params, std::function<void(QJsonObject)> callback)
+{
+    if (generation != route.generation())
         return;
-    }
-    forwardToGateway(std::move(request), generation);
-}
-
-void NodeBridge::forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation)
-{
-    const QByteArray contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
-    // A raw transaction goes over a connection of its own: a kept one the
-    // node has closed meanwhile would make it be sent a second time.
-    auto *exchange = new NodeExchange(quint16(activeEndpoint.port()), request->path.toLatin1(), contentType,
-                                      request->body, request->limit, ownNodeTimeoutMs,
-                                      isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
-    connect(exchange, &NodeExchange::headReceived, this, [this, exchange, request, generation] {
-        // Status and length passed: a client of the server gets the body as
-        // it arrives, with the node's length as its own. Not a raw
-        // transaction, whose answer is read here, nor an empty body, which
-        // the client is told of as a failure.
-        if (generation != routeGeneration || !request->client || isRawTransaction(request->path)
-            || exchange->contentLength() <= 0 || request->client->state() != QAbstractSocket::ConnectedState)
-            return;
-        exchange->streamTo(request->client,
-                           zarn_bridge::replyHead(200, request->contentType, exchange->contentLength()));
-    });
-    connect(exchange, &NodeExchange::finished, this, [this, exchange, request, generation](bool complete) {
-        exchange->deleteLater();
-        if (complete && generation == routeGeneration)
-            Q_EMIT requestServed(true, false, QDateTime::currentMSecsSinceEpoch());
-        // A streamed body reached the client whole, or the client lost its
-        // connection: once bytes went out, nothing can be tried again.
-        if (exchange->streaming())
-            return;
-        if (generation != routeGeneration) {
-            request->callback({});
-            return;
-        }
-        if (complete) {
-            const QByteArray data = exchange->body();
-            if (isRawTransaction(request->path)
-                && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
-                    == QLatin1String("OK"))
-                Q_EMIT localTransactionQueued();
-            request->callback(data);
-            return;
-        }
-        // A raw transaction is never sent to a second place.
-        if (!isRawTransaction(request->path)) {
-            qCWarning(lcBridge).noquote() << "The own node did not answer" << request->path << "- asking the gateway";
-            request->fallback = true;
-            forward(request, true);
-            return;
-        }
-        request->callback({});
-    });
-    // What the old route still sends is no answer on the new one: a stream
-    // under way is cut, and the client sees its connection fail.
-    connect(this, &NodeBridge::routeChanged, exchange, [exchange] {
-        if (exchange->streaming())
-            exchange->abort();
+    const quint64 call = ++lastCall;
+    identityReads.insert(call, {generation, std::move(callback)});
+    onServer([this, server = server, endpoint, generation, method, params, call] {
+        server->identityRead(endpoint, generation, method, params, [this, call](const QJsonObject &result) {
+            QMetaObject::invokeMethod(
+                this, [this, call, result] { answerIdentity(call, result); }, Qt::QueuedConnection);
+        });
     });
 }
 
-void NodeBridge::forwardToGateway(std::shared_ptr<Forward> request, quint64 generation)
+void NodeBridge::answerIdentity(quint64 call, const QJsonObject &result)
 {
-    QNetworkRequest outgoing = peerRequest(gatewayUrl, request->path, false);
-    outgoing.setHeader(QNetworkRequest::ContentTypeHeader,
-                       request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
-    QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
-    limitReply(reply, request->limit);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, request] {
-        reply->deleteLater();
-        if (generation != routeGeneration) {
-            request->callback({});
-            return;
-        }
-        const bool succeeded = arrivedWhole(reply, request->limit)
-            && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
-                                                reply->rawHeader("X-ZARN-Staking-Height"));
-        if (succeeded)
-            Q_EMIT requestServed(false, request->fallback, QDateTime::currentMSecsSinceEpoch());
-        request->callback(succeeded ? reply->readAll() : QByteArray());
-    });
+    const auto [generation, callback] = identityReads.take(call);
+    if (callback && generation == route.generation())
+        callback(result);
+}
+
+void NodeBridge::dropStaleIdentityReads()
+{
+    // The server drops their answers, so nothing else would remove them.
+    const quint64 now = route.generation();
+    identityReads.removeIf([now](const auto &read) { return read.value().first != now; });
 }
 
 void NodeBridge::publicRead(const QString &method, const QJsonObject &params,
@@ -451,307 +190,23 @@ void NodeBridge::blockCount(std::function<void(qint64)> callback)
 
 bool NodeBridge::start()
 {
-    if (isListening())
+    if (listening)
         return true;
-    if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
-        return false;
-    // The server accepts by itself. Qt's own accepting takes an accept that
-    // fails for want of descriptors (EMFILE) for a passing error and tries
-    // again at once, a busy loop for as long as the shortage lasts; and it
-    // accepts everything queued, where the server has to stop at its bound
-    // and leave the rest in the kernel's backlog.
-    pauseAccepting();
-    acceptNotifier = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
-    connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &NodeBridge::acceptConnections);
-    acceptPaused = false;
-    return true;
+    quint16 listeningPort = 0;
+    onServer(
+        [server = server, &listeningPort] {
+            if (server->start())
+                listeningPort = server->serverPort();
+        },
+        true);
+    listening = listeningPort != 0;
+    port = listeningPort;
+    return listening;
 }
 
 void NodeBridge::stop()
 {
-    acceptNotifier.reset();
-    acceptRetry.stop();
-    acceptPaused = false;
-    close();
-    const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *socket : sockets) {
-        socket->abort();
-        socket->deleteLater();
-    }
-}
-
-void NodeBridge::acceptConnections()
-{
-    // At most a bound's worth per turn of the event loop, so that a flood of
-    // connections cannot hold up everything else.
-    for (int taken = 0; taken < zarn_bridge::connectionLimit; ++taken) {
-        const bool full = clients.size() >= zarn_bridge::connectionLimit;
-        if (full && !idleClient()) {
-            // Every connection holds a whole request: the rest wait in the
-            // kernel's backlog until one ends.
-            setAccepting(false);
-            return;
-        }
-        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                descriptorsShort = false;
-            else
-                acceptFailed(errno);
-            return;
-        }
-        if (full)
-            evictIdleClient();
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            ::close(descriptor);
-            delete socket;
-            continue;
-        }
-        attach(socket);
-    }
-}
-
-void NodeBridge::acceptFailed(int error)
-{
-    if (!acceptWarned.isValid() || acceptWarned.hasExpired(acceptWarningIntervalMs)) {
-        qCWarning(lcBridge) << "The daemon facade cannot accept a connection:" << std::strerror(error);
-        acceptWarned.start();
-    }
-    // The connection stays queued and the listening socket readable, so a
-    // try at once would fail the same way, again and again. Out of
-    // descriptors, the oldest idle client gives up its own, and accepting
-    // goes on: each round costs an idle connection, so it cannot spin.
-    // Otherwise the next try waits a while.
-    if (error == EMFILE || error == ENFILE) {
-        descriptorsShort = true;
-        if (evictIdleClient())
-            return;
-    }
-    setAccepting(false);
-    acceptRetry.start();
-}
-
-void NodeBridge::setAccepting(bool accepting)
-{
-    if (acceptNotifier)
-        acceptNotifier->setEnabled(accepting);
-    acceptPaused = !accepting;
-}
-
-void NodeBridge::updateAccepting()
-{
-    if (!acceptPaused || !acceptNotifier || acceptRetry.isActive())
-        return;
-    if (clients.size() >= zarn_bridge::connectionLimit && !idleClient())
-        return;
-    setAccepting(true);
-}
-
-void NodeBridge::attach(QTcpSocket *socket)
-{
-    auto client = std::make_shared<Client>();
-    client->bridge = this;
-    client->socket = socket;
-    clients.append(client.get());
-
-    // Enough to decide on any header block, and no more.
-    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    // Whatever the connection is doing then, even waiting for the daemon. A
-    // timer of the socket's own, gone with it: a single-shot timer would
-    // stay registered for the whole lifetime after every short request, and
-    // thousands of them make every timer start slow.
-    auto *lifetime = new QTimer(socket);
-    lifetime->setSingleShot(true);
-    connect(lifetime, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    lifetime->start(connectionLifetimeMs);
-    // The connection owns its client; a request being forwarded holds it
-    // too, until it is over.
-    connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
-}
-
-void NodeBridge::readRequest(Client &client)
-{
-    QTcpSocket *socket = client.socket;
-    if (!client.bridge || !socket)
-        return;
-    if (client.stage == Client::Stage::Head) {
-        client.received += socket->readAll();
-        const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(client.received);
-        if (head.kind == zarn_bridge::RequestHead::Kind::NeedMore)
-            return;
-        if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
-            client.stage = Client::Stage::Sent;
-            client.received.clear();
-            socket->setReadBufferSize(1);
-            respond(socket, head.status, {}, jsonType);
-            return;
-        }
-        client.head = head;
-        // The bytes after the header block start the body: at most one
-        // header block's worth, the socket held no more.
-        client.body = client.received.mid(head.bodyOffset, head.contentLength);
-        client.received = QByteArray();
-        client.stage = Client::Stage::Body;
-        if (head.total() > zarn_bridge::smallRequestLimit && !reserveBudget(client)) {
-            client.stage = Client::Stage::Waiting;
-            socket->setReadBufferSize(1);
-            return;
-        }
-        client.body.reserve(head.contentLength);
-    }
-    if (client.stage != Client::Stage::Body)
-        return;
-
-    // Straight from the socket's buffer to the body's place.
-    const qsizetype have = client.body.size();
-    const qint64 take = qMin<qint64>(socket->bytesAvailable(), client.head.contentLength - have);
-    if (take > 0) {
-        client.body.resize(have + take);
-        client.body.resize(have + socket->read(client.body.data() + have, take));
-    }
-    const qint64 missing = client.head.contentLength - client.body.size();
-    if (missing > 0) {
-        // Bytes after the body stay in the kernel.
-        socket->setReadBufferSize(qMin(missing, zarn_bridge::bodyReadPiece));
-        return;
-    }
-    dispatch(client);
-}
-
-void NodeBridge::dispatch(Client &client)
-{
-    QTcpSocket *socket = client.socket;
-    client.stage = Client::Stage::Sent;
-    // One request per connection: what follows it stays unread.
-    socket->setReadBufferSize(1);
-    const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
-    client.body = QByteArray();
-    if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
-        releaseBudget(client);
-        respond(socket, verdict.status, {}, jsonType);
-        return;
-    }
-
-    // Out of descriptors, an idle client also gives way to the connection
-    // this request may need to the node.
-    if (descriptorsShort)
-        evictIdleClient();
-    auto request = std::make_shared<Forward>();
-    request->path = QString::fromLatin1(verdict.path);
-    request->body = verdict.body;
-    request->limit = zarn_bridge::forwardReplyLimit;
-    request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
-    request->client = socket;
-    request->origin = client.shared_from_this();
-    request->callback = [client = QPointer<QTcpSocket>(socket), contentType = request->contentType](
-                            const QByteArray &reply) {
-        if (!client)
-            return;
-        if (reply.isEmpty())
-            respond(client, 503, {}, jsonType);
-        else
-            respond(client, 200, reply, contentType);
-    };
-    forward(std::move(request), false);
-}
-
-NodeBridge::Client *NodeBridge::idleClient() const
-{
-    // The oldest connection that has not sent its whole header block, else
-    // the oldest whose request is still arriving. The wallet RPC child writes
-    // each request as soon as it is connected, so its connections leave
-    // these stages at once, while a client that holds a connection idle
-    // stays in them and is the first to go. A request that has arrived whole
-    // is never dropped.
-    Client *idlest = nullptr;
-    for (Client *client : clients) {
-        if (client->stage == Client::Stage::Head)
-            return client;
-        if (!idlest && client->stage != Client::Stage::Sent)
-            idlest = client;
-    }
-    return idlest;
-}
-
-bool NodeBridge::evictIdleClient()
-{
-    Client *victim = idleClient();
-    if (!victim)
-        return false;
-    const QPointer<QTcpSocket> socket = victim->socket;
-    detach(*victim);
-    if (socket) {
-        socket->abort();
-        socket->deleteLater();
-    }
-    return true;
-}
-
-bool NodeBridge::reserveBudget(Client &client)
-{
-    // The body's own buffer, and what the socket may hold of it on the way.
-    const qint64 size = client.head.contentLength + qMin(client.head.contentLength, zarn_bridge::bodyReadPiece);
-    if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
-        return false;
-    largeRequestBytes += size;
-    client.reserved = size;
-    return true;
-}
-
-void NodeBridge::releaseBudget(Client &client)
-{
-    if (client.reserved == 0)
-        return;
-    largeRequestBytes -= client.reserved;
-    client.reserved = 0;
-    kickWaiting();
-}
-
-void NodeBridge::detach(Client &client)
-{
-    if (client.bridge != this)
-        return;
-    client.bridge = nullptr;
-    clients.removeOne(&client);
-    largeRequestBytes -= client.reserved;
-    client.reserved = 0;
-    kickWaiting();
-}
-
-void NodeBridge::kickWaiting()
-{
-    // Only when something waits: a request for budget, a connection for a
-    // place, or accepting for its pause to end.
-    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const Client *client) {
-        return client->stage == Client::Stage::Waiting;
-    });
-    if (waiting || acceptPaused)
-        serveKick.start();
-}
-
-void NodeBridge::serveWaiting()
-{
-    // Budget goes to waiting requests in the order they came; the first that
-    // does not fit holds back the rest, so that no large request is passed
-    // over for good by smaller ones.
-    std::vector<std::shared_ptr<Client>> waiting;
-    for (Client *client : std::as_const(clients)) {
-        if (client->stage == Client::Stage::Waiting)
-            waiting.push_back(client->shared_from_this());
-    }
-    for (const std::shared_ptr<Client> &client : waiting) {
-        if (!client->bridge || !reserveBudget(*client))
-            break;
-        client->stage = Client::Stage::Body;
-        client->body.reserve(client->head.contentLength);
-        readRequest(*client);
-    }
-    updateAccepting();
+    onServer([server = server] { server->stop(); }, true);
+    listening = false;
+    port = 0;
 }

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "nodeexchange.h"
+#include "noderoute.h"
 
-#include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
+#include <QObject>
 #include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTimer>
+#include <QThread>
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 
-class QNetworkReply;
-class QSocketNotifier;
-class QTcpSocket;
+class NodeBridgeServer;
 
 // The wallet's daemon facade. The wallet RPC child uses its loopback HTTP
 // server as its daemon, and the wallet core reads a few daemon facts through
@@ -27,16 +22,16 @@ class QTcpSocket;
 // node has proved it runs the main network, otherwise to the operator's
 // gateway, whose every reply must carry the main network's identity headers.
 //
-// Every change of route raises `routeGeneration`; replies to requests made
-// before it are dropped (an empty reply to the caller), so nothing read from
-// one route is taken for an answer of the other.
+// Every change of route raises the route's generation; replies to requests
+// made before it are dropped (an empty reply to the caller), so nothing read
+// from one route is taken for an answer of the other.
 //
-// Forwarded requests to the own node go over a plain loopback HTTP/1.1
-// client (NodeExchange), which writes the body as it stands and hands a
-// reply on to the loopback server's client while it arrives. The gateway,
-// HTTPS with its identity headers, and the own node's two identity reads go
-// through QNetworkAccessManager.
-class NodeBridge : public QTcpServer
+// This object lives on the GUI thread and is the facade's public face: its
+// calls, callbacks and signals are all on that thread. The work itself (the
+// loopback server and its connections, the connections to the own node and
+// the gateway) runs on a thread of its own (NodeBridgeServer), which lives
+// as long as this object; only the route is shared with it, under a lock.
+class NodeBridge : public QObject
 {
     Q_OBJECT
 public:
@@ -45,12 +40,14 @@ public:
     // besides the system's. For tests only: the program uses the gateway and
     // the certificate the build names, and nothing at run time changes them.
     NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraCertificates, QObject *parent = nullptr);
+    // Ends the facade's thread, every connection with it; callbacks still
+    // waiting never run.
     ~NodeBridge() override;
     // Leaves the gateway unused: every request that would go there fails at
     // once. For tests of the wallet core alone, whose wallets must not reach
     // the build's gateway, which another test may be serving.
-    void dropGateway() { gatewayUrl.clear(); }
-    bool hasGateway() const { return !gatewayUrl.isEmpty(); }
+    void dropGateway() { route.dropGateway(); }
+    bool hasGateway() const { return !route.state().gateway.isEmpty(); }
 
     // Offers the own node's endpoint, "http://127.0.0.1:<port>"; any other
     // text, the empty one included, withdraws it.
@@ -76,19 +73,20 @@ public:
     // a port the system picks (read it with serverPort()).
     bool start();
     // Stops listening and aborts every open client connection.
-    //
-    // The server holds at most zarn_bridge::connectionLimit connections and
-    // zarn_bridge::largeRequestBudget bytes of large requests (see
-    // daemonrequest.h). At the bound, a new connection takes the place of
-    // the oldest one that has not sent its whole request yet; when every
-    // connection holds a whole request, accepting pauses until one ends.
     void stop();
+    bool isListening() const { return listening; }
+    // The server's port while it listens, else 0.
+    quint16 serverPort() const { return port; }
 
     // The verified own node, or an empty URL while requests go to the gateway.
-    QUrl ownNode() const { return activeEndpoint; }
+    QUrl ownNode() const { return route.state().active; }
     // An offered own node whose identity check is under way: it ends with
     // routeChanged() when the node passes, ownNodeRefused() when it fails.
-    bool ownNodePending() const { return identityChecking; }
+    bool ownNodePending() const
+    {
+        const NodeRoute::State now = route.state();
+        return !now.candidate.isEmpty() && now.active.isEmpty() && !now.refused;
+    }
 
 Q_SIGNALS:
     void routeChanged();
@@ -106,58 +104,23 @@ Q_SIGNALS:
     void requestServed(bool ownNode, bool fallback, qint64 atMs);
 
 private:
-    struct Client;
-    struct Forward;
+    void init(std::optional<QList<QSslCertificate>> extraCertificates);
+    // Runs `work` on the facade's thread, and waits for it when `wait`.
+    void onServer(std::function<void()> work, bool wait = false);
+    void answerPost(quint64 call, quint64 generation, const QByteArray &reply);
+    void answerIdentity(quint64 call, const QJsonObject &result);
+    void dropStaleIdentityReads();
 
-    QNetworkRequest peerRequest(const QUrl &base, const QString &path, bool local) const;
-    const QSslConfiguration &gatewayConfiguration() const;
-    void checkIdentity(const QUrl &candidate, quint64 generation);
-    void forward(std::shared_ptr<Forward> request, bool viaGateway);
-    void forwardToOwnNode(std::shared_ptr<Forward> request, quint64 generation);
-    void forwardToGateway(std::shared_ptr<Forward> request, quint64 generation);
-    void acceptConnections();
-    void acceptFailed(int error);
-    void setAccepting(bool accepting);
-    void updateAccepting();
-    void attach(QTcpSocket *socket);
-    void readRequest(Client &client);
-    void dispatch(Client &client);
-    Client *idleClient() const;
-    bool evictIdleClient();
-    bool reserveBudget(Client &client);
-    void releaseBudget(Client &client);
-    void detach(Client &client);
-    void kickWaiting();
-    void serveWaiting();
-
-    QNetworkAccessManager gatewayNetwork;
-    QNetworkAccessManager localNetwork;
-    QUrl activeEndpoint;
-    QUrl candidateEndpoint;
-    bool identityChecking = false;
-    QUrl gatewayUrl;
-    quint64 routeGeneration = 0;
-    // Empty until the first gateway request when the build's file is meant.
-    mutable std::optional<QList<QSslCertificate>> gatewayExtraCertificates;
-    mutable std::optional<QSslConfiguration> gatewayTls;
-
-    // Open connections to the own node between requests.
-    NodeExchange::Pool ownNodeConnections;
-    // Connections of the loopback server, oldest first, each until its
-    // socket is gone and its request is no longer being forwarded.
-    QList<Client *> clients;
-    // Of zarn_bridge::largeRequestBudget, held by requests being read or
-    // forwarded.
-    qint64 largeRequestBytes = 0;
-    // Watches the listening socket while the server accepts.
-    std::unique_ptr<QSocketNotifier> acceptNotifier;
-    // Runs while accepting waits after an accept error.
-    QTimer acceptRetry;
-    // Zero-time timer: a connection or budget came free.
-    QTimer serveKick;
-    bool acceptPaused = false;
-    // The last accept failed for want of descriptors, and no accept has
-    // since found the backlog empty.
-    bool descriptorsShort = false;
-    QElapsedTimer acceptWarned;
+    NodeRoute route;
+    QThread thread;
+    // Lives on `thread`; created and deleted there.
+    NodeBridgeServer *server = nullptr;
+    // Callbacks of requests under way, by call number: they stay on this
+    // thread, and only the number travels.
+    QHash<quint64, std::function<void(QByteArray)>> posts;
+    // With the generation they were made at.
+    QHash<quint64, std::pair<quint64, std::function<void(QJsonObject)>>> identityReads;
+    quint64 lastCall = 0;
+    bool listening = false;
+    quint16 port = 0;
 };

@@ -1,11 +1,15 @@
 #include "nodeexchange.h"
 
 #include "daemonreply.h"
+#include "daemonrequest.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -18,8 +22,11 @@ constexpr qint64 nodeReadPiece = 262144;
 constexpr qint64 streamBacklogLimit = 1048576;
 // Bodies up to this size go out in one write with the header block.
 constexpr qsizetype smallBody = 4096;
-// Open connections kept for later requests, and for how long each.
-constexpr qsizetype keptConnections = 4;
+// Open connections kept for later requests, and for how long each: as many
+// as the facade's own connections can use at once, so that a burst of
+// requests from several clients finds them open again next time instead of
+// paying a connect and a close to the node each.
+constexpr qsizetype keptConnections = zarn_bridge::connectionLimit;
 constexpr int keptConnectionMs = 10000;
 
 // A daemon path as it may stand in a request line: printable ASCII without
@@ -31,9 +38,42 @@ bool isPlainPath(const QByteArray &path)
 
 } // namespace
 
+void zarn_bridge::writeNow(QTcpSocket *socket, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    const qintptr descriptor = socket->socketDescriptor();
+    if (socket->bytesToWrite() == 0 && descriptor >= 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(int(descriptor), bytes.constData() + sent, size_t(bytes.size() - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break; // full, or failed: the socket's own write finds out which
+        }
+    }
+    if (sent == 0)
+        socket->write(bytes);
+    else if (sent < bytes.size())
+        socket->write(bytes.sliced(sent));
+}
+
 NodeExchange::Pool::Pool(QObject *parent)
     : QObject(parent)
 {
+    expiryTimer.setSingleShot(true);
+    expiryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&expiryTimer, &QTimer::timeout, this, &Pool::expire);
+}
+
+void NodeExchange::Pool::expire()
+{
+    while (!idle.isEmpty() && idle.first().expiry.hasExpired())
+        drop(idle.first().socket);
+    if (!idle.isEmpty())
+        expiryTimer.start(qMax<qint64>(0, idle.first().expiry.remainingTime()));
 }
 
 QTcpSocket *NodeExchange::Pool::take(quint16 port)
@@ -58,11 +98,9 @@ void NodeExchange::Pool::keep(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { drop(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { drop(socket); });
-    auto *expiry = new QTimer(this);
-    expiry->setSingleShot(true);
-    connect(expiry, &QTimer::timeout, this, [this, socket] { drop(socket); });
-    expiry->start(keptConnectionMs);
-    idle.append({socket, expiry});
+    idle.append({socket, QDeadlineTimer(keptConnectionMs, Qt::PreciseTimer)});
+    if (!expiryTimer.isActive())
+        expiryTimer.start(keptConnectionMs);
 }
 
 void NodeExchange::Pool::clear()
@@ -73,9 +111,10 @@ void NodeExchange::Pool::clear()
 
 void NodeExchange::Pool::release(qsizetype index)
 {
+    // The timer stays set for a connection taken out of the pool: it then
+    // finds nothing expired and is set for the next one.
     const Kept kept = idle.takeAt(index);
     kept.socket->disconnect(this);
-    delete kept.expiry;
 }
 
 void NodeExchange::Pool::drop(QTcpSocket *socket)
@@ -169,11 +208,15 @@ void NodeExchange::sendRequest()
     // acknowledgement of the previous one.
     if (!reused)
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->write(head_);
-    // Handed over whole: the socket's buffer shares the array.
+    zarn_bridge::writeNow(socket, head_);
+    // What the kernel does not take at once goes into the socket's buffer,
+    // which shares the array.
     if (!body_.isEmpty())
-        socket->write(body_);
+        zarn_bridge::writeNow(socket, body_);
     socket->flush();
+    // The node's silence counts from here; bytesWritten() restarts the wait
+    // only for what went through the buffer.
+    idle.start(idleTimeoutMs);
 }
 
 void NodeExchange::socketEnded(bool orderly)
@@ -198,11 +241,12 @@ void NodeExchange::socketEnded(bool orderly)
     pump();
 }
 
-void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head)
+void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool keep)
 {
     if (done || !headDone || streamed || announced < 0 || !target)
         return;
     streamed = true;
+    keepClient = keep;
     client = target;
     // Written with the first piece of the body: a small reply goes out in
     // one segment.
@@ -294,11 +338,11 @@ void NodeExchange::takePiece(QByteArray piece)
                 // More than one write: each goes out at once instead of
                 // waiting for the client's acknowledgement of the one before.
                 client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                client->write(clientHead);
+                zarn_bridge::writeNow(client, clientHead);
             }
             clientHead.clear();
         }
-        client->write(piece);
+        zarn_bridge::writeNow(client, piece);
         client->flush();
     } else {
         gathered += piece;
@@ -327,10 +371,10 @@ void NodeExchange::end(bool complete)
     }
     if (streamed && client) {
         client->disconnect(this);
-        if (complete)
-            client->disconnectFromHost();
-        else
+        if (!complete)
             client->abort();
+        else if (!keepClient)
+            client->disconnectFromHost();
     }
     Q_EMIT finished(complete);
 }

@@ -1,11 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+
+namespace zarn_bridge {
+
+// Writes `bytes` to a connected socket: while nothing of an earlier write
+// waits in the socket's own buffer, straight to the kernel, and only what
+// the kernel does not take through the buffer. A socket's buffered write
+// switches its write notifier on and off again, and each switch wakes the
+// event loop: a small request or reply costs two wake-ups fewer this way.
+// The bytes go out in order either way, and bytesWritten() is emitted only
+// for what went through the buffer.
+void writeNow(QTcpSocket *socket, const QByteArray &bytes);
+
+} // namespace zarn_bridge
 
 // One POST to the own node on the loopback: HTTP/1.1 over a plain socket,
 // written straight from the caller's body and read on the GUI thread, with
@@ -35,11 +49,15 @@ public:
         struct Kept
         {
             QTcpSocket *socket;
-            QTimer *expiry;
+            QDeadlineTimer expiry;
         };
         void release(qsizetype index);
         void drop(QTcpSocket *socket);
-        QList<Kept> idle; // most recently used last
+        void expire();
+        QList<Kept> idle; // most recently used last, so the first expires first
+        // One timer for all of them, at the first one's expiry: a timer of
+        // each would be made and registered for every request.
+        QTimer expiryTimer;
     };
 
     // Sends `body` to "/<path>" at 127.0.0.1:<port> at once, over a
@@ -57,10 +75,11 @@ public:
     // ends with the connection.
     qint64 contentLength() const { return announced; }
     // From headReceived() on, for a reply with an announced length: writes
-    // `head` to `client`, then each piece of the body as it arrives. Should
-    // the body not arrive whole, the client's connection is aborted, so that
-    // it never takes a cut reply for a whole one.
-    void streamTo(QTcpSocket *client, const QByteArray &head);
+    // `head` to `client`, then each piece of the body as it arrives, and
+    // then, unless `keepClient`, closes the client's connection. Should the
+    // body not arrive whole, the client's connection is aborted, so that it
+    // never takes a cut reply for a whole one.
+    void streamTo(QTcpSocket *client, const QByteArray &head, bool keepClient = false);
     bool streaming() const { return streamed; }
     // The whole body, after finished(true) of an exchange that did not stream.
     QByteArray body() const { return gathered; }
@@ -101,6 +120,7 @@ private:
     bool keepAlive = false; // the node keeps the connection after this reply
     bool headDone = false;
     bool streamed = false;
+    bool keepClient = false;
     bool closed = false;
     bool paused = false;
     bool done = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // A node daemon or wallet-node gateway stand-in for the daemon facade's tests
 // and benchmark: an HTTP/1.1 server on 127.0.0.1 (plain, or HTTPS with a
 // given certificate) that records every request and answers through a
@@ -105,6 +107,15 @@ public:
         const auto sockets = server->findChildren<QTcpSocket *>();
         for (QTcpSocket *socket : sockets)
             socket->abort();
+    }
+
+    // Connections a client holds open now.
+    int openConnections() const
+    {
+        const auto sockets = server->findChildren<QTcpSocket *>();
+        return int(std::count_if(sockets.cbegin(), sockets.cend(), [](const QTcpSocket *socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
     }
 
     Handler handler;

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void head();
     void allowed_data();
     void allowed();
+    void keepAlive_data();
+    void keepAlive();
     void replyHead();
 };
 
@@ -431,6 +433,43 @@ void TstDaemonRequest::allowed()
     QCOMPARE(zarn_bridge::allowed(path, body), passes);
 }
 
+void TstDaemonRequest::keepAlive_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("HTTP/1.1") << QByteArray("HTTP/1.1") << QByteArray() << true;
+    QTest::newRow("HTTP/1.1, keep-alive") << QByteArray("HTTP/1.1") << QByteArray("Connection: keep-alive\r\n")
+                                          << true;
+    QTest::newRow("HTTP/1.1, close") << QByteArray("HTTP/1.1") << QByteArray("Connection: close\r\n") << false;
+    QTest::newRow("close in capitals") << QByteArray("HTTP/1.1") << QByteArray("CONNECTION: Close\r\n") << false;
+    QTest::newRow("close among options") << QByteArray("HTTP/1.1") << QByteArray("Connection: TE, close\r\n")
+                                         << false;
+    QTest::newRow("close on a second line")
+        << QByteArray("HTTP/1.1") << QByteArray("Connection: keep-alive\r\nConnection: close\r\n") << false;
+    QTest::newRow("close as part of a word") << QByteArray("HTTP/1.1") << QByteArray("Connection: closed\r\n")
+                                             << true;
+    QTest::newRow("HTTP/1.0") << QByteArray("HTTP/1.0") << QByteArray() << false;
+    QTest::newRow("HTTP/1.0, keep-alive") << QByteArray("HTTP/1.0") << QByteArray("Connection: keep-alive\r\n")
+                                          << false;
+    QTest::newRow("unknown version") << QByteArray("HTTP/2") << QByteArray() << false;
+}
+
+void TstDaemonRequest::keepAlive()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, kept);
+
+    const QByteArray received = "POST /get_info " + version + "\r\nContent-Length: 2\r\n" + headers + "\r\n{}";
+    const RequestHead head = judgeHead(received);
+    QCOMPARE(head.kind, RequestHead::Kind::Complete);
+    QCOMPARE(head.keepAlive, kept);
+    // The option changes nothing else.
+    QCOMPARE(outcome(judgeRequest(received)), forwarded);
+}
+
 void TstDaemonRequest::replyHead()
 {
     QCOMPARE(zarn_bridge::replyHead(200, "application/octet-stream", 3),
@@ -439,6 +478,8 @@ void TstDaemonRequest::replyHead()
     QCOMPARE(zarn_bridge::replyHead(503, "application/json", 0),
              QByteArray("HTTP/1.1 503 Error\r\nContent-Type: application/json\r\nContent-Length: 0\r\n"
                         "Connection: close\r\n\r\n"));
+    QCOMPARE(zarn_bridge::replyHead(200, "application/json", 2, true),
+             QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TstDaemonRequest)

@@ -33,11 +33,37 @@ struct HttpAnswer
 {
     QByteArray raw;
     int status() const { return raw.startsWith("HTTP/1.1 ") ? raw.mid(9, 3).toInt() : 0; }
+    qsizetype contentLength() const
+    {
+        const QByteArray lower = head().toLower();
+        const qsizetype at = lower.indexOf("content-length:");
+        return at < 0 ? -1 : lower.mid(at + 15, lower.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+    }
     QByteArray head() const { return raw.left(raw.indexOf("\r\n\r\n") + 4); }
     QByteArray body() const
     {
         const qsizetype blank = raw.indexOf("\r\n\r\n");
         return blank < 0 ? QByteArray() : raw.mid(blank + 4);
+    }
+    // The answers one after another on a kept connection, each whole by its
+    // Content-Length; a cut one last.
+    QList<HttpAnswer> split() const
+    {
+        QList<HttpAnswer> answers;
+        qsizetype at = 0;
+        while (at < raw.size()) {
+            const qsizetype blank = raw.indexOf("\r\n\r\n", at);
+            const QByteArray head = raw.mid(at, blank < 0 ? -1 : blank - at).toLower();
+            const qsizetype length = head.indexOf("content-length:");
+            if (blank < 0 || length < 0) {
+                answers.append({raw.mid(at)});
+                break;
+            }
+            const qsizetype end = blank + 4 + head.mid(length + 15, head.indexOf('\r', length) - length - 15).trimmed().toLongLong();
+            answers.append({raw.mid(at, end - at)});
+            at = end;
+        }
+        return answers;
     }
 };
 
@@ -77,10 +103,16 @@ QByteArray request(const QByteArray &target, const QByteArray &body, const QByte
         + "\r\n" + extraHeaders + "\r\n" + body;
 }
 
+// A request after whose answer the client lets the connection close.
+QByteArray closingRequest(const QByteArray &target, const QByteArray &body)
+{
+    return request(target, body, "Connection: close\r\n");
+}
+
 QByteArray requestWithHeaderBlock(qsizetype headerBytes, const QByteArray &body)
 {
-    const QByteArray start = "POST /get_height HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nX-Padding: ";
+    const QByteArray start = "POST /get_height HTTP/1.1\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nX-Padding: ";
     return start + QByteArray(headerBytes - start.size(), 'p') + "\r\n\r\n" + body;
 }
 
@@ -169,13 +201,18 @@ private Q_SLOTS:
     void streamedReply();
     void keptConnections_data();
     void keptConnections();
+    void keptConnectionsAtOnce();
+    void keptConnectionExpires();
     void lateReply_data();
     void lateReply();
     void refusals_data();
     void refusals();
     void noUpstream_data();
     void noUpstream();
-    void oneRequestPerConnection();
+    void requestsPerConnection_data();
+    void requestsPerConnection();
+    void keptClientConnection_data();
+    void keptClientConnection();
     void segmentedHeaderBlock_data();
     void segmentedHeaderBlock();
     void badClientsDoNotBlockOthers();
@@ -189,6 +226,7 @@ private Q_SLOTS:
     void newWalletAfterRefusedNode();
     void ownNodeTimeout();
     void connectionLifetime();
+    void endedWithRequestsUnderWay();
 
 private:
     std::shared_ptr<Outcome> post(const QString &path, const QByteArray &body, qint64 limit = 16777216);
@@ -595,7 +633,7 @@ void TstNodeBridge::forwarding()
         QVERIFY(useOwnNode());
     const qsizetype identityReads = node->requests.size();
 
-    const HttpAnswer answer = exchange(request(target, body));
+    const HttpAnswer answer = exchange(closingRequest(target, body));
     QCOMPARE(answer.status(), 200);
     QVERIFY(answer.head().contains("\r\nContent-Type: " + contentType + "\r\n"));
     QVERIFY(answer.head().contains("\r\nContent-Length: " + QByteArray::number(reply.size()) + "\r\n"));
@@ -788,7 +826,7 @@ void TstNodeBridge::serverReplyLimit()
     if (ownNode)
         QVERIFY(useOwnNode());
     Client client(bridge->serverPort());
-    client.send(request("/get_blocks.bin", "q"));
+    client.send(closingRequest("/get_blocks.bin", "q"));
     QVERIFY(client.waitClosed(30000));
     const HttpAnswer answer = client.answer();
     QCOMPARE(answer.status(), status);
@@ -848,7 +886,7 @@ void TstNodeBridge::streamedReply()
     };
     QVERIFY(useOwnNode());
     Client client(bridge->serverPort());
-    client.send(request("/get_blocks.bin", "q"));
+    client.send(closingRequest("/get_blocks.bin", "q"));
     if (withdrawn) {
         QVERIFY(QTest::qWaitFor([&client] { return client.answer().body().size() >= 1000; }, 10000));
         bridge->setLocalEndpoint(QString());
@@ -905,6 +943,55 @@ void TstNodeBridge::keptConnections()
     QCOMPARE(node->connections - before, connections);
     QCOMPARE(node->count(second.toLatin1()), second == u"get_info"_s ? 2 : 1);
     QCOMPARE(gateway->requests.size(), 0);
+}
+
+void TstNodeBridge::keptConnectionsAtOnce()
+{
+    // Requests in flight together each need a connection of their own; the
+    // next burst finds all of them open again.
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, R"({"status":"OK","from":"node"})"};
+        reply.delayMs = 100;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    const int before = node->connections;
+    constexpr int burst = 12;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < burst; ++i)
+            outcomes.push_back(post(u"get_info"_s, "{}"));
+        QVERIFY(QTest::qWaitFor(
+            [&outcomes] { return std::all_of(outcomes.cbegin(), outcomes.cend(), [](const auto &o) { return o->done(); }); },
+            20000));
+        for (const auto &outcome : outcomes)
+            QVERIFY(outcome->body.contains("node"));
+    }
+    QCOMPARE(node->connections - before, burst);
+    QCOMPARE(gateway->requests.size(), 0);
+}
+
+void TstNodeBridge::keptConnectionExpires()
+{
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity")) {
+            answer->close = true; // the identity reads' connections are not the ones watched here
+            return *answer;
+        }
+        return FakeReply{200, R"({"status":"OK","from":"node"})"};
+    };
+    QVERIFY(useOwnNode());
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 20000);
+    const auto first = post(u"get_info"_s, "{}");
+    QVERIFY(QTest::qWaitFor([&first] { return first->done(); }, 10000));
+    QElapsedTimer unused;
+    unused.start();
+    QCOMPARE(node->openConnections(), 1);
+    // Closed by the bridge after 10 s unused, not before.
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 30000);
+    QVERIFY2(unused.elapsed() >= 9500, qPrintable(QString::number(unused.elapsed())));
 }
 
 void TstNodeBridge::lateReply_data()
@@ -1038,14 +1125,148 @@ void TstNodeBridge::noUpstream()
                         "Connection: close\r\n\r\n"));
 }
 
-void TstNodeBridge::oneRequestPerConnection()
+void TstNodeBridge::requestsPerConnection_data()
 {
-    const HttpAnswer answer = exchange(request("/get_height", "{}") + request("/get_info", "{}"));
-    QCOMPARE(answer.status(), 200);
-    QCOMPARE(answer.raw.count("HTTP/1.1"), 1);
-    QTest::qWait(200);
-    QCOMPARE(gateway->requests.size(), 1);
-    QCOMPARE(gateway->requests.first().route, QByteArray("get_height"));
+    QTest::addColumn<bool>("ownNode");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<bool>("kept"); // the connection serves the second request too
+
+    const QByteArray http10 = "POST /get_height HTTP/1.0\r\nContent-Length: 2\r\n\r\n{}";
+    for (const bool ownNode : {false, true}) {
+        const QByteArray route = ownNode ? "own node: " : "gateway: ";
+        QTest::newRow(route + "client asking to close") << ownNode << closingRequest("/get_height", "{}") << false;
+        QTest::newRow(route + "close among other options")
+            << ownNode << request("/get_height", "{}", "Connection: TE, Close\r\n") << false;
+        QTest::newRow(route + "HTTP/1.0") << ownNode << http10 << false;
+        QTest::newRow(route + "HTTP/1.1, kept") << ownNode << request("/get_height", "{}") << true;
+        QTest::newRow(route + "HTTP/1.1, kept by name")
+            << ownNode << request("/get_height", "{}", "Connection: keep-alive\r\n") << true;
+    }
+}
+
+void TstNodeBridge::requestsPerConnection()
+{
+    QFETCH(bool, ownNode);
+    QFETCH(QByteArray, first);
+    QFETCH(bool, kept);
+
+    // The first request's answer is slow, the second's at once: each answer
+    // still follows its own request.
+    const auto answer = [](const FakeRequest &request) {
+        FakeReply reply{200, "{\"status\":\"OK\",\"path\":\"" + request.daemonPath() + "\"}"};
+        if (request.daemonPath() == "get_height")
+            reply.delayMs = 300;
+        return reply;
+    };
+    node->handler = [answer](const FakeRequest &request) {
+        if (auto identity = FakeDaemon::identity(request); identity && request.body.contains("zarn-node-identity"))
+            return *identity;
+        return answer(request);
+    };
+    gateway->handler = [answer](const FakeRequest &request) {
+        FakeReply reply = answer(request);
+        reply.headers = FakeDaemon::identityHeaders();
+        return reply;
+    };
+    if (ownNode)
+        QVERIFY(useOwnNode());
+    FakeDaemon &upstream = ownNode ? *node : *gateway;
+
+    // Both requests in one write: the second waits in the connection until
+    // the first is answered.
+    Client client(bridge->serverPort());
+    client.send(first + closingRequest("/get_info", "{}"));
+    QVERIFY(client.waitClosed());
+    const QList<HttpAnswer> answers = client.answer().split();
+    QCOMPARE(answers.size(), kept ? 2 : 1);
+    QCOMPARE(answers.first().status(), 200);
+    QCOMPARE(answers.first().body(), QByteArray(R"({"status":"OK","path":"get_height"})"));
+    QCOMPARE(answers.first().head().contains("\r\nConnection: close\r\n"), !kept);
+    if (kept) {
+        QCOMPARE(answers.last().status(), 200);
+        QCOMPARE(answers.last().body(), QByteArray(R"({"status":"OK","path":"get_info"})"));
+        QVERIFY(answers.last().head().contains("\r\nConnection: close\r\n"));
+    }
+    QCOMPARE(upstream.count("get_info"), kept ? 1 : 0);
+    QCOMPARE(upstream.count("get_height"), 1);
+}
+
+void TstNodeBridge::keptClientConnection_data()
+{
+    QTest::addColumn<bool>("ownNode");
+    QTest::addColumn<QString>("end"); // how the second answer ends the connection
+
+    for (const bool ownNode : {false, true}) {
+        const QByteArray route = ownNode ? "own node: " : "gateway: ";
+        QTest::newRow(route + "third request after a pause") << ownNode << u"third"_s;
+        QTest::newRow(route + "refusal closes") << ownNode << u"refusal"_s;
+        QTest::newRow(route + "failure closes") << ownNode << u"failure"_s;
+    }
+}
+
+void TstNodeBridge::keptClientConnection()
+{
+    QFETCH(bool, ownNode);
+    QFETCH(QString, end);
+
+    // Block-sized answers go to the client as they arrive from the own node;
+    // the connection serves the next request once one is whole.
+    const QByteArray blocks = allBytes(8192); // 2 MiB
+    const auto answer = [blocks](const FakeRequest &request) {
+        if (request.daemonPath() == "get_blocks.bin")
+            return FakeReply{200, blocks};
+        if (request.daemonPath() == "get_outs.bin")
+            return FakeReply{500, {}};
+        return FakeReply{200, R"({"status":"OK","height":5})"};
+    };
+    node->handler = [answer](const FakeRequest &request) {
+        if (auto identity = FakeDaemon::identity(request); identity && request.body.contains("zarn-node-identity"))
+            return *identity;
+        return answer(request);
+    };
+    gateway->handler = [answer](const FakeRequest &request) {
+        FakeReply reply = answer(request);
+        reply.headers = FakeDaemon::identityHeaders();
+        return reply;
+    };
+    if (ownNode)
+        QVERIFY(useOwnNode());
+
+    Client client(bridge->serverPort());
+    const auto waitAnswers = [&client](int count) {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<HttpAnswer> answers = client.answer().split();
+                return client.closed()
+                    || (answers.size() == count && answers.last().body().size() == answers.last().contentLength());
+            },
+            30000);
+    };
+    client.send(request("/get_blocks.bin", "q"));
+    QVERIFY(waitAnswers(1));
+    QVERIFY(!client.closed());
+    client.send(request("/get_height", "{}"));
+    QVERIFY(waitAnswers(2));
+    QVERIFY(!client.closed());
+
+    if (end == u"third"_s) {
+        client.send(closingRequest("/get_height", "{}"));
+    } else if (end == u"refusal"_s) {
+        client.send(request("/stop_daemon", "{}") + request("/get_height", "{}"));
+    } else {
+        gateway->handler = [](const FakeRequest &) { return FakeReply{500, {}}; };
+        client.send(request("/get_outs.bin", "q") + request("/get_height", "{}"));
+    }
+    QVERIFY(client.waitClosed());
+    const QList<HttpAnswer> answers = client.answer().split();
+    QCOMPARE(answers.size(), 3);
+    QCOMPARE(answers.at(0).status(), 200);
+    QVERIFY(answers.at(0).body() == blocks);
+    QCOMPARE(answers.at(1).body(), QByteArray(R"({"status":"OK","height":5})"));
+    const int status = end == u"third"_s ? 200 : end == u"refusal"_s ? 404 : 503;
+    QCOMPARE(answers.at(2).status(), status);
+    QVERIFY(answers.at(2).head().contains("\r\nConnection: close\r\n"));
+    QCOMPARE((ownNode ? *node : *gateway).count("get_height"), end == u"third"_s ? 2 : 1);
 }
 
 void TstNodeBridge::segmentedHeaderBlock_data()
@@ -1115,7 +1336,7 @@ void TstNodeBridge::badClientsDoNotBlockOthers()
 
     QElapsedTimer clock;
     clock.start();
-    const HttpAnswer answer = exchange(request("/get_height", "{}"));
+    const HttpAnswer answer = exchange(closingRequest("/get_height", "{}"));
     QCOMPARE(answer.status(), 200);
     QVERIFY(clock.elapsed() < 5000);
 
@@ -1129,7 +1350,7 @@ void TstNodeBridge::badClientsDoNotBlockOthers()
     for (const auto &client : clients)
         QVERIFY(client->waitClosed(5000));
     QVERIFY(bridge->start());
-    QCOMPARE(exchange(request("/get_height", "{}")).status(), 200);
+    QCOMPARE(exchange(closingRequest("/get_height", "{}")).status(), 200);
 }
 
 void TstNodeBridge::publicRead_data()
@@ -1371,6 +1592,46 @@ void TstNodeBridge::connectionLifetime()
     QVERIFY(waiting.waitClosed(1000));
     QVERIFY(clock.elapsed() >= 34500);
     QCOMPARE(waiting.answer().raw, QByteArray());
+}
+
+void TstNodeBridge::endedWithRequestsUnderWay()
+{
+    // The node answers only part of each reply, and the gateway nothing:
+    // every request is still under way when the bridge ends.
+    node->handler = [](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, QByteArray(1000, 'p')};
+        reply.announcedLength = 100000;
+        return reply;
+    };
+    gateway->handler = [](const FakeRequest &) {
+        FakeReply reply;
+        reply.silent = true;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    auto calls = std::make_shared<int>(0);
+    for (const bool viaGateway : {false, true})
+        bridge->post(u"get_blocks.bin"_s, "q", 16777216, [calls](const QByteArray &) { ++*calls; }, viaGateway);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const QByteArray &bytes : {request("/get_blocks.bin", "q"), QByteArray("POST /get_info HTTP/1.1\r\n")}) {
+        clients.push_back(std::make_unique<Client>(bridge->serverPort()));
+        clients.back()->send(bytes);
+    }
+    QVERIFY(QTest::qWaitFor([this] { return node->count("get_blocks.bin") == 2 && gateway->requests.size() == 1; },
+                            10000));
+    QVERIFY(QTest::qWaitFor([&clients] { return clients.front()->answer().body().size() == 1000; }, 10000));
+
+    // Ending waits for the facade's thread, which takes every connection
+    // with it; the callbacks never run.
+    bridge.reset();
+    for (const auto &client : clients)
+        QVERIFY(client->waitClosed(5000));
+    QCOMPARE(clients.front()->answer().body().size(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->openConnections(), 0, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(*calls, 0);
 }
 
 QTEST_GUILESS_MAIN(TstNodeBridge)

@@ -1,0 +1,835 @@
+#include "nodebridgeserver.h"
+
+#include "daemonrequest.h"
+#include "noderoute.h"
+#include "nodeexchange.h"
+#include "nodeidentity.h"
+#include "zarnmainnet.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcBridge, "zarn.wallet")
+
+namespace {
+
+constexpr int ownNodeTimeoutMs = 6000;
+constexpr int gatewayTimeoutMs = 24000;
+constexpr int connectionLifetimeMs = 35000;
+// After an accept error the server waits this long before it accepts again:
+// an error that lasts (no descriptors left) must not become a busy loop.
+constexpr int acceptRetryMs = 250;
+// An accept error is logged at most this often.
+constexpr qint64 acceptWarningIntervalMs = 60000;
+constexpr qint64 identityReplyLimit = 16384;
+
+const QByteArray jsonType = QByteArrayLiteral("application/json");
+const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
+
+bool isRawTransaction(const QString &path)
+{
+    return path == QLatin1String("sendrawtransaction") || path == QLatin1String("send_raw_transaction");
+}
+
+// Keeps at most limit + 1 bytes of a reply and gives up on it as soon as it
+// is known to be larger than the limit.
+void limitReply(QNetworkReply *reply, qint64 limit)
+{
+    reply->setReadBufferSize(limit + 1);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
+        bool number = false;
+        const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&number);
+        if (number && announced > limit)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit] {
+        if (reply->bytesAvailable() > limit)
+            reply->abort();
+    });
+}
+
+bool arrivedWhole(QNetworkReply *reply, qint64 limit)
+{
+    return reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
+        && reply->bytesAvailable() <= limit;
+}
+
+// Writes one reply and, unless `keepAlive`, closes the connection; nothing
+// once the client left.
+void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType,
+             bool keepAlive = false)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // A small reply goes out in one write, a large one without copying it.
+    const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size(), keepAlive);
+    if (body.size() <= 4096) {
+        zarn_bridge::writeNow(socket, head + body);
+    } else {
+        zarn_bridge::writeNow(socket, head);
+        zarn_bridge::writeNow(socket, body);
+    }
+    socket->flush();
+    if (!keepAlive)
+        socket->disconnectFromHost();
+}
+
+} // namespace
+
+// One connection of the loopback server.
+struct NodeBridgeServer::Client : std::enable_shared_from_this<NodeBridgeServer::Client>
+{
+    enum class Stage {
+        Head,    // reading the header block
+        Waiting, // a large request, left unread until the budget has room
+        Body,    // reading the body
+        Sent     // answered or forwarded: nothing more is read
+    };
+    ~Client()
+    {
+        if (bridge)
+            bridge->detach(*this);
+    }
+
+    NodeBridgeServer *bridge = nullptr; // null once the server let go of it
+    QPointer<QTcpSocket> socket;
+    // Whatever the connection is doing then, even waiting for the daemon,
+    // it is aborted at this point.
+    QDeadlineTimer endOfLife;
+    bool ended = false; // aborted at its end of life
+    Stage stage = Stage::Head;
+    // The header block, and what came with it; once the head is complete,
+    // only what came after the request (the start of the next one).
+    QByteArray received;
+    zarn_bridge::RequestHead head;
+    QByteArray body;
+    qint64 reserved = 0; // of the large-request budget, by the current request
+    quint64 requests = 0; // dispatched so far on this connection
+};
+
+// One request on its way to the own node or the gateway.
+struct NodeBridgeServer::Forward
+{
+    ~Forward()
+    {
+        // The body is no longer kept for a second try. A kept connection may
+        // have gone on to its next request, whose budget is its own.
+        if (origin && origin->bridge && origin->requests == request)
+            origin->bridge->releaseBudget(*origin);
+    }
+
+    QString path;
+    QByteArray body;
+    qint64 limit = 0;
+    // The route's generation when the request was made: an answer counts
+    // only while it is unchanged.
+    quint64 generation = 0;
+    // The whole reply, or an empty array for every failure; not called for a
+    // reply streamed to `client`.
+    std::function<void(QByteArray)> callback;
+    // Meant for an own node, but sent to the gateway.
+    bool fallback = false;
+    // A request of the loopback server: its client, which an own-node reply
+    // may be streamed to, with this content type.
+    QPointer<QTcpSocket> client;
+    QByteArray contentType;
+    // Keeps the client's place among the server's connections until the
+    // request is over.
+    std::shared_ptr<Client> origin;
+    // Its number among the requests of `origin`.
+    quint64 request = 0;
+    // The client keeps its connection for another request after this one.
+    bool keepClient = false;
+};
+
+NodeBridgeServer::NodeBridgeServer(NodeRoute &route, std::optional<QList<QSslCertificate>> extraCertificates,
+                                   QObject *parent)
+    : QTcpServer(parent)
+    , route(route)
+    , gatewayExtraCertificates(std::move(extraCertificates))
+{
+    localNetwork.setProxy(QNetworkProxy::NoProxy);
+    const QUrl gateway = route.state().gateway;
+    if (QHostAddress(gateway.host()).isLoopback() || gateway.host() == QLatin1String("localhost"))
+        gatewayNetwork.setProxy(QNetworkProxy::NoProxy);
+
+    acceptRetry.setSingleShot(true);
+    acceptRetry.setInterval(acceptRetryMs);
+    connect(&acceptRetry, &QTimer::timeout, this, &NodeBridgeServer::updateAccepting);
+    serveKick.setSingleShot(true);
+    serveKick.setInterval(0);
+    connect(&serveKick, &QTimer::timeout, this, &NodeBridgeServer::serveWaiting);
+    lifetimeTimer.setSingleShot(true);
+    lifetimeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&lifetimeTimer, &QTimer::timeout, this, &NodeBridgeServer::endExpiredConnections);
+    reaper.setSingleShot(true);
+    reaper.setInterval(0);
+    connect(&reaper, &QTimer::timeout, this, [this] {
+        std::vector<NodeExchange *> ended;
+        ended.swap(retired);
+        for (NodeExchange *exchange : ended)
+            delete exchange;
+    });
+}
+
+void NodeBridgeServer::retire(NodeExchange *exchange)
+{
+    // Deleted on the next turn of the event loop, as deleteLater() would,
+    // but without posting an event, which wakes the event loop through a
+    // system call: one fewer for every request.
+    retired.push_back(exchange);
+    if (!reaper.isActive())
+        reaper.start();
+}
+
+NodeBridgeServer::~NodeBridgeServer()
+{
+    // Connections and exchanges outlive this body (they are children); none
+    // of them may reach back into a half-destroyed server.
+    for (Client *client : std::as_const(clients))
+        client->bridge = nullptr;
+    clients.clear();
+    const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
+    for (NodeExchange *exchange : exchanges) {
+        exchange->disconnect(this);
+        delete exchange;
+    }
+    // The managers delete their replies after this body has run; none of
+    // them may call back into a half-destroyed server.
+    for (QNetworkAccessManager *network : {&gatewayNetwork, &localNetwork}) {
+        const auto replies = network->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies)
+            reply->disconnect(this);
+    }
+}
+
+QNetworkRequest NodeBridgeServer::peerRequest(const QUrl &base, const QString &path, bool local) const
+{
+    QUrl url = base;
+    if (local) {
+        url.setPath(QLatin1Char('/') + path);
+        url.setQuery(QString());
+    } else {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("route"), path);
+        url.setQuery(query);
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(local ? ownNodeTimeoutMs : gatewayTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Cache-Control", "no-cache, no-store");
+    // Only status 200 counts, so a redirect is a failure, never followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!local)
+        request.setSslConfiguration(gatewayConfiguration());
+    return request;
+}
+
+// Made on the first gateway request, not at start-up: naming any CA turns
+// off the on-demand loading of the system's, so they are named too, and
+// reading them takes a tenth of a second.
+const QSslConfiguration &NodeBridgeServer::gatewayConfiguration() const
+{
+    if (!gatewayTls) {
+        if (!gatewayExtraCertificates)
+            gatewayExtraCertificates = zarn_mainnet::extraCertificates();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        if (!gatewayExtraCertificates->isEmpty()) {
+            static const QList<QSslCertificate> systemCertificates = QSslConfiguration::systemCaCertificates();
+            configuration.setCaCertificates(systemCertificates + *gatewayExtraCertificates);
+        }
+        gatewayTls = configuration;
+    }
+    return *gatewayTls;
+}
+
+void NodeBridgeServer::routeMoved()
+{
+    ownNodeConnections.clear();
+    Q_EMIT moved();
+}
+
+void NodeBridgeServer::checkIdentity(const QUrl &candidate, quint64 generation)
+{
+    // A failed step ends the check: requests stay on the gateway until the
+    // next endpoint is offered, and whoever waits for the check's end (a new
+    // wallet's height) hears of it at once. identityRead() calls back only
+    // while the route is the one the check began on.
+    const auto refuse = [this, candidate, generation] {
+        if (route.refuse(candidate, generation))
+            Q_EMIT refused(generation);
+    };
+    identityRead(candidate, generation, QStringLiteral("get_info"), {},
+                 [this, candidate, generation, refuse](QJsonObject info) {
+                     if (!zarn_bridge::nodeInfoMatches(info)) {
+                         refuse();
+                         return;
+                     }
+                     const QJsonObject params{{QStringLiteral("height"), 0}};
+                     identityRead(candidate, generation, QStringLiteral("get_block_header_by_height"), params,
+                                  [this, candidate, generation, refuse](QJsonObject block) {
+                                      if (!zarn_bridge::genesisHeaderMatches(
+                                              block.value(QLatin1String("block_header")).toObject())) {
+                                          refuse();
+                                          return;
+                                      }
+                                      if (route.verify(candidate, generation))
+                                          Q_EMIT verified();
+                                  });
+                 });
+}
+
+void NodeBridgeServer::identityRead(const QUrl &endpoint, quint64 generation, const QString &method,
+                              const QJsonObject &params, std::function<void(QJsonObject)> callback)
+{
+    QNetworkRequest request = peerRequest(endpoint, QStringLiteral("json_rpc"), true);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
+    const QJsonObject envelope{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), QStringLiteral("zarn-node-identity")},
+        {QStringLiteral("method"), method},
+        {QStringLiteral("params"), params},
+    };
+    QNetworkReply *reply = localNetwork.post(request, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    limitReply(reply, identityReplyLimit);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, callback = std::move(callback)] {
+        reply->deleteLater();
+        if (generation != route.generation())
+            return;
+        QJsonObject answer;
+        if (arrivedWhole(reply, identityReplyLimit))
+            answer = QJsonDocument::fromJson(reply->readAll()).object();
+        if (answer.contains(QLatin1String("error"))) {
+            callback({});
+            return;
+        }
+        const QJsonObject result = answer.value(QLatin1String("result")).toObject();
+        callback(result.value(QLatin1String("status")).toString() == QLatin1String("OK") ? result : QJsonObject());
+    });
+}
+
+void NodeBridgeServer::post(const QString &path, const QByteArray &body, qint64 limit, quint64 generation,
+                            bool viaGateway, std::function<void(QByteArray)> callback)
+{
+    auto request = std::make_shared<Forward>();
+    request->path = path;
+    request->body = body;
+    request->limit = limit;
+    request->generation = generation;
+    request->callback = std::move(callback);
+    forward(std::move(request), viaGateway);
+}
+
+void NodeBridgeServer::forward(std::shared_ptr<Forward> request, bool viaGateway)
+{
+    const NodeRoute::State now = route.state();
+    if (now.generation != request->generation) {
+        QTimer::singleShot(0, this, [request] { request->callback({}); });
+        return;
+    }
+    if (!viaGateway && !now.active.isEmpty()) {
+        forwardToOwnNode(std::move(request), now.active);
+        return;
+    }
+    if (!now.candidate.isEmpty())
+        request->fallback = true;
+    if (now.gateway.isEmpty()) {
+        QTimer::singleShot(0, this, [request] { request->callback({}); });
+        return;
+    }
+    forwardToGateway(std::move(request), now.gateway);
+}
+
+void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const QUrl &endpoint)
+{
+    const QByteArray contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    // A raw transaction goes over a connection of its own: a kept one the
+    // node has closed meanwhile would make it be sent a second time.
+    auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path.toLatin1(), contentType,
+                                      request->body, request->limit, ownNodeTimeoutMs,
+                                      isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
+    connect(exchange, &NodeExchange::headReceived, this, [this, exchange, request] {
+        // Status and length passed: a client of the server gets the body as
+        // it arrives, with the node's length as its own. Not a raw
+        // transaction, whose answer is read here, nor an empty body, which
+        // the client is told of as a failure.
+        if (request->generation != route.generation() || !request->client || isRawTransaction(request->path)
+            || exchange->contentLength() <= 0 || request->client->state() != QAbstractSocket::ConnectedState)
+            return;
+        exchange->streamTo(request->client,
+                           zarn_bridge::replyHead(200, request->contentType, exchange->contentLength(),
+                                                  request->keepClient),
+                           request->keepClient);
+    });
+    connect(exchange, &NodeExchange::finished, this, [this, exchange, request](bool complete) {
+        retire(exchange);
+        const bool current = request->generation == route.generation();
+        if (complete && current)
+            served(true, false);
+        // A streamed body reached the client whole, or the client lost its
+        // connection: once bytes went out, nothing can be tried again.
+        if (exchange->streaming()) {
+            if (complete && request->keepClient && request->origin)
+                nextRequest(*request->origin);
+            return;
+        }
+        if (!current) {
+            request->callback({});
+            return;
+        }
+        if (complete) {
+            const QByteArray data = exchange->body();
+            if (isRawTransaction(request->path)
+                && QJsonDocument::fromJson(data).object().value(QLatin1String("status")).toString()
+                    == QLatin1String("OK"))
+                Q_EMIT transactionQueued();
+            request->callback(data);
+            return;
+        }
+        // A raw transaction is never sent to a second place.
+        if (!isRawTransaction(request->path)) {
+            qCWarning(lcBridge).noquote() << "The own node did not answer" << request->path << "- asking the gateway";
+            request->fallback = true;
+            forward(request, true);
+            return;
+        }
+        request->callback({});
+    });
+    // What the old route still sends is no answer on the new one: a stream
+    // under way is cut, and the client sees its connection fail.
+    connect(this, &NodeBridgeServer::moved, exchange, [exchange] {
+        if (exchange->streaming())
+            exchange->abort();
+    });
+}
+
+void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const QUrl &gateway)
+{
+    QNetworkRequest outgoing = peerRequest(gateway, request->path, false);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader,
+                       request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
+    QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
+    limitReply(reply, request->limit);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
+        reply->deleteLater();
+        if (request->generation != route.generation()) {
+            request->callback({});
+            return;
+        }
+        const bool succeeded = arrivedWhole(reply, request->limit)
+            && zarn_bridge::gatewayHeadersMatch(reply->rawHeader("X-ZARN-Genesis"), reply->rawHeader("X-ZARN-Rules"),
+                                                reply->rawHeader("X-ZARN-Staking-Height"));
+        if (succeeded)
+            served(false, request->fallback);
+        request->callback(succeeded ? reply->readAll() : QByteArray());
+    });
+}
+
+bool NodeBridgeServer::start()
+{
+    if (isListening())
+        return true;
+    if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
+        return false;
+    // The server accepts by itself. Qt's own accepting takes an accept that
+    // fails for want of descriptors (EMFILE) for a passing error and tries
+    // again at once, a busy loop for as long as the shortage lasts; and it
+    // accepts everything queued, where the server has to stop at its bound
+    // and leave the rest in the kernel's backlog.
+    pauseAccepting();
+    acceptNotifier = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &NodeBridgeServer::acceptConnections);
+    acceptPaused = false;
+    return true;
+}
+
+void NodeBridgeServer::stop()
+{
+    acceptNotifier.reset();
+    acceptRetry.stop();
+    acceptPaused = false;
+    close();
+    const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *socket : sockets) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void NodeBridgeServer::acceptConnections()
+{
+    // At most a bound's worth per turn of the event loop, so that a flood of
+    // connections cannot hold up everything else.
+    for (int taken = 0; taken < zarn_bridge::connectionLimit; ++taken) {
+        const bool full = clients.size() >= zarn_bridge::connectionLimit;
+        if (full && !idleClient()) {
+            // Every connection holds a whole request: the rest wait in the
+            // kernel's backlog until one ends.
+            setAccepting(false);
+            return;
+        }
+        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                descriptorsShort = false;
+            else
+                acceptFailed(errno);
+            return;
+        }
+        if (full)
+            evictIdleClient();
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
+            continue;
+        }
+        attach(socket);
+    }
+}
+
+void NodeBridgeServer::acceptFailed(int error)
+{
+    if (!acceptWarned.isValid() || acceptWarned.hasExpired(acceptWarningIntervalMs)) {
+        qCWarning(lcBridge) << "The daemon facade cannot accept a connection:" << std::strerror(error);
+        acceptWarned.start();
+    }
+    // The connection stays queued and the listening socket readable, so a
+    // try at once would fail the same way, again and again. Out of
+    // descriptors, the oldest idle client gives up its own, and accepting
+    // goes on: each round costs an idle connection, so it cannot spin.
+    // Otherwise the next try waits a while.
+    if (error == EMFILE || error == ENFILE) {
+        descriptorsShort = true;
+        if (evictIdleClient())
+            return;
+    }
+    setAccepting(false);
+    acceptRetry.start();
+}
+
+void NodeBridgeServer::setAccepting(bool accepting)
+{
+    if (acceptNotifier)
+        acceptNotifier->setEnabled(accepting);
+    acceptPaused = !accepting;
+}
+
+void NodeBridgeServer::updateAccepting()
+{
+    if (!acceptPaused || !acceptNotifier || acceptRetry.isActive())
+        return;
+    if (clients.size() >= zarn_bridge::connectionLimit && !idleClient())
+        return;
+    setAccepting(true);
+}
+
+void NodeBridgeServer::attach(QTcpSocket *socket)
+{
+    auto client = std::make_shared<Client>();
+    client->bridge = this;
+    client->socket = socket;
+    clients.append(client.get());
+
+    // Enough to decide on any header block, and no more.
+    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // Connections come in order, so the first one in the list whose life
+    // has not ended is the next to end.
+    client->endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
+    if (!lifetimeTimer.isActive())
+        lifetimeTimer.start(connectionLifetimeMs);
+    // The connection owns its client; a request being forwarded holds it
+    // too, until it is over.
+    connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+
+    // The wallet RPC child writes its request as soon as it is connected,
+    // so it is usually there by now: taken at once, it saves a turn of the
+    // event loop. Nothing is in the socket's own buffer yet, so these bytes
+    // come first. At most what the socket's buffer would hold.
+    acceptScratch.resize(zarn_bridge::headerLimit + 4);
+    const ssize_t got = ::recv(int(socket->socketDescriptor()), acceptScratch.data(), size_t(acceptScratch.size()),
+                               MSG_DONTWAIT);
+    if (got > 0) {
+        client->received = acceptScratch.first(got);
+        readRequest(*client);
+    }
+}
+
+void NodeBridgeServer::served(bool ownNode, bool fallback)
+{
+    QMutexLocker lock(&servedMutex);
+    const bool first = servedQueue.empty();
+    servedQueue.push_back({ownNode, fallback, QDateTime::currentMSecsSinceEpoch()});
+    lock.unlock();
+    // One signal for however many come before the GUI thread takes them.
+    if (first)
+        Q_EMIT requestsServed();
+}
+
+std::vector<NodeBridgeServer::Served> NodeBridgeServer::takeServed()
+{
+    QMutexLocker lock(&servedMutex);
+    std::vector<Served> taken;
+    taken.swap(servedQueue);
+    return taken;
+}
+
+void NodeBridgeServer::readRequest(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    if (!client.bridge || !socket)
+        return;
+    if (client.stage == Client::Stage::Head) {
+        client.received += socket->readAll();
+        const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(client.received);
+        if (head.kind == zarn_bridge::RequestHead::Kind::NeedMore)
+            return;
+        if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
+            client.stage = Client::Stage::Sent;
+            client.received.clear();
+            socket->setReadBufferSize(1);
+            respond(socket, head.status, {}, jsonType);
+            return;
+        }
+        client.head = head;
+        // The bytes after the header block start the body: at most one
+        // header block's worth, the socket held no more. Any after the body
+        // start the next request.
+        client.body = client.received.mid(head.bodyOffset, head.contentLength);
+        client.received = client.received.size() > head.total() ? client.received.mid(head.total()) : QByteArray();
+        client.stage = Client::Stage::Body;
+        if (head.total() > zarn_bridge::smallRequestLimit && !reserveBudget(client)) {
+            client.stage = Client::Stage::Waiting;
+            socket->setReadBufferSize(1);
+            return;
+        }
+        client.body.reserve(head.contentLength);
+    }
+    if (client.stage != Client::Stage::Body)
+        return;
+
+    // Straight from the socket's buffer to the body's place.
+    const qsizetype have = client.body.size();
+    const qint64 take = qMin<qint64>(socket->bytesAvailable(), client.head.contentLength - have);
+    if (take > 0) {
+        client.body.resize(have + take);
+        client.body.resize(have + socket->read(client.body.data() + have, take));
+    }
+    const qint64 missing = client.head.contentLength - client.body.size();
+    if (missing > 0) {
+        // Bytes after the body stay in the kernel.
+        socket->setReadBufferSize(qMin(missing, zarn_bridge::bodyReadPiece));
+        return;
+    }
+    dispatch(client);
+}
+
+void NodeBridgeServer::dispatch(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    client.stage = Client::Stage::Sent;
+    ++client.requests;
+    // One request at a time: what follows it stays unread until it has been
+    // answered, and for good unless the client keeps the connection.
+    socket->setReadBufferSize(1);
+    const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
+    client.body = QByteArray();
+    if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
+        releaseBudget(client);
+        respond(socket, verdict.status, {}, jsonType);
+        return;
+    }
+
+    // Out of descriptors, an idle client also gives way to the connection
+    // this request may need to the node.
+    if (descriptorsShort)
+        evictIdleClient();
+    auto request = std::make_shared<Forward>();
+    request->path = QString::fromLatin1(verdict.path);
+    request->body = verdict.body;
+    request->limit = zarn_bridge::forwardReplyLimit;
+    request->generation = route.generation();
+    request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    request->client = socket;
+    request->origin = client.shared_from_this();
+    request->request = client.requests;
+    // A failed request closes the connection all the same: the client starts
+    // afresh, on a new one.
+    request->keepClient = client.head.keepAlive;
+    request->callback = [this, origin = std::weak_ptr<Client>(request->origin), client = QPointer<QTcpSocket>(socket),
+                         contentType = request->contentType, keep = request->keepClient](const QByteArray &reply) {
+        if (!client)
+            return;
+        if (reply.isEmpty()) {
+            respond(client, 503, {}, jsonType);
+            return;
+        }
+        respond(client, 200, reply, contentType, keep);
+        if (const std::shared_ptr<Client> kept = origin.lock(); kept && keep)
+            nextRequest(*kept);
+    };
+    forward(std::move(request), false);
+}
+
+void NodeBridgeServer::nextRequest(Client &client)
+{
+    QTcpSocket *socket = client.socket;
+    if (client.bridge != this || !socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    releaseBudget(client);
+    client.stage = Client::Stage::Head;
+    client.head = {};
+    client.body = QByteArray();
+    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
+    // A new life for the next request, counted from the end of this one.
+    // The list stays in the order the connections' lives end.
+    client.ended = false;
+    client.endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
+    clients.removeOne(&client);
+    clients.append(&client);
+    if (!lifetimeTimer.isActive())
+        lifetimeTimer.start(connectionLifetimeMs);
+    if (!client.received.isEmpty() || socket->bytesAvailable() > 0)
+        readRequest(client);
+}
+
+void NodeBridgeServer::endExpiredConnections()
+{
+    // Aborting may end a forwarded request and so change the list: the
+    // sockets to end are gathered first.
+    QList<QPointer<QTcpSocket>> expired;
+    qint64 next = -1;
+    for (Client *client : std::as_const(clients)) {
+        if (client->ended || !client->socket)
+            continue;
+        if (client->endOfLife.hasExpired()) {
+            client->ended = true;
+            expired.append(client->socket);
+        } else if (next < 0) {
+            next = client->endOfLife.remainingTime();
+        }
+    }
+    for (const QPointer<QTcpSocket> &socket : std::as_const(expired)) {
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    if (next >= 0 && !lifetimeTimer.isActive())
+        lifetimeTimer.start(next);
+}
+
+NodeBridgeServer::Client *NodeBridgeServer::idleClient() const
+{
+    // The oldest connection that has not sent its whole header block, else
+    // the oldest whose request is still arriving. The wallet RPC child writes
+    // each request as soon as it is connected, so its connections leave
+    // these stages at once, while a client that holds a connection idle
+    // stays in them and is the first to go. A request that has arrived whole
+    // is never dropped.
+    Client *idlest = nullptr;
+    for (Client *client : clients) {
+        if (client->stage == Client::Stage::Head)
+            return client;
+        if (!idlest && client->stage != Client::Stage::Sent)
+            idlest = client;
+    }
+    return idlest;
+}
+
+bool NodeBridgeServer::evictIdleClient()
+{
+    Client *victim = idleClient();
+    if (!victim)
+        return false;
+    const QPointer<QTcpSocket> socket = victim->socket;
+    detach(*victim);
+    if (socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    return true;
+}
+
+bool NodeBridgeServer::reserveBudget(Client &client)
+{
+    // The body's own buffer, and what the socket may hold of it on the way.
+    const qint64 size = client.head.contentLength + qMin(client.head.contentLength, zarn_bridge::bodyReadPiece);
+    if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
+        return false;
+    largeRequestBytes += size;
+    client.reserved = size;
+    return true;
+}
+
+void NodeBridgeServer::releaseBudget(Client &client)
+{
+    if (client.reserved == 0)
+        return;
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridgeServer::detach(Client &client)
+{
+    if (client.bridge != this)
+        return;
+    client.bridge = nullptr;
+    clients.removeOne(&client);
+    largeRequestBytes -= client.reserved;
+    client.reserved = 0;
+    kickWaiting();
+}
+
+void NodeBridgeServer::kickWaiting()
+{
+    // Only when something waits: a request for budget, a connection for a
+    // place, or accepting for its pause to end.
+    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const Client *client) {
+        return client->stage == Client::Stage::Waiting;
+    });
+    if (waiting || acceptPaused)
+        serveKick.start();
+}
+
+void NodeBridgeServer::serveWaiting()
+{
+    // Budget goes to waiting requests in the order they came; the first that
+    // does not fit holds back the rest, so that no large request is passed
+    // over for good by smaller ones.
+    std::vector<std::shared_ptr<Client>> waiting;
+    for (Client *client : std::as_const(clients)) {
+        if (client->stage == Client::Stage::Waiting)
+            waiting.push_back(client->shared_from_this());
+    }
+    for (const std::shared_ptr<Client> &client : waiting) {
+        if (!client->bridge || !reserveBudget(*client))
+            break;
+        client->stage = Client::Stage::Body;
+        client->body.reserve(client->head.contentLength);
+        readRequest(*client);
+    }
+    updateAccepting();
+}
