@@ -17,9 +17,25 @@ set(ZARN_TEST_ENV
     "ZARN_LOCALNET_NETWORK=${CMAKE_BINARY_DIR}/localnet/network.json"
     "ZARN_WALLET_RPC=${ZARN_LOCALNET_WALLET_RPC}")
 
+# Tests that listen on the build's fixed loopback ports (RESOURCE_LOCK names
+# the ports) run each in a network of its own where the machine allows it,
+# side by side; elsewhere CTest runs them one after another.
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fresh-home --probe-own-network
+    RESULT_VARIABLE _zarn_own_network_probe OUTPUT_QUIET ERROR_QUIET)
+if(_zarn_own_network_probe EQUAL 0)
+    set(ZARN_TEST_OWN_NETWORK ON)
+else()
+    set(ZARN_TEST_OWN_NETWORK OFF)
+    message(STATUS "Tests on the fixed loopback ports run one after another: no network namespace here")
+endif()
+
 function(zarn_register_test name)
     cmake_parse_arguments(ARG "" "" "COMMAND;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
     set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+    if(ARG_RESOURCE_LOCK AND ZARN_TEST_OWN_NETWORK)
+        list(APPEND ARG_ENVIRONMENT "ZARN_TEST_OWN_NETWORK=1")
+        set(ARG_RESOURCE_LOCK "")
+    endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${ZARN_TEST_ENV} ${ARG_ENVIRONMENT}
                 "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"

@@ -4,6 +4,7 @@ test's exit status on, and takes the test down with it when it is killed."""
 
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -92,6 +93,29 @@ with tempfile.TemporaryDirectory() as scratch:
 ignored = int(run.stdout.split()[1], 16) if run.stdout else -1
 check("signal defaults", ignored >= 0 and not ignored & ((1 << (signal.SIGPIPE - 1)) | (1 << (signal.SIGXFSZ - 1))),
       run.stdout.strip())
+
+# A test given a network of its own listens on a loopback port that another
+# program holds outside, keeps its user id, and leaves nothing behind.
+if subprocess.run([LAUNCHER, "--probe-own-network"]).returncode == 0:
+    with socket.socket() as held, tempfile.TemporaryDirectory() as scratch:
+        held.bind(("127.0.0.1", 0))
+        held.listen()
+        port = held.getsockname()[1]
+        script = ("import os, socket\n"
+                  "s = socket.socket(); s.bind(('127.0.0.1', %d)); s.listen()\n"
+                  "socket.create_connection(('127.0.0.1', %d), timeout=5).close()\n"
+                  "print(os.getuid(), os.getgid())\n" % (port, port))
+        run = subprocess.run([LAUNCHER, os.path.join(scratch, "home"), sys.executable, "-c", script],
+                             env=dict(os.environ, ZARN_TEST_OWN_NETWORK="1"), capture_output=True, text=True,
+                             timeout=DEADLINE)
+        check("own network: the held port is free inside", run.returncode == 0, run.stderr.strip())
+        check("own network: same user", run.stdout.split() == [str(os.getuid()), str(os.getgid())], run.stdout)
+        run = subprocess.run([LAUNCHER, os.path.join(scratch, "home"), "sh", "-c", "echo ${ZARN_TEST_OWN_NETWORK:-unset}"],
+                             env=dict(os.environ, ZARN_TEST_OWN_NETWORK="1"), capture_output=True, text=True,
+                             timeout=DEADLINE)
+        check("own network: the switch is not passed on", run.stdout.strip() == "unset", run.stdout)
+else:
+    print("SKIP   own network: this machine allows no network namespace")
 
 print("%d passed, %d failed" % (len(passed), len(failures)))
 sys.exit(1 if failures else 0)
