@@ -36,11 +36,17 @@ function(zarn_register_test name)
         list(APPEND ARG_ENVIRONMENT "ZARN_TEST_OWN_NETWORK=1")
         set(ARG_RESOURCE_LOCK "")
     endif()
+    # The launcher runs on the stand-ins' interpreter itself, not through a
+    # version manager's shim, which costs every test and stand-in a start.
+    set(launcher ${CMAKE_SOURCE_DIR}/scripts/fresh-home)
+    if(ZARN_LOCALNET_PYTHON)
+        set(launcher ${ZARN_LOCALNET_PYTHON} ${launcher})
+    endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${ZARN_TEST_ENV} ${ARG_ENVIRONMENT}
                 "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
                 "XDG_CACHE_HOME=${home}/.cache" "XDG_RUNTIME_DIR=${home}/.run"
-                ${CMAKE_SOURCE_DIR}/scripts/fresh-home ${home} ${ARG_COMMAND})
+                ${launcher} ${home} ${ARG_COMMAND})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

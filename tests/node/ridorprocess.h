@@ -6,6 +6,8 @@
 // ZARN_SOURCE_DIR, the build's network file in ZARN_LOCALNET_NETWORK and
 // best the build's interpreter in ZARN_LOCALNET_PYTHON.
 
+#include "noderules.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -173,41 +175,11 @@ public:
     bool up = false;
 
 private:
+    // The node stand-in with the launch line the node host gives a daemon.
     QStringList arguments() const
     {
-        const QString data = dir.path();
-        return { QStringLiteral("-S"),
-            QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor"),
-            QStringLiteral("--offline"),
-            QStringLiteral("--non-interactive"),
-            QStringLiteral("--data-dir"),
-            data,
-            QStringLiteral("--p2p-bind-ip"),
-            QStringLiteral("127.0.0.1"),
-            QStringLiteral("--p2p-bind-port"),
-            QString::number(freeLoopbackPort()),
-            QStringLiteral("--rpc-bind-ip"),
-            QStringLiteral("127.0.0.1"),
-            QStringLiteral("--rpc-bind-port"),
-            QString::number(rpcPort),
-            QStringLiteral("--rpc-ssl"),
-            QStringLiteral("disabled"),
-            QStringLiteral("--no-zmq"),
-            QStringLiteral("--zmq-rpc-bind-ip"),
-            QStringLiteral("127.0.0.1"),
-            QStringLiteral("--zmq-rpc-bind-port"),
-            QString::number(freeLoopbackPort()),
-            QStringLiteral("--disable-dns-checkpoints"),
-            QStringLiteral("--check-updates"),
-            QStringLiteral("disabled"),
-            QStringLiteral("--max-concurrency"),
-            QStringLiteral("2"),
-            QStringLiteral("--log-file"),
-            data + QStringLiteral("/zarn.log"),
-            QStringLiteral("--max-log-file-size"),
-            QStringLiteral("5000000"),
-            QStringLiteral("--max-log-files"),
-            QStringLiteral("2") };
+        return QStringList { QStringLiteral("-S"), QStringLiteral(ZARN_SOURCE_DIR "/localnet/ridor") }
+            + zarn_node::launchArguments(dir.path(), freeLoopbackPort(), rpcPort, freeLoopbackPort());
     }
 
     QTemporaryDir dir;

@@ -231,6 +231,10 @@ private Q_SLOTS:
 private:
     std::shared_ptr<Outcome> post(const QString &path, const QByteArray &body, qint64 limit = 16777216);
     bool useOwnNode();
+    // The own node and the gateway both answer with `answer`, each as a
+    // right one of its kind would (the node passes its identity check, the
+    // gateway sends its identity headers).
+    void answerOnBothRoutes(const std::function<FakeReply(const FakeRequest &)> &answer);
     HttpAnswer exchange(const QByteArray &bytes);
 
     QTemporaryDir certificates;
@@ -297,6 +301,20 @@ std::shared_ptr<Outcome> TstNodeBridge::post(const QString &path, const QByteArr
         outcome->body = reply;
     });
     return outcome;
+}
+
+void TstNodeBridge::answerOnBothRoutes(const std::function<FakeReply(const FakeRequest &)> &answer)
+{
+    node->handler = [answer](const FakeRequest &request) {
+        if (auto identity = FakeDaemon::identity(request); identity && request.body.contains("zarn-node-identity"))
+            return *identity;
+        return answer(request);
+    };
+    gateway->handler = [answer](const FakeRequest &request) {
+        FakeReply reply = answer(request);
+        reply.headers = FakeDaemon::identityHeaders();
+        return reply;
+    };
 }
 
 bool TstNodeBridge::useOwnNode()
@@ -1158,16 +1176,7 @@ void TstNodeBridge::requestsPerConnection()
             reply.delayMs = 300;
         return reply;
     };
-    node->handler = [answer](const FakeRequest &request) {
-        if (auto identity = FakeDaemon::identity(request); identity && request.body.contains("zarn-node-identity"))
-            return *identity;
-        return answer(request);
-    };
-    gateway->handler = [answer](const FakeRequest &request) {
-        FakeReply reply = answer(request);
-        reply.headers = FakeDaemon::identityHeaders();
-        return reply;
-    };
+    answerOnBothRoutes(answer);
     if (ownNode)
         QVERIFY(useOwnNode());
     FakeDaemon &upstream = ownNode ? *node : *gateway;
@@ -1219,16 +1228,7 @@ void TstNodeBridge::keptClientConnection()
             return FakeReply{500, {}};
         return FakeReply{200, R"({"status":"OK","height":5})"};
     };
-    node->handler = [answer](const FakeRequest &request) {
-        if (auto identity = FakeDaemon::identity(request); identity && request.body.contains("zarn-node-identity"))
-            return *identity;
-        return answer(request);
-    };
-    gateway->handler = [answer](const FakeRequest &request) {
-        FakeReply reply = answer(request);
-        reply.headers = FakeDaemon::identityHeaders();
-        return reply;
-    };
+    answerOnBothRoutes(answer);
     if (ownNode)
         QVERIFY(useOwnNode());
 
