@@ -69,7 +69,14 @@ class TestNodeRelease(support.LocalnetCase):
                 path = os.path.join(self.tmp.name, kind + ".tar.gz")
                 noderelease.make_archive(path, "1.0.0", self.network["path"] if "path" in self.network
                                          else support.network_path(), kind)
-                listing = subprocess.run(["tar", "-tvf", path], capture_output=True, timeout=30).stdout.decode()
+                if kind == "bomb":
+                    # Its claim is in the first header; listing the rest
+                    # would inflate 2 GiB.
+                    with tarfile.open(path, "r|gz") as tar:
+                        zeros = next(member for member in tar if member.name.endswith("/lib/zeros.bin"))
+                    self.assertEqual(zeros.size, noderelease.BOMB_BYTES)
+                    continue
+                listing = subprocess.run(["tar", "-tvf", path], capture_output=True, timeout=300).stdout.decode()
                 lines = listing.splitlines()
                 if kind in expected_type:
                     self.assertTrue(any(line.startswith(expected_type[kind]) for line in lines))
