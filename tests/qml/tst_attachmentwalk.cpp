@@ -765,11 +765,8 @@ private Q_SLOTS:
             QSKIP("needs the payment of payWithMessageAndClip");
         PulseServer receiverSound;
         QVERIFY(receiverSound.start(receiverHome, pulseConfig));
-        const Outcome terminated = runAndSignal(
-            { u"--scenario"_s, u"received-terminated"_s, pictures, scratch.path(), QString::number(daemonPort) },
-            receiverHome,
-            u"clip "_s,
-            SIGTERM);
+        const Outcome terminated
+            = runAndSignal(scenarioArguments(u"received-terminated"_s), receiverHome, u"clip "_s, SIGTERM);
         const QStringList clips = valueAfter(terminated.lines, u"clip"_s).split(u' ', Qt::SkipEmptyParts);
         QVERIFY2(clips.size() == 1, qPrintable(terminated.all));
         QVERIFY2(terminated.lines.contains(u"exit 0"_s), qPrintable(terminated.all));
@@ -777,19 +774,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QFileInfo(clips.first()).absolutePath()));
         const QStringList children = valueAfter(terminated.lines, u"children"_s).split(u' ', Qt::SkipEmptyParts);
         QVERIFY2(!children.isEmpty(), "the wallet RPC child runs while the clip plays");
-        for (const QString &pid : children) {
-            // Gone, or at most a zombie that nobody reaped yet.
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                [&pid] {
-                    QFile stat(u"/proc/"_s + pid + u"/stat"_s);
-                    if (!stat.open(QIODevice::ReadOnly))
-                        return true;
-                    const QByteArray line = stat.readAll();
-                    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-                }(),
-                qPrintable(u"process %1 is still running"_s.arg(pid)),
-                30000);
-        }
+        verifyEnded(children);
     }
 
     // The same with B's own node running: the daemon ends with the program
