@@ -1,5 +1,6 @@
 #include "nodebridge.h"
 
+#include "epolldispatcher.h"
 #include "nodebridgeserver.h"
 #include "nodeidentity.h"
 #include "zarnmainnet.h"
@@ -47,6 +48,9 @@ NodeBridge::NodeBridge(const QUrl &gateway, const QList<QSslCertificate> &extraC
 void NodeBridge::init(std::optional<QList<QSslCertificate>> extraCertificates)
 {
     thread.setObjectName(QStringLiteral("zarn-facade"));
+    // The thread watches every client's and every own-node connection; its
+    // turns cost what is ready, not what is open.
+    thread.setEventDispatcher(new EpollDispatcher);
     // Made on the facade's thread, so that its sockets, timers and network
     // managers belong to that thread from the start.
     auto *anchor = new QObject;

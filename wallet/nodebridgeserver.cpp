@@ -38,6 +38,8 @@ constexpr int acceptRetryMs = 250;
 // An accept error is logged at most this often.
 constexpr qint64 acceptWarningIntervalMs = 60000;
 constexpr qint64 identityReplyLimit = 16384;
+// Answered requests are told to the GUI thread at most this often.
+constexpr qint64 servedNoticeMs = 50;
 
 const QByteArray jsonType = QByteArrayLiteral("application/json");
 const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
@@ -179,6 +181,8 @@ NodeBridgeServer::NodeBridgeServer(NodeRoute &route, std::optional<QList<QSslCer
     lifetimeTimer.setSingleShot(true);
     lifetimeTimer.setTimerType(Qt::PreciseTimer);
     connect(&lifetimeTimer, &QTimer::timeout, this, &NodeBridgeServer::endExpiredConnections);
+    servedNotice.setSingleShot(true);
+    connect(&servedNotice, &QTimer::timeout, this, &NodeBridgeServer::noticeServed);
     reaper.setSingleShot(true);
     reaper.setInterval(0);
     connect(&reaper, &QTimer::timeout, this, [this] {
@@ -582,9 +586,22 @@ void NodeBridgeServer::served(bool ownNode, bool fallback)
     const bool first = servedQueue.empty();
     servedQueue.push_back({ownNode, fallback, QDateTime::currentMSecsSinceEpoch()});
     lock.unlock();
-    // One signal for however many come before the GUI thread takes them.
-    if (first)
-        Q_EMIT requestsServed();
+    // One signal for however many come before the GUI thread takes them, and
+    // at most one every servedNoticeMs while requests keep coming: each signal
+    // wakes the GUI thread.
+    if (!first || servedNotice.isActive())
+        return;
+    if (servedNoticed.isValid() && !servedNoticed.hasExpired(servedNoticeMs)) {
+        servedNotice.start(int(servedNoticeMs - servedNoticed.elapsed()));
+        return;
+    }
+    noticeServed();
+}
+
+void NodeBridgeServer::noticeServed()
+{
+    servedNoticed.start();
+    Q_EMIT requestsServed();
 }
 
 std::vector<NodeBridgeServer::Served> NodeBridgeServer::takeServed()

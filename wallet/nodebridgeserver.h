@@ -127,6 +127,7 @@ private:
     void serveWaiting();
     void endExpiredConnections();
     void served(bool ownNode, bool fallback);
+    void noticeServed();
     // Deletes a finished exchange once the current event is handled.
     void retire(NodeExchange *exchange);
 
@@ -168,4 +169,7 @@ private:
     QByteArray acceptScratch;
     QMutex servedMutex;
     std::vector<Served> servedQueue;
+    // The last requestsServed(), and the signal held back after it.
+    QElapsedTimer servedNoticed;
+    QTimer servedNotice;
 };
