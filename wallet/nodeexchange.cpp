@@ -3,13 +3,17 @@
 #include "daemonreply.h"
 #include "daemonrequest.h"
 
-#include <QHostAddress>
-#include <QNetworkProxy>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,8 @@ constexpr qsizetype smallBody = 4096;
 // paying a connect and a close to the node each.
 constexpr qsizetype keptConnections = zarn_bridge::connectionLimit;
 constexpr int keptConnectionMs = 10000;
+// The first read of a reply: its header block, and with it a small body.
+constexpr qsizetype headPiece = 16384;
 
 // A daemon path as it may stand in a request line: printable ASCII without
 // spaces, so that no path can add a line of its own.
@@ -60,6 +66,63 @@ void zarn_bridge::writeNow(QTcpSocket *socket, const QByteArray &bytes)
         socket->write(bytes.sliced(sent));
 }
 
+struct NodeExchange::Link
+{
+    Link(int fd, quint16 port)
+        : fd(fd)
+        , port(port)
+        , readNotifier(new QSocketNotifier(fd, QSocketNotifier::Read))
+    {
+        // Whoever uses the connection now is told; a copy is called, since
+        // the call may end the connection and this object with it.
+        QObject::connect(readNotifier, &QSocketNotifier::activated, readNotifier, [this] {
+            if (const std::function<void()> call = onReadable)
+                call();
+        });
+    }
+    Link(const Link &) = delete;
+    Link &operator=(const Link &) = delete;
+    ~Link()
+    {
+        // Unwatched before the descriptor is closed, whose number the next
+        // socket may get at once; deleted later, since this may run in one
+        // of its own activations.
+        for (QSocketNotifier *notifier : {readNotifier, writeNotifier}) {
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+        }
+        ::close(fd);
+    }
+
+    void watchWrites(std::function<void()> call)
+    {
+        onWritable = std::move(call);
+        if (!writeNotifier) {
+            writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write);
+            QObject::connect(writeNotifier, &QSocketNotifier::activated, writeNotifier, [this] {
+                if (const std::function<void()> call = onWritable)
+                    call();
+            });
+        }
+        writeNotifier->setEnabled(true);
+    }
+    void stopWatchingWrites()
+    {
+        onWritable = nullptr;
+        if (writeNotifier)
+            writeNotifier->setEnabled(false);
+    }
+
+    const int fd;
+    const quint16 port;
+    QSocketNotifier *readNotifier;
+    QSocketNotifier *writeNotifier = nullptr; // made for the first write that has to wait
+    std::function<void()> onReadable;
+    std::function<void()> onWritable;
+};
+
 NodeExchange::Pool::Pool(QObject *parent)
     : QObject(parent)
 {
@@ -68,65 +131,56 @@ NodeExchange::Pool::Pool(QObject *parent)
     connect(&expiryTimer, &QTimer::timeout, this, &Pool::expire);
 }
 
+NodeExchange::Pool::~Pool() = default;
+
 void NodeExchange::Pool::expire()
 {
-    while (!idle.isEmpty() && idle.first().expiry.hasExpired())
-        drop(idle.first().socket);
-    if (!idle.isEmpty())
-        expiryTimer.start(qMax<qint64>(0, idle.first().expiry.remainingTime()));
+    while (!idle.empty() && idle.front().expiry.hasExpired())
+        idle.erase(idle.begin());
+    if (!idle.empty())
+        expiryTimer.start(qMax<qint64>(0, idle.front().expiry.remainingTime()));
 }
 
-QTcpSocket *NodeExchange::Pool::take(quint16 port)
+std::unique_ptr<NodeExchange::Link> NodeExchange::Pool::take(quint16 port)
 {
-    for (qsizetype i = idle.size() - 1; i >= 0; --i) {
-        QTcpSocket *socket = idle.at(i).socket;
-        if (socket->peerPort() != port || socket->state() != QAbstractSocket::ConnectedState
-            || socket->bytesAvailable() > 0)
+    // The timer stays set for a connection taken out of the pool: it then
+    // finds nothing expired and is set for the next one.
+    for (auto kept = idle.rbegin(); kept != idle.rend(); ++kept) {
+        if (kept->link->port != port)
             continue;
-        release(i);
-        return socket;
+        std::unique_ptr<Link> link = std::move(kept->link);
+        idle.erase(std::next(kept).base());
+        link->onReadable = nullptr;
+        return link;
     }
     return nullptr;
 }
 
-void NodeExchange::Pool::keep(QTcpSocket *socket)
+void NodeExchange::Pool::keep(std::unique_ptr<Link> link)
 {
-    if (idle.size() >= keptConnections)
-        drop(idle.first().socket);
-    socket->setParent(this);
+    if (qsizetype(idle.size()) >= keptConnections)
+        idle.erase(idle.begin());
     // Anything the node sends unasked, or its close, ends the connection.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { drop(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { drop(socket); });
-    idle.append({socket, QDeadlineTimer(keptConnectionMs, Qt::PreciseTimer)});
+    const Link *kept = link.get();
+    link->stopWatchingWrites();
+    link->onReadable = [this, kept] { drop(kept); };
+    link->readNotifier->setEnabled(true);
+    idle.push_back({std::move(link), QDeadlineTimer(keptConnectionMs, Qt::PreciseTimer)});
     if (!expiryTimer.isActive())
         expiryTimer.start(keptConnectionMs);
 }
 
 void NodeExchange::Pool::clear()
 {
-    while (!idle.isEmpty())
-        drop(idle.first().socket);
+    idle.clear();
 }
 
-void NodeExchange::Pool::release(qsizetype index)
+void NodeExchange::Pool::drop(const Link *link)
 {
-    // The timer stays set for a connection taken out of the pool: it then
-    // finds nothing expired and is set for the next one.
-    const Kept kept = idle.takeAt(index);
-    kept.socket->disconnect(this);
-}
-
-void NodeExchange::Pool::drop(QTcpSocket *socket)
-{
-    const auto found = std::find_if(idle.cbegin(), idle.cend(), [socket](const Kept &kept) {
-        return kept.socket == socket;
-    });
-    if (found == idle.cend())
-        return;
-    release(found - idle.cbegin());
-    socket->abort();
-    socket->deleteLater();
+    const auto found =
+        std::find_if(idle.begin(), idle.end(), [link](const Kept &kept) { return kept.link.get() == link; });
+    if (found != idle.end())
+        idle.erase(found);
 }
 
 NodeExchange::NodeExchange(quint16 port, const QByteArray &path, const QByteArray &contentType,
@@ -148,11 +202,11 @@ NodeExchange::NodeExchange(quint16 port, const QByteArray &path, const QByteArra
     idle.setSingleShot(true);
     connect(&idle, &QTimer::timeout, this, [this] { end(false); });
 
-    if (!isPlainPath(path) || port == 0) {
-        QMetaObject::invokeMethod(this, [this] { end(false); }, Qt::QueuedConnection);
-        return;
-    }
-    open(pool ? pool->take(port) : nullptr);
+    if (!isPlainPath(path) || port == 0)
+        endLater();
+    else
+        open(pool ? pool->take(port) : nullptr);
+    constructed = true;
 }
 
 NodeExchange::~NodeExchange()
@@ -162,83 +216,142 @@ NodeExchange::~NodeExchange()
     if (done)
         return;
     done = true;
-    if (socket) {
-        socket->disconnect(this);
-        socket->abort();
-    }
+    link.reset();
     if (streamed && client) {
         client->disconnect(this);
         client->abort();
     }
 }
 
-void NodeExchange::open(QTcpSocket *kept)
+void NodeExchange::endLater()
+{
+    // Whoever made the exchange connects to finished() after the
+    // constructor: a failure found in it is told on the next turn.
+    QMetaObject::invokeMethod(this, [this] { end(false); }, Qt::QueuedConnection);
+}
+
+void NodeExchange::open(std::unique_ptr<Link> kept)
 {
     reused = kept != nullptr;
+    connecting = false;
     if (kept) {
-        socket = kept;
-        socket->setParent(this);
+        link = std::move(kept);
     } else {
-        socket = new QTcpSocket(this);
-        socket->setProxy(QNetworkProxy::NoProxy);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            endLater();
+            return;
+        }
+        // Small writes go out at once instead of waiting for the peer's
+        // acknowledgement of the previous one.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        link = std::make_unique<Link>(fd, port);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            if (errno != EINPROGRESS) {
+                endLater();
+                return;
+            }
+            connecting = true;
+        }
     }
-    socket->setReadBufferSize(nodeReadPiece);
-    connect(socket, &QTcpSocket::connected, this, &NodeExchange::sendRequest);
-    connect(socket, &QTcpSocket::bytesWritten, this, [this] { idle.start(idleTimeoutMs); });
-    connect(socket, &QTcpSocket::readyRead, this, [this] {
-        idle.start(idleTimeoutMs);
-        pump();
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this] { socketEnded(true); });
-    // The node's orderly close ends a body of unannounced length; any other
-    // error ends the exchange, whatever has arrived.
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        socketEnded(error == QAbstractSocket::RemoteHostClosedError);
-    });
+    // A failed connect shows as readable too: its read reports the error.
+    link->onReadable = [this] { readable(); };
+    link->readNotifier->setEnabled(true);
     idle.start(idleTimeoutMs);
-    if (kept)
-        sendRequest();
+    if (connecting)
+        link->watchWrites([this] { connected(); });
     else
-        socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        sendRequest();
+}
+
+void NodeExchange::connected()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(link->fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        lost();
+        return;
+    }
+    connecting = false;
+    link->stopWatchingWrites();
+    sendRequest();
 }
 
 void NodeExchange::sendRequest()
 {
-    // Small writes go out at once instead of waiting for the peer's
-    // acknowledgement of the previous one.
-    if (!reused)
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    zarn_bridge::writeNow(socket, head_);
-    // What the kernel does not take at once goes into the socket's buffer,
-    // which shares the array.
-    if (!body_.isEmpty())
-        zarn_bridge::writeNow(socket, body_);
-    socket->flush();
-    // The node's silence counts from here; bytesWritten() restarts the wait
-    // only for what went through the buffer.
-    idle.start(idleTimeoutMs);
+    written = 0;
+    writeMore();
 }
 
-void NodeExchange::socketEnded(bool orderly)
+void NodeExchange::writeMore()
+{
+    if (done || replied)
+        return;
+    const qsizetype total = head_.size() + body_.size();
+    bool moved = false;
+    while (written < total) {
+        const bool inHead = written < head_.size();
+        const QByteArray &part = inHead ? head_ : body_;
+        const qsizetype offset = inHead ? written : written - head_.size();
+        const ssize_t n = ::send(link->fd, part.constData() + offset, size_t(part.size() - offset),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            written += n;
+            moved = true;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            lost();
+            return;
+        }
+    }
+    // The node's silence counts from the last byte that moved.
+    if (moved)
+        idle.start(idleTimeoutMs);
+    if (written < total)
+        link->watchWrites([this] { writeMore(); });
+    else
+        link->stopWatchingWrites();
+}
+
+void NodeExchange::readable()
+{
+    if (done)
+        return;
+    idle.start(idleTimeoutMs);
+    pump();
+}
+
+void NodeExchange::lost()
 {
     if (done)
         return;
     if (reused && !replied) {
         // The node closed a kept connection before it took this request:
         // once more, over a new connection.
-        QTcpSocket *stale = socket;
-        stale->disconnect(this);
-        stale->abort();
-        stale->deleteLater();
+        link.reset();
         open(nullptr);
         return;
     }
-    if (!orderly) {
-        end(false);
+    end(false);
+}
+
+void NodeExchange::closedByNode()
+{
+    if (reused && !replied) {
+        lost();
         return;
     }
     closed = true;
-    pump();
+    // Closed by the node: whole only when the body was to end so.
+    end(headDone && announced < 0);
 }
 
 void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool keep)
@@ -254,6 +367,7 @@ void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool kee
     connect(client, &QTcpSocket::bytesWritten, this, [this] {
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
+            setReading(true);
             idle.start(idleTimeoutMs);
             pump();
         }
@@ -266,51 +380,70 @@ void NodeExchange::abort()
     end(false);
 }
 
+void NodeExchange::setReading(bool reading)
+{
+    if (link)
+        link->readNotifier->setEnabled(reading);
+}
+
 void NodeExchange::pump()
 {
-    while (!done) {
-        if (streamed && client && client->bytesToWrite() > streamBacklogLimit) {
-            // The client reads more slowly than the node writes: its pace,
-            // not the node's silence, holds the exchange up.
-            paused = true;
-            idle.stop();
-            return;
-        }
-        if (socket->bytesAvailable() <= 0)
-            break;
-        if (!replied) {
-            replied = true;
-            head_.clear();
-            body_.clear();
-        }
-        if (headDone) {
-            takePiece(socket->readAll());
-            continue;
-        }
-        headBytes += socket->readAll();
-        const zarn_bridge::ReplyHead head = zarn_bridge::judgeReplyHead(headBytes);
-        if (head.kind == zarn_bridge::ReplyHead::Kind::NeedMore)
-            continue;
-        if (head.kind == zarn_bridge::ReplyHead::Kind::Invalid || head.status != 200 || head.contentLength > limit) {
-            end(false);
-            return;
-        }
-        headDone = true;
-        announced = head.contentLength;
-        keepAlive = head.keepAlive;
-        const QByteArray first = headBytes.sliced(head.bodyOffset);
-        headBytes.clear();
-        Q_EMIT headReceived();
-        if (done)
-            return;
-        if (!streamed && announced > 0)
-            gathered.reserve(announced);
-        takePiece(first);
+    // One read a turn, of what the exchange still expects: what comes after
+    // it stays in the kernel, and the notifier brings it on the next turn.
+    if (done || !link)
+        return;
+    if (streamed && client && client->bytesToWrite() > streamBacklogLimit) {
+        // The client reads more slowly than the node writes: its pace,
+        // not the node's silence, holds the exchange up.
+        paused = true;
+        idle.stop();
+        setReading(false);
+        return;
     }
-    if (!done && closed && socket->bytesAvailable() <= 0) {
-        // Closed by the node: whole only when the body was to end so.
-        end(headDone && announced < 0);
+    qint64 want = headPiece;
+    if (headDone)
+        want = announced >= 0 ? qMin(nodeReadPiece, announced - received) : nodeReadPiece;
+    QByteArray piece(want, Qt::Uninitialized);
+    const ssize_t got = ::recv(link->fd, piece.data(), size_t(want), MSG_DONTWAIT);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            lost();
+        return;
     }
+    if (got == 0) {
+        closedByNode();
+        return;
+    }
+    piece.truncate(got);
+    if (!replied) {
+        replied = true;
+        head_.clear();
+        body_.clear();
+        link->stopWatchingWrites();
+    }
+    if (headDone) {
+        takePiece(std::move(piece));
+        return;
+    }
+    headBytes += piece;
+    const zarn_bridge::ReplyHead head = zarn_bridge::judgeReplyHead(headBytes);
+    if (head.kind == zarn_bridge::ReplyHead::Kind::NeedMore)
+        return;
+    if (head.kind == zarn_bridge::ReplyHead::Kind::Invalid || head.status != 200 || head.contentLength > limit) {
+        end(false);
+        return;
+    }
+    headDone = true;
+    announced = head.contentLength;
+    keepAlive = head.keepAlive;
+    const QByteArray first = headBytes.sliced(head.bodyOffset);
+    headBytes.clear();
+    Q_EMIT headReceived();
+    if (done)
+        return;
+    if (!streamed && announced > 0)
+        gathered.reserve(announced);
+    takePiece(first);
 }
 
 void NodeExchange::takePiece(QByteArray piece)
@@ -355,19 +488,17 @@ void NodeExchange::end(bool complete)
 {
     if (done)
         return;
+    if (!constructed) {
+        endLater();
+        return;
+    }
     done = true;
     idle.stop();
-    if (socket) {
-        socket->disconnect(this);
-        if (complete && keepAlive && pool && socket->state() == QAbstractSocket::ConnectedState
-            && socket->bytesAvailable() == 0) {
-            pool->keep(socket);
-            socket = nullptr;
-        } else if (complete) {
-            socket->close();
-        } else {
-            socket->abort();
-        }
+    if (link) {
+        if (complete && keepAlive && pool && !closed)
+            pool->keep(std::move(link));
+        else
+            link.reset();
     }
     if (streamed && client) {
         client->disconnect(this);

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace zarn_bridge {
 
@@ -21,15 +23,22 @@ void writeNow(QTcpSocket *socket, const QByteArray &bytes);
 
 } // namespace zarn_bridge
 
-// One POST to the own node on the loopback: HTTP/1.1 over a plain socket,
-// written straight from the caller's body and read on the GUI thread, with
-// no thread of its own. The reply body is either gathered whole or passed
-// on to a client of the daemon facade as it arrives, at the pace that
-// client reads.
+// One POST to the own node on the loopback: HTTP/1.1 over a plain
+// non-blocking socket of its own, written straight from the caller's body
+// and read on the facade's thread, with no thread of its own. The reply body
+// is either gathered whole or passed on to a client of the daemon facade as
+// it arrives, at the pace that client reads. Each read takes what the
+// exchange still expects in one system call, where a QTcpSocket asks the
+// kernel for the size first.
 class NodeExchange : public QObject
 {
     Q_OBJECT
 public:
+    // An open connection to the node, with the one read notifier that stays
+    // with it between the pool and the exchanges using it: handing it over
+    // changes no watch of the event dispatcher.
+    struct Link;
+
     // Connections the node keeps open between requests, as HTTP/1.1 allows:
     // a request on one of them starts without a new connection. Each is
     // closed after a while unused, and whenever the node closes it or sends
@@ -38,23 +47,23 @@ public:
     {
     public:
         explicit Pool(QObject *parent = nullptr);
+        ~Pool() override;
         // An open connection to 127.0.0.1:<port>, taken out of the pool, or
         // null.
-        QTcpSocket *take(quint16 port);
+        std::unique_ptr<Link> take(quint16 port);
         // Keeps a connection whose last reply the node ended without closing.
-        void keep(QTcpSocket *socket);
+        void keep(std::unique_ptr<Link> link);
         void clear();
 
     private:
         struct Kept
         {
-            QTcpSocket *socket;
+            std::unique_ptr<Link> link;
             QDeadlineTimer expiry;
         };
-        void release(qsizetype index);
-        void drop(QTcpSocket *socket);
+        void drop(const Link *link);
         void expire();
-        QList<Kept> idle; // most recently used last, so the first expires first
+        std::vector<Kept> idle; // most recently used last, so the first expires first
         // One timer for all of them, at the first one's expiry: a timer of
         // each would be made and registered for every request.
         QTimer expiryTimer;
@@ -94,19 +103,29 @@ Q_SIGNALS:
     void finished(bool complete);
 
 private:
-    void open(QTcpSocket *kept);
+    void open(std::unique_ptr<Link> kept);
+    void attachLink();
+    void connected();
     void sendRequest();
-    void socketEnded(bool orderly);
+    void writeMore();
+    void readable();
+    void lost();
+    void closedByNode();
     void pump();
     void takePiece(QByteArray piece);
+    void setReading(bool reading);
     void end(bool complete);
+    void endLater();
 
     QPointer<Pool> pool;
-    QTcpSocket *socket = nullptr; // a child while the exchange uses it
+    std::unique_ptr<Link> link;
     QTimer idle;
     quint16 port;
+    // What is still to be written: the header block (with a small body), then
+    // the body.
     QByteArray head_;
     QByteArray body_;
+    qsizetype written = 0;
     QByteArray headBytes;
     QByteArray gathered;
     QByteArray clientHead; // the head of a streamed reply, until it is written
@@ -115,13 +134,15 @@ private:
     qint64 announced = -1;
     qint64 received = 0;
     int idleTimeoutMs;
-    bool reused = false;    // the connection came from the pool
-    bool replied = false;   // a byte of the reply arrived
-    bool keepAlive = false; // the node keeps the connection after this reply
+    bool reused = false;     // the connection came from the pool
+    bool connecting = false; // a new connection not yet established
+    bool replied = false;    // a byte of the reply arrived
+    bool keepAlive = false;  // the node keeps the connection after this reply
     bool headDone = false;
     bool streamed = false;
     bool keepClient = false;
     bool closed = false;
     bool paused = false;
     bool done = false;
+    bool constructed = false;
 };
