@@ -14,6 +14,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -213,6 +214,8 @@ private Q_SLOTS:
     void requestsPerConnection();
     void keptClientConnection_data();
     void keptClientConnection();
+    void slowClientOfAStream_data();
+    void slowClientOfAStream();
     void segmentedHeaderBlock_data();
     void segmentedHeaderBlock();
     void badClientsDoNotBlockOthers();
@@ -1267,6 +1270,75 @@ void TstNodeBridge::keptClientConnection()
     QCOMPARE(answers.at(2).status(), status);
     QVERIFY(answers.at(2).head().contains("\r\nConnection: close\r\n"));
     QCOMPARE((ownNode ? *node : *gateway).count("get_height"), end == u"third"_s ? 2 : 1);
+}
+
+void TstNodeBridge::slowClientOfAStream_data()
+{
+    QTest::addColumn<bool>("leaves"); // the client closes its connection half-way
+
+    QTest::newRow("reads slowly to the end, then asks again") << false;
+    QTest::newRow("leaves half-way") << true;
+}
+
+void TstNodeBridge::slowClientOfAStream()
+{
+    QFETCH(bool, leaves);
+
+    // A body larger than every buffer on its way: the facade has to wait for
+    // the client, and the bytes must reach it whole and in order, however
+    // they travel meanwhile.
+    const QByteArray blocks = allBytes(48 * 1024); // 12 MiB
+    node->handler = [blocks](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        if (request.daemonPath() == "get_blocks.bin")
+            return FakeReply{200, blocks};
+        return FakeReply{200, R"({"status":"OK","height":5})"};
+    };
+    QVERIFY(useOwnNode());
+
+    QTcpSocket client;
+    client.setReadBufferSize(262144);
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), bridge->serverPort());
+    QVERIFY(client.waitForConnected(10000));
+    client.write(request("/get_blocks.bin", "q"));
+    client.flush();
+    // Reads a quarter MiB at a time, with pauses in between.
+    QByteArray received;
+    QTimer pace;
+    pace.setInterval(5);
+    QObject::connect(&pace, &QTimer::timeout, &client, [&] { received += client.read(262144); });
+    pace.start();
+    const auto whole = [&] {
+        const HttpAnswer answer{received};
+        return answer.contentLength() >= 0 && answer.body().size() >= answer.contentLength();
+    };
+    if (leaves) {
+        QVERIFY(QTest::qWaitFor([&] { return received.size() > blocks.size() / 2; }, 60000));
+        pace.stop();
+        client.abort();
+        // The facade lets the node's connection go with the cut reply, and
+        // serves the next client as before.
+        Client next(bridge->serverPort());
+        next.send(closingRequest("/get_height", "{}"));
+        QVERIFY(next.waitClosed(30000));
+        QCOMPARE(next.answer().status(), 200);
+        QVERIFY(next.answer().body().contains("\"height\":5"));
+        return;
+    }
+    QVERIFY2(QTest::qWaitFor(whole, 120000), QByteArray::number(received.size()).constData());
+    const HttpAnswer answer{received};
+    QCOMPARE(answer.status(), 200);
+    QCOMPARE(answer.contentLength(), blocks.size());
+    QVERIFY(answer.body() == blocks);
+    QVERIFY(client.state() == QAbstractSocket::ConnectedState);
+
+    received.clear();
+    client.write(closingRequest("/get_height", "{}"));
+    client.flush();
+    QVERIFY(QTest::qWaitFor(whole, 30000));
+    QCOMPARE(HttpAnswer{received}.status(), 200);
+    QVERIFY(HttpAnswer{received}.body().contains("\"height\":5"));
 }
 
 void TstNodeBridge::segmentedHeaderBlock_data()
