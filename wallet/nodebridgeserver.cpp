@@ -212,7 +212,8 @@ NodeBridgeServer::~NodeBridgeServer()
     clients.clear();
     const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
     for (NodeExchange *exchange : exchanges) {
-        exchange->disconnect(this);
+        exchange->headReceived = nullptr;
+        exchange->finished = nullptr;
         delete exchange;
     }
     // The managers delete their replies after this body has run; none of
@@ -268,7 +269,13 @@ const QSslConfiguration &NodeBridgeServer::gatewayConfiguration() const
 void NodeBridgeServer::routeMoved()
 {
     ownNodeConnections.clear();
-    Q_EMIT moved();
+    // What the old route still sends is no answer on the new one: a stream
+    // under way is cut, and the client sees its connection fail.
+    const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
+    for (NodeExchange *exchange : exchanges) {
+        if (exchange->streaming())
+            exchange->abort();
+    }
 }
 
 void NodeBridgeServer::checkIdentity(const QUrl &candidate, quint64 generation)
@@ -370,7 +377,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
     auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path.toLatin1(), contentType,
                                       request->body, request->limit, ownNodeTimeoutMs,
                                       isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
-    connect(exchange, &NodeExchange::headReceived, this, [this, exchange, request] {
+    exchange->headReceived = [this, exchange, request] {
         // Status and length passed: a client of the server gets the body as
         // it arrives, with the node's length as its own. Not a raw
         // transaction, whose answer is read here, nor an empty body, which
@@ -382,8 +389,8 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
                            zarn_bridge::replyHead(200, request->contentType, exchange->contentLength(),
                                                   request->keepClient),
                            request->keepClient);
-    });
-    connect(exchange, &NodeExchange::finished, this, [this, exchange, request](bool complete) {
+    };
+    exchange->finished = [this, exchange, request](bool complete) {
         retire(exchange);
         const bool current = request->generation == route.generation();
         if (complete && current)
@@ -416,13 +423,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
             return;
         }
         request->callback({});
-    });
-    // What the old route still sends is no answer on the new one: a stream
-    // under way is cut, and the client sees its connection fail.
-    connect(this, &NodeBridgeServer::moved, exchange, [exchange] {
-        if (exchange->streaming())
-            exchange->abort();
-    });
+    };
 }
 
 void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const QUrl &gateway)

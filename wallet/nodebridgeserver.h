@@ -85,8 +85,6 @@ Q_SIGNALS:
     void transactionQueued();
     // Answered requests wait to be taken with takeServed().
     void requestsServed();
-    // Emitted by routeMoved(), for the exchanges under way.
-    void moved();
 
 public:
     // An answered request, as NodeBridge::requestServed tells it.

@@ -225,8 +225,8 @@ NodeExchange::~NodeExchange()
 
 void NodeExchange::endLater()
 {
-    // Whoever made the exchange connects to finished() after the
-    // constructor: a failure found in it is told on the next turn.
+    // Whoever made the exchange sets finished after the constructor: a
+    // failure found in it is told on the next turn.
     QMetaObject::invokeMethod(this, [this] { end(false); }, Qt::QueuedConnection);
 }
 
@@ -364,6 +364,12 @@ void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool kee
     // Written with the first piece of the body: a small reply goes out in
     // one segment.
     clientHead = head;
+}
+
+void NodeExchange::watchClient()
+{
+    // Only for a body in more than one piece: most come whole with the head.
+    watchingClient = true;
     connect(client, &QTcpSocket::bytesWritten, this, [this] {
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
@@ -438,7 +444,8 @@ void NodeExchange::pump()
     keepAlive = head.keepAlive;
     const QByteArray first = headBytes.sliced(head.bodyOffset);
     headBytes.clear();
-    Q_EMIT headReceived();
+    if (headReceived)
+        headReceived();
     if (done)
         return;
     if (!streamed && announced > 0)
@@ -477,6 +484,8 @@ void NodeExchange::takePiece(QByteArray piece)
         }
         zarn_bridge::writeNow(client, piece);
         client->flush();
+        if (received != announced && !watchingClient)
+            watchClient();
     } else {
         gathered += piece;
     }
@@ -501,11 +510,13 @@ void NodeExchange::end(bool complete)
             link.reset();
     }
     if (streamed && client) {
-        client->disconnect(this);
+        if (watchingClient)
+            client->disconnect(this);
         if (!complete)
             client->abort();
         else if (!keepClient)
             client->disconnectFromHost();
     }
-    Q_EMIT finished(complete);
+    if (finished)
+        finished(complete);
 }

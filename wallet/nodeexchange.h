@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,12 +96,14 @@ public:
     // Gives up; finished(false) follows at once.
     void abort();
 
-Q_SIGNALS:
-    // Status 200, and an announced length, if any, within the limit.
-    void headReceived();
+    // What the exchange tells its maker; set after the constructor, which
+    // tells nothing. Plain calls, where signals would cost a connection made
+    // and undone for every request. Status 200, and an announced length, if
+    // any, within the limit:
+    std::function<void()> headReceived;
     // Exactly once, unless the exchange is deleted first. complete: the whole
     // body arrived within the limit (and, when streamed, was handed on).
-    void finished(bool complete);
+    std::function<void(bool complete)> finished;
 
 private:
     void open(std::unique_ptr<Link> kept);
@@ -114,6 +117,7 @@ private:
     void pump();
     void takePiece(QByteArray piece);
     void setReading(bool reading);
+    void watchClient();
     void end(bool complete);
     void endLater();
 
@@ -141,6 +145,7 @@ private:
     bool headDone = false;
     bool streamed = false;
     bool keepClient = false;
+    bool watchingClient = false;
     bool closed = false;
     bool paused = false;
     bool done = false;
