@@ -446,15 +446,19 @@ void TstEpollDispatcher::remainingTime()
 }
 
 // A timer whose slot runs a nested event loop is not fired again inside
-// that loop, and fires on once the loop has returned.
+// that loop, nor keeps the loop from waiting, and fires on once the loop
+// has returned.
 void TstEpollDispatcher::nestedLoopInTimerSlot()
 {
     QSemaphore done;
     int fires = 0;
     int depth = 0;
     int reentries = 0;
+    int turns = 0;
+    int nestedTurns = -1;
     EpollThread epoll;
     QVERIFY(epoll.run([&] {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, epoll.scope, [&] { ++turns; });
         auto *timer = new QTimer(epoll.scope);
         timer->setInterval(20);
         connect(timer, &QTimer::timeout, timer, [&, timer] {
@@ -465,7 +469,9 @@ void TstEpollDispatcher::nestedLoopInTimerSlot()
             if (fires == 1) {
                 QEventLoop loop;
                 QTimer::singleShot(300, &loop, &QEventLoop::quit);
+                const int before = turns;
                 loop.exec();
+                nestedTurns = turns - before;
             }
             --depth;
             if (fires >= 4 && depth == 0 && timer->isActive()) {
@@ -477,6 +483,9 @@ void TstEpollDispatcher::nestedLoopInTimerSlot()
     }));
     QVERIFY(done.tryAcquire(1, waitMs));
     QCOMPARE(reentries, 0);
+    // Nothing else is due until the loop's own timer: a loop that waits
+    // takes a few turns, one that polls the busy timer again takes thousands.
+    QVERIFY2(nestedTurns >= 1 && nestedTurns < 50, qPrintable(QString::number(nestedTurns)));
 }
 
 void TstEpollDispatcher::timerFollowsItsObject_data()
