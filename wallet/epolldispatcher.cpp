@@ -221,11 +221,16 @@ int EpollDispatcher::activateNotifiers(const epoll_event *events, int count)
 
 int EpollDispatcher::timeToNextTimer() const
 {
-    if (timers.empty())
+    // A timer whose event is still being handled (its slot runs a nested
+    // loop) cannot fire before that returns; counting its past due time
+    // would keep the nested loop from ever waiting.
+    qint64 due = std::numeric_limits<qint64>::max();
+    for (const Timer &timer : timers) {
+        if (!timer.firing)
+            due = std::min(due, timer.dueNs);
+    }
+    if (due == std::numeric_limits<qint64>::max())
         return -1;
-    qint64 due = timers.front().dueNs;
-    for (const Timer &timer : timers)
-        due = std::min(due, timer.dueNs);
     const qint64 left = due - nowNs();
     if (left <= 0)
         return 0;

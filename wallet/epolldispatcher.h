@@ -72,7 +72,7 @@ private:
     void applyChanges();
     int activateNotifiers(const struct epoll_event *events, int count);
     int activateTimers();
-    // Milliseconds to the first timer's due time, -1 without timers.
+    // Milliseconds to the first due time of a timer not firing now, -1 without one.
     int timeToNextTimer() const;
 
     int epollFd = -1;
