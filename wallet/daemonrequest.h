@@ -28,6 +28,12 @@ inline constexpr qint64 forwardReplyLimit = 16777216;
 // request, the server stops accepting and the kernel's backlog keeps the
 // rest waiting.
 inline constexpr int connectionLimit = 64;
+// Connections the kernel completes and holds for the server until it takes
+// them. Several times the bound, so that a burst of connections made at
+// once (by the child's threads, say) waits there for its turn: a connection
+// the kernel has no room for is dropped, and its client tries again only
+// after a second.
+inline constexpr int listenBacklog = 4 * connectionLimit;
 // A request of at most this many bytes (header block, blank line and body)
 // is read at once: the child's JSON-RPC calls and block requests are far
 // smaller, and 64 connections holding this much each stay near 4 MiB.

@@ -452,6 +452,7 @@ bool NodeBridgeServer::start()
 {
     if (isListening())
         return true;
+    setListenBacklogSize(zarn_bridge::listenBacklog);
     if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
         return false;
     // The server accepts by itself. Qt's own accepting takes an accept that

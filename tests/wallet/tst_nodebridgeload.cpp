@@ -25,7 +25,7 @@ namespace {
 constexpr char serveArgument[] = "--serve";
 // A descriptor limit this far above what the facade has open once it runs.
 constexpr int descriptorHeadroom = 24;
-// Clients that connect at once, as many as the listening backlog holds.
+// Clients that connect at once, no more than the listening backlog holds.
 constexpr int crowdGroup = 50;
 
 // The facade's process: an own node and the bridge on the own-node route,
