@@ -34,6 +34,8 @@ constexpr qsizetype keptConnections = zarn_bridge::connectionLimit;
 constexpr int keptConnectionMs = 10000;
 // The first read of a reply: its header block, and with it a small body.
 constexpr qsizetype headPiece = 16384;
+// Reads of one reply in one turn of the event loop, at most.
+constexpr int readsPerTurn = 16;
 
 // A daemon path as it may stand in a request line: printable ASCII without
 // spaces, so that no path can add a line of its own.
@@ -394,17 +396,27 @@ void NodeExchange::setReading(bool reading)
 
 void NodeExchange::pump()
 {
-    // One read a turn, of what the exchange still expects: what comes after
-    // it stays in the kernel, and the notifier brings it on the next turn.
+    // Reads on while each read is filled: a short one has taken what the
+    // socket held, and the notifier brings the rest on a later turn. At most
+    // readsPerTurn, so that one large reply does not hold up every other
+    // connection for long.
+    for (int reads = 0; reads < readsPerTurn && readPiece(); ++reads) {
+    }
+}
+
+bool NodeExchange::readPiece()
+{
+    // Never more than the exchange still expects: what comes after it stays
+    // in the kernel.
     if (done || !link)
-        return;
+        return false;
     if (streamed && client && client->bytesToWrite() > streamBacklogLimit) {
         // The client reads more slowly than the node writes: its pace,
         // not the node's silence, holds the exchange up.
         paused = true;
         idle.stop();
         setReading(false);
-        return;
+        return false;
     }
     qint64 want = headPiece;
     if (headDone)
@@ -414,11 +426,11 @@ void NodeExchange::pump()
     if (got < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             lost();
-        return;
+        return false;
     }
     if (got == 0) {
         closedByNode();
-        return;
+        return false;
     }
     piece.truncate(got);
     if (!replied) {
@@ -427,17 +439,18 @@ void NodeExchange::pump()
         body_.clear();
         link->stopWatchingWrites();
     }
+    const bool filled = got == want;
     if (headDone) {
         takePiece(std::move(piece));
-        return;
+        return filled && !done;
     }
     headBytes += piece;
     const zarn_bridge::ReplyHead head = zarn_bridge::judgeReplyHead(headBytes);
     if (head.kind == zarn_bridge::ReplyHead::Kind::NeedMore)
-        return;
+        return filled;
     if (head.kind == zarn_bridge::ReplyHead::Kind::Invalid || head.status != 200 || head.contentLength > limit) {
         end(false);
-        return;
+        return false;
     }
     headDone = true;
     announced = head.contentLength;
@@ -447,10 +460,11 @@ void NodeExchange::pump()
     if (headReceived)
         headReceived();
     if (done)
-        return;
+        return false;
     if (!streamed && announced > 0)
         gathered.reserve(announced);
     takePiece(first);
+    return filled && !done;
 }
 
 void NodeExchange::takePiece(QByteArray piece)

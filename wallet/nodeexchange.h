@@ -115,6 +115,8 @@ private:
     void lost();
     void closedByNode();
     void pump();
+    // One read; true when it filled what it asked for, so that more may wait.
+    bool readPiece();
     void takePiece(QByteArray piece);
     void setReading(bool reading);
     void watchClient();
