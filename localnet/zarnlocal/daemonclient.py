@@ -1,4 +1,4 @@
-"""The wallet stand-in's road to its daemon: one HTTP POST per connection to --daemon-address.
+"""The wallet stand-in's road to its daemon: HTTP/1.1 POSTs to --daemon-address on kept connections.
 
 Only paths and JSON-RPC methods that the wallet's daemon facade lets through are used, so the facade can sit
 between the wallet stand-in and the daemon stand-in.
@@ -6,6 +6,10 @@ between the wallet stand-in and the daemon stand-in.
 
 import http.client
 import json
+import threading
+
+# Paths whose request is never sent twice: each goes on a connection of its own, closed after it.
+ONCE = ("send_raw_transaction", "sendrawtransaction")
 
 
 class DaemonError(Exception):
@@ -17,20 +21,54 @@ class DaemonClient:
         self.host = host
         self.port = port
         self.timeout = timeout
+        # Connections the daemon kept open after their last reply, as the wallet program of the protocol
+        # family keeps them; any thread takes one, or opens a new one.
+        self._idle = []
+        self._lock = threading.Lock()
+
+    def _connection(self):
+        with self._lock:
+            if self._idle:
+                return self._idle.pop(), True
+        return http.client.HTTPConnection(self.host, self.port, timeout=self.timeout), False
+
+    def _keep(self, connection):
+        with self._lock:
+            self._idle.append(connection)
 
     def post(self, path, payload):
         body = json.dumps(payload, separators=(",", ":")).encode("utf-8")
         content_type = "application/octet-stream" if path.endswith(".bin") else "application/json"
-        connection = http.client.HTTPConnection(self.host, self.port, timeout=self.timeout)
-        try:
-            connection.request("POST", "/" + path, body, {"Content-Type": content_type, "Connection": "close"})
-            response = connection.getresponse()
-            data = response.read(64 << 20)
-            status = response.status
-        except (OSError, http.client.HTTPException) as error:
-            raise DaemonError(f"daemon request {path} failed: {error}") from error
-        finally:
+        once = path in ONCE
+        headers = {"Content-Type": content_type}
+        if once:
+            headers["Connection"] = "close"
+        while True:
+            if once:
+                connection, reused = http.client.HTTPConnection(self.host, self.port, timeout=self.timeout), False
+            else:
+                connection, reused = self._connection()
+            try:
+                connection.request("POST", "/" + path, body, headers)
+                response = connection.getresponse()
+                data = response.read(64 << 20)
+                status = response.status
+            except (http.client.RemoteDisconnected, ConnectionResetError, BrokenPipeError) as error:
+                # A kept connection the daemon closed meanwhile fails before any reply: once more, on a new
+                # connection.
+                connection.close()
+                if reused:
+                    continue
+                raise DaemonError(f"daemon request {path} failed: {error}") from error
+            except (OSError, http.client.HTTPException) as error:
+                connection.close()
+                raise DaemonError(f"daemon request {path} failed: {error}") from error
+            break
+        # Kept only when the reply was read to its end and the daemon keeps the connection.
+        if once or response.will_close or not response.isclosed():
             connection.close()
+        else:
+            self._keep(connection)
         if status != 200:
             raise DaemonError(f"daemon request {path} answered HTTP {status}")
         try:

@@ -4,11 +4,15 @@ import http.client
 import json
 import os
 import signal
+import socket
 import stat
 import subprocess
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import support
 from support import RpcFailure
+from zarnlocal.daemonclient import DaemonClient, DaemonError
 
 PASSWORD = "correct horse 1"
 
@@ -96,6 +100,92 @@ class TestArgumentsAndLogin(support.LocalnetCase):
             stubborn["process"].popen.wait(timeout=0.5)
         stubborn["process"].popen.kill()
         self.assertEqual(stubborn["process"].popen.wait(timeout=5), -signal.SIGKILL)
+
+
+class CountingDaemon(ThreadingHTTPServer):
+    """An HTTP/1.1 daemon that counts connections and requests, and drops connections when told to."""
+
+    daemon_threads = True
+
+    def __init__(self):
+        self.connections = 0
+        self.requests = []
+        self.drop_after_reply = False  # close each connection after its reply, without saying so
+        self.drop_unanswered = set()  # paths whose connection is dropped before any reply
+        self.guard = threading.Lock()
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                with server.guard:
+                    server.connections += 1
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+                path = self.path.lstrip("/")
+                with server.guard:
+                    server.requests.append((path, self.headers.get("Connection"), body))
+                if path in server.drop_unanswered:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    self.close_connection = True
+                    return
+                reply = b'{"status":"OK","height":7}'
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+                self.wfile.flush()
+                if server.drop_after_reply:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    self.close_connection = True
+
+            def log_message(self, *args):
+                pass
+
+        super().__init__(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
+
+
+class TestDaemonConnections(support.LocalnetCase):
+    """The wallet stand-in keeps its connections to the daemon, as the program of the protocol family does."""
+
+    def setUp(self):
+        super().setUp()
+        self.daemon = CountingDaemon()
+        self.addCleanup(self.daemon.server_close)
+        self.addCleanup(self.daemon.shutdown)
+        self.client = DaemonClient("127.0.0.1", self.daemon.server_address[1], timeout=30)
+
+    def test_requests_share_a_kept_connection(self):
+        for _ in range(3):
+            self.assertEqual(self.client.path("get_height", {})["height"], 7)
+        self.assertEqual(self.daemon.connections, 1)
+        self.assertEqual([r[1] for r in self.daemon.requests], [None] * 3)
+
+    def test_a_connection_closed_unseen_is_replaced_once(self):
+        self.daemon.drop_after_reply = True
+        for _ in range(3):
+            self.assertEqual(self.client.path("get_height", {})["height"], 7)
+        # Each request reached the daemon once; each new one found its kept connection gone.
+        self.assertEqual([r[0] for r in self.daemon.requests], ["get_height"] * 3)
+        self.assertEqual(self.daemon.connections, 3)
+
+    def test_a_raw_transaction_goes_once_on_a_connection_of_its_own(self):
+        self.client.path("get_height", {})
+        self.daemon.drop_unanswered.add("send_raw_transaction")
+        with self.assertRaises(DaemonError):
+            self.client.post("send_raw_transaction", {"tx_as_hex": "00"})
+        raw = [r for r in self.daemon.requests if r[0] == "send_raw_transaction"]
+        self.assertEqual(len(raw), 1)
+        self.assertEqual(raw[0][1], "close")
+        self.assertEqual(self.daemon.connections, 2)
+        # The kept connection still serves the reads.
+        self.assertEqual(self.client.path("get_height", {})["height"], 7)
+        self.assertEqual(self.daemon.connections, 2)
 
 
 class TestSession(support.LocalnetCase):
