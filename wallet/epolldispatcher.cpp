@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -156,6 +157,7 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     interrupted.store(false);
     Q_EMIT awake();
+    postedHere = false;
     QCoreApplication::sendPostedEvents();
 
     const bool mayWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted.load();
@@ -166,7 +168,7 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 
     applyChanges();
     int timeout = 0;
-    if (mayWait && !wakePending.load())
+    if (mayWait && !wakePending.load() && !postedHere)
         timeout = flags.testFlag(QEventLoop::X11ExcludeTimers) ? -1 : timeToNextTimer();
     epoll_event events[eventsPerTurn];
     int count = ::epoll_wait(epollFd, events, eventsPerTurn, timeout);
@@ -318,6 +320,12 @@ int EpollDispatcher::remainingTime(int timerId)
 
 void EpollDispatcher::wakeUp()
 {
+    // From the thread itself, which is not waiting then: its next turn
+    // looks without waiting, and no system call is made.
+    if (QThread::currentThread() == thread()) {
+        postedHere = true;
+        return;
+    }
     // One write until the thread has read it: later wake-ups find the
     // descriptor readable already.
     if (wakePending.exchange(true))

@@ -78,6 +78,8 @@ private:
     int epollFd = -1;
     int wakeFd = -1;
     std::atomic<bool> wakePending{false};
+    // Something was posted by the thread itself since its turn began.
+    bool postedHere = false;
     std::atomic<bool> interrupted{false};
     std::uint32_t nextSerial = 1;
     std::unordered_map<int, Watch> watches;
