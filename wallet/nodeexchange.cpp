@@ -92,6 +92,7 @@ struct NodeExchange::Link
         for (QSocketNotifier *notifier : {readNotifier, writeNotifier}) {
             if (notifier) {
                 notifier->setEnabled(false);
+                notifier->disconnect();
                 notifier->deleteLater();
             }
         }
@@ -255,6 +256,7 @@ void NodeExchange::open(std::unique_ptr<Link> kept)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
             if (errno != EINPROGRESS) {
+                link.reset();
                 endLater();
                 return;
             }
