@@ -22,6 +22,8 @@
 #include <cstring>
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -504,6 +506,10 @@ void NodeBridgeServer::acceptConnections()
         }
         if (full)
             evictIdleClient();
+        // Every reply goes out at once, and a streamed one in several
+        // writes: none waits for the client's acknowledgement of the last.
+        const int one = 1;
+        ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             ::close(descriptor);

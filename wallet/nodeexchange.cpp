@@ -488,14 +488,12 @@ void NodeExchange::takePiece(QByteArray piece)
             return;
         }
         if (!clientHead.isEmpty()) {
-            if (received == announced && piece.size() <= smallBody) {
+            // With the first piece, the one that came with the node's own
+            // head, in one write.
+            if (piece.size() <= headPiece)
                 piece.prepend(clientHead);
-            } else {
-                // More than one write: each goes out at once instead of
-                // waiting for the client's acknowledgement of the one before.
-                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            else
                 zarn_bridge::writeNow(client, clientHead);
-            }
             clientHead.clear();
         }
         zarn_bridge::writeNow(client, piece);
