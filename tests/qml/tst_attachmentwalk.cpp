@@ -492,7 +492,15 @@ private:
                 [this, withClip] {
                     return receivedText == message && (!withClip || recorder()->property("playing").toBool());
                 },
-                60000 } };
+                60000,
+                [this, withClip] {
+                    return u"message %1, clip %2, wallet busy %3"_s.arg(
+                        receivedText == message ? u"received"_s : u"not received ('%1')"_s.arg(receivedText),
+                        !withClip ? u"none"_s
+                            : recorder()->property("playing").toBool() ? u"playing"_s
+                                                                        : u"not playing"_s,
+                        wallet->property("busy").toBool() ? u"yes"_s : u"no"_s);
+                } } };
         if (blocks > 0)
             steps.insert(steps.begin(), mine(blocks, [] { return QString(); }));
         return steps;

@@ -60,6 +60,8 @@ struct Step
     std::function<void()> act;
     std::function<bool()> done;
     int limitMs = 5000;
+    // What is still missing, printed when the step times out.
+    std::function<QString()> missing = {};
 };
 
 // What one run of a scenario printed.
@@ -328,7 +330,8 @@ private:
             return;
         }
         if (attempts <= 0) {
-            print(QStringLiteral("step %1 timed out; status '%2'").arg(step.name, statusText()));
+            print(QStringLiteral("step %1 timed out; status '%2'%3")
+                      .arg(step.name, statusText(), step.missing ? QStringLiteral("; ") + step.missing() : QString()));
             save(QStringLiteral("failed-") + step.name);
             QCoreApplication::exit(1);
             return;
