@@ -236,7 +236,7 @@ void NodeExchange::endLater()
 void NodeExchange::open(std::unique_ptr<Link> kept)
 {
     reused = kept != nullptr;
-    connecting = false;
+    bool connecting = false; // a new connection not yet established
     if (kept) {
         link = std::move(kept);
     } else {
@@ -281,7 +281,6 @@ void NodeExchange::connected()
         lost();
         return;
     }
-    connecting = false;
     link->stopWatchingWrites();
     sendRequest();
 }

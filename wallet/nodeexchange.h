@@ -141,7 +141,6 @@ private:
     qint64 received = 0;
     int idleTimeoutMs;
     bool reused = false;     // the connection came from the pool
-    bool connecting = false; // a new connection not yet established
     bool replied = false;    // a byte of the reply arrived
     bool keepAlive = false;  // the node keeps the connection after this reply
     bool headDone = false;
