@@ -1,7 +1,7 @@
 // What the daemon facade costs the wallet RPC child, and what it holds while
 // many local clients crowd it. Three processes, so that no event loop is
 // shared: this driver plays the clients; a stand-in node (this program
-// started as "node": a small blocking HTTP server, one request at a time)
+// started as "node": a small blocking HTTP server, a thread a connection)
 // answers; the facade (this program started as "facade <node port>":
 // NodeBridge on the own-node route to that node) sits between them. Every
 // request goes straight to the node and through the facade in turns, so
@@ -18,10 +18,13 @@
 //
 // Every client keeps its connection for the next request whenever the
 // server lets it (a reply without "Connection: close"), as an HTTP/1.1
-// client does.
+// client does. The servers between client and node are started afresh for
+// each of several epochs (the node stays), and each figure is the median of
+// the epochs': where the system places a server's thread for its life
+// weighs on one epoch, not on the whole run.
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
-//                                [seconds of each parallel round]
+//                                [seconds of each parallel round] [epochs]
 
 #include "benchclock.h"
 #include "fakedaemon.h"
@@ -220,7 +223,8 @@ struct Server
 
 // Milliseconds per request through each server, the median of rounds in
 // which the servers take turns, so that a slower moment of the machine
-// weighs on all alike. `kept`: each server's client keeps its connection
+// weighs on all alike; each round starts with the next server, so that none
+// always follows the same one. `kept`: each server's client keeps its connection
 // between requests where the server allows it; else every request comes on
 // a new connection.
 struct Measure
@@ -246,7 +250,8 @@ Measure measure(const std::vector<Server> &servers, const QByteArray &bytes, con
     std::vector<std::vector<double>> times(servers.size());
     QElapsedTimer clock;
     for (int round = 0; round < rounds; ++round) {
-        for (size_t index = 0; index < servers.size(); ++index) {
+        for (size_t turn = 0; turn < servers.size(); ++turn) {
+            const size_t index = (turn + size_t(round)) % servers.size();
             clock.start();
             once(index);
             times[index].push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -646,6 +651,7 @@ int main(int argc, char **argv)
     const int smallRounds = arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
     const int crowding = arguments.size() > 3 ? arguments.at(3).toInt() : 500;
     const double parallelSeconds = arguments.size() > 4 ? arguments.at(4).toDouble() : 1.0;
+    const int epochs = std::max(1, arguments.size() > 5 ? arguments.at(5).toInt() : 5);
     QTextStream out(stdout);
 
     Helper node;
@@ -655,93 +661,121 @@ int main(int argc, char **argv)
     }
     bool ok = true;
     {
-        Helper facade;
-        if (!facade.start({QStringLiteral("facade"), QString::number(node.port)})) {
-            out << "The facade did not take the stand-in node as its own node.\n";
-            return 1;
-        }
-        Helper relay;
-        if (!relay.start({QStringLiteral("relay"), QString::number(node.port)})) {
-            out << "The plain relay did not start.\n";
-            return 1;
-        }
-        std::vector<Server> servers{{QStringLiteral("direct"), node.port},
-                                    {QStringLiteral("relay"), relay.port},
-                                    {QStringLiteral("facade"), facade.port}};
-        std::vector<std::unique_ptr<Proxy>> proxies;
-        for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
-            auto proxy = std::make_unique<Proxy>(program, node.port);
-            if (!proxy->missing.isEmpty()) {
-                out << "Left out: " << proxy->missing << ".\n";
-                continue;
-            }
-            servers.push_back({program, proxy->port});
-            proxies.push_back(std::move(proxy));
-        }
-        const size_t facadeIndex = 2;
-
+        // Each epoch starts every server afresh, so that where the system
+        // happens to place a server's thread (next to which other one, on
+        // which core) weighs on each server's figure once per epoch instead
+        // of for the whole run; a server's figure is the median of its
+        // epochs' figures.
         const QByteArray large = largeBody();
-        struct Row
+        const QByteArray small = request("/json_rpc", smallRequest);
+        struct Workload
         {
             QString name;
-            Measure measure;
+            QByteArray bytes;
+            QByteArray expected;
+            int rounds;
+            bool kept;
         };
-        std::vector<Row> rows;
-        const QByteArray small = request("/json_rpc", smallRequest);
-        rows.push_back({QStringLiteral("2 MiB request, 2 MiB reply"),
-                        measure(servers, request("/get_blocks.bin", large), large, largeRounds, true)});
-        rows.push_back({QStringLiteral("2 MiB request, short reply"),
-                        measure(servers, request("/get_outs.bin", large), "ok", largeRounds, true)});
-        rows.push_back({QStringLiteral("short request, 2 MiB reply"),
-                        measure(servers, request("/get_hashes.bin", "x"), large, largeRounds, true)});
-        rows.push_back({QStringLiteral("46-byte request, kept connection"),
-                        measure(servers, small, smallReply, smallRounds, true)});
-        rows.push_back({QStringLiteral("46-byte request, new connection"),
-                        measure(servers, small, smallReply, smallRounds, false)});
-        for (const Row &row : rows)
-            ok = ok && row.measure.ok;
-
-        out << "Daemon facade, own-node route, 127.0.0.1, " << largeRounds << " rounds of each 2 MiB workload, "
-            << smallRounds << " small requests; load average " << loadAverage() << "\n";
-        QString header = QStringLiteral("%1").arg(QStringLiteral("workload"), -34);
-        for (const Server &server : servers)
-            header += QStringLiteral(" %1").arg(server.name, 11);
-        for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
-            header += QStringLiteral(" %1").arg(QStringLiteral("vs ") + servers[index].name, 11);
-        out << header << "\n";
-        for (const Row &row : rows) {
-            QString line = QStringLiteral("%1").arg(row.name, -34);
-            for (const double ms : row.measure.ms)
-                line += QStringLiteral(" %1").arg(QString::number(ms, 'f', 3) + QStringLiteral(" ms"), 11);
-            for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
-                line += QStringLiteral(" %1").arg(
-                    QString::number(row.measure.ms[index] / row.measure.ms[facadeIndex], 'f', 3), 11);
-            out << line << "\n";
-        }
-
-        // Many clients at once, each on a kept connection; the servers take
-        // turns, and each figure is the median of its rounds.
+        const std::vector<Workload> workloads{
+            {QStringLiteral("2 MiB request, 2 MiB reply"), request("/get_blocks.bin", large), large, largeRounds, true},
+            {QStringLiteral("2 MiB request, short reply"), request("/get_outs.bin", large), "ok", largeRounds, true},
+            {QStringLiteral("short request, 2 MiB reply"), request("/get_hashes.bin", "x"), large, largeRounds, true},
+            {QStringLiteral("46-byte request, kept connection"), small, smallReply, smallRounds, true},
+            {QStringLiteral("46-byte request, new connection"), small, smallReply, smallRounds, false},
+        };
         constexpr int parallelClients = 64;
-        constexpr int parallelRounds = 3;
-        std::vector<std::vector<double>> rates(servers.size());
-        for (int round = 0; round < parallelRounds; ++round) {
+        QStringList names;
+        // [workload][server]: the figure of each epoch; the last workload is
+        // the parallel one.
+        std::vector<std::vector<std::vector<double>>> figures(workloads.size() + 1);
+        for (int epoch = 0; epoch < epochs; ++epoch) {
+            Helper facade;
+            if (!facade.start({QStringLiteral("facade"), QString::number(node.port)})) {
+                out << "The facade did not take the stand-in node as its own node.\n";
+                return 1;
+            }
+            Helper relay;
+            if (!relay.start({QStringLiteral("relay"), QString::number(node.port)})) {
+                out << "The plain relay did not start.\n";
+                return 1;
+            }
+            std::vector<Server> servers{{QStringLiteral("direct"), node.port},
+                                        {QStringLiteral("relay"), relay.port},
+                                        {QStringLiteral("facade"), facade.port}};
+            std::vector<std::unique_ptr<Proxy>> proxies;
+            for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
+                auto proxy = std::make_unique<Proxy>(program, node.port);
+                if (!proxy->missing.isEmpty()) {
+                    if (epoch == 0)
+                        out << "Left out: " << proxy->missing << ".\n";
+                    continue;
+                }
+                servers.push_back({program, proxy->port});
+                proxies.push_back(std::move(proxy));
+            }
+            QStringList started;
+            for (const Server &server : servers)
+                started.append(server.name);
+            if (epoch == 0)
+                names = started;
+            if (started != names) {
+                out << "The servers started in one epoch differ from those of the first: " << started.join(u' ')
+                    << ".\n";
+                return 1;
+            }
+            for (size_t row = 0; row < workloads.size(); ++row) {
+                const Workload &workload = workloads[row];
+                const Measure measured = measure(servers, workload.bytes, workload.expected,
+                                                 std::max(1, workload.rounds / epochs), workload.kept);
+                ok = ok && measured.ok;
+                figures[row].resize(servers.size());
+                for (size_t index = 0; index < servers.size(); ++index)
+                    figures[row][index].push_back(measured.ms[index]);
+            }
+            // Many clients at once, each on a kept connection; the servers
+            // take turns.
+            figures.back().resize(servers.size());
             for (size_t index = 0; index < servers.size(); ++index)
-                rates[index].push_back(
+                figures.back()[index].push_back(
                     parallelRate(servers[index].port, small, smallReply, parallelClients, parallelSeconds, &ok));
         }
-        std::vector<double> rate;
-        for (std::vector<double> &figures : rates)
-            rate.push_back(zarn_bench::median(std::move(figures)));
+        const size_t facadeIndex = 2;
+        const auto medians = [](std::vector<std::vector<double>> perServer) {
+            std::vector<double> result;
+            for (std::vector<double> &epochFigures : perServer)
+                result.push_back(zarn_bench::median(std::move(epochFigures)));
+            return result;
+        };
+
+        out << "Daemon facade, own-node route, 127.0.0.1, " << largeRounds << " rounds of each 2 MiB workload, "
+            << smallRounds << " small requests, in " << epochs << " epochs; load average " << loadAverage() << "\n";
+        QString header = QStringLiteral("%1").arg(QStringLiteral("workload"), -34);
+        for (const QString &name : std::as_const(names))
+            header += QStringLiteral(" %1").arg(name, 11);
+        for (qsizetype index = facadeIndex + 1; index < names.size(); ++index)
+            header += QStringLiteral(" %1").arg(QStringLiteral("vs ") + names.at(index), 11);
+        out << header << "\n";
+        for (size_t row = 0; row < workloads.size(); ++row) {
+            const std::vector<double> ms = medians(figures[row]);
+            QString line = QStringLiteral("%1").arg(workloads[row].name, -34);
+            for (const double figure : ms)
+                line += QStringLiteral(" %1").arg(QString::number(figure, 'f', 3) + QStringLiteral(" ms"), 11);
+            for (size_t index = facadeIndex + 1; index < ms.size(); ++index)
+                line += QStringLiteral(" %1").arg(QString::number(ms[index] / ms[facadeIndex], 'f', 3), 11);
+            out << line << "\n";
+        }
+        const std::vector<double> rate = medians(figures.back());
         QString line = QStringLiteral("%1").arg(QStringLiteral("64 clients, 46-byte requests"), -34);
         for (const double figure : rate)
             line += QStringLiteral(" %1").arg(QString::number(figure, 'f', 0) + QStringLiteral("/s"), 11);
-        for (size_t index = facadeIndex + 1; index < servers.size(); ++index)
+        for (size_t index = facadeIndex + 1; index < rate.size(); ++index)
             line += QStringLiteral(" %1").arg(QString::number(rate[facadeIndex] / rate[index], 'f', 3), 11);
         out << line << "\n";
         out << "median milliseconds per request (the last row: requests a second of " << parallelClients
-            << " clients at once, " << parallelRounds << " rounds of " << parallelSeconds
-            << " s); each client keeps its connection where the server allows it, except in the \"new connection\" "
-               "row. relay: a plain byte relay, no checks; haproxy, "
+            << " clients at once, one round of " << parallelSeconds
+            << " s an epoch); each server's figure is the median of its epochs, each epoch's the median of its "
+               "rounds, in which the servers take turns; each client keeps its connection where the server allows "
+               "it, except in the \"new connection\" row. relay: a plain byte relay, no checks; haproxy, "
                "nginx: one thread each. vs <proxy>: the facade's throughput over the proxy's (1 = as fast)\n\n";
     }
 
