@@ -1,5 +1,6 @@
 #include "nodebridgeserver.h"
 
+#include "clientconnection.h"
 #include "daemonrequest.h"
 #include "noderoute.h"
 #include "nodeexchange.h"
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -77,20 +77,19 @@ bool arrivedWhole(QNetworkReply *reply, qint64 limit)
 
 // Writes one reply and, unless `keepAlive`, closes the connection; nothing
 // once the client left.
-void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType,
+void respond(ClientConnection *socket, int status, const QByteArray &body, const QByteArray &contentType,
              bool keepAlive = false)
 {
-    if (socket->state() != QAbstractSocket::ConnectedState)
+    if (!socket->isOpen())
         return;
     // A small reply goes out in one write, a large one without copying it.
     const QByteArray head = zarn_bridge::replyHead(status, contentType, body.size(), keepAlive);
     if (body.size() <= 4096) {
-        zarn_bridge::writeNow(socket, head + body);
+        socket->write(head + body);
     } else {
-        zarn_bridge::writeNow(socket, head);
-        zarn_bridge::writeNow(socket, body);
+        socket->write(head);
+        socket->write(body);
     }
-    socket->flush();
     if (!keepAlive)
         socket->disconnectFromHost();
 }
@@ -113,7 +112,7 @@ struct NodeBridgeServer::Client : std::enable_shared_from_this<NodeBridgeServer:
     }
 
     NodeBridgeServer *bridge = nullptr; // null once the server let go of it
-    QPointer<QTcpSocket> socket;
+    QPointer<ClientConnection> socket;
     // Whatever the connection is doing then, even waiting for the daemon,
     // it is aborted at this point.
     QDeadlineTimer endOfLife;
@@ -152,7 +151,7 @@ struct NodeBridgeServer::Forward
     bool fallback = false;
     // A request of the loopback server: its client, which an own-node reply
     // may be streamed to, with this content type.
-    QPointer<QTcpSocket> client;
+    QPointer<ClientConnection> client;
     QByteArray contentType;
     // Keeps the client's place among the server's connections until the
     // request is over.
@@ -385,7 +384,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
         // transaction, whose answer is read here, nor an empty body, which
         // the client is told of as a failure.
         if (request->generation != route.generation() || !request->client || isRawTransaction(request->path)
-            || exchange->contentLength() <= 0 || request->client->state() != QAbstractSocket::ConnectedState)
+            || exchange->contentLength() <= 0 || !request->client->isOpen())
             return;
         exchange->streamTo(request->client,
                            zarn_bridge::replyHead(200, request->contentType, exchange->contentLength(),
@@ -475,8 +474,8 @@ void NodeBridgeServer::stop()
     acceptRetry.stop();
     acceptPaused = false;
     close();
-    const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *socket : sockets) {
+    const auto sockets = findChildren<ClientConnection *>(Qt::FindDirectChildrenOnly);
+    for (ClientConnection *socket : sockets) {
         socket->abort();
         socket->deleteLater();
     }
@@ -510,13 +509,7 @@ void NodeBridgeServer::acceptConnections()
         // writes: none waits for the client's acknowledgement of the last.
         const int one = 1;
         ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            ::close(descriptor);
-            delete socket;
-            continue;
-        }
-        attach(socket);
+        attach(new ClientConnection(descriptor, this));
     }
 }
 
@@ -556,16 +549,14 @@ void NodeBridgeServer::updateAccepting()
     setAccepting(true);
 }
 
-void NodeBridgeServer::attach(QTcpSocket *socket)
+void NodeBridgeServer::attach(ClientConnection *socket)
 {
     auto client = std::make_shared<Client>();
     client->bridge = this;
     client->socket = socket;
     clients.append(client.get());
 
-    // Enough to decide on any header block, and no more.
-    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &ClientConnection::disconnected, socket, &QObject::deleteLater);
     // Connections come in order, so the first one in the list whose life
     // has not ended is the next to end.
     client->endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
@@ -573,19 +564,12 @@ void NodeBridgeServer::attach(QTcpSocket *socket)
         lifetimeTimer.start(connectionLifetimeMs);
     // The connection owns its client; a request being forwarded holds it
     // too, until it is over.
-    connect(socket, &QTcpSocket::readyRead, socket, [this, client] { readRequest(*client); });
+    connect(socket, &ClientConnection::readyRead, socket, [this, client] { readRequest(*client); });
 
     // The wallet RPC child writes its request as soon as it is connected,
     // so it is usually there by now: taken at once, it saves a turn of the
-    // event loop. Nothing is in the socket's own buffer yet, so these bytes
-    // come first. At most what the socket's buffer would hold.
-    acceptScratch.resize(zarn_bridge::headerLimit + 4);
-    const ssize_t got = ::recv(int(socket->socketDescriptor()), acceptScratch.data(), size_t(acceptScratch.size()),
-                               MSG_DONTWAIT);
-    if (got > 0) {
-        client->received = acceptScratch.first(got);
-        readRequest(*client);
-    }
+    // event loop.
+    readRequest(*client);
 }
 
 void NodeBridgeServer::served(bool ownNode, bool fallback)
@@ -622,31 +606,38 @@ std::vector<NodeBridgeServer::Served> NodeBridgeServer::takeServed()
 
 void NodeBridgeServer::readRequest(Client &client)
 {
-    QTcpSocket *socket = client.socket;
+    ClientConnection *socket = client.socket;
     if (!client.bridge || !socket)
         return;
     if (client.stage == Client::Stage::Head) {
-        client.received += socket->readAll();
+        // Enough to decide on any header block, and no more.
+        const qsizetype room = zarn_bridge::headerLimit + 4 - client.received.size();
+        if (room > 0) {
+            readScratch.resize(room);
+            const qint64 got = socket->read(readScratch.data(), room);
+            if (got > 0)
+                client.received.append(readScratch.constData(), got);
+        }
         const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(client.received);
         if (head.kind == zarn_bridge::RequestHead::Kind::NeedMore)
             return;
         if (head.kind == zarn_bridge::RequestHead::Kind::Refuse) {
             client.stage = Client::Stage::Sent;
             client.received.clear();
-            socket->setReadBufferSize(1);
+            socket->setReading(false);
             respond(socket, head.status, {}, jsonType);
             return;
         }
         client.head = head;
         // The bytes after the header block start the body: at most one
-        // header block's worth, the socket held no more. Any after the body
-        // start the next request.
+        // header block's worth, no more was read. Any after the body start
+        // the next request.
         client.body = client.received.mid(head.bodyOffset, head.contentLength);
         client.received = client.received.size() > head.total() ? client.received.mid(head.total()) : QByteArray();
         client.stage = Client::Stage::Body;
         if (head.total() > zarn_bridge::smallRequestLimit && !reserveBudget(client)) {
             client.stage = Client::Stage::Waiting;
-            socket->setReadBufferSize(1);
+            socket->setReading(false);
             return;
         }
         client.body.reserve(head.contentLength);
@@ -654,30 +645,27 @@ void NodeBridgeServer::readRequest(Client &client)
     if (client.stage != Client::Stage::Body)
         return;
 
-    // Straight from the socket's buffer to the body's place.
+    // Straight from the kernel to the body's place; bytes after the body
+    // stay in the kernel.
     const qsizetype have = client.body.size();
-    const qint64 take = qMin<qint64>(socket->bytesAvailable(), client.head.contentLength - have);
-    if (take > 0) {
-        client.body.resize(have + take);
-        client.body.resize(have + socket->read(client.body.data() + have, take));
+    const qint64 want = client.head.contentLength - have;
+    if (want > 0) {
+        client.body.resize(have + want);
+        client.body.resize(have + socket->read(client.body.data() + have, want));
     }
-    const qint64 missing = client.head.contentLength - client.body.size();
-    if (missing > 0) {
-        // Bytes after the body stay in the kernel.
-        socket->setReadBufferSize(qMin(missing, zarn_bridge::bodyReadPiece));
+    if (client.body.size() < client.head.contentLength)
         return;
-    }
     dispatch(client);
 }
 
 void NodeBridgeServer::dispatch(Client &client)
 {
-    QTcpSocket *socket = client.socket;
+    ClientConnection *socket = client.socket;
     client.stage = Client::Stage::Sent;
     ++client.requests;
     // One request at a time: what follows it stays unread until it has been
     // answered, and for good unless the client keeps the connection.
-    socket->setReadBufferSize(1);
+    socket->setReading(false);
     const zarn_bridge::RequestVerdict verdict = zarn_bridge::judgeBody(client.head, client.body);
     client.body = QByteArray();
     if (verdict.kind != zarn_bridge::RequestVerdict::Kind::Forward) {
@@ -702,7 +690,7 @@ void NodeBridgeServer::dispatch(Client &client)
     // A failed request closes the connection all the same: the client starts
     // afresh, on a new one.
     request->keepClient = client.head.keepAlive;
-    request->callback = [this, origin = std::weak_ptr<Client>(request->origin), client = QPointer<QTcpSocket>(socket),
+    request->callback = [this, origin = std::weak_ptr<Client>(request->origin), client = QPointer<ClientConnection>(socket),
                          contentType = request->contentType, keep = request->keepClient](const QByteArray &reply) {
         if (!client)
             return;
@@ -719,14 +707,14 @@ void NodeBridgeServer::dispatch(Client &client)
 
 void NodeBridgeServer::nextRequest(Client &client)
 {
-    QTcpSocket *socket = client.socket;
-    if (client.bridge != this || !socket || socket->state() != QAbstractSocket::ConnectedState)
+    ClientConnection *socket = client.socket;
+    if (client.bridge != this || !socket || !socket->isOpen())
         return;
     releaseBudget(client);
     client.stage = Client::Stage::Head;
     client.head = {};
     client.body = QByteArray();
-    socket->setReadBufferSize(zarn_bridge::headerLimit + 4);
+    socket->setReading(true);
     // A new life for the next request, counted from the end of this one.
     // The list stays in the order the connections' lives end.
     client.ended = false;
@@ -735,7 +723,8 @@ void NodeBridgeServer::nextRequest(Client &client)
     clients.append(&client);
     if (!lifetimeTimer.isActive())
         lifetimeTimer.start(connectionLifetimeMs);
-    if (!client.received.isEmpty() || socket->bytesAvailable() > 0)
+    // Bytes the client sent meanwhile are read on the next turn.
+    if (!client.received.isEmpty())
         readRequest(client);
 }
 
@@ -743,7 +732,7 @@ void NodeBridgeServer::endExpiredConnections()
 {
     // Aborting may end a forwarded request and so change the list: the
     // sockets to end are gathered first.
-    QList<QPointer<QTcpSocket>> expired;
+    QList<QPointer<ClientConnection>> expired;
     qint64 next = -1;
     for (Client *client : std::as_const(clients)) {
         if (client->ended || !client->socket)
@@ -755,7 +744,7 @@ void NodeBridgeServer::endExpiredConnections()
             next = client->endOfLife.remainingTime();
         }
     }
-    for (const QPointer<QTcpSocket> &socket : std::as_const(expired)) {
+    for (const QPointer<ClientConnection> &socket : std::as_const(expired)) {
         if (socket) {
             socket->abort();
             socket->deleteLater();
@@ -788,7 +777,7 @@ bool NodeBridgeServer::evictIdleClient()
     Client *victim = idleClient();
     if (!victim)
         return false;
-    const QPointer<QTcpSocket> socket = victim->socket;
+    const QPointer<ClientConnection> socket = victim->socket;
     detach(*victim);
     if (socket) {
         socket->abort();
@@ -854,6 +843,8 @@ void NodeBridgeServer::serveWaiting()
             break;
         client->stage = Client::Stage::Body;
         client->body.reserve(client->head.contentLength);
+        if (client->socket)
+            client->socket->setReading(true);
         readRequest(*client);
     }
     updateAccepting();

@@ -22,8 +22,8 @@
 
 class NodeRoute;
 class QNetworkReply;
+class ClientConnection;
 class QSocketNotifier;
-class QTcpSocket;
 
 // The daemon facade's work, on a thread of its own so that carrying blocks
 // never holds up the window: the loopback HTTP server for the wallet RPC
@@ -110,7 +110,7 @@ private:
     void acceptFailed(int error);
     void setAccepting(bool accepting);
     void updateAccepting();
-    void attach(QTcpSocket *socket);
+    void attach(ClientConnection *socket);
     void readRequest(Client &client);
     void dispatch(Client &client);
     // The reply to a client that keeps its connection is out: read its next
@@ -163,8 +163,8 @@ private:
     // until then, so that its destructor deletes those left.
     std::vector<NodeExchange *> retired;
     QTimer reaper;
-    // The first bytes of a new connection, read at once.
-    QByteArray acceptScratch;
+    // Where a header block is read to, before it joins what came of it.
+    QByteArray readScratch;
     QMutex servedMutex;
     std::vector<Served> servedQueue;
     // The last requestsServed(), and the signal held back after it.

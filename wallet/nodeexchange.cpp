@@ -1,5 +1,6 @@
 #include "nodeexchange.h"
 
+#include "clientconnection.h"
 #include "daemonreply.h"
 #include "daemonrequest.h"
 
@@ -45,28 +46,6 @@ bool isPlainPath(const QByteArray &path)
 }
 
 } // namespace
-
-void zarn_bridge::writeNow(QTcpSocket *socket, const QByteArray &bytes)
-{
-    qsizetype sent = 0;
-    const qintptr descriptor = socket->socketDescriptor();
-    if (socket->bytesToWrite() == 0 && descriptor >= 0 && socket->state() == QAbstractSocket::ConnectedState) {
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(int(descriptor), bytes.constData() + sent, size_t(bytes.size() - sent),
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0)
-                sent += n;
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                break; // full, or failed: the socket's own write finds out which
-        }
-    }
-    if (sent == 0)
-        socket->write(bytes);
-    else if (sent < bytes.size())
-        socket->write(bytes.sliced(sent));
-}
 
 struct NodeExchange::Link
 {
@@ -357,7 +336,7 @@ void NodeExchange::closedByNode()
     end(headDone && announced < 0);
 }
 
-void NodeExchange::streamTo(QTcpSocket *target, const QByteArray &head, bool keep)
+void NodeExchange::streamTo(ClientConnection *target, const QByteArray &head, bool keep)
 {
     if (done || !headDone || streamed || announced < 0 || !target)
         return;
@@ -373,7 +352,7 @@ void NodeExchange::watchClient()
 {
     // Only for a body in more than one piece: most come whole with the head.
     watchingClient = true;
-    connect(client, &QTcpSocket::bytesWritten, this, [this] {
+    connect(client, &ClientConnection::bytesWritten, this, [this] {
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
             setReading(true);
@@ -381,7 +360,7 @@ void NodeExchange::watchClient()
             pump();
         }
     });
-    connect(client, &QTcpSocket::disconnected, this, [this] { end(false); });
+    connect(client, &ClientConnection::disconnected, this, [this] { end(false); });
 }
 
 void NodeExchange::abort()
@@ -482,7 +461,7 @@ void NodeExchange::takePiece(QByteArray piece)
         return;
     }
     if (streamed) {
-        if (!client || client->state() != QAbstractSocket::ConnectedState) {
+        if (!client || !client->isOpen()) {
             end(false);
             return;
         }
@@ -492,11 +471,10 @@ void NodeExchange::takePiece(QByteArray piece)
             if (piece.size() <= headPiece)
                 piece.prepend(clientHead);
             else
-                zarn_bridge::writeNow(client, clientHead);
+                client->write(clientHead);
             clientHead.clear();
         }
-        zarn_bridge::writeNow(client, piece);
-        client->flush();
+        client->write(piece);
         if (received != announced && !watchingClient)
             watchClient();
     } else {

@@ -4,33 +4,20 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-namespace zarn_bridge {
-
-// Writes `bytes` to a connected socket: while nothing of an earlier write
-// waits in the socket's own buffer, straight to the kernel, and only what
-// the kernel does not take through the buffer. A socket's buffered write
-// switches its write notifier on and off again, and each switch wakes the
-// event loop: a small request or reply costs two wake-ups fewer this way.
-// The bytes go out in order either way, and bytesWritten() is emitted only
-// for what went through the buffer.
-void writeNow(QTcpSocket *socket, const QByteArray &bytes);
-
-} // namespace zarn_bridge
+class ClientConnection;
 
 // One POST to the own node on the loopback: HTTP/1.1 over a plain
 // non-blocking socket of its own, written straight from the caller's body
 // and read on the facade's thread, with no thread of its own. The reply body
 // is either gathered whole or passed on to a client of the daemon facade as
 // it arrives, at the pace that client reads. Each read takes what the
-// exchange still expects in one system call, where a QTcpSocket asks the
-// kernel for the size first.
+// exchange still expects in one system call, with no size check first.
 class NodeExchange : public QObject
 {
     Q_OBJECT
@@ -89,7 +76,7 @@ public:
     // then, unless `keepClient`, closes the client's connection. Should the
     // body not arrive whole, the client's connection is aborted, so that it
     // never takes a cut reply for a whole one.
-    void streamTo(QTcpSocket *client, const QByteArray &head, bool keepClient = false);
+    void streamTo(ClientConnection *client, const QByteArray &head, bool keepClient = false);
     bool streaming() const { return streamed; }
     // The whole body, after finished(true) of an exchange that did not stream.
     QByteArray body() const { return gathered; }
@@ -135,7 +122,7 @@ private:
     QByteArray headBytes;
     QByteArray gathered;
     QByteArray clientHead; // the head of a streamed reply, until it is written
-    QPointer<QTcpSocket> client;
+    QPointer<ClientConnection> client;
     qint64 limit;
     qint64 announced = -1;
     qint64 received = 0;

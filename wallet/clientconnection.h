@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <deque>
+
+class QSocketNotifier;
+
+// A connection the daemon facade accepted: a plain non-blocking socket with
+// the little of QTcpSocket the facade needs. Reads go straight from the
+// kernel to where the caller wants the bytes, one system call each, with no
+// buffer of its own and no size check first; writes go to the kernel at
+// once, and only what it does not take waits here, in order. Taking over an
+// accepted descriptor costs no system call.
+//
+// The peer's close is found by a read that returns nothing: the connection
+// is then closed and disconnected() emitted. While reading is paused, the
+// connection still finds the peer's close; bytes the peer sends meanwhile
+// stay in the kernel until reading resumes.
+class ClientConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes `fd`, a connected non-blocking socket, and closes it in the end.
+    explicit ClientConnection(int fd, QObject *parent = nullptr);
+    ~ClientConnection() override;
+
+    // Connected, and not closing: replies may still be written.
+    bool isOpen() const { return state == State::Open; }
+    int descriptor() const { return fd; }
+
+    // Up to `size` bytes into `into`, in one read; the count, or 0 when
+    // nothing is there (the peer's close is then handled on the next turn).
+    qint64 read(char *into, qint64 size);
+    // Reading stops (false) or resumes (true); readyRead() comes only while
+    // reading.
+    void setReading(bool reading);
+
+    // Sends `bytes` after what still waits; what the kernel does not take
+    // now goes out as the peer reads.
+    void write(const QByteArray &bytes);
+    // Bytes written but not yet taken by the kernel.
+    qint64 bytesToWrite() const { return waiting; }
+
+    // Closes once everything written has gone out; at once when nothing
+    // waits (disconnected() is then emitted before this returns).
+    void disconnectFromHost();
+    // Closes at once; what waits to go out is dropped. disconnected() is
+    // emitted before this returns, when the connection was still open.
+    void abort();
+
+Q_SIGNALS:
+    void readyRead();
+    // Bytes that had waited here went out.
+    void bytesWritten(qint64 bytes);
+    void disconnected();
+
+private:
+    enum class State { Open, Closing, Closed };
+    void readable();
+    void writable();
+    // Writes what waits until the kernel takes no more; false on a failure.
+    bool flush();
+    void close();
+
+    int fd;
+    State state = State::Open;
+    QSocketNotifier *readNotifier;
+    QSocketNotifier *writeNotifier = nullptr; // made for the first write that has to wait
+    bool reading = true;
+    // A read was made in the current readyRead().
+    bool readTaken = false;
+    // A read found the peer's close, or a write failed: the connection ends
+    // on the next turn.
+    bool ended = false;
+    std::deque<QByteArray> queue;
+    qsizetype offset = 0; // of the first queued array, already sent
+    qint64 waiting = 0;
+};
