@@ -38,12 +38,11 @@ inline constexpr int listenBacklog = 4 * connectionLimit;
 // is read at once: the child's JSON-RPC calls and block requests are far
 // smaller, and 64 connections holding this much each stay near 4 MiB.
 inline constexpr qsizetype smallRequestLimit = 65536;
-// What the socket of a connection may hold of its body before the server
-// takes it into the body's own buffer: large enough that a large body comes
-// in a few reads.
+// The most one read takes of a body, straight into the body's own buffer:
+// large enough that a large body comes in a few reads.
 inline constexpr qsizetype bodyReadPiece = 1048576;
 // Larger requests share this many bytes, counting each body once in its own
-// buffer and once more up to a read piece in the socket: each waits, unread,
+// buffer and once more up to a read piece on its way in: each waits, unread,
 // until it fits beside those already held. Four bodies of the largest size.
 inline constexpr qint64 largeRequestBudget = 4 * (bodyLimit + bodyReadPiece);
 

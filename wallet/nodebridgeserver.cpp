@@ -645,13 +645,18 @@ void NodeBridgeServer::readRequest(Client &client)
     if (client.stage != Client::Stage::Body)
         return;
 
-    // Straight from the kernel to the body's place; bytes after the body
-    // stay in the kernel.
-    const qsizetype have = client.body.size();
-    const qint64 want = client.head.contentLength - have;
-    if (want > 0) {
+    // Straight from the kernel to the body's place, a piece at a time while
+    // the pieces come whole; bytes after the body stay in the kernel.
+    for (;;) {
+        const qsizetype have = client.body.size();
+        const qint64 want = qMin(client.head.contentLength - have, zarn_bridge::bodyReadPiece);
+        if (want <= 0)
+            break;
         client.body.resize(have + want);
-        client.body.resize(have + socket->read(client.body.data() + have, want));
+        const qint64 got = socket->read(client.body.data() + have, want);
+        client.body.resize(have + got);
+        if (got < want)
+            break;
     }
     if (client.body.size() < client.head.contentLength)
         return;
@@ -788,7 +793,7 @@ bool NodeBridgeServer::evictIdleClient()
 
 bool NodeBridgeServer::reserveBudget(Client &client)
 {
-    // The body's own buffer, and what the socket may hold of it on the way.
+    // The body's own buffer, and up to a read piece of it on its way in.
     const qint64 size = client.head.contentLength + qMin(client.head.contentLength, zarn_bridge::bodyReadPiece);
     if (largeRequestBytes + size > zarn_bridge::largeRequestBudget)
         return false;
