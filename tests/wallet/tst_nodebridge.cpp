@@ -322,8 +322,15 @@ void TstNodeBridge::answerOnBothRoutes(const std::function<FakeReply(const FakeR
 
 bool TstNodeBridge::useOwnNode()
 {
+    // The check ends on the facade's thread, which tells this one with a
+    // queued routeChanged() after the route has changed: the node counts as
+    // taken once that has come too, so that no spy of the test catches it
+    // late. An offer that changes nothing tells nothing.
+    QSignalSpy changes(bridge.get(), &NodeBridge::routeChanged);
     bridge->setLocalEndpoint(node->endpoint());
-    return QTest::qWaitFor([this] { return !bridge->ownNode().isEmpty(); }, 10000);
+    const bool offered = changes.count() > 0;
+    return QTest::qWaitFor(
+        [&] { return !bridge->ownNode().isEmpty() && (!offered || changes.count() >= 2); }, 10000);
 }
 
 HttpAnswer TstNodeBridge::exchange(const QByteArray &bytes)
