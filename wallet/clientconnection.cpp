@@ -95,34 +95,22 @@ void ClientConnection::write(const QByteArray &bytes)
 {
     if (state != State::Open || bytes.isEmpty())
         return;
-    if (queue.empty()) {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n =
-                ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent += n;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                break;
-            } else {
-                // Failed: the connection ends on the next turn, not inside
-                // the caller's write.
-                ended = true;
-                readNotifier->setEnabled(true);
-                return;
-            }
-        }
-        if (sent == bytes.size())
-            return;
-        queue.push_back(bytes);
-        offset = sent;
-        waiting = bytes.size() - sent;
-    } else {
-        queue.push_back(bytes);
-        waiting += bytes.size();
+    const bool behindOthers = !queue.empty();
+    queue.push_back(bytes);
+    waiting += bytes.size();
+    // Behind bytes that wait already, these wait too, and the write notifier
+    // is on; else they go out now, as far as the kernel takes them.
+    if (behindOthers)
+        return;
+    if (!flush()) {
+        // Failed: the connection ends on the next turn, not inside the
+        // caller's write.
+        ended = true;
+        readNotifier->setEnabled(true);
+        return;
     }
+    if (queue.empty())
+        return;
     if (!writeNotifier) {
         writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
         connect(writeNotifier, &QSocketNotifier::activated, this, &ClientConnection::writable);
