@@ -13,6 +13,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,6 +83,29 @@ struct Pair
         peer = -1;
     }
 };
+
+// Bytes the kernel holds for `fd` to read.
+int waitingFor(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// Whether the peer of `fd` has closed its end, as the kernel of `fd` sees it.
+bool peerClosed(int fd)
+{
+    pollfd watch{fd, POLLRDHUP, 0};
+    return ::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLRDHUP | POLLHUP));
+}
+
+// A few turns of this thread's event loop, none of them waiting: each looks
+// at every watched socket, so that one ready for reading is served in the
+// first and, were it left watched, again in every later one.
+void someTurns()
+{
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+}
 
 QByteArray pattern(qsizetype size)
 {
@@ -176,12 +201,16 @@ void TstClientConnection::pausedLeavesBytesInTheKernel()
     });
     QSignalSpy ended(&connection, &ClientConnection::disconnected);
     pair.send("the next request");
-    // The connection looks once, finds bytes, and leaves them; the peer's
-    // close is found only once reading resumes and the bytes are taken.
-    QVERIFY(!ended.wait(300));
+    // The connection looks, finds bytes, and leaves them; the peer's close
+    // is found only once reading resumes and the bytes are taken.
+    QTRY_VERIFY_WITH_TIMEOUT(waitingFor(pair.near) > 0, waitMs);
+    someTurns();
     QVERIFY(got.isEmpty());
+    QCOMPARE(waitingFor(pair.near), 16);
     pair.close(false);
-    QVERIFY(!ended.wait(300));
+    QTRY_VERIFY_WITH_TIMEOUT(peerClosed(pair.near), waitMs);
+    someTurns();
+    QCOMPARE(ended.count(), 0);
     connection.setReading(true);
     QVERIFY(ended.wait(waitMs));
     QCOMPARE(got, QByteArray("the next request"));
@@ -205,7 +234,7 @@ void TstClientConnection::unreadBytesDoNotSpin()
     pair.send("unwanted for now");
     QTRY_COMPARE_WITH_TIMEOUT(raised, 1, waitMs);
     // Level-triggered, the bytes would raise readyRead on every turn.
-    QTest::qWait(200);
+    someTurns();
     QCOMPARE(raised, 1);
     take = true;
     connection.setReading(true);
