@@ -1,7 +1,6 @@
 #include "daemonreply.h"
 
-#include <QByteArray>
-#include <QList>
+#include "httptext.h"
 
 namespace zarn_bridge {
 
@@ -52,42 +51,48 @@ ReplyHead judgeReplyHead(QByteArrayView received)
     }
     head.kind = ReplyHead::Kind::Invalid;
 
-    const QList<QByteArray> lines = received.first(blank).toByteArray().split('\n');
-    head.status = statusOf(QByteArrayView(lines.first()).chopped(lines.first().endsWith('\r') ? 1 : 0));
+    const QByteArrayView block = received.first(blank);
+    const qsizetype firstEnd = block.indexOf('\n');
+    const QByteArrayView statusLine = firstEnd < 0 ? block : block.first(firstEnd);
+    head.status = statusOf(statusLine.endsWith('\r') ? statusLine.chopped(1) : statusLine);
     if (head.status < 0)
         return head;
     qint64 contentLength = -1;
-    bool keepAlive = lines.first().startsWith("HTTP/1.1");
+    bool keepAlive = statusLine.startsWith("HTTP/1.1");
     bool closes = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArrayView line(lines.at(i));
+    const auto judgeLine = [&](QByteArrayView line) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
-            continue;
+            return true;
         // A folded line or a space before the colon: other readers of the
         // same bytes might see another header, so none is trusted.
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || line.startsWith(' ') || line.startsWith('\t') || line.at(colon - 1) == ' '
             || line.at(colon - 1) == '\t')
-            return head;
-        const QByteArray name = line.first(colon).toByteArray().toLower();
-        if (name == "transfer-encoding")
-            return head;
-        if (name == "connection") {
-            for (const QByteArray &token : line.sliced(colon + 1).toByteArray().toLower().split(',')) {
-                closes = closes || token.trimmed() == "close";
-                keepAlive = keepAlive || token.trimmed() == "keep-alive";
-            }
-            continue;
+            return false;
+        const QByteArrayView name = line.first(colon);
+        if (http::equalsNoCase(name, "transfer-encoding"))
+            return false;
+        if (http::equalsNoCase(name, "connection")) {
+            http::forEachPiece(line.sliced(colon + 1), ',', [&](QByteArrayView token) {
+                token = token.trimmed();
+                closes = closes || http::equalsNoCase(token, "close");
+                keepAlive = keepAlive || http::equalsNoCase(token, "keep-alive");
+                return true;
+            });
+            return true;
         }
-        if (name != "content-length")
-            continue;
+        if (!http::equalsNoCase(name, "content-length"))
+            return true;
         const qint64 value = lengthOf(line.sliced(colon + 1).trimmed());
         if (value < 0 || (contentLength >= 0 && value != contentLength))
-            return head;
+            return false;
         contentLength = value;
-    }
+        return true;
+    };
+    if (firstEnd >= 0 && !http::forEachPiece(block.sliced(firstEnd + 1), '\n', judgeLine))
+        return head;
     head.kind = ReplyHead::Kind::Complete;
     head.contentLength = contentLength;
     head.bodyOffset = blank + 4;

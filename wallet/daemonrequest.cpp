@@ -1,8 +1,9 @@
 #include "daemonrequest.h"
 
+#include "httptext.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QList>
 #include <QSet>
 
 namespace zarn_bridge {
@@ -164,40 +165,51 @@ RequestHead judgeHead(QByteArrayView received)
         return head;
     }
 
-    const QList<QByteArray> lines = received.first(blank).toByteArray().split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0) != "POST" || !requestLine.at(1).startsWith('/')) {
+    // The request line: three parts between single spaces.
+    const QByteArrayView block = received.first(blank);
+    const qsizetype firstEnd = block.indexOf('\n');
+    const QByteArrayView requestLine = (firstEnd < 0 ? block : block.first(firstEnd)).trimmed();
+    const qsizetype space = requestLine.indexOf(' ');
+    const qsizetype secondSpace = space < 0 ? -1 : requestLine.indexOf(' ', space + 1);
+    const QByteArrayView target =
+        secondSpace < 0 ? QByteArrayView() : requestLine.sliced(space + 1, secondSpace - space - 1);
+    if (secondSpace < 0 || requestLine.indexOf(' ', secondSpace + 1) >= 0 || requestLine.first(space) != "POST"
+        || !target.startsWith('/')) {
         head.status = 405;
         return head;
     }
 
     qint64 contentLength = -1;
-    bool keepAlive = requestLine.at(2) == "HTTP/1.1";
-    for (const QByteArray &line : lines) {
-        const QByteArray lower = line.toLower();
-        if (lower.startsWith("connection:")) {
-            for (const QByteArray &option : lower.mid(11).split(','))
-                keepAlive = keepAlive && option.trimmed() != "close";
-            continue;
+    bool keepAlive = requestLine.sliced(secondSpace + 1) == "HTTP/1.1";
+    const bool judged = http::forEachPiece(block, '\n', [&](QByteArrayView line) {
+        if (http::startsWithNoCase(line, "connection:")) {
+            http::forEachPiece(line.sliced(11), ',', [&](QByteArrayView option) {
+                keepAlive = keepAlive && !http::equalsNoCase(option.trimmed(), "close");
+                return true;
+            });
+            return true;
         }
-        if (lower.startsWith("transfer-encoding:")) {
+        if (http::startsWithNoCase(line, "transfer-encoding:")) {
             head.status = 400;
-            return head;
+            return false;
         }
-        if (!lower.startsWith("content-length:"))
-            continue;
+        if (!http::startsWithNoCase(line, "content-length:"))
+            return true;
         if (contentLength >= 0) {
             head.status = 400;
-            return head;
+            return false;
         }
         bool number = false;
-        const qint64 value = line.mid(line.indexOf(':') + 1).trimmed().toLongLong(&number, 10);
+        const qint64 value = line.sliced(line.indexOf(':') + 1).trimmed().toLongLong(&number, 10);
         if (!number || quint64(value) > quint64(bodyLimit)) {
             head.status = 413;
-            return head;
+            return false;
         }
         contentLength = value;
-    }
+        return true;
+    });
+    if (!judged)
+        return head;
     if (contentLength < 0) {
         head.status = 411;
         return head;
@@ -210,9 +222,8 @@ RequestHead judgeHead(QByteArrayView received)
     }
 
     head.kind = RequestHead::Kind::Complete;
-    head.path = requestLine.at(1).mid(1);
-    if (head.path == "getblocks_by_height.bin")
-        head.path = QByteArrayLiteral("get_blocks_by_height.bin");
+    head.path = target.sliced(1) == "getblocks_by_height.bin" ? QByteArrayLiteral("get_blocks_by_height.bin")
+                                                               : target.sliced(1).toByteArray();
     head.bodyOffset = blank + 4;
     head.contentLength = contentLength;
     head.keepAlive = keepAlive;
@@ -251,10 +262,13 @@ RequestVerdict judgeRequest(const QByteArray &received)
 
 QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLength, bool keepAlive)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK\r\n" : " Error\r\n");
-    head += "Content-Type: " + contentType;
-    head += "\r\nContent-Length: " + QByteArray::number(bodyLength);
-    head += keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
+    // Made in one array: this runs for every reply.
+    QByteArray head;
+    head.reserve(96 + contentType.size());
+    http::appendNumber(head.append("HTTP/1.1 "), status).append(status == 200 ? " OK\r\n" : " Error\r\n");
+    head.append("Content-Type: ").append(contentType);
+    http::appendNumber(head.append("\r\nContent-Length: "), bodyLength);
+    head.append(keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
     return head;
 }
 
