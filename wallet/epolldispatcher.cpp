@@ -64,10 +64,22 @@ EpollDispatcher::~EpollDispatcher()
 
 EpollDispatcher::Watch &EpollDispatcher::watchOf(int fd)
 {
-    auto [place, added] = watches.try_emplace(fd);
-    if (added)
-        place->second.serial = nextSerial++;
-    return place->second;
+    if (size_t(fd) >= watches.size())
+        watches.resize(std::max(size_t(fd) + 1, watches.size() * 2));
+    Watch &watch = watches[size_t(fd)];
+    if (!watch.used) {
+        watch = Watch{};
+        watch.used = true;
+        watch.serial = nextSerial++;
+    }
+    return watch;
+}
+
+EpollDispatcher::Watch *EpollDispatcher::findWatch(int fd)
+{
+    if (fd < 0 || size_t(fd) >= watches.size() || !watches[size_t(fd)].used)
+        return nullptr;
+    return &watches[size_t(fd)];
 }
 
 void EpollDispatcher::markChanged(int fd, Watch &watch)
@@ -81,6 +93,8 @@ void EpollDispatcher::markChanged(int fd, Watch &watch)
 void EpollDispatcher::registerSocketNotifier(QSocketNotifier *notifier)
 {
     const int fd = int(notifier->socket());
+    if (fd < 0)
+        return;
     Watch &watch = watchOf(fd);
     switch (notifier->type()) {
     case QSocketNotifier::Read:
@@ -98,26 +112,26 @@ void EpollDispatcher::registerSocketNotifier(QSocketNotifier *notifier)
 
 void EpollDispatcher::unregisterSocketNotifier(QSocketNotifier *notifier)
 {
-    const auto found = watches.find(int(notifier->socket()));
-    if (found == watches.end())
+    const int fd = int(notifier->socket());
+    Watch *watch = findWatch(fd);
+    if (!watch)
         return;
-    Watch &watch = found->second;
-    for (QSocketNotifier **kind : {&watch.read, &watch.write, &watch.exception}) {
+    for (QSocketNotifier **kind : {&watch->read, &watch->write, &watch->exception}) {
         if (*kind == notifier)
             *kind = nullptr;
     }
-    if (!watch.read && !watch.write && !watch.exception)
-        watch.serial = nextSerial++;
-    markChanged(found->first, watch);
+    if (!watch->read && !watch->write && !watch->exception)
+        watch->serial = nextSerial++;
+    markChanged(fd, *watch);
 }
 
 void EpollDispatcher::applyChanges()
 {
     for (const int fd : changedFds) {
-        const auto found = watches.find(fd);
-        if (found == watches.end())
+        Watch *found = findWatch(fd);
+        if (!found)
             continue;
-        Watch &watch = found->second;
+        Watch &watch = *found;
         watch.changed = false;
         std::uint32_t wanted = 0;
         if (watch.read)
@@ -131,7 +145,7 @@ void EpollDispatcher::applyChanges()
             // A descriptor closed meanwhile has left it by itself.
             if (watch.watched != 0)
                 ::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
-            watches.erase(found);
+            watch = Watch{};
             continue;
         }
         epoll_event event{};
@@ -207,10 +221,10 @@ int EpollDispatcher::activateNotifiers(const epoll_event *events, int count)
                 continue;
             // Looked up again for each: an activation may have switched off,
             // deleted or replaced any notifier.
-            const auto found = watches.find(fd);
-            if (found == watches.end() || found->second.serial != serial)
+            const Watch *found = findWatch(fd);
+            if (!found || found->serial != serial)
                 break;
-            QSocketNotifier *notifier = found->second.*member;
+            QSocketNotifier *notifier = found->*member;
             if (!notifier)
                 continue;
             QEvent event(QEvent::SockAct);
@@ -247,7 +261,11 @@ int EpollDispatcher::activateTimers()
     const qint64 now = nowNs();
     // Each timer fires at most once a turn, in the order of its due time;
     // one started meanwhile waits for the next turn.
+    // The kept room, taken for this turn: a timer's handler may run a
+    // nested event loop, whose turns then make room of their own.
     std::vector<std::pair<qint64, int>> due;
+    due.swap(dueTimers);
+    due.clear();
     for (const Timer &timer : timers) {
         if (timer.dueNs <= now && !timer.firing)
             due.emplace_back(timer.dueNs, timer.id);
@@ -272,6 +290,8 @@ int EpollDispatcher::activateTimers()
         if (still != timers.end())
             still->firing = false;
     }
+    if (due.capacity() > dueTimers.capacity())
+        dueTimers.swap(due);
     return fired;
 }
 

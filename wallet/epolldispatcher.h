@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -56,6 +56,7 @@ private:
         // after it (the descriptor may be another socket's by then).
         std::uint32_t serial = 0;
         bool changed = false;
+        bool used = false; // the descriptor has a notifier, or had one since the last turn
     };
     struct Timer
     {
@@ -68,6 +69,8 @@ private:
     };
 
     Watch &watchOf(int fd);
+    // The descriptor's watch, or null.
+    Watch *findWatch(int fd);
     void markChanged(int fd, Watch &watch);
     void applyChanges();
     int activateNotifiers(const struct epoll_event *events, int count);
@@ -82,7 +85,11 @@ private:
     bool postedHere = false;
     std::atomic<bool> interrupted{false};
     std::uint32_t nextSerial = 1;
-    std::unordered_map<int, Watch> watches;
+    // Indexed by descriptor: the kernel hands out the lowest free number, so
+    // the numbers in use stay few and dense, and a look-up is an index.
+    std::vector<Watch> watches;
     std::vector<int> changedFds;
     std::vector<Timer> timers;
+    // Room for the due timers of a turn, kept between turns.
+    std::vector<std::pair<qint64, int>> dueTimers;
 };
