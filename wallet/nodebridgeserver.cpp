@@ -191,6 +191,10 @@ NodeBridgeServer::NodeBridgeServer(NodeRoute &route, std::optional<QList<QSslCer
         ended.swap(retired);
         for (NodeExchange *exchange : ended)
             delete exchange;
+        // The room stays for the next ones, unless a deletion retired more.
+        ended.clear();
+        if (retired.empty())
+            retired.swap(ended);
     });
 }
 

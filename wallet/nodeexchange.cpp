@@ -3,8 +3,10 @@
 #include "clientconnection.h"
 #include "daemonreply.h"
 #include "daemonrequest.h"
+#include "httptext.h"
 
 #include <QSocketNotifier>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -174,15 +176,19 @@ NodeExchange::NodeExchange(quint16 port, const QByteArray &path, const QByteArra
     , limit(limit)
     , idleTimeoutMs(timeoutMs)
 {
-    head_ = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-        + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nCache-Control: no-cache, no-store\r\n" + (pool ? "" : "Connection: close\r\n") + "\r\n";
-    if (body_.size() <= smallBody) {
-        head_ += body_;
+    // The header block, and a small body with it, made in one array.
+    const bool bodyWithHead = body_.size() <= smallBody;
+    head_.reserve(160 + path.size() + contentType.size() + (bodyWithHead ? body_.size() : 0));
+    head_.append("POST /").append(path);
+    zarn_bridge::http::appendNumber(head_.append(" HTTP/1.1\r\nHost: 127.0.0.1:"), port);
+    head_.append("\r\nContent-Type: ").append(contentType);
+    zarn_bridge::http::appendNumber(head_.append("\r\nContent-Length: "), body.size());
+    head_.append("\r\nCache-Control: no-cache, no-store\r\n").append(pool ? "" : "Connection: close\r\n");
+    head_.append("\r\n");
+    if (bodyWithHead) {
+        head_.append(body_);
         body_.clear();
     }
-    idle.setSingleShot(true);
-    connect(&idle, &QTimer::timeout, this, [this] { end(false); });
 
     if (!isPlainPath(path) || port == 0)
         endLater();
@@ -203,6 +209,16 @@ NodeExchange::~NodeExchange()
         client->disconnect(this);
         client->abort();
     }
+}
+
+void NodeExchange::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != idle.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    idle.stop();
+    end(false);
 }
 
 void NodeExchange::endLater()
@@ -245,7 +261,7 @@ void NodeExchange::open(std::unique_ptr<Link> kept)
     // A failed connect shows as readable too: its read reports the error.
     link->onReadable = [this] { readable(); };
     link->readNotifier->setEnabled(true);
-    idle.start(idleTimeoutMs);
+    idle.start(idleTimeoutMs, this);
     if (connecting)
         link->watchWrites([this] { connected(); });
     else
@@ -296,7 +312,7 @@ void NodeExchange::writeMore()
     }
     // The node's silence counts from the last byte that moved.
     if (moved)
-        idle.start(idleTimeoutMs);
+        idle.start(idleTimeoutMs, this);
     if (written < total)
         link->watchWrites([this] { writeMore(); });
     else
@@ -307,7 +323,7 @@ void NodeExchange::readable()
 {
     if (done)
         return;
-    idle.start(idleTimeoutMs);
+    idle.start(idleTimeoutMs, this);
     pump();
 }
 
@@ -356,7 +372,7 @@ void NodeExchange::watchClient()
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
             setReading(true);
-            idle.start(idleTimeoutMs);
+            idle.start(idleTimeoutMs, this);
             pump();
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -92,6 +93,9 @@ public:
     // body arrived within the limit (and, when streamed, was handed on).
     std::function<void(bool complete)> finished;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void open(std::unique_ptr<Link> kept);
     void attachLink();
@@ -112,7 +116,9 @@ private:
 
     QPointer<Pool> pool;
     std::unique_ptr<Link> link;
-    QTimer idle;
+    // The node's silence: a timer of the exchange's own, with no object or
+    // connection of its own to make for every request.
+    QBasicTimer idle;
     quint16 port;
     // What is still to be written: the header block (with a small body), then
     // the body.
