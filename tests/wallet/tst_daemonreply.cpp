@@ -42,6 +42,8 @@ void TstDaemonReply::judge_data()
     QTest::newRow("names in any case") << reply("CONTENT-length: 3\r\n") << complete << 200 << qint64(3) << true;
     QTest::newRow("no length: the body ends with the connection")
         << reply("Content-Type: application/json\r\n") << complete << 200 << qint64(-1) << false;
+    QTest::newRow("status line alone") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << complete << 200 << qint64(-1)
+                                       << false;
     QTest::newRow("length zero") << reply("Content-Length: 0\r\n") << complete << 200 << qint64(0) << true;
     QTest::newRow("same length twice") << reply("Content-Length: 5\r\nContent-Length: 5\r\n") << complete << 200
                                        << qint64(5) << true;

@@ -149,6 +149,10 @@ void TstDaemonRequest::judge_data()
                                                  << QByteArray() << QByteArray();
     QTest::newRow("no content length") << QByteArray("POST /get_info HTTP/1.1\r\nHost: x\r\n\r\n") << 411
                                        << QByteArray() << QByteArray();
+    QTest::newRow("request line alone") << QByteArray("POST /get_info HTTP/1.1\r\n\r\n") << 411 << QByteArray()
+                                        << QByteArray();
+    QTest::newRow("request line alone, without a version")
+        << QByteArray("POST /get_info\r\n\r\n") << 405 << QByteArray() << QByteArray();
     QTest::newRow("space before the colon is no content length")
         << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length : 2\r\n\r\n{}") << 411 << QByteArray() << QByteArray();
     QTest::newRow("folded content length is no content length")
