@@ -6,6 +6,11 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace zarn_bridge {
 
 namespace {
@@ -40,34 +45,245 @@ const QSet<QByteArray> &routes()
     return paths;
 }
 
-const QSet<QString> &methods()
+// "get_txpool_backlog" and "getblockheadersrange" are the spellings the
+// wallet RPC program actually sends; the other two forms are kept for
+// clients that use them.
+constexpr QByteArrayView allowedMethods[] = {
+    "get_version",
+    "get_info",
+    "get_block_count",
+    "getblockcount",
+    "get_last_block_header",
+    "get_block_header_by_height",
+    "get_block_header_by_hash",
+    "get_block_headers_range",
+    "getblockheadersrange",
+    "get_output_distribution",
+    "get_output_histogram",
+    "get_fee_estimate",
+    "hard_fork_info",
+    "get_tamr_stake",
+    "get_transaction_pool_backlog",
+    "get_txpool_backlog",
+    "get_block",
+    "getblock",
+    "get_height",
+};
+
+bool methodAllowed(QByteArrayView method)
 {
-    // "get_txpool_backlog" and "getblockheadersrange" are the spellings the
-    // wallet RPC program actually sends; the other two forms are kept for
-    // clients that use them.
-    static const QSet<QString> names{
-        QStringLiteral("get_version"),
-        QStringLiteral("get_info"),
-        QStringLiteral("get_block_count"),
-        QStringLiteral("getblockcount"),
-        QStringLiteral("get_last_block_header"),
-        QStringLiteral("get_block_header_by_height"),
-        QStringLiteral("get_block_header_by_hash"),
-        QStringLiteral("get_block_headers_range"),
-        QStringLiteral("getblockheadersrange"),
-        QStringLiteral("get_output_distribution"),
-        QStringLiteral("get_output_histogram"),
-        QStringLiteral("get_fee_estimate"),
-        QStringLiteral("hard_fork_info"),
-        QStringLiteral("get_tamr_stake"),
-        QStringLiteral("get_transaction_pool_backlog"),
-        QStringLiteral("get_txpool_backlog"),
-        QStringLiteral("get_block"),
-        QStringLiteral("getblock"),
-        QStringLiteral("get_height"),
-    };
-    return names;
+    return std::find(std::begin(allowedMethods), std::end(allowedMethods), method) != std::end(allowedMethods);
 }
+
+// Reads the JSON-RPC bodies the wallet RPC program sends without building a
+// document: one object of printable ASCII, strings without escapes, plain
+// numbers, a few levels deep. Whatever it is not sure of (an escape, a byte
+// outside printable ASCII, an exponent, a long number, deep nesting, many
+// members) it leaves to the full parser; what it reads, it reads as that
+// parser does.
+class PlainJson
+{
+public:
+    explicit PlainJson(QByteArrayView text)
+        : at(text.data())
+        , end(text.data() + text.size())
+    {
+    }
+
+    // The method named by the body: the value of its one "method" member,
+    // empty when that is not a string, when there is none, or when a member
+    // is named twice; nullopt when the body is not plain enough to tell.
+    std::optional<QByteArrayView> method()
+    {
+        skipSpace();
+        if (at == end || *at != '{')
+            return std::nullopt;
+        std::vector<QByteArrayView> names;
+        std::optional<QByteArrayView> found;
+        bool named = false;
+        bool twice = false;
+        const bool read = object([&](QByteArrayView name, std::optional<QByteArrayView> text) {
+            if (names.size() >= maxMembers)
+                return false;
+            twice = twice || std::find(names.begin(), names.end(), name) != names.end();
+            names.push_back(name);
+            if (name == "method") {
+                named = true;
+                found = text;
+            }
+            return true;
+        });
+        skipSpace();
+        if (!read || at != end)
+            return std::nullopt;
+        if (twice || !named || !found)
+            return QByteArrayView();
+        return found;
+    }
+
+private:
+    static constexpr int maxDepth = 32;
+    static constexpr size_t maxMembers = 32;
+    static constexpr int maxDigits = 15; // of each part of a number: exact in a double
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void skipSpace()
+    {
+        while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            ++at;
+    }
+
+    bool string(QByteArrayView *text)
+    {
+        const char *start = ++at;
+        while (at != end && *at != '"') {
+            if (*at < 0x20 || *at > 0x7e || *at == '\\')
+                return false;
+            ++at;
+        }
+        if (at == end)
+            return false;
+        *text = QByteArrayView(start, at - start);
+        ++at;
+        return true;
+    }
+
+    bool digits(bool leadingZeroAlone)
+    {
+        const char *start = at;
+        if (leadingZeroAlone && at != end && *at == '0') {
+            ++at;
+            return true;
+        }
+        while (at != end && isDigit(*at))
+            ++at;
+        return at != start && at - start <= maxDigits;
+    }
+
+    bool number()
+    {
+        if (*at == '-')
+            ++at;
+        if (!digits(true))
+            return false;
+        if (at != end && *at == '.') {
+            ++at;
+            if (!digits(false))
+                return false;
+        }
+        return at == end || (*at != 'e' && *at != 'E' && !isDigit(*at));
+    }
+
+    bool word(QByteArrayView expected)
+    {
+        if (QByteArrayView(at, end - at).startsWith(expected)) {
+            at += expected.size();
+            return true;
+        }
+        return false;
+    }
+
+    // A value; `text` is set to a string's text, and emptied for any other value.
+    bool value(std::optional<QByteArrayView> *text)
+    {
+        skipSpace();
+        if (at == end)
+            return false;
+        if (text)
+            text->reset();
+        switch (*at) {
+        case '"': {
+            QByteArrayView read;
+            if (!string(&read))
+                return false;
+            if (text)
+                *text = read;
+            return true;
+        }
+        case '{':
+            return object([](QByteArrayView, std::optional<QByteArrayView>) { return true; });
+        case '[':
+            return array();
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default:
+            return (*at == '-' || isDigit(*at)) && number();
+        }
+    }
+
+    template<typename Member>
+    bool object(Member member)
+    {
+        if (++depth > maxDepth)
+            return false;
+        ++at;
+        skipSpace();
+        if (at != end && *at == '}') {
+            ++at;
+            --depth;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            QByteArrayView name;
+            if (at == end || *at != '"' || !string(&name))
+                return false;
+            skipSpace();
+            if (at == end || *at != ':')
+                return false;
+            ++at;
+            std::optional<QByteArrayView> text;
+            if (!value(&text) || !member(name, text))
+                return false;
+            skipSpace();
+            if (at == end)
+                return false;
+            if (*at == '}') {
+                ++at;
+                --depth;
+                return true;
+            }
+            if (*at++ != ',')
+                return false;
+        }
+    }
+
+    bool array()
+    {
+        if (++depth > maxDepth)
+            return false;
+        ++at;
+        skipSpace();
+        if (at != end && *at == ']') {
+            ++at;
+            --depth;
+            return true;
+        }
+        for (;;) {
+            if (!value(nullptr))
+                return false;
+            skipSpace();
+            if (at == end)
+                return false;
+            if (*at == ']') {
+                ++at;
+                --depth;
+                return true;
+            }
+            if (*at++ != ',')
+                return false;
+        }
+    }
+
+    const char *at;
+    const char *end;
+    int depth = 0;
+};
 
 RequestVerdict refuse(int status)
 {
@@ -140,9 +356,12 @@ QString jsonRpcMethod(const QByteArray &body)
 
 bool allowed(const QByteArray &path, const QByteArray &body)
 {
-    if (path == "json_rpc")
-        return methods().contains(jsonRpcMethod(body));
-    return routes().contains(path);
+    if (path != "json_rpc")
+        return routes().contains(path);
+    // Most bodies are read in place; the rest by the full parser.
+    if (const std::optional<QByteArrayView> method = PlainJson(body).method())
+        return methodAllowed(*method);
+    return methodAllowed(jsonRpcMethod(body).toUtf8());
 }
 
 RequestHead judgeHead(QByteArrayView received)

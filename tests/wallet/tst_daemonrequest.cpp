@@ -422,6 +422,49 @@ void TstDaemonRequest::allowed_data()
         << QByteArray("json_rpc")
         << QByteArray(R"({"params":{"a":1,"a":[{"x":"}"}]},"id":"{\"method\"","method":"get_info"})") << true;
 
+    // Plain bodies are read in place, the rest by the full parser: the
+    // verdict is the same either way.
+    QTest::newRow("space around every token")
+        << QByteArray("json_rpc") << QByteArray(" {\t\"id\" : \"0\" ,\r\n \"method\" :\"get_info\" } \n") << true;
+    QTest::newRow("params of every kind")
+        << QByteArray("json_rpc")
+        << QByteArray(R"({"method":"get_block","params":{"h":-0.5,"l":[0,12,true,false,null,{},[]],"s":""}})") << true;
+    QTest::newRow("plain names twice")
+        << QByteArray("json_rpc") << QByteArray(R"({"id":1,"id":2,"method":"get_info"})") << false;
+    QTest::newRow("method null") << QByteArray("json_rpc") << QByteArray(R"({"method":null})") << false;
+    QTest::newRow("number with an exponent")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info","x":1e5})") << true;
+    QTest::newRow("number beyond a double")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info","x":1e400})") << false;
+    QTest::newRow("number with a leading zero")
+        << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info","x":01})") << false;
+    QTest::newRow("letters beyond ASCII")
+        << QByteArray("json_rpc") << QByteArray("{\"method\":\"get_info\",\"x\":\"\xc3\xa9\"}") << true;
+    QTest::newRow("method beyond ASCII")
+        << QByteArray("json_rpc") << QByteArray("{\"method\":\"get_inf\xc3\xb6\"}") << false;
+    QTest::newRow("not UTF-8") << QByteArray("json_rpc") << QByteArray("{\"method\":\"get_info\",\"x\":\"\xff\"}")
+                               << false;
+    QTest::newRow("control character in a string, as the full parser takes it")
+        << QByteArray("json_rpc") << QByteArray("{\"method\":\"get_info\",\"x\":\"\x01\"}") << true;
+    QTest::newRow("nested deeply")
+        << QByteArray("json_rpc")
+        << QByteArray(R"({"method":"get_info","x":)") + QByteArray(40, '[') + QByteArray(40, ']') + "}" << true;
+    QTest::newRow("many members")
+        << QByteArray("json_rpc") << [] {
+               QByteArray body = "{";
+               for (int i = 0; i < 40; ++i)
+                   body += "\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+               return body + R"("method":"get_info"})";
+           }() << true;
+    QTest::newRow("many members, one named twice")
+        << QByteArray("json_rpc") << [] {
+               QByteArray body = R"({"m0":0,)";
+               for (int i = 0; i < 40; ++i)
+                   body += "\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+               return body + R"("method":"get_info"})";
+           }() << false;
+    QTest::newRow("unfinished") << QByteArray("json_rpc") << QByteArray(R"({"method":"get_info")") << false;
+
     QTest::newRow("unknown path") << QByteArray("stop_daemon") << QByteArray() << false;
     QTest::newRow("path with a query") << QByteArray("get_info?") << QByteArray() << false;
     QTest::newRow("path with a leading slash") << QByteArray("/get_info") << QByteArray() << false;
