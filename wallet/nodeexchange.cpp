@@ -211,10 +211,24 @@ NodeExchange::~NodeExchange()
     }
 }
 
+void NodeExchange::moved()
+{
+    // Only the time is taken: the timer runs on, and when it fires it
+    // counts the silence from here.
+    lastMoved.start();
+    if (!idle.isActive())
+        idle.start(idleTimeoutMs, this);
+}
+
 void NodeExchange::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != idle.timerId()) {
         QObject::timerEvent(event);
+        return;
+    }
+    const qint64 silent = lastMoved.elapsed();
+    if (silent < idleTimeoutMs) {
+        idle.start(int(idleTimeoutMs - silent), this);
         return;
     }
     idle.stop();
@@ -261,7 +275,7 @@ void NodeExchange::open(std::unique_ptr<Link> kept)
     // A failed connect shows as readable too: its read reports the error.
     link->onReadable = [this] { readable(); };
     link->readNotifier->setEnabled(true);
-    idle.start(idleTimeoutMs, this);
+    moved();
     if (connecting)
         link->watchWrites([this] { connected(); });
     else
@@ -291,7 +305,7 @@ void NodeExchange::writeMore()
     if (done || replied)
         return;
     const qsizetype total = head_.size() + body_.size();
-    bool moved = false;
+    bool progressed = false;
     while (written < total) {
         const bool inHead = written < head_.size();
         const QByteArray &part = inHead ? head_ : body_;
@@ -300,7 +314,7 @@ void NodeExchange::writeMore()
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             written += n;
-            moved = true;
+            progressed = true;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -311,8 +325,8 @@ void NodeExchange::writeMore()
         }
     }
     // The node's silence counts from the last byte that moved.
-    if (moved)
-        idle.start(idleTimeoutMs, this);
+    if (progressed)
+        moved();
     if (written < total)
         link->watchWrites([this] { writeMore(); });
     else
@@ -323,7 +337,7 @@ void NodeExchange::readable()
 {
     if (done)
         return;
-    idle.start(idleTimeoutMs, this);
+    moved();
     pump();
 }
 
@@ -372,7 +386,7 @@ void NodeExchange::watchClient()
         if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
             paused = false;
             setReading(true);
-            idle.start(idleTimeoutMs, this);
+            moved();
             pump();
         }
     });

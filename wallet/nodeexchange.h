@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -97,6 +98,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Bytes moved to or from the node: its silence counts from now.
+    void moved();
+
+private:
     void open(std::unique_ptr<Link> kept);
     void attachLink();
     void connected();
@@ -117,8 +122,10 @@ private:
     QPointer<Pool> pool;
     std::unique_ptr<Link> link;
     // The node's silence: a timer of the exchange's own, with no object or
-    // connection of its own to make for every request.
+    // connection of its own to make for every request, started once and
+    // not again for every byte that moves.
     QBasicTimer idle;
+    QElapsedTimer lastMoved;
     quint16 port;
     // What is still to be written: the header block (with a small body), then
     // the body.
