@@ -46,9 +46,9 @@ constexpr qint64 servedNoticeMs = 50;
 const QByteArray jsonType = QByteArrayLiteral("application/json");
 const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
 
-bool isRawTransaction(const QString &path)
+bool isRawTransaction(QByteArrayView path)
 {
-    return path == QLatin1String("sendrawtransaction") || path == QLatin1String("send_raw_transaction");
+    return path == "sendrawtransaction" || path == "send_raw_transaction";
 }
 
 // Keeps at most limit + 1 bytes of a reply and gives up on it as soon as it
@@ -138,7 +138,7 @@ struct NodeBridgeServer::Forward
             origin->bridge->releaseBudget(*origin);
     }
 
-    QString path;
+    QByteArray path; // as it goes to the daemon, without the leading slash
     QByteArray body;
     qint64 limit = 0;
     // The route's generation when the request was made: an answer counts
@@ -346,7 +346,7 @@ void NodeBridgeServer::post(const QString &path, const QByteArray &body, qint64 
                             bool viaGateway, std::function<void(QByteArray)> callback)
 {
     auto request = std::make_shared<Forward>();
-    request->path = path;
+    request->path = path.toLatin1();
     request->body = body;
     request->limit = limit;
     request->generation = generation;
@@ -376,10 +376,10 @@ void NodeBridgeServer::forward(std::shared_ptr<Forward> request, bool viaGateway
 
 void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const QUrl &endpoint)
 {
-    const QByteArray contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    const QByteArray contentType = request->path.endsWith(".bin") ? binaryType : jsonType;
     // A raw transaction goes over a connection of its own: a kept one the
     // node has closed meanwhile would make it be sent a second time.
-    auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path.toLatin1(), contentType,
+    auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path, contentType,
                                       request->body, request->limit, ownNodeTimeoutMs,
                                       isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
     exchange->headReceived = [this, exchange, request] {
@@ -433,9 +433,8 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
 
 void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const QUrl &gateway)
 {
-    QNetworkRequest outgoing = peerRequest(gateway, request->path, false);
-    outgoing.setHeader(QNetworkRequest::ContentTypeHeader,
-                       request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType);
+    QNetworkRequest outgoing = peerRequest(gateway, QString::fromLatin1(request->path), false);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader, request->path.endsWith(".bin") ? binaryType : jsonType);
     QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
     limitReply(reply, request->limit);
     connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
@@ -688,11 +687,11 @@ void NodeBridgeServer::dispatch(Client &client)
     if (descriptorsShort)
         evictIdleClient();
     auto request = std::make_shared<Forward>();
-    request->path = QString::fromLatin1(verdict.path);
+    request->path = verdict.path;
     request->body = verdict.body;
     request->limit = zarn_bridge::forwardReplyLimit;
     request->generation = route.generation();
-    request->contentType = request->path.endsWith(QLatin1String(".bin")) ? binaryType : jsonType;
+    request->contentType = request->path.endsWith(".bin") ? binaryType : jsonType;
     request->client = socket;
     request->origin = client.shared_from_this();
     request->request = client.requests;
