@@ -7,9 +7,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
-#include <vector>
 
 namespace zarn_bridge {
 
@@ -98,15 +98,16 @@ public:
         skipSpace();
         if (at == end || *at != '{')
             return std::nullopt;
-        std::vector<QByteArrayView> names;
+        std::array<QByteArrayView, maxMembers> names;
+        size_t count = 0;
         std::optional<QByteArrayView> found;
         bool named = false;
         bool twice = false;
         const bool read = object([&](QByteArrayView name, std::optional<QByteArrayView> text) {
-            if (names.size() >= maxMembers)
+            if (count == names.size())
                 return false;
-            twice = twice || std::find(names.begin(), names.end(), name) != names.end();
-            names.push_back(name);
+            twice = twice || std::find(names.begin(), names.begin() + count, name) != names.begin() + count;
+            names[count++] = name;
             if (name == "method") {
                 named = true;
                 found = text;
