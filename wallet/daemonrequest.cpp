@@ -217,61 +217,49 @@ private:
         }
     }
 
+    // The members of an object, each name with a string value's text (or
+    // none) handed to `member`, which may stop the reading.
     template<typename Member>
     bool object(Member member)
     {
-        if (++depth > maxDepth)
-            return false;
-        ++at;
-        skipSpace();
-        if (at != end && *at == '}') {
-            ++at;
-            --depth;
-            return true;
-        }
-        for (;;) {
+        return sequence('}', [&] {
             skipSpace();
             QByteArrayView name;
             if (at == end || *at != '"' || !string(&name))
                 return false;
             skipSpace();
-            if (at == end || *at != ':')
+            if (at == end || *at++ != ':')
                 return false;
-            ++at;
             std::optional<QByteArrayView> text;
-            if (!value(&text) || !member(name, text))
-                return false;
-            skipSpace();
-            if (at == end)
-                return false;
-            if (*at == '}') {
-                ++at;
-                --depth;
-                return true;
-            }
-            if (*at++ != ',')
-                return false;
-        }
+            return value(&text) && member(name, text);
+        });
     }
 
     bool array()
+    {
+        return sequence(']', [&] { return value(nullptr); });
+    }
+
+    // An object's or an array's items, read by `item`, up to `close`.
+    template<typename Item>
+    bool sequence(char close, Item item)
     {
         if (++depth > maxDepth)
             return false;
         ++at;
         skipSpace();
-        if (at != end && *at == ']') {
+        if (at != end && *at == close) {
             ++at;
             --depth;
             return true;
         }
         for (;;) {
-            if (!value(nullptr))
+            if (!item())
                 return false;
             skipSpace();
             if (at == end)
                 return false;
-            if (*at == ']') {
+            if (*at == close) {
                 ++at;
                 --depth;
                 return true;
