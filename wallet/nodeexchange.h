@@ -100,8 +100,6 @@ protected:
 private:
     // Bytes moved to or from the node: its silence counts from now.
     void moved();
-
-private:
     void open(std::unique_ptr<Link> kept);
     void attachLink();
     void connected();
