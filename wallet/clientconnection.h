@@ -28,7 +28,6 @@ public:
 
     // Connected, and not closing: replies may still be written.
     bool isOpen() const { return state == State::Open; }
-    int descriptor() const { return fd; }
 
     // Up to `size` bytes into `into`, in one read; the count, or 0 when
     // nothing is there (the peer's close is then handled on the next turn).

@@ -101,7 +101,6 @@ private:
     // Bytes moved to or from the node: its silence counts from now.
     void moved();
     void open(std::unique_ptr<Link> kept);
-    void attachLink();
     void connected();
     void sendRequest();
     void writeMore();
