@@ -2,6 +2,7 @@
 
 #include "clientconnection.h"
 #include "daemonrequest.h"
+#include "loopbacksocket.h"
 #include "noderoute.h"
 #include "nodeexchange.h"
 #include "nodeidentity.h"
@@ -23,7 +24,6 @@
 #include <memory>
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -510,8 +510,7 @@ void NodeBridgeServer::acceptConnections()
             evictIdleClient();
         // Every reply goes out at once, and a streamed one in several
         // writes: none waits for the client's acknowledgement of the last.
-        const int one = 1;
-        ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        zarn_bridge::tuneLoopbackSocket(descriptor);
         attach(new ClientConnection(descriptor, this));
     }
 }

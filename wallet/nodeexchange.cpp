@@ -4,6 +4,7 @@
 #include "daemonreply.h"
 #include "daemonrequest.h"
 #include "httptext.h"
+#include "loopbacksocket.h"
 
 #include <QSocketNotifier>
 #include <QTimerEvent>
@@ -14,7 +15,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -254,10 +254,7 @@ void NodeExchange::open(std::unique_ptr<Link> kept)
             endLater();
             return;
         }
-        // Small writes go out at once instead of waiting for the peer's
-        // acknowledgement of the previous one.
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        zarn_bridge::tuneLoopbackSocket(fd);
         link = std::make_unique<Link>(fd, port);
         sockaddr_in address{};
         address.sin_family = AF_INET;
