@@ -647,7 +647,10 @@ int main(int argc, char **argv)
     if (arguments.value(1) == QLatin1String("facade"))
         return runFacade(application, quint16(arguments.value(2).toUInt()));
 
-    const int largeRounds = arguments.size() > 1 ? arguments.at(1).toInt() : 50;
+    // One 2 MiB exchange takes up to a quarter more or less time than the
+    // next on this loopback: 40 rounds an epoch give a median that holds
+    // from run to run, where 10 did not.
+    const int largeRounds = arguments.size() > 1 ? arguments.at(1).toInt() : 200;
     const int smallRounds = arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
     const int crowding = arguments.size() > 3 ? arguments.at(3).toInt() : 500;
     const double parallelSeconds = arguments.size() > 4 ? arguments.at(4).toDouble() : 1.0;
