@@ -459,6 +459,10 @@ bool NodeBridgeServer::start()
     setListenBacklogSize(zarn_bridge::listenBacklog);
     if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
         return false;
+    // Every reply goes out at once, and a streamed one in several writes:
+    // none waits for the client's acknowledgement of the last. Each accepted
+    // connection takes these settings from the listening socket.
+    zarn_bridge::tuneLoopbackSocket(int(socketDescriptor()));
     // The server accepts by itself. Qt's own accepting takes an accept that
     // fails for want of descriptors (EMFILE) for a passing error and tries
     // again at once, a busy loop for as long as the shortage lasts; and it
@@ -508,9 +512,6 @@ void NodeBridgeServer::acceptConnections()
         }
         if (full)
             evictIdleClient();
-        // Every reply goes out at once, and a streamed one in several
-        // writes: none waits for the client's acknowledgement of the last.
-        zarn_bridge::tuneLoopbackSocket(descriptor);
         attach(new ClientConnection(descriptor, this));
     }
 }
