@@ -46,6 +46,12 @@ constexpr qint64 servedNoticeMs = 50;
 const QByteArray jsonType = QByteArrayLiteral("application/json");
 const QByteArray binaryType = QByteArrayLiteral("application/octet-stream");
 
+// The content type of requests to a daemon path, and of their replies.
+const QByteArray &contentTypeOf(QByteArrayView path)
+{
+    return path.endsWith(".bin") ? binaryType : jsonType;
+}
+
 bool isRawTransaction(QByteArrayView path)
 {
     return path == "sendrawtransaction" || path == "send_raw_transaction";
@@ -376,7 +382,7 @@ void NodeBridgeServer::forward(std::shared_ptr<Forward> request, bool viaGateway
 
 void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const QUrl &endpoint)
 {
-    const QByteArray contentType = request->path.endsWith(".bin") ? binaryType : jsonType;
+    const QByteArray &contentType = contentTypeOf(request->path);
     // A raw transaction goes over a connection of its own: a kept one the
     // node has closed meanwhile would make it be sent a second time.
     auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path, contentType,
@@ -434,7 +440,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
 void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const QUrl &gateway)
 {
     QNetworkRequest outgoing = peerRequest(gateway, QString::fromLatin1(request->path), false);
-    outgoing.setHeader(QNetworkRequest::ContentTypeHeader, request->path.endsWith(".bin") ? binaryType : jsonType);
+    outgoing.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeOf(request->path));
     QNetworkReply *reply = gatewayNetwork.post(outgoing, request->body);
     limitReply(reply, request->limit);
     connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
@@ -691,7 +697,7 @@ void NodeBridgeServer::dispatch(Client &client)
     request->body = verdict.body;
     request->limit = zarn_bridge::forwardReplyLimit;
     request->generation = route.generation();
-    request->contentType = request->path.endsWith(".bin") ? binaryType : jsonType;
+    request->contentType = contentTypeOf(request->path);
     request->client = socket;
     request->origin = client.shared_from_this();
     request->request = client.requests;
