@@ -1,6 +1,6 @@
 #include "desktopstartup.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "mobiletools.h"
 
 #include "addressqr.h"
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "common/secrets.h"
 #include "nativewallet.h"
 #include "paymentnotifier.h"
-#include "secrets.h"
 #include "settingsfile.h"
 #include "tamramount.h"
 #include "walletbooks.h"

@@ -1,6 +1,6 @@
 #include "preferences.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "walletupdates.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "common/zarnmainnet.h"
 #include "settingsfile.h"
-#include "zarnmainnet.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

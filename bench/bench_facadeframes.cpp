@@ -14,7 +14,7 @@
 
 #include "application.h"
 #include "benchclock.h"
-#include "nodebridge.h"
+#include "facade/nodebridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

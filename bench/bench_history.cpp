@@ -10,7 +10,7 @@
 
 #include "benchclock.h"
 #include "benchdata.h"
-#include "history.h"
+#include "history/history.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -30,8 +30,8 @@
 // Usage: bench_mining [threads] [seconds per run] [miner runs per algorithm]
 #include "benchclock.h"
 #include "classicwork.h"
+#include "common/zarnmainnet.h"
 #include "embeddedminer.h"
-#include "zarnmainnet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

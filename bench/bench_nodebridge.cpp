@@ -27,8 +27,8 @@
 //                                [seconds of each parallel round] [epochs]
 
 #include "benchclock.h"
+#include "facade/nodebridge.h"
 #include "fakedaemon.h"
-#include "nodebridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

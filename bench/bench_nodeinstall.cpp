@@ -12,7 +12,7 @@
 //     build/bin/bench_nodeinstall [rounds]
 
 #include "benchclock.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 #include "zarnnodehost.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 
 LanguageNotice &LanguageNotice::instance()
 {

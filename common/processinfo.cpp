@@ -1,4 +1,4 @@
-#include "processinfo.h"
+#include "common/processinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "servicerequest.h"
+#include "common/servicerequest.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QNetworkReply>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "statustext.h"
+#include "common/statustext.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QFile>
 #include <QMutex>

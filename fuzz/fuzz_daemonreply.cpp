@@ -2,7 +2,7 @@
 // bytes, judgeReplyHead() must not crash, must keep the promises the
 // daemon facade's own-node client relies on, and must reach the same verdict
 // however much of the reply has arrived.
-#include "daemonreply.h"
+#include "facade/daemonreply.h"
 
 #include <QByteArray>
 

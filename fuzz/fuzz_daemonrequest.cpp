@@ -1,7 +1,7 @@
 // libFuzzer target for the daemon facade's request judge: whatever the bytes,
 // judgeRequest() must not crash, must keep the promises the server relies
 // on, and must reach the same verdict however the bytes are split into reads.
-#include "daemonrequest.h"
+#include "facade/daemonrequest.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 // the format name the plaintext came with, the rest is the opened plaintext.
 // decode() must not crash, must refuse with the empty record, and whatever
 // it accepts must hold a valid text or a valid clip and survive encode().
-#include "attachment.h"
-#include "voicemedia.h"
+#include "services/inbox/attachment.h"
+#include "services/voice/voicemedia.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // libFuzzer target for the MP3 frame walk: whatever the bytes, mp3Duration()
 // must not crash or read past the data, must leave the duration untouched
 // when it refuses, and must agree with validMedia().
-#include "voicemedia.h"
+#include "services/voice/voicemedia.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "booksindex.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "devwallet.h"
 
+#include "common/languagenotice.h"
+#include "common/secrets.h"
 #include "devnetview.h"
-#include "languagenotice.h"
-#include "secrets.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

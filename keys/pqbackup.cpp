@@ -1,6 +1,6 @@
 #include "pqbackup.h"
 
-#include "secrets.h"
+#include "common/secrets.h"
 
 #include <QCryptographicHash>
 #include <QDir>

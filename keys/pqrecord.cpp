@@ -1,6 +1,6 @@
 #include "pqrecord.h"
 
-#include "secrets.h"
+#include "common/secrets.h"
 
 #include <sodium.h>
 

@@ -1,9 +1,9 @@
 #include "pqsetup.h"
 
+#include "common/secrets.h"
 #include "pqbackup.h"
 #include "pqidentity.h"
 #include "pqrecord.h"
-#include "secrets.h"
 
 #include <QCryptographicHash>
 #include <QDir>

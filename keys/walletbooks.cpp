@@ -1,7 +1,7 @@
 #include "walletbooks.h"
 
 #include "booksindex.h"
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 #include "nativewallet.h"
 #include "recoverywords.h"
 

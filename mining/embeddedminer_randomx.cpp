@@ -1,6 +1,6 @@
 #include "embeddedminer_p.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "mining.h"
 
+#include "common/zarnmainnet.h"
 #include "embeddedminer.h"
-#include "zarnmainnet.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "manifest.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

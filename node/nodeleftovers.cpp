@@ -1,6 +1,6 @@
 #include "nodeleftovers.h"
 
-#include "processinfo.h"
+#include "common/processinfo.h"
 
 #include <QDir>
 #include <QFile>

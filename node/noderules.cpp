@@ -1,6 +1,6 @@
 #include "noderules.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The main network's identity record, apart from the pure checks so that
 // they build without the build's network configuration (the fuzz targets).
+#include "common/zarnmainnet.h"
 #include "peerrecords.h"
-#include "zarnmainnet.h"
 
 namespace zarn_peer {
 

@@ -1,8 +1,8 @@
 #include "zarnnodehost.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "common/zarnmainnet.h"
 #include "noderules.h"
-#include "zarnmainnet.h"
 #include "zarnnodehost_p.h"
 
 #include <QCoreApplication>

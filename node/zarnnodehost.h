@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/statustext.h"
 #include "manifest.h"
-#include "statustext.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,8 +1,8 @@
 // Release download, installation and rollback of the node host.
 
+#include "common/servicerequest.h"
+#include "common/zarnmainnet.h"
 #include "noderules.h"
-#include "servicerequest.h"
-#include "zarnmainnet.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 

@@ -1,9 +1,9 @@
 // Runtime preparation, daemon launch, health poll and identity check of the node host.
 
+#include "common/zarnmainnet.h"
 #include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseunpack.h"
-#include "zarnmainnet.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 

@@ -1,6 +1,6 @@
 #include "zarnpeer.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 #include "peeraddress.h"
 #include "zarnpeer_p.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/statustext.h"
 #include "peerrecords.h"
-#include "statustext.h"
 
 #include <QObject>
 #include <QStringList>

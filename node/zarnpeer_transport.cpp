@@ -2,8 +2,8 @@
 // no redirects and a generation guard, and the wrappers for the local node's
 // JSON-RPC and plain paths and for community peers.
 
+#include "common/servicerequest.h"
 #include "peerenvelope.h"
-#include "servicerequest.h"
 #include "zarnpeer_p.h"
 
 #include <QDateTime>

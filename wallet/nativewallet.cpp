@@ -1,8 +1,8 @@
 #include "nativewallet.h"
 
-#include "languagenotice.h"
-#include "secrets.h"
-#include "zarnmainnet.h"
+#include "common/languagenotice.h"
+#include "common/secrets.h"
+#include "common/zarnmainnet.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history.h"
-#include "nodebridge.h"
-#include "statustext.h"
+#include "common/statustext.h"
+#include "facade/nodebridge.h"
+#include "history/history.h"
 
 #include <QAuthenticator>
 #include <QDateTime>

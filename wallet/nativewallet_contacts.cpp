@@ -8,7 +8,7 @@
 // the store in between included, so that no payment or sync pass interleaves
 // with a change. `call` drops every reply that arrives after a lock.
 #include "contacts.h"
-#include "history.h"
+#include "history/history.h"
 #include "nativewallet.h"
 
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // The wallet session: opening, creating and restoring a wallet, the steps
 // after every unlock, the password tag, and the timed reveal of the words.
-#include "history.h"
+#include "common/secrets.h"
+#include "history/history.h"
 #include "nativewallet.h"
+#include "payments/relayjournal.h"
 #include "recoverywords.h"
-#include "relayjournal.h"
-#include "secrets.h"
 
 #include <QTimer>
 

@@ -6,7 +6,7 @@
 #include "mobiletools.h"
 #include "nativewallet.h"
 #include "pqsetup.h"
-#include "walletads.h"
+#include "services/ads/walletads.h"
 #include "walletbooks.h"
 #include "zarnnodehost.h"
 #include "zarnpeer.h"

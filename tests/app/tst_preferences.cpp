@@ -1,6 +1,6 @@
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "common/statustext.h"
 #include "preferences.h"
-#include "statustext.h"
 
 #include <QCoreApplication>
 #include <QFile>

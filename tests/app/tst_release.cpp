@@ -1,8 +1,8 @@
 // The release page scan's free functions: the channel's link expression, the
 // greatest version on a page, the version comparison, the channel choice and
 // the page request.
+#include "common/zarnmainnet.h"
 #include "walletupdates.h"
-#include "zarnmainnet.h"
 
 #include <QTest>
 

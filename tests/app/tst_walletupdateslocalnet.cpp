@@ -1,8 +1,8 @@
 // The update check against the localnet stand-in's release page over HTTPS,
 // trusting only what the build trusts (the localnet profile's certificate).
 // The stand-in runs on 127.0.0.1 on ports the system picks.
+#include "common/zarnmainnet.h"
 #include "walletupdates.h"
-#include "zarnmainnet.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 // Files and index entries for the tests of the wallet books.
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QByteArray>
 #include <QFile>

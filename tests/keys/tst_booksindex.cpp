@@ -1,6 +1,6 @@
 #include "bookfiles.h"
 #include "booksindex.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "bookfiles.h"
 #include "booksindex.h"
+#include "common/zarnmainnet.h"
 #include "nativewallet.h"
 #include "walletbooks.h"
-#include "zarnmainnet.h"
 
 #include <QFile>
 #include <QJsonDocument>

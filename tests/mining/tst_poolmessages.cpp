@@ -2,7 +2,7 @@
 // texts, strict hexadecimal and the feedback notices announced once.
 #include "poolmessages.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonArray>
 #include <QTest>

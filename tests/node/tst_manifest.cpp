@@ -1,5 +1,5 @@
+#include "common/zarnmainnet.h"
 #include "manifest.h"
-#include "zarnmainnet.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
+#include "common/zarnmainnet.h"
 #include "noderules.h"
-#include "zarnmainnet.h"
 
 #include <QTest>
 

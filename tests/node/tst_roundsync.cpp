@@ -3,9 +3,9 @@
 // a second peer component sharing its node, and the forks are staged with the
 // stand-in's switches.
 
+#include "common/zarnmainnet.h"
 #include "localnetwork.h"
 #include "ridorprocess.h"
-#include "zarnmainnet.h"
 #include "zarnpeer.h"
 #include "zarnpeer_p.h"
 

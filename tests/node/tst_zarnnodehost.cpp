@@ -1,12 +1,12 @@
 // The node host against a test release host and the localnet node stand-in:
 // manifest refusals, download faults, hostile archives unpacked with the real
 // tar, the launch line, the identity check, crash restarts and the rollback.
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "common/zarnmainnet.h"
 #include "nodeleftovers.h"
-#include "shard.h"
 #include "noderules.h"
 #include "releaseserver.h"
-#include "zarnmainnet.h"
+#include "shard.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 #include "zarnpeer.h"

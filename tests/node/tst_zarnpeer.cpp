@@ -1,6 +1,6 @@
+#include "common/zarnmainnet.h"
 #include "fakedaemon.h"
 #include "peerenvelope.h"
-#include "zarnmainnet.h"
 #include "zarnpeer.h"
 #include "zarnpeer_p.h"
 

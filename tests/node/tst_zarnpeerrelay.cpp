@@ -1,7 +1,7 @@
+#include "common/zarnmainnet.h"
 #include "fakedaemon.h"
 #include "peerenvelope.h"
 #include "poolrelay.h"
-#include "zarnmainnet.h"
 #include "zarnpeer.h"
 #include "zarnpeer_p.h"
 

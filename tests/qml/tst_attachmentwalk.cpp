@@ -9,13 +9,13 @@
 // own node running, whose daemon ends with the program, and each later start
 // (after a SIGTERM or a SIGKILL) runs exactly one daemon in the node's data
 // folder.
-#include "application.h"
-#include "attachmentfolder.h"
-#include "nativewallet.h"
-#include "localnetwalk.h"
-#include "processinfo.h"
-#include "zarnnodehost.h"
 #include "../soundserver.h"
+#include "application.h"
+#include "common/processinfo.h"
+#include "localnetwalk.h"
+#include "nativewallet.h"
+#include "services/inbox/attachmentfolder.h"
+#include "zarnnodehost.h"
 
 #include <QDir>
 #include <QElapsedTimer>

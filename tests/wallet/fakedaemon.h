@@ -9,7 +9,7 @@
 // A reply may also be given as raw bytes, to show the facade replies no
 // well-behaved daemon sends.
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QHash>
 #include <QJsonDocument>

@@ -6,10 +6,10 @@
 // scenario file, the request log read as "what was sent since this mark",
 // and a clock that a test can move forward.
 
+#include "common/zarnmainnet.h"
 #include "localchild.h"
 #include "localnetwork.h"
 #include "nativewallet.h"
-#include "zarnmainnet.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
+#include "common/zarnmainnet.h"
 #include "localchild.h"
-#include "shard.h"
 #include "nativewallet.h"
-#include "zarnmainnet.h"
+#include "shard.h"
 
 #include <QJsonArray>
 #include <QLocale>

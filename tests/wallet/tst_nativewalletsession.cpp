@@ -1,7 +1,7 @@
-#include "languagenotice.h"
+#include "common/languagenotice.h"
 #include "localchild.h"
 #include "nativewallet.h"
-#include "variablesymbol.h"
+#include "payments/variablesymbol.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "altar.h"
+#include "chain/altar.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "foundermigration.h"
+#include "chain/foundermigration.h"
 
-#include "history.h"
+#include "common/zarnmainnet.h"
+#include "history/history.h"
 #include "tamramount.h"
-#include "zarnmainnet.h"
 
 #include <QFile>
 #include <QFileInfo>

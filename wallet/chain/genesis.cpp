@@ -1,6 +1,6 @@
-#include "genesis.h"
+#include "chain/genesis.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

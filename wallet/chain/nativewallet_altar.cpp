@@ -1,7 +1,7 @@
 // Altar offerings, paid through the ordinary payment preparation, and the
 // import of a parish record chosen by the user. Neither keeps anything on
 // disk.
-#include "altar.h"
+#include "chain/altar.h"
 #include "nativewallet.h"
 #include "tamramount.h"
 

@@ -3,11 +3,11 @@
 // The sweep is signed without relaying and becomes the pending payment
 // record of kind "genesis-migration", which the user reviews and sends like
 // any payment.
-#include "foundermigration.h"
-#include "history.h"
+#include "chain/foundermigration.h"
+#include "common/zarnmainnet.h"
+#include "history/history.h"
 #include "nativewallet.h"
-#include "relayjournal.h"
-#include "zarnmainnet.h"
+#include "payments/relayjournal.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 // child with the wallet's spend key. The proof is verified by the child
 // before it is published; the pool challenge is checked against this wallet
 // and network before it is signed.
-#include "genesis.h"
+#include "chain/genesis.h"
 #include "nativewallet.h"
 
 #include <QClipboard>

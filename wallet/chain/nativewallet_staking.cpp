@@ -3,8 +3,8 @@
 // staking transaction becomes the pending payment record, reviewed and sent
 // like any payment.
 #include "nativewallet.h"
-#include "payment.h"
-#include "staking.h"
+#include "chain/staking.h"
+#include "payments/payment.h"
 #include "tamramount.h"
 
 bool NativeWallet::stakingSynchronized() const

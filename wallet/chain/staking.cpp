@@ -1,6 +1,6 @@
-#include "staking.h"
+#include "chain/staking.h"
 
-#include "history.h"
+#include "history/history.h"
 #include "tamramount.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "clientconnection.h"
+#include "facade/clientconnection.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
-#include "daemonreply.h"
+#include "facade/daemonreply.h"
 
-#include "httptext.h"
+#include "facade/httptext.h"
 
 namespace zarn_bridge {
 

@@ -1,6 +1,6 @@
-#include "daemonrequest.h"
+#include "facade/daemonrequest.h"
 
-#include "httptext.h"
+#include "facade/httptext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "epolldispatcher.h"
+#include "facade/epolldispatcher.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

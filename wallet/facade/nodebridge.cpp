@@ -1,9 +1,9 @@
-#include "nodebridge.h"
+#include "facade/nodebridge.h"
 
-#include "epolldispatcher.h"
-#include "nodebridgeserver.h"
-#include "nodeidentity.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "facade/epolldispatcher.h"
+#include "facade/nodebridgeserver.h"
+#include "facade/nodeidentity.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

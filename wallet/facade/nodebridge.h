@@ -1,6 +1,6 @@
 #pragma once
 
-#include "noderoute.h"
+#include "facade/noderoute.h"
 
 #include <QHash>
 #include <QJsonObject>

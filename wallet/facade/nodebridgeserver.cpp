@@ -1,12 +1,12 @@
-#include "nodebridgeserver.h"
+#include "facade/nodebridgeserver.h"
 
-#include "clientconnection.h"
-#include "daemonrequest.h"
-#include "loopbacksocket.h"
-#include "noderoute.h"
-#include "nodeexchange.h"
-#include "nodeidentity.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "facade/clientconnection.h"
+#include "facade/daemonrequest.h"
+#include "facade/loopbacksocket.h"
+#include "facade/nodeexchange.h"
+#include "facade/nodeidentity.h"
+#include "facade/noderoute.h"
 
 #include <QDateTime>
 #include <QHostAddress>

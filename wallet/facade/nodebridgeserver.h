@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodeexchange.h"
+#include "facade/nodeexchange.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

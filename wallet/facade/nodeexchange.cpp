@@ -1,10 +1,10 @@
-#include "nodeexchange.h"
+#include "facade/nodeexchange.h"
 
-#include "clientconnection.h"
-#include "daemonreply.h"
-#include "daemonrequest.h"
-#include "httptext.h"
-#include "loopbacksocket.h"
+#include "facade/clientconnection.h"
+#include "facade/daemonreply.h"
+#include "facade/daemonrequest.h"
+#include "facade/httptext.h"
+#include "facade/loopbacksocket.h"
 
 #include <QSocketNotifier>
 #include <QTimerEvent>

@@ -1,6 +1,6 @@
-#include "nodeidentity.h"
+#include "facade/nodeidentity.h"
 
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "noderoute.h"
+#include "facade/noderoute.h"
 
 NodeRoute::NodeRoute(const QUrl &gateway)
 {

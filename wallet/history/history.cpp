@@ -1,8 +1,8 @@
-#include "history.h"
+#include "history/history.h"
 
+#include "common/zarnmainnet.h"
+#include "payments/variablesymbol.h"
 #include "tamramount.h"
-#include "variablesymbol.h"
-#include "zarnmainnet.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -2,7 +2,7 @@
 // history page, the receipts store that keeps the recipients of sent
 // payments in the wallet file, and the shown amounts that follow the
 // interface language.
-#include "history.h"
+#include "history/history.h"
 #include "nativewallet.h"
 #include "tamramount.h"
 

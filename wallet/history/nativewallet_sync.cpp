@@ -3,9 +3,9 @@
 // balance and rebuilds the history, or does nothing when the wallet is in
 // step. Every reply is handled as it comes; a lock in between drops it
 // (`call` and the height read both check `sessionToken`).
-#include "history.h"
+#include "history/history.h"
+#include "history/syncpass.h"
 #include "nativewallet.h"
-#include "syncpass.h"
 #include "tamramount.h"
 
 #include <QTimer>

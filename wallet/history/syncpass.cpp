@@ -1,7 +1,7 @@
-#include "syncpass.h"
+#include "history/syncpass.h"
 
-#include "history.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "history/history.h"
 
 namespace zarn_sync {
 

@@ -1,6 +1,6 @@
-#include "batchpayment.h"
+#include "payments/batchpayment.h"
 
-#include "payment.h"
+#include "payments/payment.h"
 #include "tamramount.h"
 
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // Batch payment: the pasted list of recipients is read, every address is
 // confirmed by the wallet RPC child one after the other, and the general
 // transfer builds the one transaction that pays them all.
-#include "batchpayment.h"
 #include "nativewallet.h"
+#include "payments/batchpayment.h"
 #include "tamramount.h"
 
 void NativeWallet::prepareBatch(const QString &input)

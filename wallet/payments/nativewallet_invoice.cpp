@@ -1,7 +1,7 @@
 // Invoices: the wallet's own address combined with a variable symbol.
 #include "nativewallet.h"
-#include "payment.h"
-#include "variablesymbol.h"
+#include "payments/payment.h"
+#include "payments/variablesymbol.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

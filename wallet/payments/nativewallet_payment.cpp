@@ -2,14 +2,14 @@
 // signed but unrelayed transaction, published whole as the pending payment
 // record for the user to review. Nothing here relays anything: every
 // transfer is asked for with "do_not_relay".
-#include "history.h"
+#include "history/history.h"
 #include "nativewallet.h"
-#include "payment.h"
-#include "relayjournal.h"
-#include "splitpayment.h"
+#include "payments/payment.h"
+#include "payments/relayjournal.h"
+#include "payments/splitpayment.h"
+#include "payments/variablesymbol.h"
+#include "services/voice/voicemedia.h"
 #include "tamramount.h"
-#include "variablesymbol.h"
-#include "voicemedia.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 // Recording the recipients of an accepted payment in the receipts store, and
 // the user's history repair: store the wallet, let the wallet RPC child
 // rescan the chain, store again and verify balance and history anew.
-#include "history.h"
+#include "history/history.h"
 #include "nativewallet.h"
-#include "receipts.h"
+#include "payments/receipts.h"
 
 #include <QJsonDocument>
 

@@ -4,8 +4,8 @@
 // receipts recorded and the wallet stored. In between the payment is
 // committed: it can be relayed again or verified, never dropped or rebuilt.
 #include "nativewallet.h"
-#include "relayjournal.h"
-#include "splitpayment.h"
+#include "payments/relayjournal.h"
+#include "payments/splitpayment.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 // the payment left committed to be looked at again later. Nothing here
 // builds or signs a transaction.
 #include "nativewallet.h"
-#include "relayjournal.h"
+#include "payments/relayjournal.h"
 
 #include <QRegularExpression>
 

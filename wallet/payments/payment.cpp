@@ -1,7 +1,7 @@
-#include "payment.h"
+#include "payments/payment.h"
 
-#include "history.h"
-#include "splitpayment.h"
+#include "history/history.h"
+#include "payments/splitpayment.h"
 #include "tamramount.h"
 
 #include <QCoreApplication>

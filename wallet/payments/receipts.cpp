@@ -1,6 +1,6 @@
-#include "receipts.h"
+#include "payments/receipts.h"
 
-#include "history.h"
+#include "history/history.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "relayjournal.h"
+#include "payments/relayjournal.h"
 
-#include "splitpayment.h"
+#include "payments/splitpayment.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "splitpayment.h"
+#include "payments/splitpayment.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "booksession.h"
+#include "rpc/booksession.h"
 
-#include "processinfo.h"
+#include "common/processinfo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

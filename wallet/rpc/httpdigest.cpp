@@ -1,6 +1,6 @@
-#include "httpdigest.h"
+#include "rpc/httpdigest.h"
 
-#include "secrets.h"
+#include "common/secrets.h"
 
 #include <QCryptographicHash>
 #include <QHash>

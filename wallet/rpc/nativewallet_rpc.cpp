@@ -1,11 +1,11 @@
 // The wallet RPC child: its launch inside a private session directory, its
 // login, and the JSON-RPC client through which every other part of the wallet
 // core reaches it.
-#include "booksession.h"
+#include "common/secrets.h"
 #include "nativewallet.h"
-#include "rpcexchange.h"
-#include "secrets.h"
-#include "walletrpc.h"
+#include "rpc/booksession.h"
+#include "rpc/rpcexchange.h"
+#include "rpc/walletrpc.h"
 
 #include <QCoreApplication>
 #include <QFile>

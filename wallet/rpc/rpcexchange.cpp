@@ -1,7 +1,7 @@
-#include "rpcexchange.h"
+#include "rpc/rpcexchange.h"
 
-#include "httpdigest.h"
-#include "secrets.h"
+#include "common/secrets.h"
+#include "rpc/httpdigest.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>

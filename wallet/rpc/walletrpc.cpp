@@ -1,6 +1,6 @@
-#include "walletrpc.h"
+#include "rpc/walletrpc.h"
 
-#include "secrets.h"
+#include "common/secrets.h"
 
 #include <QJsonDocument>
 #include <QList>

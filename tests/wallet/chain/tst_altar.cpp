@@ -1,5 +1,5 @@
-#include "altar.h"
-#include "zarnmainnet.h"
+#include "chain/altar.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "foundermigration.h"
+#include "chain/foundermigration.h"
+#include "common/zarnmainnet.h"
 #include "nativewallet.h"
 #include "tamramount.h"
-#include "zarnmainnet.h"
 
 #include <QFile>
 #include <QFileInfo>

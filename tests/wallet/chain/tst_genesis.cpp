@@ -1,5 +1,5 @@
-#include "genesis.h"
-#include "zarnmainnet.h"
+#include "chain/genesis.h"
+#include "common/zarnmainnet.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "paymentnetwork.h"
-#include "relayjournal.h"
+#include "payments/relayjournal.h"
 #include "tamramount.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "paymentnetwork.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QClipboard>
 #include <QDir>

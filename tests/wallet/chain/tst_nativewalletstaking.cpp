@@ -1,5 +1,5 @@
-#include "paymentnetwork.h"
 #include "tamramount.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QJsonArray>
 #include <QLocale>

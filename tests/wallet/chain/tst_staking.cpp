@@ -1,4 +1,4 @@
-#include "staking.h"
+#include "chain/staking.h"
 #include "tamramount.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The facade's accepted connection: a real loopback TCP pair, the far end a
 // blocking socket of the test, the near end a ClientConnection on this
 // thread's event loop.
-#include "clientconnection.h"
+#include "facade/clientconnection.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>

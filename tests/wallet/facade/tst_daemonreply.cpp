@@ -1,4 +1,4 @@
-#include "daemonreply.h"
+#include "facade/daemonreply.h"
 
 #include <QTest>
 

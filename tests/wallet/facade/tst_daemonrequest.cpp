@@ -1,4 +1,4 @@
-#include "daemonrequest.h"
+#include "facade/daemonrequest.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // from other threads, and a TCP exchange, each served as Qt's own
 // dispatcher serves them. Work runs on that thread through posted calls;
 // this thread only waits, with deadlines far beyond what the work needs.
-#include "epolldispatcher.h"
+#include "facade/epolldispatcher.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

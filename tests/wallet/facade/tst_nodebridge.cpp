@@ -1,9 +1,9 @@
-#include "daemonrequest.h"
-#include "shard.h"
-#include "fakedaemon.h"
-#include "localchild.h"
+#include "facade/daemonrequest.h"
+#include "facade/nodebridge.h"
 #include "nativewallet.h"
-#include "nodebridge.h"
+#include "shard.h"
+#include "wallet/fakedaemon.h"
+#include "wallet/localchild.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // runs in a process of its own (this program started with "--serve"), so
 // that its descriptors, memory and processor time are its own to look at,
 // and the crowd's sockets do not count against its descriptor limit.
-#include "daemonrequest.h"
-#include "fakedaemon.h"
-#include "nodebridge.h"
+#include "facade/daemonrequest.h"
+#include "facade/nodebridge.h"
+#include "wallet/fakedaemon.h"
 
 #include <QDir>
 #include <QFile>

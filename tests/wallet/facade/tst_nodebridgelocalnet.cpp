@@ -3,7 +3,7 @@
 // (HTTPS, identity headers), then over the own-node route once the stand-in
 // node has passed the identity check. Both stand-ins run on 127.0.0.1 on
 // ports the system picks.
-#include "nodebridge.h"
+#include "facade/nodebridge.h"
 
 #include <QAuthenticator>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "nodeidentity.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "facade/nodeidentity.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "history.h"
+#include "history/history.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +59,7 @@ const QStringList rowKeys {
 
 QJsonObject readFixture(const QString &name)
 {
-    QFile file(QDir(QStringLiteral(ZARN_TEST_DATA)).filePath(u"history/"_s + name));
+    QFile file(QDir(QStringLiteral(ZARN_TEST_DATA)).filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -113,7 +113,7 @@ void TstHistory::rows_data()
     QTest::addColumn<QJsonObject>("fixture");
     QTest::addColumn<QJsonObject>("expected");
 
-    const QStringList files = QDir(QStringLiteral(ZARN_TEST_DATA) + u"/history"_s).entryList({ u"*.json"_s });
+    const QStringList files = QDir(QStringLiteral(ZARN_TEST_DATA)).entryList({ u"*.json"_s });
     QVERIFY(!files.isEmpty());
     for (const QString &file : files) {
         const QJsonObject fixture = readFixture(file);

@@ -1,7 +1,7 @@
-#include "paymentnetwork.h"
+#include "common/zarnmainnet.h"
+#include "payments/variablesymbol.h"
 #include "shard.h"
-#include "variablesymbol.h"
-#include "zarnmainnet.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -1,5 +1,5 @@
-#include "syncpass.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "history/syncpass.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "batchpayment.h"
+#include "payments/batchpayment.h"
 #include "tamramount.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "paymentnetwork.h"
+#include "payments/variablesymbol.h"
 #include "tamramount.h"
-#include "variablesymbol.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QSignalSpy>
 #include <QTest>

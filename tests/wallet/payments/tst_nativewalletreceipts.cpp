@@ -1,6 +1,6 @@
-#include "paymentnetwork.h"
 #include "shard.h"
 #include "tamramount.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

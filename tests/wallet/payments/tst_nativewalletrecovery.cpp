@@ -1,7 +1,7 @@
-#include "booksession.h"
+#include "payments/relayjournal.h"
+#include "rpc/booksession.h"
 #include "shard.h"
-#include "paymentnetwork.h"
-#include "relayjournal.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QFileInfo>
 #include <QThread>

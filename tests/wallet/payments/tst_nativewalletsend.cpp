@@ -1,8 +1,8 @@
-#include "paymentnetwork.h"
+#include "payments/relayjournal.h"
+#include "payments/splitpayment.h"
 #include "shard.h"
-#include "relayjournal.h"
-#include "splitpayment.h"
 #include "tamramount.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QDir>
 #include <QFile>

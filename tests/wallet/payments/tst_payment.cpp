@@ -1,5 +1,5 @@
 #include "nativewallet.h"
-#include "payment.h"
+#include "payments/payment.h"
 #include "tamramount.h"
 
 #include <QLocale>

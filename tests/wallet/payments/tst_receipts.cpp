@@ -1,4 +1,4 @@
-#include "receipts.h"
+#include "payments/receipts.h"
 
 #include <QJsonArray>
 #include <QTest>

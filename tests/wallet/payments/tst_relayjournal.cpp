@@ -1,5 +1,5 @@
-#include "relayjournal.h"
-#include "splitpayment.h"
+#include "payments/relayjournal.h"
+#include "payments/splitpayment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "variablesymbol.h"
+#include "payments/variablesymbol.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "booksession.h"
-#include "localchild.h"
 #include "nativewallet.h"
-#include "walletrpc.h"
+#include "rpc/booksession.h"
+#include "rpc/walletrpc.h"
+#include "wallet/localchild.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "localchild.h"
 #include "nativewallet.h"
-#include "walletrpc.h"
+#include "rpc/walletrpc.h"
+#include "wallet/localchild.h"
 
 #include <QTemporaryDir>
 #include <QTest>

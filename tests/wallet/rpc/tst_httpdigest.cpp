@@ -1,5 +1,5 @@
-#include "httpdigest.h"
-#include "rpcexchange.h"
+#include "rpc/httpdigest.h"
+#include "rpc/rpcexchange.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "localchild.h"
-#include "shard.h"
 #include "nativewallet.h"
-#include "walletrpc.h"
+#include "rpc/walletrpc.h"
+#include "shard.h"
+#include "wallet/localchild.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "walletrpc.h"
+#include "rpc/walletrpc.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -3,7 +3,7 @@
 // wallet in the directory given as its first argument with the password
 // given as its second, and prints one line, "open" once the wallet is open
 // or "refused <status>" (and ends) when it is not.
-#include "localchild.h"
+#include "wallet/localchild.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "walletads.h"
+#include "services/ads/walletads.h"
 
-#include "languagenotice.h"
-#include "servicerequest.h"
+#include "common/languagenotice.h"
+#include "common/servicerequest.h"
+#include "common/zarnmainnet.h"
 #include "tamramount.h"
-#include "zarnmainnet.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

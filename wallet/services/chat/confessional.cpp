@@ -1,8 +1,8 @@
-#include "confessional.h"
+#include "services/chat/confessional.h"
 
-#include "languagenotice.h"
-#include "servicerequest.h"
-#include "zarnmainnet.h"
+#include "common/languagenotice.h"
+#include "common/servicerequest.h"
+#include "common/zarnmainnet.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

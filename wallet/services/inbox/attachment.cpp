@@ -1,6 +1,6 @@
-#include "attachment.h"
+#include "services/inbox/attachment.h"
 
-#include "voicemedia.h"
+#include "services/voice/voicemedia.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -2,10 +2,10 @@
 // spend-key signer and the inbox key seed, and the registration of the
 // wallet's inbox key. None of these sets the busy flag or the status except
 // the registration; the callers choose their texts and back-off.
-#include "inboxprotocol.h"
+#include "common/servicerequest.h"
+#include "common/zarnmainnet.h"
 #include "nativewallet.h"
-#include "servicerequest.h"
-#include "zarnmainnet.h"
+#include "services/inbox/inboxprotocol.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

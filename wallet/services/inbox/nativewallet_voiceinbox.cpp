@@ -3,10 +3,10 @@
 // index, retries, automatic playback), and the opening of one attachment:
 // fetched or cached, proved against its payment, decrypted and decoded.
 // Background work never shows a failure; only what the user started does.
-#include "attachment.h"
-#include "inboxprotocol.h"
+#include "common/zarnmainnet.h"
 #include "nativewallet.h"
-#include "zarnmainnet.h"
+#include "services/inbox/attachment.h"
+#include "services/inbox/inboxprotocol.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 // The attachment is never dropped while its payment counts as sent: it rides
 // in the relay journal until saveAcceptedVoice wrote the outbox file, and the
 // outbox file goes only after the inbox service took the upload.
-#include "attachment.h"
-#include "inboxprotocol.h"
 #include "nativewallet.h"
+#include "services/inbox/attachment.h"
+#include "services/inbox/inboxprotocol.h"
 
 #include <QDirIterator>
 #include <QFile>

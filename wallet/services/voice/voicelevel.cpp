@@ -1,4 +1,4 @@
-#include "voicelevel.h"
+#include "services/voice/voicelevel.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "voicemedia.h"
+#include "services/voice/voicemedia.h"
 
 namespace zarn_voice {
 namespace {

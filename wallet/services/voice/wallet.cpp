@@ -1,9 +1,9 @@
-#include "wallet.h"
+#include "services/voice/wallet.h"
 
-#include "languagenotice.h"
+#include "common/languagenotice.h"
+#include "services/voice/voicelevel.h"
+#include "services/voice/voicemedia.h"
 #include "tamramount.h"
-#include "voicelevel.h"
-#include "voicemedia.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "attachmentfolder.h"
-#include "microphonepermission.h"
-#include "statustext.h"
+#include "common/statustext.h"
+#include "services/inbox/attachmentfolder.h"
+#include "services/voice/microphonepermission.h"
 
 #include <QAudioDevice>
 

@@ -1,8 +1,8 @@
 // The ad campaigns: the offer's rules, which campaign a catalog yields, the
 // daily limit on a test clock, and catalog requests against a canned server.
-#include "cannedserver.h"
-#include "languagenotice.h"
-#include "walletads.h"
+#include "common/languagenotice.h"
+#include "services/ads/walletads.h"
+#include "wallet/cannedserver.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>

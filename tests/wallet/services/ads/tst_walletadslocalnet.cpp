@@ -1,9 +1,9 @@
 // The ad controller against the localnet catalog over HTTPS, trusting only
 // what the build trusts: a campaign is found, and a catalog that trickles in
 // a few bytes a second is given up on after the catalog's time limit.
-#include "localnetwork.h"
-#include "walletads.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "services/ads/walletads.h"
+#include "wallet/localnetwork.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The chat client against a canned chat service: message order and cap,
 // the service's refusals (4xx with JSON) as texts, a lost session and its
 // rejoin, and polling only while the chat chapter is on screen.
-#include "cannedserver.h"
-#include "confessional.h"
+#include "services/chat/confessional.h"
+#include "wallet/cannedserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

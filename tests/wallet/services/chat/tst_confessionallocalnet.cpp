@@ -2,9 +2,9 @@
 // trusting only what the build trusts: they read each other's messages,
 // one reports the other's, and a session that the service drops is joined
 // again.
-#include "confessional.h"
-#include "localnetwork.h"
-#include "zarnmainnet.h"
+#include "common/zarnmainnet.h"
+#include "services/chat/confessional.h"
+#include "wallet/localnetwork.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

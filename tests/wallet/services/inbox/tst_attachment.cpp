@@ -1,5 +1,5 @@
-#include "attachment.h"
-#include "mp3frames.h"
+#include "services/inbox/attachment.h"
+#include "wallet/mp3frames.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "attachmentfolder.h"
+#include "services/inbox/attachmentfolder.h"
 
 #include <QDir>
 #include <QFile>

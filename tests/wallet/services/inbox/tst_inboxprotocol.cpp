@@ -1,4 +1,4 @@
-#include "inboxprotocol.h"
+#include "services/inbox/inboxprotocol.h"
 
 #include <QDir>
 #include <QFile>

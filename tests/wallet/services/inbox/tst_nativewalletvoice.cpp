@@ -2,10 +2,10 @@
 // registration, sealing to the recipient, the upload with its transaction
 // proof and the outbox journal, the inbox cycle and the opening of text and
 // clip on both sides, with the service's faults.
-#include "inboxprotocol.h"
+#include "services/inbox/inboxprotocol.h"
 #include "shard.h"
-#include "mp3frames.h"
-#include "paymentnetwork.h"
+#include "wallet/mp3frames.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QDir>
 #include <QFile>

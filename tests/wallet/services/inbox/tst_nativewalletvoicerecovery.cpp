@@ -2,10 +2,10 @@
 // the payment and before the attachment was uploaded: the next unlock of the
 // book finishes the payment, uploads the attachment exactly once, and the
 // recipient opens it.
-#include "booksession.h"
+#include "rpc/booksession.h"
+#include "services/inbox/inboxprotocol.h"
 #include "shard.h"
-#include "inboxprotocol.h"
-#include "paymentnetwork.h"
+#include "wallet/paymentnetwork.h"
 
 #include <QDir>
 #include <QFileInfo>

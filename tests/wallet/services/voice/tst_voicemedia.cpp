@@ -1,5 +1,5 @@
-#include "mp3frames.h"
-#include "voicemedia.h"
+#include "services/voice/voicemedia.h"
+#include "wallet/mp3frames.h"
 
 #include <QFile>
 #include <QTest>
@@ -175,7 +175,7 @@ void TstVoiceMedia::fixtures()
     QFETCH(QString, file);
     QFETCH(QString, format);
     QFETCH(bool, accepted);
-    QFile input(QStringLiteral(ZARN_TEST_DATA "/voice/") + file);
+    QFile input(QStringLiteral(ZARN_TEST_DATA "/") + file);
     QVERIFY2(input.open(QIODevice::ReadOnly), qPrintable(input.fileName()));
     QCOMPARE(zarn_voice::validMedia(input.readAll(), format), accepted);
 }

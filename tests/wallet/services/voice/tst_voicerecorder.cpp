@@ -1,7 +1,7 @@
-#include "mp3frames.h"
-#include "voicelevel.h"
-#include "voicemedia.h"
-#include "wallet.h"
+#include "services/voice/voicelevel.h"
+#include "services/voice/voicemedia.h"
+#include "services/voice/wallet.h"
+#include "wallet/mp3frames.h"
 
 #include <QAudioDevice>
 #include <QDir>

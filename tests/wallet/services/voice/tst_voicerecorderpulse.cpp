@@ -1,8 +1,8 @@
 // The recorder against a real sound server: a private PulseAudio with a
 // null sink whose monitor is remapped into a microphone (Qt skips monitor
 // sources), fed with a tone while the recorder runs.
-#include "voicemedia.h"
-#include "wallet.h"
+#include "services/voice/voicemedia.h"
+#include "services/voice/wallet.h"
 #include "soundserver.h"
 
 #include <QAudioDevice>
