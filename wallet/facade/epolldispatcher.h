@@ -20,8 +20,8 @@ class QSocketNotifier;
 // timers by their intervals, posted events, wakeUp() and interrupt() from
 // any thread. A notifier's changes reach the epoll set just before the
 // thread next waits, so switching one off and on again while handling an
-// event costs no system call. Install it with QThread::setEventDispatcher()
-// before the thread starts.
+// event costs one EPOLL_CTL_MOD then, however often it was switched.
+// Install it with QThread::setEventDispatcher() before the thread starts.
 class EpollDispatcher : public QAbstractEventDispatcher
 {
 public:

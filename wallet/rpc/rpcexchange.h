@@ -22,7 +22,9 @@
 // child; this client is here so that it never does.
 //
 // The request bytes may hold a password (opening a wallet) and the reply
-// words or keys; both are wiped when the exchange is destroyed.
+// words or keys; the exchange's own copies of both are wiped when it is
+// destroyed. The socket's buffers (Qt's and the kernel's) hold copies of
+// their own for a while, which no wipe here reaches.
 namespace zarn_rpchttp {
 
 // Limits of a reply from the child: its status line and headers, its body.
