@@ -96,6 +96,16 @@ void NodeBridge::onServer(std::function<void()> work, bool wait)
     QMetaObject::invokeMethod(server, std::move(work), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
+void NodeBridge::setTimings(const zarn_bridge::Timings &timings)
+{
+    onServer([server = server, timings] { server->setTimings(timings); }, true);
+}
+
+void NodeBridge::settle()
+{
+    onServer([] {}, true);
+}
+
 void NodeBridge::setLocalEndpoint(const QString &endpoint)
 {
     const QUrl offered = zarn_bridge::ownNodeEndpoint(endpoint);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "facade/bridgetimings.h"
 #include "facade/noderoute.h"
 
 #include <QHash>
@@ -43,6 +44,12 @@ public:
     // Ends the facade's thread, every connection with it; callbacks still
     // waiting never run.
     ~NodeBridge() override;
+    // Shortens the facade's waits, before start(). For tests only, which
+    // must see a time-out happen without sitting through the program's.
+    void setTimings(const zarn_bridge::Timings &timings);
+    // Returns once the facade's thread has handled everything it was given
+    // before the call. For tests, which check that nothing more happens.
+    void settle();
     // Leaves the gateway unused: every request that would go there fails at
     // once. For tests of the wallet core alone, whose wallets must not reach
     // the build's gateway, which another test may be serving.

@@ -31,9 +31,6 @@ Q_LOGGING_CATEGORY(lcBridge, "zarn.wallet")
 
 namespace {
 
-constexpr int ownNodeTimeoutMs = 6000;
-constexpr int gatewayTimeoutMs = 24000;
-constexpr int connectionLifetimeMs = 35000;
 // After an accept error the server waits this long before it accepts again:
 // an error that lasts (no descriptors left) must not become a busy loop.
 constexpr int acceptRetryMs = 250;
@@ -248,7 +245,7 @@ QNetworkRequest NodeBridgeServer::peerRequest(const QUrl &base, const QString &p
         url.setQuery(query);
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(local ? ownNodeTimeoutMs : gatewayTimeoutMs);
+    request.setTransferTimeout(local ? timings.ownNodeMs : timings.gatewayMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache, no-store");
@@ -386,7 +383,7 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
     // A raw transaction goes over a connection of its own: a kept one the
     // node has closed meanwhile would make it be sent a second time.
     auto *exchange = new NodeExchange(quint16(endpoint.port()), request->path, contentType,
-                                      request->body, request->limit, ownNodeTimeoutMs,
+                                      request->body, request->limit, timings.ownNodeMs,
                                       isRawTransaction(request->path) ? nullptr : &ownNodeConnections, this);
     exchange->headReceived = [this, exchange, request] {
         // Status and length passed: a client of the server gets the body as
@@ -456,6 +453,12 @@ void NodeBridgeServer::forwardToGateway(std::shared_ptr<Forward> request, const 
             served(false, request->fallback);
         request->callback(succeeded ? reply->readAll() : QByteArray());
     });
+}
+
+void NodeBridgeServer::setTimings(const zarn_bridge::Timings &wanted)
+{
+    timings = wanted;
+    ownNodeConnections.setKeepTime(wanted.keptConnectionMs);
 }
 
 bool NodeBridgeServer::start()
@@ -568,9 +571,9 @@ void NodeBridgeServer::attach(ClientConnection *socket)
     connect(socket, &ClientConnection::disconnected, socket, &QObject::deleteLater);
     // Connections come in order, so the first one in the list whose life
     // has not ended is the next to end.
-    client->endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
+    client->endOfLife = QDeadlineTimer(timings.connectionLifeMs, Qt::PreciseTimer);
     if (!lifetimeTimer.isActive())
-        lifetimeTimer.start(connectionLifetimeMs);
+        lifetimeTimer.start(timings.connectionLifeMs);
     // The connection owns its client; a request being forwarded holds it
     // too, until it is over.
     connect(socket, &ClientConnection::readyRead, socket, [this, client] { readRequest(*client); });
@@ -732,11 +735,11 @@ void NodeBridgeServer::nextRequest(Client &client)
     // A new life for the next request, counted from the end of this one.
     // The list stays in the order the connections' lives end.
     client.ended = false;
-    client.endOfLife = QDeadlineTimer(connectionLifetimeMs, Qt::PreciseTimer);
+    client.endOfLife = QDeadlineTimer(timings.connectionLifeMs, Qt::PreciseTimer);
     clients.removeOne(&client);
     clients.append(&client);
     if (!lifetimeTimer.isActive())
-        lifetimeTimer.start(connectionLifetimeMs);
+        lifetimeTimer.start(timings.connectionLifeMs);
     // Bytes the client sent meanwhile are read on the next turn.
     if (!client.received.isEmpty())
         readRequest(client);

@@ -65,6 +65,9 @@ public:
     // and a reply still streaming from it is cut.
     void routeMoved();
 
+    // For tests: shorter waits (see bridgetimings.h).
+    void setTimings(const zarn_bridge::Timings &timings);
+
     // Listens on 127.0.0.1 at a port the system picks.
     bool start();
     // Stops listening and aborts every open client connection.
@@ -130,6 +133,7 @@ private:
     void retire(NodeExchange *exchange);
 
     NodeRoute &route;
+    zarn_bridge::Timings timings;
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
     // Empty until the first gateway request when the build's file is meant.

@@ -29,12 +29,11 @@ constexpr qint64 nodeReadPiece = 262144;
 constexpr qint64 streamBacklogLimit = 1048576;
 // Bodies up to this size go out in one write with the header block.
 constexpr qsizetype smallBody = 4096;
-// Open connections kept for later requests, and for how long each: as many
-// as the facade's own connections can use at once, so that a burst of
-// requests from several clients finds them open again next time instead of
-// paying a connect and a close to the node each.
+// Open connections kept for later requests: as many as the facade's own
+// connections can use at once, so that a burst of requests from several
+// clients finds them open again next time instead of paying a connect and a
+// close to the node each.
 constexpr qsizetype keptConnections = zarn_bridge::connectionLimit;
-constexpr int keptConnectionMs = 10000;
 // The first read of a reply: its header block, and with it a small body.
 constexpr qsizetype headPiece = 16384;
 // Reads of one reply in one turn of the event loop, at most.
@@ -149,9 +148,9 @@ void NodeExchange::Pool::keep(std::unique_ptr<Link> link)
     link->stopWatchingWrites();
     link->onReadable = [this, kept] { drop(kept); };
     link->readNotifier->setEnabled(true);
-    idle.push_back({std::move(link), QDeadlineTimer(keptConnectionMs, Qt::PreciseTimer)});
+    idle.push_back({std::move(link), QDeadlineTimer(keepMs, Qt::PreciseTimer)});
     if (!expiryTimer.isActive())
-        expiryTimer.start(keptConnectionMs);
+        expiryTimer.start(keepMs);
 }
 
 void NodeExchange::Pool::clear()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "facade/bridgetimings.h"
+
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -44,6 +46,8 @@ public:
         // Keeps a connection whose last reply the node ended without closing.
         void keep(std::unique_ptr<Link> link);
         void clear();
+        // How long a kept connection stays unused before it is closed.
+        void setKeepTime(int ms) { keepMs = ms; }
 
     private:
         struct Kept
@@ -54,6 +58,7 @@ public:
         void drop(const Link *link);
         void expire();
         std::vector<Kept> idle; // most recently used last, so the first expires first
+        int keepMs = zarn_bridge::Timings().keptConnectionMs;
         // One timer for all of them, at the first one's expiry: a timer of
         // each would be made and registered for every request.
         QTimer expiryTimer;
