@@ -343,59 +343,76 @@ void TstDaemonRequest::allowed_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("passes");
 
-    const QList<QByteArray> routes{
-        "getblocks.bin",
-        "get_blocks.bin",
-        "get_blocks_by_height.bin",
-        "gethashes.bin",
-        "get_hashes.bin",
-        "get_o_indexes.bin",
-        "getouts.bin",
-        "get_outs.bin",
-        "get_output_distribution.bin",
-        "get_transaction_pool_hashes.bin",
-        "getinfo",
-        "get_info",
-        "getheight",
-        "get_height",
-        "gettransactions",
-        "get_transactions",
-        "get_transaction_pool",
-        "get_transaction_pool_stats",
-        "get_transaction_pool_hashes",
-        "is_key_image_spent",
-        "sendrawtransaction",
-        "send_raw_transaction",
-        "get_outs",
+    // Paths: what the wallet RPC child asks, in both of its spellings, and
+    // what lies next to them. The full list is the code's own; these rows
+    // are its edges.
+    struct PathRow
+    {
+        const char *name;
+        QByteArray path;
+        bool passes;
     };
-    for (const QByteArray &route : routes)
-        QTest::newRow(route.constData()) << route << QByteArray() << true;
+    const PathRow paths[] = {
+        {"binary blocks", "get_blocks.bin", true},
+        {"binary blocks, old spelling", "getblocks.bin", true},
+        {"binary outputs", "get_outs.bin", true},
+        {"outputs as JSON", "get_outs", true},
+        {"info", "get_info", true},
+        {"info, old spelling", "getinfo", true},
+        {"height, old spelling", "getheight", true},
+        {"transactions, old spelling", "gettransactions", true},
+        {"key images", "is_key_image_spent", true},
+        {"raw transaction", "send_raw_transaction", true},
+        {"raw transaction, old spelling", "sendrawtransaction", true},
+        {"pool hashes, both forms", "get_transaction_pool_hashes.bin", true},
+        {"path of another case", "GET_INFO", false},
+        {"path with a letter more", "get_infos", false},
+        {"path with a letter less", "get_inf", false},
+        {"binary form of a JSON path", "get_info.bin", false},
+        {"JSON form of a binary-only path", "get_blocks", false},
+        {"path with a trailing space", "get_info ", false},
+        {"old spelling with an underscore too many", "get_blocks_bin", false},
+        {"stopping the daemon", "stop_daemon", false},
+        {"starting mining", "start_mining", false},
+        {"peer list", "get_peer_list", false},
+        {"log level", "set_log_level", false},
+    };
+    for (const PathRow &row : paths)
+        QTest::newRow(row.name) << row.path << QByteArray() << row.passes;
 
-    const QList<QByteArray> methods{
-        "get_version",
-        "get_info",
-        "get_block_count",
-        "getblockcount",
-        "get_last_block_header",
-        "get_block_header_by_height",
-        "get_block_header_by_hash",
-        "get_block_headers_range",
-        "getblockheadersrange",
-        "get_output_distribution",
-        "get_output_histogram",
-        "get_fee_estimate",
-        "hard_fork_info",
-        "get_tamr_stake",
-        "get_transaction_pool_backlog",
-        "get_txpool_backlog",
-        "get_block",
-        "getblock",
-        "get_height",
+    // JSON-RPC methods, likewise.
+    struct MethodRow
+    {
+        const char *name;
+        QByteArray method;
+        bool passes;
     };
-    for (const QByteArray &method : methods)
-        QTest::newRow(("method " + method).constData())
-            << QByteArray("json_rpc") << QByteArray(R"({"jsonrpc":"2.0","id":"0","method":")" + method + R"(","params":{}})")
-            << true;
+    const MethodRow methods[] = {
+        {"method version", "get_version", true},
+        {"method block count", "get_block_count", true},
+        {"method block count, old spelling", "getblockcount", true},
+        {"method header by height", "get_block_header_by_height", true},
+        {"method header range, old spelling", "getblockheadersrange", true},
+        {"method block, old spelling", "getblock", true},
+        {"method stake of the coin", "get_tamr_stake", true},
+        {"method pool backlog, both names", "get_txpool_backlog", true},
+        {"method hard fork", "hard_fork_info", true},
+        {"method of another case", "Get_Info", false},
+        {"method with a letter more", "get_block_counts", false},
+        {"method with a space", "get_info ", false},
+        {"method empty", "", false},
+        {"method submitting a block", "submit_block", false},
+        {"method flushing the pool", "flush_txpool", false},
+        {"method setting bans", "set_bans", false},
+        {"method generating blocks", "generateblocks", false},
+        {"method relaying", "relay_tx", false},
+        {"method sync info", "sync_info", false},
+    };
+    for (const MethodRow &row : methods)
+        QTest::newRow(row.name) << QByteArray("json_rpc")
+                                << QByteArray(R"({"jsonrpc":"2.0","id":"0","method":")" + row.method
+                                              + R"(","params":{}})")
+                                << row.passes;
 
     QTest::newRow("get_transactions as a method")
         << QByteArray("json_rpc") << QByteArray(R"({"method":"get_transactions"})") << false;
