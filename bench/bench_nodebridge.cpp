@@ -27,6 +27,7 @@
 //                                [seconds of each parallel round] [epochs]
 
 #include "benchclock.h"
+#include "configuredserver.h"
 #include "facade/nodebridge.h"
 #include "fakedaemon.h"
 
@@ -35,8 +36,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -496,50 +495,23 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll().split(' ').value(0));
 }
 
-// A free port on the loopback for a proxy that cannot be told to pick one:
-// the system's choice, let go again just before the proxy takes it.
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A general-purpose reverse proxy to the stand-in node, started from a
 // configuration in a folder of its own, on one thread, keeping connections
 // alive to its clients and to the node.
 struct Proxy
 {
-    QString name;
-    QTemporaryDir folder;
-    QProcess process;
-    quint16 port = 0;
-    QString missing; // why the proxy is not measured, or empty
+    zarn_bench::ConfiguredServer server;
 
     Proxy(const QString &program, quint16 node)
-        : name(program)
+        : server(program)
     {
-        const QString executable = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"),
-                                                                            QStringLiteral("/usr/local/sbin"),
-                                                                            QStringLiteral("/usr/bin")});
-        if (executable.isEmpty()) {
-            missing = program + QStringLiteral(" is not installed");
+        if (!server.missing.isEmpty())
             return;
-        }
-        port = freePort();
         QStringList arguments;
         QByteArray configuration;
-        const QByteArray at = "127.0.0.1:" + QByteArray::number(port);
+        const QByteArray at = "127.0.0.1:" + QByteArray::number(server.port);
         const QByteArray upstream = "127.0.0.1:" + QByteArray::number(node);
-        const QByteArray dir = folder.path().toLocal8Bit();
+        const QByteArray dir = server.folder.path().toLocal8Bit();
         if (program == QLatin1String("haproxy")) {
             configuration = "global\n  nbthread 1\n  maxconn 4096\n  tune.bufsize 65536\n"
                             "defaults\n  mode http\n  option http-keep-alive\n  http-reuse always\n"
@@ -547,7 +519,7 @@ struct Proxy
                             "  timeout http-keep-alive 35s\n"
                             "frontend facade\n  bind "
                 + at + "\n  default_backend node\nbackend node\n  server node " + upstream + "\n";
-            arguments = {QStringLiteral("-db"), QStringLiteral("-f"), folder.filePath(QStringLiteral("proxy.cfg"))};
+            arguments = {QStringLiteral("-db"), QStringLiteral("-f"), server.configurationFile()};
         } else {
             configuration = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir
                 + "/nginx.pid;\nerror_log " + dir
@@ -562,40 +534,10 @@ struct Proxy
                   "    location / {\n      proxy_pass http://node;\n      proxy_http_version 1.1;\n"
                   "      proxy_set_header Connection \"\";\n      proxy_buffer_size 64k;\n"
                   "      proxy_buffers 64 64k;\n      proxy_busy_buffers_size 128k;\n    }\n  }\n}\n";
-            arguments = {QStringLiteral("-e"), folder.filePath(QStringLiteral("error.log")), QStringLiteral("-p"),
-                         folder.path(), QStringLiteral("-c"), folder.filePath(QStringLiteral("proxy.cfg"))};
+            arguments = {QStringLiteral("-e"), server.folder.filePath(QStringLiteral("error.log")), QStringLiteral("-p"),
+                         server.folder.path(), QStringLiteral("-c"), server.configurationFile()};
         }
-        QFile file(folder.filePath(QStringLiteral("proxy.cfg")));
-        if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(configuration) != configuration.size()) {
-            missing = QStringLiteral("no configuration could be written for ") + program;
-            return;
-        }
-        file.close();
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(executable, arguments);
-        if (!process.waitForStarted(10000)) {
-            missing = program + QStringLiteral(" did not start");
-            return;
-        }
-        // Listening once a connection is taken.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
-            const int fd = connectTo(port, true);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            process.waitForFinished(50);
-        }
-        missing = program + QStringLiteral(" did not listen on 127.0.0.1:") + QString::number(port);
-    }
-    ~Proxy()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
+        server.start(configuration, arguments);
     }
 };
 
@@ -708,12 +650,12 @@ int main(int argc, char **argv)
             std::vector<std::unique_ptr<Proxy>> proxies;
             for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
                 auto proxy = std::make_unique<Proxy>(program, node.port);
-                if (!proxy->missing.isEmpty()) {
+                if (!proxy->server.missing.isEmpty()) {
                     if (epoch == 0)
-                        out << "Left out: " << proxy->missing << ".\n";
+                        out << "Left out: " << proxy->server.missing << ".\n";
                     continue;
                 }
-                servers.push_back({program, proxy->port});
+                servers.push_back({program, proxy->server.port});
                 proxies.push_back(std::move(proxy));
             }
             QStringList started;
