@@ -14,7 +14,11 @@
 // connections alive to the client and to the node, are the baselines the
 // facade is held to; each is started by the benchmark when it is installed
 // (its configuration written to a temporary folder, listening on 127.0.0.1
-// only) and left out with a line saying so when it is not.
+// only) and left out with a line saying so when it is not. Each runs in two
+// configurations at once, and on every row the faster of the two counts,
+// so that no proxy is held back by a setting that suits another workload.
+// The same proxies on four threads are a reference for the crowded row
+// only: the facade serves on one I/O thread.
 //
 // Every client keeps its connection for the next request whenever the
 // server lets it (a reply without "Connection: close"), as an HTTP/1.1
@@ -24,7 +28,7 @@
 // weighs on one epoch, not on the whole run.
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
-//                                [seconds of each parallel round] [epochs]
+//                                [seconds of each parallel round] [epochs] [parallel rounds an epoch]
 
 #include "benchclock.h"
 #include "configuredserver.h"
@@ -79,6 +83,11 @@ int connectTo(quint16 port, bool blocking)
     const int fd = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A proxy configuration that cannot carry a workload may also never
+    // answer: the read gives up, and the configuration counts as not fit.
+    const timeval patience{20, 0};
+    if (blocking)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -214,10 +223,14 @@ QByteArray exchange(quint16 port, const QByteArray &bytes)
 }
 
 // A server the clients are measured against, and the port it listens on.
+// `program` names the proxy a server is a configuration of, empty for the
+// others; `threads` are a proxy's threads or worker processes.
 struct Server
 {
     QString name;
     quint16 port = 0;
+    QString program;
+    int threads = 1;
 };
 
 // Milliseconds per request through each server, the median of rounds in
@@ -225,23 +238,25 @@ struct Server
 // weighs on all alike; each round starts with the next server, so that none
 // always follows the same one. `kept`: each server's client keeps its connection
 // between requests where the server allows it; else every request comes on
-// a new connection.
+// a new connection. `ok`: for each server, whether every reply was the one
+// expected.
 struct Measure
 {
     std::vector<double> ms;
-    bool ok = true;
+    std::vector<bool> ok;
 };
 
 Measure measure(const std::vector<Server> &servers, const QByteArray &bytes, const QByteArray &expected, int rounds,
                 bool kept)
 {
     Measure result;
+    result.ok.assign(servers.size(), true);
     std::vector<std::unique_ptr<KeptClient>> clients;
     for (const Server &server : servers)
         clients.push_back(std::make_unique<KeptClient>(server.port));
     const auto once = [&](size_t index) {
         const QByteArray reply = kept ? clients[index]->exchange(bytes) : exchange(servers[index].port, bytes);
-        result.ok = reply == expected && result.ok;
+        result.ok[index] = reply == expected && result.ok[index];
     };
     // A round each first, so that none pays for a cold start.
     for (size_t index = 0; index < servers.size(); ++index)
@@ -261,24 +276,24 @@ Measure measure(const std::vector<Server> &servers, const QByteArray &bytes, con
     return result;
 }
 
-// Requests a second that `clients` threads, each on its own kept
-// connection, get through one server together during `seconds`.
-double parallelRate(quint16 port, const QByteArray &bytes, const QByteArray &expected, int clients, double seconds,
-                    bool *ok)
+// Requests a second that the clients, each on a thread of its own and on
+// the connection it kept from the rounds before, get through one server
+// together during `seconds`.
+double parallelRate(const std::vector<std::unique_ptr<KeptClient>> &clients, const QByteArray &bytes,
+                    const QByteArray &expected, double seconds, bool *ok)
 {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<qint64> served{0};
     std::atomic<bool> wrong{false};
     std::vector<std::thread> threads;
-    for (int i = 0; i < clients; ++i) {
-        threads.emplace_back([&] {
-            KeptClient client(port);
+    for (const std::unique_ptr<KeptClient> &kept : clients) {
+        threads.emplace_back([&, client = kept.get()] {
             while (!go.load())
                 std::this_thread::yield();
             qint64 count = 0;
             while (!stop.load(std::memory_order_relaxed)) {
-                if (client.exchange(bytes) != expected) {
+                if (client->exchange(bytes) != expected) {
                     wrong = true;
                     break;
                 }
@@ -495,15 +510,36 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll().split(' ').value(0));
 }
 
+// One way of running a general-purpose reverse proxy. Each proxy has two
+// configurations, and the one that does better on a workload counts for it,
+// since no one setting suits every workload: haproxy with its default
+// 16 KiB buffers, which carry 2 MiB bodies as they stream, or with 64 KiB
+// ones (tune.bufsize 65536), fewer turns for a large body but a slower rate
+// of small requests; nginx passing bodies on as they come (proxy_buffering
+// and proxy_request_buffering off), or taking whole ones into memory first.
+struct ProxySetup
+{
+    QString program; // "haproxy" or "nginx"
+    bool alternative = false; // haproxy: 64 KiB buffers; nginx: whole bodies buffered
+    int threads = 1; // haproxy's threads, nginx's worker processes
+
+    QString column() const
+    {
+        if (program == QLatin1String("haproxy"))
+            return alternative ? QStringLiteral("haproxy 64k") : QStringLiteral("haproxy 16k");
+        return alternative ? QStringLiteral("nginx buffer") : QStringLiteral("nginx stream");
+    }
+};
+
 // A general-purpose reverse proxy to the stand-in node, started from a
-// configuration in a folder of its own, on one thread, keeping connections
-// alive to its clients and to the node.
+// configuration in a folder of its own, keeping connections alive to its
+// clients and to the node.
 struct Proxy
 {
     zarn_bench::ConfiguredServer server;
 
-    Proxy(const QString &program, quint16 node)
-        : server(program)
+    Proxy(const ProxySetup &setup, quint16 node)
+        : server(setup.program)
     {
         if (!server.missing.isEmpty())
             return;
@@ -512,34 +548,135 @@ struct Proxy
         const QByteArray at = "127.0.0.1:" + QByteArray::number(server.port);
         const QByteArray upstream = "127.0.0.1:" + QByteArray::number(node);
         const QByteArray dir = server.folder.path().toLocal8Bit();
-        if (program == QLatin1String("haproxy")) {
-            configuration = "global\n  nbthread 1\n  maxconn 4096\n  tune.bufsize 65536\n"
-                            "defaults\n  mode http\n  option http-keep-alive\n  http-reuse always\n"
-                            "  timeout connect 5s\n  timeout client 35s\n  timeout server 35s\n"
-                            "  timeout http-keep-alive 35s\n"
-                            "frontend facade\n  bind "
+        const QByteArray threads = QByteArray::number(setup.threads);
+        if (setup.program == QLatin1String("haproxy")) {
+            configuration = "global\n  nbthread " + threads + "\n  maxconn 4096\n"
+                + (setup.alternative ? "  tune.bufsize 65536\n" : "")
+                + "defaults\n  mode http\n  option http-keep-alive\n  http-reuse always\n"
+                  "  timeout connect 5s\n  timeout client 35s\n  timeout server 35s\n"
+                  "  timeout http-keep-alive 35s\n"
+                  "frontend facade\n  bind "
                 + at + "\n  default_backend node\nbackend node\n  server node " + upstream + "\n";
             arguments = {QStringLiteral("-db"), QStringLiteral("-f"), server.configurationFile()};
         } else {
-            configuration = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir
-                + "/nginx.pid;\nerror_log " + dir
+            // Without a master, nginx runs one worker whatever the count; with
+            // several, reuseport lets the kernel share the connections out
+            // among them instead of whichever worker wakes first.
+            const bool workers = setup.threads > 1;
+            const QByteArray bodies = setup.alternative ? ""
+                                                        : "      proxy_buffering off;\n"
+                                                          "      proxy_request_buffering off;\n"
+                                                          "      client_body_buffer_size 64k;\n";
+            configuration = "daemon off;\nmaster_process " + QByteArray(workers ? "on" : "off")
+                + ";\nworker_processes " + threads + ";\npid " + dir + "/nginx.pid;\nerror_log " + dir
                 + "/error.log;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
                   "  client_body_temp_path "
                 + dir + "/body;\n  proxy_temp_path " + dir + "/proxy;\n  fastcgi_temp_path " + dir
                 + "/fastcgi;\n  uwsgi_temp_path " + dir + "/uwsgi;\n  scgi_temp_path " + dir
-                + "/scgi;\n  upstream node { server " + upstream
-                + "; keepalive 128; }\n  server {\n    listen " + at
+                + "/scgi;\n  upstream node { server " + upstream + "; keepalive 128; }\n  server {\n    listen " + at
+                + (workers ? " reuseport" : "")
                 + ";\n    keepalive_requests 1000000;\n    keepalive_timeout 35s;\n"
                   "    client_max_body_size 4m;\n    client_body_buffer_size 4m;\n"
                   "    location / {\n      proxy_pass http://node;\n      proxy_http_version 1.1;\n"
                   "      proxy_set_header Connection \"\";\n      proxy_buffer_size 64k;\n"
-                  "      proxy_buffers 64 64k;\n      proxy_busy_buffers_size 128k;\n    }\n  }\n}\n";
-            arguments = {QStringLiteral("-e"), server.folder.filePath(QStringLiteral("error.log")), QStringLiteral("-p"),
-                         server.folder.path(), QStringLiteral("-c"), server.configurationFile()};
+                  "      proxy_buffers 64 64k;\n      proxy_busy_buffers_size 128k;\n"
+                + bodies + "    }\n  }\n}\n";
+            arguments = {QStringLiteral("-e"), server.folder.filePath(QStringLiteral("error.log")),
+                         QStringLiteral("-p"), server.folder.path(),
+                         QStringLiteral("-c"), server.configurationFile()};
         }
         server.start(configuration, arguments);
     }
 };
+
+// One row of the table: a figure for each column, none where the row does
+// not run that server, NaN where a proxy configuration gave wrong replies.
+struct TableRow
+{
+    QString name;
+    bool rate = false; // requests a second, more being better; else milliseconds a request
+    bool reference = false; // shown, but not held to the goal
+    std::vector<std::optional<double>> values;
+};
+
+// Prints the table: for each proxy, the configuration that counts on a row
+// (the faster that carried the workload) marked with *, then the facade's
+// throughput over each proxy's and over the best proxy's. `columns` from
+// facadeIndex + 1 on are the proxies' configurations. Returns the rows,
+// reference rows aside, on which the facade is slower than the best proxy.
+QStringList printTable(QTextStream &out, const std::vector<Server> &columns, size_t facadeIndex,
+                       const std::vector<TableRow> &rows)
+{
+    QStringList programs;
+    for (size_t column = facadeIndex + 1; column < columns.size(); ++column) {
+        if (!programs.contains(columns[column].program))
+            programs.append(columns[column].program);
+    }
+    QString header = QStringLiteral("%1").arg(QStringLiteral("workload"), -34);
+    for (const Server &column : columns)
+        header += QStringLiteral(" %1").arg(column.name + QLatin1Char(' '), 14);
+    for (const QString &program : std::as_const(programs))
+        header += QStringLiteral(" %1").arg(QStringLiteral("vs ") + program, 10);
+    if (!programs.isEmpty())
+        header += QStringLiteral(" %1").arg(QStringLiteral("vs best"), 10);
+    out << header << "\n";
+
+    QStringList shortfalls;
+    for (const TableRow &row : rows) {
+        const auto usable = [&](size_t column) {
+            return column < row.values.size() && row.values[column] && !qIsNaN(*row.values[column]);
+        };
+        // Throughput of the facade over that of the figure (1 = as fast).
+        const auto versus = [&](double figure) {
+            const double facade = usable(facadeIndex) ? *row.values[facadeIndex] : qQNaN();
+            return row.rate ? facade / figure : figure / facade;
+        };
+        std::vector<bool> counted(columns.size(), false);
+        std::vector<double> ratios;
+        for (const QString &program : std::as_const(programs)) {
+            std::optional<size_t> best;
+            for (size_t column = facadeIndex + 1; column < columns.size(); ++column) {
+                if (columns[column].program != program || !usable(column))
+                    continue;
+                const double figure = *row.values[column];
+                if (!best || (row.rate ? figure > *row.values[*best] : figure < *row.values[*best]))
+                    best = column;
+            }
+            if (best)
+                counted[*best] = true;
+            ratios.push_back(best ? versus(*row.values[*best]) : qQNaN());
+        }
+        double lowest = qQNaN();
+        for (const double ratio : ratios) {
+            if (!qIsNaN(ratio) && (qIsNaN(lowest) || ratio < lowest))
+                lowest = ratio;
+        }
+
+        QString line = QStringLiteral("%1").arg(row.name, -34);
+        for (size_t column = 0; column < columns.size(); ++column) {
+            QString cell;
+            if (column < row.values.size() && row.values[column]) {
+                const double figure = *row.values[column];
+                cell = qIsNaN(figure) ? QStringLiteral("n/a")
+                    : row.rate        ? QString::number(figure, 'f', 0) + QStringLiteral("/s")
+                                      : QString::number(figure, 'f', 3) + QStringLiteral(" ms");
+            }
+            line += QStringLiteral(" %1").arg(cell + QLatin1Char(counted[column] ? '*' : ' '), 14);
+        }
+        const auto ratioCell = [](double ratio) {
+            const QString text = qIsNaN(ratio) ? QStringLiteral("n/a") : QString::number(ratio, 'f', 3);
+            return QStringLiteral(" %1").arg(text, 10);
+        };
+        for (const double ratio : ratios)
+            line += ratioCell(ratio);
+        if (!programs.isEmpty())
+            line += ratioCell(lowest);
+        out << line << "\n";
+        if (!row.reference && !qIsNaN(lowest) && lowest < 1.0)
+            shortfalls.append(row.name + QStringLiteral(" (") + QString::number(lowest, 'f', 3) + QLatin1Char(')'));
+    }
+    return shortfalls;
+}
 
 // Opens `count` connections to the facade that never finish a request: with
 // `announced` 0 they send nothing, else a header block announcing that many
@@ -595,9 +732,15 @@ int main(int argc, char **argv)
     const int largeRounds = arguments.size() > 1 ? arguments.at(1).toInt() : 200;
     const int smallRounds = arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
     const int crowding = arguments.size() > 3 ? arguments.at(3).toInt() : 500;
-    const double parallelSeconds = arguments.size() > 4 ? arguments.at(4).toDouble() : 1.0;
+    // Rounds of a quarter second, each server's turn coming again and again,
+    // where one round of a second per server let a swing of the machine's
+    // load land on one server alone.
+    const double parallelSeconds = arguments.size() > 4 ? arguments.at(4).toDouble() : 0.25;
     const int epochs = std::max(1, arguments.size() > 5 ? arguments.at(5).toInt() : 5);
+    const int parallelRounds = std::max(1, arguments.size() > 6 ? arguments.at(6).toInt() : 4);
     QTextStream out(stdout);
+    QElapsedTimer whole;
+    whole.start();
 
     Helper node;
     if (!node.start({QStringLiteral("node")})) {
@@ -629,10 +772,23 @@ int main(int argc, char **argv)
             {QStringLiteral("46-byte request, new connection"), small, smallReply, smallRounds, false},
         };
         constexpr int parallelClients = 64;
-        QStringList names;
-        // [workload][server]: the figure of each epoch; the last workload is
-        // the parallel one.
+        constexpr int referenceThreads = 4;
+        // Every proxy in both configurations, first on one thread, then on
+        // four for the reference row.
+        std::vector<ProxySetup> setups;
+        for (const int threads : {1, referenceThreads}) {
+            for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
+                for (const bool alternative : {false, true})
+                    setups.push_back({program, alternative, threads});
+            }
+        }
+        std::vector<Server> servers; // as started in the first epoch
+        QStringList leftOut;
+        // [workload][server]: the figure of each epoch, and whether every
+        // reply was right; the last workload is the parallel one.
         std::vector<std::vector<std::vector<double>>> figures(workloads.size() + 1);
+        std::vector<std::vector<bool>> right(workloads.size() + 1);
+        const size_t parallel = workloads.size();
         for (int epoch = 0; epoch < epochs; ++epoch) {
             Helper facade;
             if (!facade.start({QStringLiteral("facade"), QString::number(node.port)})) {
@@ -644,84 +800,153 @@ int main(int argc, char **argv)
                 out << "The plain relay did not start.\n";
                 return 1;
             }
-            std::vector<Server> servers{{QStringLiteral("direct"), node.port},
-                                        {QStringLiteral("relay"), relay.port},
-                                        {QStringLiteral("facade"), facade.port}};
+            std::vector<Server> started{{QStringLiteral("direct"), node.port, {}, 1},
+                                        {QStringLiteral("relay"), relay.port, {}, 1},
+                                        {QStringLiteral("facade"), facade.port, {}, 1}};
             std::vector<std::unique_ptr<Proxy>> proxies;
-            for (const QString &program : {QStringLiteral("haproxy"), QStringLiteral("nginx")}) {
-                auto proxy = std::make_unique<Proxy>(program, node.port);
+            for (const ProxySetup &setup : setups) {
+                auto proxy = std::make_unique<Proxy>(setup, node.port);
                 if (!proxy->server.missing.isEmpty()) {
-                    if (epoch == 0)
+                    if (epoch == 0 && !leftOut.contains(proxy->server.missing)) {
+                        leftOut.append(proxy->server.missing);
                         out << "Left out: " << proxy->server.missing << ".\n";
+                    }
                     continue;
                 }
-                servers.push_back({program, proxy->server.port});
+                started.push_back({setup.column(), proxy->server.port, setup.program, setup.threads});
                 proxies.push_back(std::move(proxy));
             }
-            QStringList started;
-            for (const Server &server : servers)
-                started.append(server.name);
-            if (epoch == 0)
-                names = started;
-            if (started != names) {
-                out << "The servers started in one epoch differ from those of the first: " << started.join(u' ')
-                    << ".\n";
+            const auto sameServers = [](const std::vector<Server> &one, const std::vector<Server> &other) {
+                return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                                  [](const Server &a, const Server &b) {
+                                      return a.name == b.name && a.threads == b.threads;
+                                  });
+            };
+            if (epoch == 0) {
+                servers = started;
+                for (size_t row = 0; row < figures.size(); ++row) {
+                    figures[row].resize(servers.size());
+                    right[row].assign(servers.size(), true);
+                }
+            } else if (!sameServers(started, servers)) {
+                out << "The servers started in one epoch differ from those of the first.\n";
                 return 1;
+            }
+            // One request at a time: the one-thread servers only.
+            std::vector<Server> single;
+            std::vector<size_t> singleIndex;
+            for (size_t index = 0; index < started.size(); ++index) {
+                if (started[index].threads == 1) {
+                    single.push_back(started[index]);
+                    singleIndex.push_back(index);
+                }
             }
             for (size_t row = 0; row < workloads.size(); ++row) {
                 const Workload &workload = workloads[row];
-                const Measure measured = measure(servers, workload.bytes, workload.expected,
+                const Measure measured = measure(single, workload.bytes, workload.expected,
                                                  std::max(1, workload.rounds / epochs), workload.kept);
-                ok = ok && measured.ok;
-                figures[row].resize(servers.size());
-                for (size_t index = 0; index < servers.size(); ++index)
-                    figures[row][index].push_back(measured.ms[index]);
+                for (size_t turn = 0; turn < single.size(); ++turn) {
+                    figures[row][singleIndex[turn]].push_back(measured.ms[turn]);
+                    right[row][singleIndex[turn]] = right[row][singleIndex[turn]] && measured.ok[turn];
+                }
             }
-            // Many clients at once, each on a kept connection; the servers
-            // take turns.
-            figures.back().resize(servers.size());
-            for (size_t index = 0; index < servers.size(); ++index)
-                figures.back()[index].push_back(
-                    parallelRate(servers[index].port, small, smallReply, parallelClients, parallelSeconds, &ok));
+            // Many clients at once, on every server, each client on the
+            // connection it made and checked before the rounds. The servers
+            // take turns a round at a time, each round starting with the
+            // next server.
+            std::vector<std::vector<std::unique_ptr<KeptClient>>> clients(started.size());
+            for (size_t index = 0; index < started.size(); ++index) {
+                for (int i = 0; i < parallelClients; ++i) {
+                    clients[index].push_back(std::make_unique<KeptClient>(started[index].port));
+                    right[parallel][index] = clients[index].back()->exchange(small) == smallReply
+                        && right[parallel][index];
+                }
+            }
+            std::vector<std::vector<double>> rates(started.size());
+            for (int round = 0; round < parallelRounds; ++round) {
+                for (size_t turn = 0; turn < started.size(); ++turn) {
+                    const size_t index = (turn + size_t(round)) % started.size();
+                    bool fine = true;
+                    rates[index].push_back(parallelRate(clients[index], small, smallReply, parallelSeconds, &fine));
+                    right[parallel][index] = right[parallel][index] && fine;
+                }
+            }
+            for (size_t index = 0; index < started.size(); ++index)
+                figures[parallel][index].push_back(zarn_bench::median(std::move(rates[index])));
         }
+
+        // The servers that are no proxy must answer right on every row; a
+        // proxy configuration that did not is not fit for that row.
         const size_t facadeIndex = 2;
-        const auto medians = [](std::vector<std::vector<double>> perServer) {
-            std::vector<double> result;
-            for (std::vector<double> &epochFigures : perServer)
-                result.push_back(zarn_bench::median(std::move(epochFigures)));
-            return result;
+        for (size_t row = 0; row < right.size(); ++row) {
+            for (size_t index = 0; index <= facadeIndex; ++index)
+                ok = ok && right[row][index];
+        }
+        // The columns: the servers on one thread; the reference row puts
+        // the four-thread proxies under the same configuration's column.
+        std::vector<Server> columns;
+        std::vector<size_t> columnIndex;
+        for (size_t index = 0; index < servers.size(); ++index) {
+            if (servers[index].threads == 1) {
+                columns.push_back(servers[index]);
+                columnIndex.push_back(index);
+            }
+        }
+        const auto figureOf = [&](size_t row, size_t index) {
+            return right[row][index] ? zarn_bench::median(figures[row][index]) : qQNaN();
         };
+        std::vector<TableRow> table;
+        for (size_t row = 0; row <= parallel; ++row) {
+            TableRow line{row < parallel ? workloads[row].name
+                                         : QStringLiteral("%1 clients, 46-byte requests").arg(parallelClients),
+                          row == parallel, false, {}};
+            for (const size_t index : columnIndex)
+                line.values.push_back(figureOf(row, index));
+            table.push_back(line);
+        }
+        TableRow reference{
+            QStringLiteral("reference: %1 clients, %2 threads").arg(parallelClients).arg(referenceThreads), true, true,
+            std::vector<std::optional<double>>(columns.size())};
+        reference.values[facadeIndex] = figureOf(parallel, facadeIndex);
+        for (size_t index = facadeIndex + 1; index < servers.size(); ++index) {
+            if (servers[index].threads != referenceThreads)
+                continue;
+            for (size_t column = facadeIndex + 1; column < columns.size(); ++column) {
+                if (columns[column].name == servers[index].name)
+                    reference.values[column] = figureOf(parallel, index);
+            }
+        }
+        table.push_back(reference);
 
         out << "Daemon facade, own-node route, 127.0.0.1, " << largeRounds << " rounds of each 2 MiB workload, "
             << smallRounds << " small requests, in " << epochs << " epochs; load average " << loadAverage() << "\n";
-        QString header = QStringLiteral("%1").arg(QStringLiteral("workload"), -34);
-        for (const QString &name : std::as_const(names))
-            header += QStringLiteral(" %1").arg(name, 11);
-        for (qsizetype index = facadeIndex + 1; index < names.size(); ++index)
-            header += QStringLiteral(" %1").arg(QStringLiteral("vs ") + names.at(index), 11);
-        out << header << "\n";
-        for (size_t row = 0; row < workloads.size(); ++row) {
-            const std::vector<double> ms = medians(figures[row]);
-            QString line = QStringLiteral("%1").arg(workloads[row].name, -34);
-            for (const double figure : ms)
-                line += QStringLiteral(" %1").arg(QString::number(figure, 'f', 3) + QStringLiteral(" ms"), 11);
-            for (size_t index = facadeIndex + 1; index < ms.size(); ++index)
-                line += QStringLiteral(" %1").arg(QString::number(ms[index] / ms[facadeIndex], 'f', 3), 11);
-            out << line << "\n";
-        }
-        const std::vector<double> rate = medians(figures.back());
-        QString line = QStringLiteral("%1").arg(QStringLiteral("64 clients, 46-byte requests"), -34);
-        for (const double figure : rate)
-            line += QStringLiteral(" %1").arg(QString::number(figure, 'f', 0) + QStringLiteral("/s"), 11);
-        for (size_t index = facadeIndex + 1; index < rate.size(); ++index)
-            line += QStringLiteral(" %1").arg(QString::number(rate[facadeIndex] / rate[index], 'f', 3), 11);
-        out << line << "\n";
-        out << "median milliseconds per request (the last row: requests a second of " << parallelClients
-            << " clients at once, one round of " << parallelSeconds
+        const QStringList shortfalls = printTable(out, columns, facadeIndex, table);
+        out << "median milliseconds per request (the " << parallelClients
+            << "-client rows: requests a second of that many clients at once, " << parallelRounds << " rounds of "
+            << parallelSeconds
             << " s an epoch); each server's figure is the median of its epochs, each epoch's the median of its "
                "rounds, in which the servers take turns; each client keeps its connection where the server allows "
-               "it, except in the \"new connection\" row. relay: a plain byte relay, no checks; haproxy, "
-               "nginx: one thread each. vs <proxy>: the facade's throughput over the proxy's (1 = as fast)\n\n";
+               "it, except in the \"new connection\" row. relay: a plain byte relay, no checks. haproxy 16k: haproxy "
+               "on one thread with its default buffers; haproxy 64k: with tune.bufsize 65536; nginx stream: nginx, "
+               "one worker, bodies passed on as they come (proxy_buffering, proxy_request_buffering off); nginx "
+               "buffer: whole bodies buffered in memory. *: the configuration that counts for its proxy on the row, "
+               "the faster; n/a: some replies through that configuration were wrong. vs <proxy>: the facade's "
+               "throughput over that of the proxy's counted configuration (1 = as fast); vs best: over the best "
+               "one-thread proxy's.\n"
+            << "The last row is a reference, not a goal: haproxy on " << referenceThreads << " threads and nginx on "
+            << referenceThreads
+            << " workers, each in both configurations, against the facade's one I/O thread, which reaches only a "
+               "part of their rate with this many clients at once; the wallet RPC child sends its requests mostly "
+               "one at a time, which one thread serves.\n";
+        if (columns.size() <= facadeIndex + 1)
+            out << "Goal: not checked, no proxy was measured.\n";
+        else if (shortfalls.isEmpty())
+            out << "Goal met: the facade at least as fast as the best one-thread proxy (vs best >= 1.0) on every "
+                   "row.\n";
+        else
+            out << "Goal not met: the facade slower than the best one-thread proxy on: "
+                << shortfalls.join(QStringLiteral("; ")) << ".\n";
+        out << "\n";
     }
 
     // Crowding: a fresh facade each time, so that its peak memory is this
@@ -762,6 +987,7 @@ int main(int argc, char **argv)
     }
     out << "alone, crowded: median milliseconds of a 46-byte JSON-RPC request; ratio: crowded over alone; peak "
            "memory: the facade process's VmHWM\n";
+    out << "The benchmark took " << qRound(whole.elapsed() / 1000.0) << " s.\n";
     if (!ok) {
         out << "Some replies differed from what was expected.\n";
         return 1;
