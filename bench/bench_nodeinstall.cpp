@@ -2,39 +2,53 @@
 // downloading a 50 MiB release archive with its hash on the fly, storing it,
 // checking it again, unpacking it in one checked pass, hashing the daemon and
 // asking it for its version, up to the launch. The baseline is the least any
-// installer must do with the same file: `sha256sum` and `tar -xf`, in the
-// same run. Then a second start of the installed release, which must unpack
-// nothing: its figure is shown against the first install's, and the unpacked
-// tree is checked to be the same on disk. The release host is this program
-// started a second time as "serve DIR", so that it shares no event loop with
-// the host.
+// installer must do with the same release: `curl` fetching the manifest and
+// the archive from the same host, `sha256sum` and `tar -xf` of the archive,
+// in the same run, in turns with the install. Then a second start of the
+// installed release, which must unpack nothing: its figure is shown against
+// the first install's, and the unpacked tree is checked to be the same on
+// disk. The release host is nginx serving the files where it is installed,
+// else this program started a second time as "serve DIR", which sends them
+// as nginx does (sendfile); either way it shares no event loop with the
+// node host.
 //
 //     build/bin/bench_nodeinstall [rounds]
 
 #include "benchclock.h"
 #include "common/zarnmainnet.h"
+#include "configuredserver.h"
 #include "zarnnodehost.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
-#include <sodium.h>
-#include <sys/stat.h>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sodium.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,36 +92,92 @@ QByteArray signedEnvelope(const QByteArray &seed, const QJsonObject &release)
         .toJson(QJsonDocument::Compact);
 }
 
-// A static file server: GET of a path below the folder answers the file
-// (Content-Length, then the connection closes); anything else 404.
+// Answers one GET on `fd` with the file below `folder` it names, sent by the
+// kernel straight from the page cache (sendfile), then closes; anything else
+// gets a 404.
+void serveFile(int fd, const QByteArray &folder)
+{
+    QByteArray head;
+    char chunk[4096];
+    while (!head.contains("\r\n\r\n") && head.size() < 16384) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            ::close(fd);
+            return;
+        }
+        head.append(chunk, got);
+    }
+    const QByteArray path = head.split(' ').value(1);
+    const int file = head.startsWith("GET /") && !path.contains("..") ? ::open((folder + path).constData(), O_RDONLY)
+                                                                       : -1;
+    struct stat info
+    {
+    };
+    QByteArray reply;
+    if (file >= 0 && ::fstat(file, &info) == 0 && S_ISREG(info.st_mode))
+        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qint64(info.st_size))
+            + "\r\nConnection: close\r\n\r\n";
+    else
+        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    bool sending = ::send(fd, reply.constData(), reply.size(), MSG_NOSIGNAL) == reply.size();
+    if (reply.startsWith("HTTP/1.1 200")) {
+        off_t offset = 0;
+        while (sending && offset < info.st_size)
+            sending = ::sendfile(fd, file, &offset, size_t(info.st_size - offset)) > 0;
+    }
+    if (file >= 0)
+        ::close(file);
+    // Closed once the client has read the reply and closed its end, so that
+    // closing never resets a reply on its way.
+    ::shutdown(fd, SHUT_WR);
+    pollfd wait{fd, POLLIN, 0};
+    while (::poll(&wait, 1, 5000) > 0 && ::recv(fd, chunk, sizeof chunk, 0) > 0) {
+    }
+    ::close(fd);
+}
+
+// A static file server on a free loopback port, a thread a connection, for
+// where nginx is not installed.
 int serve(const QString &folder)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return 1;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, folder] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, folder] {
-                const QByteArray head = socket->peek(16384);
-                if (!head.contains("\r\n\r\n"))
-                    return;
-                socket->readAll();
-                const QString path = QString::fromLatin1(head.split(' ').value(1));
-                QFile file(folder + path);
-                if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
-                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                } else {
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(file.size())
-                        + "\r\nConnection: close\r\n\r\n");
-                    socket->write(file.readAll());
-                }
-                socket->disconnectFromHost();
-            });
-        }
-    });
-    QTextStream(stdout) << "port " << server.serverPort() << " \n" << Qt::flush;
-    return QCoreApplication::exec();
+    QTextStream(stdout) << "port " << ntohs(address.sin_port) << " \n" << Qt::flush;
+    const QByteArray root = QFile::encodeName(folder);
+    for (;;) {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd >= 0)
+            std::thread(serveFile, fd, root).detach();
+    }
+}
+
+// nginx serving the folder's files on a loopback port, as a release host
+// would; `missing` says why not when it is not installed or does not start.
+std::unique_ptr<zarn_bench::ConfiguredServer> startNginx(const QString &folder)
+{
+    auto nginx = std::make_unique<zarn_bench::ConfiguredServer>(QStringLiteral("nginx"));
+    const QByteArray dir = nginx->folder.path().toLocal8Bit();
+    const QByteArray configuration = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir
+        + "/nginx.pid;\nerror_log " + dir + "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+        + "  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  default_type application/octet-stream;\n"
+        + "  client_body_temp_path " + dir + "/body;\n  proxy_temp_path " + dir + "/proxy;\n  fastcgi_temp_path "
+        + dir + "/fastcgi;\n  uwsgi_temp_path " + dir + "/uwsgi;\n  scgi_temp_path " + dir + "/scgi;\n"
+        + "  server {\n    listen 127.0.0.1:" + QByteArray::number(nginx->port) + ";\n    root \""
+        + QFile::encodeName(folder) + "\";\n  }\n}\n";
+    nginx->start(configuration,
+        { QStringLiteral("-e"),
+            nginx->folder.filePath(QStringLiteral("error.log")),
+            QStringLiteral("-p"),
+            nginx->folder.path(),
+            QStringLiteral("-c"),
+            nginx->configurationFile() });
+    return nginx;
 }
 
 } // namespace
@@ -153,17 +223,33 @@ int main(int argc, char **argv)
     manifest.write(signedEnvelope(seed, release));
     manifest.close();
 
-    QProcess host;
-    host.start(QCoreApplication::applicationFilePath(), { QStringLiteral("serve"), site });
-    host.waitForReadyRead(10000);
-    const QByteArray banner = host.readAllStandardOutput();
-    const int colon = banner.indexOf("port ");
-    const QByteArray port = colon < 0 ? QByteArray() : banner.mid(colon + 5).split(' ').value(0);
-    if (port.toInt() <= 0) {
-        out << "the release host did not start: " << banner << "\n";
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty()) {
+        out << "needs curl, for the baseline's fetch\n";
         return 1;
     }
+    const std::unique_ptr<zarn_bench::ConfiguredServer> nginx = startNginx(site);
+    QProcess host;
+    QByteArray port;
+    if (nginx->missing.isEmpty()) {
+        port = QByteArray::number(nginx->port);
+        out << "release host: nginx, serving the files\n";
+    } else {
+        host.start(QCoreApplication::applicationFilePath(), { QStringLiteral("serve"), site });
+        host.waitForReadyRead(10000);
+        const QByteArray banner = host.readAllStandardOutput();
+        const int colon = banner.indexOf("port ");
+        port = colon < 0 ? QByteArray() : banner.mid(colon + 5).split(' ').value(0);
+        if (port.toInt() <= 0) {
+            out << "the release host did not start: " << banner << "\n";
+            return 1;
+        }
+        out << "release host: this program, sending the files with sendfile (" << nginx->missing << ")\n";
+    }
     const QString origin = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port);
+    const QString manifestUrl = origin + QStringLiteral("/node-updates/zarn-node-updates-v1.json");
+    const QString archiveUrl
+        = origin + QStringLiteral("/download/zarn-node-v1.0.0/ZARN-Node-1.0.0-linux-x86_64.tar.gz");
 
     int made = 0;
     bool showPhases = true;
@@ -173,8 +259,7 @@ int main(int argc, char **argv)
     const auto run = [&](const QString &base, bool install, bool verify = false) -> double {
         QSettings().clear();
         ZarnNodeHost node(nullptr, base);
-        node.setReleaseLocation(QUrl(origin + QStringLiteral("/node-updates/zarn-node-updates-v1.json")),
-            origin + QStringLiteral("/download/zarn-node-v%1/"));
+        node.setReleaseLocation(QUrl(manifestUrl), origin + QStringLiteral("/download/zarn-node-v%1/"));
         QElapsedTimer clock;
         qint64 launchedAfter = -1;
         bool verified = false;
@@ -210,7 +295,10 @@ int main(int argc, char **argv)
         QDir(base).removeRecursively();
         return elapsed;
     };
-    const auto baseline = [&]() -> double {
+    // The manifest and the archive fetched by curl into a folder of their
+    // own, on one connection where the host keeps it, as the node host does;
+    // with `unpack` then hashed and unpacked there.
+    const auto plain = [&](bool unpack) -> double {
         const QString target = work.filePath(QStringLiteral("plain-%1").arg(++made));
         QDir().mkpath(target);
         QElapsedTimer clock;
@@ -218,11 +306,17 @@ int main(int argc, char **argv)
         QProcess shell;
         shell.start(QStringLiteral("sh"),
             { QStringLiteral("-c"),
-                QStringLiteral("sha256sum \"$1\" >/dev/null && tar -xf \"$1\" -C \"$2\""),
+                QStringLiteral("\"$1\" -sSf -o \"$4/manifest.json\" \"$2\" -o \"$4/release.tar.gz\" \"$3\"")
+                    + (unpack ? QStringLiteral(" && sha256sum \"$4/release.tar.gz\" >/dev/null"
+                                               " && tar -xf \"$4/release.tar.gz\" -C \"$4\"")
+                              : QString()),
                 QStringLiteral("sh"),
-                archive,
+                curl,
+                manifestUrl,
+                archiveUrl,
                 target });
-        const bool ok = shell.waitForFinished(300000) && shell.exitCode() == 0;
+        const bool ok = shell.waitForFinished(300000) && shell.exitCode() == 0
+            && QFileInfo(target + QStringLiteral("/release.tar.gz")).size() == QFileInfo(archive).size();
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         QDir(target).removeRecursively();
         return ok ? elapsed : qQNaN();
@@ -231,17 +325,22 @@ int main(int argc, char **argv)
     out << "phases of a first install (status texts as they appear):\n";
     install(); // also warms the page cache and the interpreter
     showPhases = false;
-    // Taking turns, so that a machine that changes its pace weighs on both alike.
-    std::vector<double> installs, baselines;
+    // Taking turns, so that a machine that changes its pace weighs on all alike.
+    std::vector<double> installs, baselines, fetches;
     for (int round = 0; round < rounds; ++round) {
         installs.push_back(install());
-        baselines.push_back(baseline());
+        baselines.push_back(plain(true));
+        fetches.push_back(plain(false));
     }
     const std::array<double, 2> times { zarn_bench::median(installs), zarn_bench::median(baselines) };
-    out << "archive: " << release.value(QStringLiteral("bytes")).toInteger() << " bytes, " << rounds << " rounds\n";
+    const double fetch = zarn_bench::median(fetches);
+    const qint64 bytes = release.value(QStringLiteral("bytes")).toInteger();
+    out << "archive: " << bytes << " bytes, " << rounds << " rounds\n";
     out << "node host install (download, hash, store, check, unpack, version): " << times[0] << " ms\n";
-    out << "sha256sum + tar -xf of the same file:                              " << times[1] << " ms\n";
-    out << "ratio: " << times[0] / times[1] << "\n";
+    out << "curl of both files from the same host + sha256sum + tar -xf:       " << times[1] << " ms\n";
+    out << "ratio (the goal: at most 2): " << times[0] / times[1] << "\n";
+    out << "the fetch alone (curl of both files): " << fetch << " ms, "
+        << QString::number(bytes / 1048576.0 / (fetch / 1000), 'f', 0) << " MiB/s\n";
 
     // A second start of the installed release: the tree unpacked by the
     // install stays as it is (same inode, same modification time).
@@ -281,11 +380,13 @@ int main(int argc, char **argv)
     const double second = zarn_bench::median(starts);
     out << "first install of the kept folder: " << first << " ms\n";
     out << "second start (nothing to download or unpack): " << second << " ms\n";
-    out << "second start / sha256sum + tar -xf: " << second / times[1] << "\n";
+    out << "second start / the baseline: " << second / times[1] << "\n";
     out << "unpacked tree after the second starts: " << (untouched ? "untouched" : "CHANGED") << "\n";
     out << "the daemon's --version alone (part of every start): " << versionCheck << " ms\n";
-    out << "install less that step / sha256sum + tar -xf: " << (times[0] - versionCheck) / times[1] << "\n";
-    host.kill();
-    host.waitForFinished(5000);
+    out << "install less that step / the baseline: " << (times[0] - versionCheck) / times[1] << "\n";
+    if (host.state() != QProcess::NotRunning) {
+        host.kill();
+        host.waitForFinished(5000);
+    }
     return 0;
 }
