@@ -253,10 +253,12 @@ int main(int argc, char **argv)
 
     int made = 0;
     bool showPhases = true;
-    // Milliseconds from the call to the daemon's launch; the stop after it is
-    // not counted. With `verify` the daemon runs on until it passed the
-    // identity check, which makes its release the active one.
-    const auto run = [&](const QString &base, bool install, bool verify = false) -> double {
+    // Milliseconds from the call to the daemon's launch; what follows is not
+    // counted. The daemon runs on until it passed the identity check, which
+    // makes its release the active one and lets it stop at once when asked:
+    // one stopped before it answers is only ended after the host's 15 s, which
+    // made most of the benchmark's time.
+    const auto run = [&](const QString &base, bool install) -> double {
         QSettings().clear();
         ZarnNodeHost node(nullptr, base);
         node.setReleaseLocation(QUrl(manifestUrl), origin + QStringLiteral("/download/zarn-node-v%1/"));
@@ -283,7 +285,7 @@ int main(int argc, char **argv)
         (void)QTest::qWaitFor([&] { return launchedAfter >= 0 || (!node.busy() && !node.error().isEmpty()); }, 300000);
         if (launchedAfter < 0)
             out << "start failed: " << node.error() << "\n";
-        if (verify && launchedAfter >= 0)
+        if (launchedAfter >= 0)
             (void)QTest::qWaitFor([&] { return verified; }, 60000);
         node.stop();
         (void)QTest::qWaitFor([&] { return !node.running(); }, 30000);
@@ -345,7 +347,7 @@ int main(int argc, char **argv)
     // A second start of the installed release: the tree unpacked by the
     // install stays as it is (same inode, same modification time).
     const QString kept = work.filePath(QStringLiteral("kept"));
-    const double first = run(kept, true, true);
+    const double first = run(kept, true);
     const QString daemon = kept
         + QStringLiteral("/verified-node/packages/%1/unpacked/ZARN-Node-1.0.0/bin/ridor")
               .arg(release.value(QStringLiteral("sha256")).toString());
