@@ -167,7 +167,7 @@ struct NodeBridgeServer::Forward
 
 NodeBridgeServer::NodeBridgeServer(NodeRoute &route, std::optional<QList<QSslCertificate>> extraCertificates,
                                    QObject *parent)
-    : QTcpServer(parent)
+    : QObject(parent)
     , route(route)
     , gatewayExtraCertificates(std::move(extraCertificates))
 {
@@ -213,6 +213,9 @@ void NodeBridgeServer::retire(NodeExchange *exchange)
 
 NodeBridgeServer::~NodeBridgeServer()
 {
+    acceptNotifier.reset();
+    if (listener >= 0)
+        ::close(listener);
     // Connections and exchanges outlive this body (they are children); none
     // of them may reach back into a half-destroyed server.
     for (Client *client : std::as_const(clients))
@@ -465,20 +468,33 @@ bool NodeBridgeServer::start()
 {
     if (isListening())
         return true;
-    setListenBacklogSize(zarn_bridge::listenBacklog);
-    if (!listen(QHostAddress(QHostAddress::LocalHost), 0))
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0)
         return false;
     // Every reply goes out at once, and a streamed one in several writes:
     // none waits for the client's acknowledgement of the last. Each accepted
     // connection takes these settings from the listening socket.
-    zarn_bridge::tuneLoopbackSocket(int(socketDescriptor()));
-    // The server accepts by itself. Qt's own accepting takes an accept that
-    // fails for want of descriptors (EMFILE) for a passing error and tries
-    // again at once, a busy loop for as long as the shortage lasts; and it
-    // accepts everything queued, where the server has to stop at its bound
+    zarn_bridge::tuneLoopbackSocket(descriptor);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(descriptor, zarn_bridge::listenBacklog) != 0
+        || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        qCWarning(lcBridge) << "The daemon facade cannot listen on 127.0.0.1:" << std::strerror(errno);
+        ::close(descriptor);
+        return false;
+    }
+    listener = descriptor;
+    port = ntohs(address.sin_port);
+    // The server accepts by itself, as no ready-made server does: one that
+    // takes an accept failing for want of descriptors (EMFILE) for a passing
+    // error tries again at once, a busy loop for as long as the shortage
+    // lasts; and one that accepts everything queued cannot stop at its bound
     // and leave the rest in the kernel's backlog.
-    pauseAccepting();
-    acceptNotifier = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    acceptNotifier = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
     connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &NodeBridgeServer::acceptConnections);
     acceptPaused = false;
     return true;
@@ -489,7 +505,10 @@ void NodeBridgeServer::stop()
     acceptNotifier.reset();
     acceptRetry.stop();
     acceptPaused = false;
-    close();
+    if (listener >= 0)
+        ::close(listener);
+    listener = -1;
+    port = 0;
     const auto sockets = findChildren<ClientConnection *>(Qt::FindDirectChildrenOnly);
     for (ClientConnection *socket : sockets) {
         socket->abort();
@@ -509,7 +528,7 @@ void NodeBridgeServer::acceptConnections()
             setAccepting(false);
             return;
         }
-        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int descriptor = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;

@@ -11,7 +11,6 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,7 +36,7 @@ class QSocketNotifier;
 // reply on to the loopback server's client while it arrives. The gateway,
 // HTTPS with its identity headers, and the own node's two identity reads go
 // through QNetworkAccessManager.
-class NodeBridgeServer : public QTcpServer
+class NodeBridgeServer : public QObject
 {
     Q_OBJECT
 public:
@@ -70,6 +69,9 @@ public:
 
     // Listens on 127.0.0.1 at a port the system picks.
     bool start();
+    bool isListening() const { return listener >= 0; }
+    // The port while listening, else 0.
+    quint16 serverPort() const { return port; }
     // Stops listening and aborts every open client connection.
     //
     // The server holds at most zarn_bridge::connectionLimit connections and
@@ -148,6 +150,10 @@ private:
     // Of zarn_bridge::largeRequestBudget, held by requests being read or
     // forwarded.
     qint64 largeRequestBytes = 0;
+    // The listening socket, a plain one: the server accepts by itself (see
+    // start()), so nothing of a QTcpServer would be used but its listen().
+    int listener = -1;
+    quint16 port = 0;
     // Watches the listening socket while the server accepts.
     std::unique_ptr<QSocketNotifier> acceptNotifier;
     // Runs while accepting waits after an accept error.
