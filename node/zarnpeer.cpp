@@ -138,7 +138,18 @@ ZarnPeer::Impl::Impl(ZarnPeer *owner, const zarn_peer::Network &network)
     poolTimer.setSingleShot(true);
     QObject::connect(&syncTimer, &QTimer::timeout, owner, [this] { poll(); });
     QObject::connect(&poolTimer, &QTimer::timeout, owner, [this] { pollPool(); });
-    QObject::connect(&server, &QTcpServer::newConnection, owner, [this] { acceptConnections(); });
+    // The server stops taking connections from the kernel once this many wait
+    // in its own queue; acceptConnections takes them a turn at a time.
+    server.setMaxPendingConnections(acceptsPerTurn);
+    server.setListenBacklogSize(listenBacklog);
+    acceptTimer.setSingleShot(true);
+    QObject::connect(&acceptTimer, &QTimer::timeout, owner, [this] { acceptConnections(); });
+    // Not taken at once: the server emits this for each connection it takes
+    // and keeps taking them while its queue has room.
+    QObject::connect(&server, &QTcpServer::newConnection, owner, [this] {
+        if (!acceptTimer.isActive())
+            acceptTimer.start(0);
+    });
 }
 
 ZarnPeer::Impl::~Impl()
@@ -146,6 +157,7 @@ ZarnPeer::Impl::~Impl()
     ++generation;
     syncTimer.stop();
     poolTimer.stop();
+    acceptTimer.stop();
     const auto inFlight = replies;
     for (QNetworkReply *reply : inFlight)
         reply->abort();

@@ -71,6 +71,13 @@ public:
     static constexpr qint64 localWindowMs = 30000;
     static constexpr int maximumConnections = zarn_peer::maximumConnections;
     static constexpr int connectionLifetimeMs = 20000;
+    // Connections taken from the listening socket in one turn of the event
+    // loop (the GUI thread's): clients that reconnect as fast as they are
+    // turned away would otherwise keep the loop accepting and never return.
+    static constexpr int acceptsPerTurn = 16;
+    // Room in the kernel for connections that wait for their turn, so that a
+    // burst does not drop a newcomer's handshake (it would retry a second later).
+    static constexpr int listenBacklog = 256;
     static constexpr qsizetype expiryMapLimit = 4096;
     static constexpr qsizetype poolRowsLimit = 32768;
     static constexpr qsizetype poolBlobLimit = 2097152;
@@ -156,6 +163,7 @@ public:
     QTcpServer server;
     QTimer syncTimer;
     QTimer poolTimer;
+    QTimer acceptTimer; // the next turn of acceptConnections
     QSet<QNetworkReply *> replies;
     QSet<QTcpSocket *> sockets;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> connections; // the state of each of `sockets`

@@ -12,7 +12,15 @@
 
 void ZarnPeer::Impl::acceptConnections()
 {
-    while (QTcpSocket *socket = server.nextPendingConnection()) {
+    for (int taken = 0; taken < acceptsPerTurn; ++taken) {
+        QTcpSocket *socket = server.nextPendingConnection();
+        if (!socket)
+            break;
+        // Gone while it waited: its disconnected signal came before anyone listened.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
+            continue;
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const QString address = socket->peerAddress().toString();
         QList<QTcpSocket *> order;
@@ -53,7 +61,13 @@ void ZarnPeer::Impl::acceptConnections()
         lifetime->start(connectionLifetimeMs);
         QObject::connect(
             socket, &QTcpSocket::readyRead, owner, [this, socket, connection] { readRequest(socket, *connection); });
+        // Bytes that came while it waited in the server's queue announced
+        // themselves before anyone listened.
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket, *connection);
     }
+    if (server.hasPendingConnections())
+        acceptTimer.start(0);
 }
 
 void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
