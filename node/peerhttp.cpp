@@ -173,8 +173,20 @@ QByteArray httpAnswer(int status, const QJsonObject &body)
         + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes;
 }
 
-Admission admitConnection(
-    const QList<OpenConnection> &open, const QHash<QString, qint64> &resting, const QString &address, qint64 now)
+qint64 overdueAt(const OpenConnection &connection, const ServerTimes &times)
+{
+    if (!connection.headDone)
+        return connection.acceptedAt + times.headDeadlineMs;
+    if (!connection.bodyPending)
+        return -1;
+    return connection.headDoneAt + times.bodyDeadlineMs + connection.bodyBytes * 1000 / bodyRateFloor;
+}
+
+Admission admitConnection(const QList<OpenConnection> &open,
+    const QHash<QString, qint64> &resting,
+    const QString &address,
+    qint64 now,
+    const ServerTimes &times)
 {
     if (resting.value(address, 0) > now)
         return {};
@@ -184,13 +196,18 @@ Admission admitConnection(
         return {};
     if (open.size() < maximumConnections)
         return { true, -1 };
+
+    // The slowest: the connection that missed its deadline the longest ago.
     qsizetype overdue = -1;
+    qint64 overdueSince = 0;
     for (qsizetype i = 0; i < open.size(); ++i) {
-        const OpenConnection &c = open.at(i);
-        if (c.headDone || now - c.acceptedAt < headDeadlineMs)
+        const qint64 deadline = overdueAt(open.at(i), times);
+        if (deadline < 0 || deadline > now)
             continue;
-        if (overdue < 0 || c.acceptedAt < open.at(overdue).acceptedAt)
+        if (overdue < 0 || deadline < overdueSince) {
             overdue = i;
+            overdueSince = deadline;
+        }
     }
     if (overdue < 0)
         return {};

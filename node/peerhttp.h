@@ -70,7 +70,19 @@ constexpr int connectionsPerAddress = 2;
 // is then not taken again for as long, so that slow clients that reconnect at
 // once do not push each other out in turn and fill every place again.
 constexpr qint64 headDeadlineMs = 3000;
+// The same for the body, counted from the end of the head, plus the time its
+// bytes so far would take at `bodyRateFloor` bytes a second: a large
+// submission over a slow line keeps its place, a body dripped a byte at a
+// time does not.
+constexpr qint64 bodyDeadlineMs = 3000;
+constexpr qint64 bodyRateFloor = 16384;
 constexpr qsizetype restingAddressesLimit = 4096;
+// The times admission goes by (ms); the tests shorten them.
+struct ServerTimes
+{
+    qint64 headDeadlineMs = zarn_peer::headDeadlineMs;
+    qint64 bodyDeadlineMs = zarn_peer::bodyDeadlineMs;
+};
 
 // One accepted connection as admission sees it.
 struct OpenConnection
@@ -78,7 +90,14 @@ struct OpenConnection
     QString address; // the client's address in text form
     qint64 acceptedAt = 0; // ms since the epoch
     bool headDone = false; // the blank line after the head has arrived
+    bool bodyPending = false; // the head has arrived, not yet all of the body
+    qint64 headDoneAt = 0; // ms since the epoch
+    qint64 bodyBytes = 0; // of the body so far
 };
+
+// When `connection` misses its deadline (ms since the epoch), or -1 once its
+// whole request has arrived.
+qint64 overdueAt(const OpenConnection &connection, const ServerTimes &times);
 
 struct Admission
 {
@@ -89,10 +108,13 @@ struct Admission
 // Whether a new connection from `address` at `now` is taken: not while the
 // address rests (`resting` maps addresses to the end of their rest, ms since
 // the epoch), at most `connectionsPerAddress` from one address, and beyond
-// `maximumConnections` only in the place of the longest-waiting connection
-// that missed its head deadline.
-Admission admitConnection(
-    const QList<OpenConnection> &open, const QHash<QString, qint64> &resting, const QString &address, qint64 now);
+// `maximumConnections` only in the place of the connection that missed its
+// deadline the longest ago.
+Admission admitConnection(const QList<OpenConnection> &open,
+    const QHash<QString, qint64> &resting,
+    const QString &address,
+    qint64 now,
+    const ServerTimes &times = {});
 
 // One transaction of a pool.
 struct PoolRow

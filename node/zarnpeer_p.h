@@ -145,6 +145,7 @@ public:
     struct Connection
     {
         QByteArray buffer;
+        qsizetype headEnd = 0; // where the body starts in `buffer`, once the head is done
         bool handled = false;
         zarn_peer::OpenConnection admission;
     };
@@ -168,6 +169,7 @@ public:
     QSet<QTcpSocket *> sockets;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> connections; // the state of each of `sockets`
     QHash<QString, qint64> restingAddresses; // address to the end of its rest after it gave way
+    zarn_peer::ServerTimes serverTimes;
     QString localEndpoint;
     QString peerId;
     QStringList peers;

@@ -29,7 +29,8 @@ void ZarnPeer::Impl::acceptConnections()
             order.append(it.key());
             open.append(it.value()->admission);
         }
-        const zarn_peer::Admission admission = zarn_peer::admitConnection(open, restingAddresses, address, now);
+        const zarn_peer::Admission admission
+            = zarn_peer::admitConnection(open, restingAddresses, address, now, serverTimes);
         if (!admission.accept) {
             socket->abort();
             socket->deleteLater();
@@ -38,14 +39,14 @@ void ZarnPeer::Impl::acceptConnections()
         if (admission.evict >= 0) {
             restingAddresses.removeIf([now](const auto &entry) { return entry.value() <= now; });
             if (restingAddresses.size() < zarn_peer::restingAddressesLimit)
-                restingAddresses.insert(open.at(admission.evict).address, now + zarn_peer::headDeadlineMs);
+                restingAddresses.insert(open.at(admission.evict).address, now + serverTimes.headDeadlineMs);
             // Its disconnected handler takes it out of `sockets` and `connections`.
             order.at(admission.evict)->abort();
         }
 
         sockets.insert(socket);
         auto connection = std::make_shared<Connection>();
-        connection->admission = { address, now, false };
+        connection->admission = { address, now };
         connections.insert(socket, connection);
         socket->setReadBufferSize(zarn_peer::requestLimit);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -77,9 +78,22 @@ void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
         return;
     }
     connection.buffer += socket->read(zarn_peer::requestLimit + 1 - connection.buffer.size());
-    if (!connection.admission.headDone && connection.buffer.contains("\r\n\r\n"))
-        connection.admission.headDone = true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    zarn_peer::OpenConnection &progress = connection.admission;
+    if (!progress.headDone) {
+        const qsizetype blank = connection.buffer.indexOf("\r\n\r\n");
+        if (blank >= 0) {
+            progress.headDone = true;
+            progress.bodyPending = true;
+            progress.headDoneAt = now;
+            connection.headEnd = blank + 4;
+        }
+    }
+    if (progress.bodyPending)
+        progress.bodyBytes = connection.buffer.size() - connection.headEnd;
     const zarn_peer::HttpRequest parsed = zarn_peer::readRequest(connection.buffer);
+    if (parsed.state != zarn_peer::HttpRequest::State::Incomplete)
+        progress.bodyPending = false;
     switch (parsed.state) {
     case zarn_peer::HttpRequest::State::Incomplete:
         return;

@@ -362,6 +362,34 @@ void TstPeerHttp::admitConnection_data()
     QTest::newRow("address resting after it gave way") << Open {} << Resting { { one, now + 1 } } << one << false << -1;
     QTest::newRow("rest over") << Open {} << Resting { { one, now } } << one << true << -1;
     QTest::newRow("another address resting") << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << true << 2;
+
+    // A body has its own deadline from the end of the head, longer by the
+    // time its bytes so far take at the floor rate.
+    const qint64 headEnd = now - zarn_peer::bodyDeadlineMs;
+    const auto bodies = [&](qint64 headDoneAt) {
+        Open open = full(now - 60000, true);
+        for (zarn_peer::OpenConnection &c : open) {
+            c.bodyPending = true;
+            c.headDoneAt = headDoneAt;
+        }
+        return open;
+    };
+    QTest::newRow("full, bodies within their deadline") << bodies(headEnd + 1) << Resting {} << one << false << -1;
+    Open lateBody = bodies(headEnd + 1);
+    lateBody[3].headDoneAt = headEnd;
+    QTest::newRow("full, a late body gives way") << lateBody << Resting {} << one << true << 3;
+    Open steadyBody = bodies(headEnd - 1000);
+    for (zarn_peer::OpenConnection &c : steadyBody)
+        c.bodyBytes = 2 * zarn_peer::bodyRateFloor;
+    steadyBody[6].bodyBytes = zarn_peer::bodyRateFloor - 1; // slower than the floor
+    QTest::newRow("full, a body below the floor rate gives way") << steadyBody << Resting {} << one << true << 6;
+    Open lateBoth = bodies(headEnd + 1);
+    lateBoth[1].headDone = false;
+    lateBoth[1].bodyPending = false;
+    lateBoth[1].acceptedAt = overdue - 100;
+    lateBoth[4].headDoneAt = headEnd - 500;
+    QTest::newRow("full, the longest late of a head and a body gives way")
+        << lateBoth << Resting {} << one << true << 4;
 }
 
 void TstPeerHttp::admitConnection()

@@ -201,6 +201,8 @@ private Q_SLOTS:
     void serverConnectionLimits();
     void serverLimitsEachAddress();
     void serverSlowHeadsGiveWay();
+    void serverSlowRequestsGiveWay_data();
+    void serverSlowRequestsGiveWay();
     void pollKeepsRefusalReasons_data();
     void pollKeepsRefusalReasons();
     void claimedHeightIsNotPublished();
@@ -986,6 +988,66 @@ void TstZarnPeer::serverSlowHeadsGiveWay()
     QTRY_VERIFY(std::any_of(slow.cbegin(), slow.cend(), [](const auto &socket) {
         return socket->state() == QAbstractSocket::UnconnectedState;
     }));
+    for (const auto &socket : slow)
+        QCOMPARE(socket->readAll(), QByteArray());
+}
+
+void TstZarnPeer::serverSlowRequestsGiveWay_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // by each of eight clients from four addresses
+    QTest::addColumn<int>("headDeadlineMs");
+    QTest::addColumn<int>("bodyDeadlineMs");
+    QTest::addColumn<bool>("answered"); // else the newcomer is turned away at once
+    const QByteArray halfBody = "POST /?action=submit HTTP/1.1\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 18\r\n\r\n{\"tx_as";
+    QTest::newRow("bodies late after whole heads") << halfBody << 60000 << 50 << true;
+    QTest::newRow("bodies within their deadline") << halfBody << 50 << 60000 << false;
+    QTest::newRow("heads late") << QByteArray("GET /?action=tip HTTP/1.1\r\n") << 50 << 60000 << true;
+}
+
+void TstZarnPeer::serverSlowRequestsGiveWay()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(int, headDeadlineMs);
+    QFETCH(int, bodyDeadlineMs);
+    QFETCH(bool, answered);
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    d.serverTimes.headDeadlineMs = headDeadlineMs;
+    d.serverTimes.bodyDeadlineMs = bodyDeadlineMs;
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(connectFrom(u"127.0.0.%1"_s.arg(2 + i / 2), a.port));
+        QVERIFY(slow.back());
+        slow.back()->write(sent);
+    }
+    QTRY_COMPARE(d.sockets.size(), 8);
+    const bool whole = sent.contains("\r\n\r\n");
+    for (QTcpSocket *socket : d.connections.keys())
+        QTRY_COMPARE(d.connections.value(socket)->admission.headDone, whole);
+
+    QByteArray answer;
+    if (answered) {
+        // Long before the 20 s a connection may live.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer = exchange(a.port, get("/?action=tip"));
+                return statusOf(answer) == 200;
+            },
+            15000));
+    } else {
+        QCOMPARE(exchange(a.port, get("/?action=tip")), QByteArray());
+    }
+    // The one that gave way (if any) got no answer, the others keep their places.
+    const auto closed = [&slow] {
+        return std::count_if(slow.cbegin(), slow.cend(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    if (answered)
+        QTRY_VERIFY(closed() >= 1);
+    QCOMPARE(closed(), answered ? 1 : 0);
     for (const auto &socket : slow)
         QCOMPARE(socket->readAll(), QByteArray());
 }
