@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zarn_peer {
 
@@ -182,10 +183,23 @@ qint64 overdueAt(const OpenConnection &connection, const ServerTimes &times)
     return connection.headDoneAt + times.bodyDeadlineMs + connection.bodyBytes * 1000 / bodyRateFloor;
 }
 
+double workAt(const Work &work, qint64 now, qint64 halfLifeMs)
+{
+    if (now <= work.at || halfLifeMs <= 0)
+        return work.units;
+    return work.units * std::exp2(-double(now - work.at) / double(halfLifeMs));
+}
+
+Work addWork(const Work &work, double units, qint64 now, qint64 halfLifeMs)
+{
+    return { workAt(work, now, halfLifeMs) + units, std::max(now, work.at) };
+}
+
 Admission admitConnection(const QList<OpenConnection> &open,
     const QHash<QString, qint64> &resting,
     const QString &address,
     qint64 now,
+    const QHash<QString, double> &work,
     const ServerTimes &times)
 {
     if (resting.value(address, 0) > now)
@@ -195,7 +209,7 @@ Admission admitConnection(const QList<OpenConnection> &open,
     if (sameAddress >= connectionsPerAddress)
         return {};
     if (open.size() < maximumConnections)
-        return { true, -1 };
+        return { true, -1, false };
 
     // The slowest: the connection that missed its deadline the longest ago.
     qsizetype overdue = -1;
@@ -209,9 +223,36 @@ Admission admitConnection(const QList<OpenConnection> &open,
             overdueSince = deadline;
         }
     }
-    if (overdue < 0)
+    if (overdue >= 0)
+        return { true, overdue, true };
+
+    // Else the busiest address gives up a place, if it has had clearly more.
+    QString busiest;
+    double most = 0;
+    for (const OpenConnection &c : open) {
+        const double units = work.value(c.address, 0);
+        if (busiest.isEmpty() || units > most) {
+            busiest = c.address;
+            most = units;
+        }
+    }
+    if (!(most > 2 * work.value(address, 0) + workMargin))
         return {};
-    return { true, overdue };
+    // Of its connections, the one longest at sending its request, else the
+    // one taken last.
+    const auto givesWayFirst = [&times](const OpenConnection &a, const OpenConnection &b) {
+        const bool aSending = overdueAt(a, times) >= 0;
+        const bool bSending = overdueAt(b, times) >= 0;
+        if (aSending != bSending)
+            return aSending;
+        return aSending ? a.acceptedAt < b.acceptedAt : a.acceptedAt > b.acceptedAt;
+    };
+    qsizetype victim = -1;
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        if (open.at(i).address == busiest && (victim < 0 || givesWayFirst(open.at(i), open.at(victim))))
+            victim = i;
+    }
+    return { true, victim, false };
 }
 
 QJsonObject poolPage(const QList<PoolRow> &rows, const QString &after)

@@ -77,11 +77,21 @@ constexpr qint64 headDeadlineMs = 3000;
 constexpr qint64 bodyDeadlineMs = 3000;
 constexpr qint64 bodyRateFloor = 16384;
 constexpr qsizetype restingAddressesLimit = 4096;
+// The server's work for each address (one unit per connection it took, one
+// per request it read to the end), halved every `workHalfLifeMs`. When every
+// place is taken, an address that has had clearly more than a newcomer's
+// address (twice as much and `workMargin` units more) gives up a place: a
+// busy address cannot keep out one that asks now and then.
+constexpr qint64 workHalfLifeMs = 2000;
+constexpr double workMargin = 8;
+constexpr qsizetype workAddressesLimit = 4096;
+
 // The times admission goes by (ms); the tests shorten them.
 struct ServerTimes
 {
     qint64 headDeadlineMs = zarn_peer::headDeadlineMs;
     qint64 bodyDeadlineMs = zarn_peer::bodyDeadlineMs;
+    qint64 workHalfLifeMs = zarn_peer::workHalfLifeMs;
 };
 
 // One accepted connection as admission sees it.
@@ -99,21 +109,35 @@ struct OpenConnection
 // whole request has arrived.
 qint64 overdueAt(const OpenConnection &connection, const ServerTimes &times);
 
+// An address's work in units, decaying since `at` (ms since the epoch).
+struct Work
+{
+    double units = 0;
+    qint64 at = 0;
+};
+
+double workAt(const Work &work, qint64 now, qint64 halfLifeMs);
+Work addWork(const Work &work, double units, qint64 now, qint64 halfLifeMs);
+
 struct Admission
 {
     bool accept = false;
     qsizetype evict = -1; // index into the open connections to close first, or -1
+    bool rest = false; // the evicted connection missed its deadline: its address rests
 };
 
 // Whether a new connection from `address` at `now` is taken: not while the
 // address rests (`resting` maps addresses to the end of their rest, ms since
 // the epoch), at most `connectionsPerAddress` from one address, and beyond
 // `maximumConnections` only in the place of the connection that missed its
-// deadline the longest ago.
+// deadline the longest ago, or else of a connection of the address with the
+// most work (`work`: the decayed units of the addresses involved) when that
+// is clearly more than the newcomer's.
 Admission admitConnection(const QList<OpenConnection> &open,
     const QHash<QString, qint64> &resting,
     const QString &address,
     qint64 now,
+    const QHash<QString, double> &work = {},
     const ServerTimes &times = {});
 
 // One transaction of a pool.

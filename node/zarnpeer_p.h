@@ -151,6 +151,8 @@ public:
     };
 
     void acceptConnections();
+    // Counts `units` of the server's work for `address` (see zarn_peer::workHalfLifeMs).
+    void chargeWork(const QString &address, double units, qint64 now);
     void readRequest(QTcpSocket *socket, Connection &connection);
     void dispatch(
         QPointer<QTcpSocket> socket, const QByteArray &method, const QByteArray &target, const QByteArray &body);
@@ -169,6 +171,7 @@ public:
     QSet<QTcpSocket *> sockets;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> connections; // the state of each of `sockets`
     QHash<QString, qint64> restingAddresses; // address to the end of its rest after it gave way
+    QHash<QString, zarn_peer::Work> addressWork; // the server's recent work for each client address
     zarn_peer::ServerTimes serverTimes;
     QString localEndpoint;
     QString peerId;

@@ -29,17 +29,28 @@ void ZarnPeer::Impl::acceptConnections()
             order.append(it.key());
             open.append(it.value()->admission);
         }
+        const auto workOf = [this, now](const QString &client) {
+            return zarn_peer::workAt(addressWork.value(client), now, serverTimes.workHalfLifeMs);
+        };
+        QHash<QString, double> work { { address, workOf(address) } };
+        for (const zarn_peer::OpenConnection &c : std::as_const(open))
+            work.insert(c.address, workOf(c.address));
         const zarn_peer::Admission admission
-            = zarn_peer::admitConnection(open, restingAddresses, address, now, serverTimes);
+            = zarn_peer::admitConnection(open, restingAddresses, address, now, work, serverTimes);
+        // Turning a connection away is work too: an address that reconnects
+        // as fast as it is refused is the busiest.
+        chargeWork(address, 1, now);
         if (!admission.accept) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         if (admission.evict >= 0) {
-            restingAddresses.removeIf([now](const auto &entry) { return entry.value() <= now; });
-            if (restingAddresses.size() < zarn_peer::restingAddressesLimit)
-                restingAddresses.insert(open.at(admission.evict).address, now + serverTimes.headDeadlineMs);
+            if (admission.rest) {
+                restingAddresses.removeIf([now](const auto &entry) { return entry.value() <= now; });
+                if (restingAddresses.size() < zarn_peer::restingAddressesLimit)
+                    restingAddresses.insert(open.at(admission.evict).address, now + serverTimes.headDeadlineMs);
+            }
             // Its disconnected handler takes it out of `sockets` and `connections`.
             order.at(admission.evict)->abort();
         }
@@ -71,6 +82,24 @@ void ZarnPeer::Impl::acceptConnections()
         acceptTimer.start(0);
 }
 
+void ZarnPeer::Impl::chargeWork(const QString &address, double units, qint64 now)
+{
+    auto known = addressWork.find(address);
+    if (known == addressWork.end()) {
+        // Bounded: addresses whose work has faded go first; when none has,
+        // a new address goes uncounted, as if it had asked nothing yet.
+        if (addressWork.size() >= zarn_peer::workAddressesLimit) {
+            addressWork.removeIf([this, now](const auto &entry) {
+                return zarn_peer::workAt(entry.value(), now, serverTimes.workHalfLifeMs) < 0.5;
+            });
+            if (addressWork.size() >= zarn_peer::workAddressesLimit)
+                return;
+        }
+        known = addressWork.insert(address, {});
+    }
+    *known = zarn_peer::addWork(*known, units, now, serverTimes.workHalfLifeMs);
+}
+
 void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
 {
     if (connection.handled) {
@@ -92,8 +121,10 @@ void ZarnPeer::Impl::readRequest(QTcpSocket *socket, Connection &connection)
     if (progress.bodyPending)
         progress.bodyBytes = connection.buffer.size() - connection.headEnd;
     const zarn_peer::HttpRequest parsed = zarn_peer::readRequest(connection.buffer);
-    if (parsed.state != zarn_peer::HttpRequest::State::Incomplete)
+    if (parsed.state != zarn_peer::HttpRequest::State::Incomplete) {
         progress.bodyPending = false;
+        chargeWork(progress.address, 1, now);
+    }
     switch (parsed.state) {
     case zarn_peer::HttpRequest::State::Incomplete:
         return;

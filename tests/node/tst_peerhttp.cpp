@@ -42,6 +42,7 @@ private Q_SLOTS:
     void poolPage();
     void admitConnection_data();
     void admitConnection();
+    void work();
     void envelope_data();
     void envelope();
     void envelopeWithoutStakingAndRules();
@@ -324,11 +325,14 @@ void TstPeerHttp::admitConnection_data()
 {
     using Open = QList<zarn_peer::OpenConnection>;
     using Resting = QHash<QString, qint64>;
+    using Work = QHash<QString, double>;
     QTest::addColumn<Open>("open");
     QTest::addColumn<Resting>("resting");
     QTest::addColumn<QString>("address");
+    QTest::addColumn<Work>("work"); // decayed units by address; absent: 0
     QTest::addColumn<bool>("accept");
     QTest::addColumn<int>("evict");
+    QTest::addColumn<bool>("rest"); // the evicted connection's address rests
     const qint64 now = 100000;
     const qint64 fresh = now - zarn_peer::headDeadlineMs + 1;
     const qint64 overdue = now - zarn_peer::headDeadlineMs;
@@ -340,28 +344,34 @@ void TstPeerHttp::admitConnection_data()
         return open;
     };
     const QString one = u"127.0.0.1"_s;
-    QTest::newRow("empty") << Open {} << Resting {} << one << true << -1;
-    QTest::newRow("second from one address") << Open { { one, now, false } } << Resting {} << one << true << -1;
+    QTest::newRow("empty") << Open {} << Resting {} << one << Work {} << true << -1 << false;
+    QTest::newRow("second from one address")
+        << Open { { one, now, false } } << Resting {} << one << Work {} << true << -1 << false;
     QTest::newRow("third from one address")
-        << Open { { one, now, true }, { one, overdue, false } } << Resting {} << one << false << -1;
-    QTest::newRow("two from another address")
-        << Open { { u"127.0.0.2"_s, now, false }, { u"127.0.0.2"_s, now, false } } << Resting {} << one << true << -1;
-    QTest::newRow("seven open") << full(now, false).mid(1) << Resting {} << one << true << -1;
-    QTest::newRow("full, heads pending within the deadline") << full(fresh, false) << Resting {} << one << false << -1;
+        << Open { { one, now, true }, { one, overdue, false } } << Resting {} << one << Work {} << false << -1 << false;
+    QTest::newRow("two from another address") << Open { { u"127.0.0.2"_s, now, false }, { u"127.0.0.2"_s, now, false } }
+                                              << Resting {} << one << Work {} << true << -1 << false;
+    QTest::newRow("seven open") << full(now, false).mid(1) << Resting {} << one << Work {} << true << -1 << false;
+    QTest::newRow("full, heads pending within the deadline")
+        << full(fresh, false) << Resting {} << one << Work {} << false << -1 << false;
     QTest::newRow("full, requests waiting for the node")
-        << full(overdue - 10000, true) << Resting {} << one << false << -1;
+        << full(overdue - 10000, true) << Resting {} << one << Work {} << false << -1 << false;
     Open mixed = full(overdue, false);
     mixed[2].acceptedAt = overdue - 500; // the longest waiting
     mixed[5].acceptedAt = overdue - 900;
     mixed[5].headDone = true; // older, but its request is being served
-    QTest::newRow("full, the longest-overdue head gives way") << mixed << Resting {} << one << true << 2;
+    QTest::newRow("full, the longest-overdue head gives way")
+        << mixed << Resting {} << one << Work {} << true << 2 << true;
     Open sameAddressFull = full(overdue, false);
     sameAddressFull[0].address = one;
     sameAddressFull[1].address = one;
-    QTest::newRow("full, and the address holds two") << sameAddressFull << Resting {} << one << false << -1;
-    QTest::newRow("address resting after it gave way") << Open {} << Resting { { one, now + 1 } } << one << false << -1;
-    QTest::newRow("rest over") << Open {} << Resting { { one, now } } << one << true << -1;
-    QTest::newRow("another address resting") << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << true << 2;
+    QTest::newRow("full, and the address holds two")
+        << sameAddressFull << Resting {} << one << Work {} << false << -1 << false;
+    QTest::newRow("address resting after it gave way")
+        << Open {} << Resting { { one, now + 1 } } << one << Work {} << false << -1 << false;
+    QTest::newRow("rest over") << Open {} << Resting { { one, now } } << one << Work {} << true << -1 << false;
+    QTest::newRow("another address resting")
+        << mixed << Resting { { u"127.0.0.9"_s, now + 1000 } } << one << Work {} << true << 2 << true;
 
     // A body has its own deadline from the end of the head, longer by the
     // time its bytes so far take at the floor rate.
@@ -374,22 +384,44 @@ void TstPeerHttp::admitConnection_data()
         }
         return open;
     };
-    QTest::newRow("full, bodies within their deadline") << bodies(headEnd + 1) << Resting {} << one << false << -1;
+    QTest::newRow("full, bodies within their deadline")
+        << bodies(headEnd + 1) << Resting {} << one << Work {} << false << -1 << false;
     Open lateBody = bodies(headEnd + 1);
     lateBody[3].headDoneAt = headEnd;
-    QTest::newRow("full, a late body gives way") << lateBody << Resting {} << one << true << 3;
+    QTest::newRow("full, a late body gives way") << lateBody << Resting {} << one << Work {} << true << 3 << true;
     Open steadyBody = bodies(headEnd - 1000);
     for (zarn_peer::OpenConnection &c : steadyBody)
         c.bodyBytes = 2 * zarn_peer::bodyRateFloor;
     steadyBody[6].bodyBytes = zarn_peer::bodyRateFloor - 1; // slower than the floor
-    QTest::newRow("full, a body below the floor rate gives way") << steadyBody << Resting {} << one << true << 6;
+    QTest::newRow("full, a body below the floor rate gives way")
+        << steadyBody << Resting {} << one << Work {} << true << 6 << true;
     Open lateBoth = bodies(headEnd + 1);
     lateBoth[1].headDone = false;
     lateBoth[1].bodyPending = false;
     lateBoth[1].acceptedAt = overdue - 100;
     lateBoth[4].headDoneAt = headEnd - 500;
     QTest::newRow("full, the longest late of a head and a body gives way")
-        << lateBoth << Resting {} << one << true << 4;
+        << lateBoth << Resting {} << one << Work {} << true << 4 << true;
+
+    // Without a late one, the address with clearly the most work gives up a
+    // place: first a connection still sending, else the one taken last.
+    Open busy = full(now - 1000, true);
+    busy[2].address = u"127.0.0.5"_s; // 127.0.0.5 holds 2 and 3
+    busy[2].acceptedAt = now - 500;
+    const Work busyWork { { u"127.0.0.5"_s, 100 }, { u"127.0.0.6"_s, 90 } };
+    QTest::newRow("full, the busiest address's last-taken gives way")
+        << busy << Resting {} << one << busyWork << true << 2 << false;
+    Open busySending = busy;
+    busySending[3].headDone = false;
+    busySending[3].acceptedAt = now - 2000;
+    QTest::newRow("full, the busiest address's sending one gives way")
+        << busySending << Resting {} << one << busyWork << true << 3 << false;
+    QTest::newRow("full, the busiest not clearly busier")
+        << busy << Resting {} << one << Work { { u"127.0.0.5"_s, 28 }, { one, 10 } } << false << -1 << false;
+    QTest::newRow("full, the newcomer the busiest")
+        << busy << Resting {} << u"127.0.0.6"_s << busyWork << false << -1 << false;
+    QTest::newRow("full, a late one before the busiest")
+        << lateBody << Resting {} << one << Work { { u"127.0.0.9"_s, 100 } } << true << 3 << true;
 }
 
 void TstPeerHttp::admitConnection()
@@ -398,11 +430,27 @@ void TstPeerHttp::admitConnection()
     using Resting = QHash<QString, qint64>;
     QFETCH(Resting, resting);
     QFETCH(QString, address);
+    using Work = QHash<QString, double>;
+    QFETCH(Work, work);
     QFETCH(bool, accept);
     QFETCH(int, evict);
-    const zarn_peer::Admission admission = zarn_peer::admitConnection(open, resting, address, 100000);
+    QFETCH(bool, rest);
+    const zarn_peer::Admission admission = zarn_peer::admitConnection(open, resting, address, 100000, work);
     QCOMPARE(admission.accept, accept);
     QCOMPARE(int(admission.evict), evict);
+    QCOMPARE(admission.evict >= 0 && admission.rest, rest);
+}
+
+void TstPeerHttp::work()
+{
+    const qint64 halfLife = zarn_peer::workHalfLifeMs;
+    zarn_peer::Work work = zarn_peer::addWork({}, 8, 1000, halfLife);
+    QCOMPARE(zarn_peer::workAt(work, 1000, halfLife), 8.0);
+    QCOMPARE(zarn_peer::workAt(work, 1000 + 2 * halfLife, halfLife), 2.0);
+    work = zarn_peer::addWork(work, 1, 1000 + halfLife, halfLife);
+    QCOMPARE(zarn_peer::workAt(work, 1000 + halfLife, halfLife), 5.0);
+    // A clock that steps back takes nothing off.
+    QCOMPARE(zarn_peer::workAt(work, 0, halfLife), 5.0);
 }
 
 QTEST_APPLESS_MAIN(TstPeerHttp)

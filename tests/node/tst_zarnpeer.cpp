@@ -203,6 +203,8 @@ private Q_SLOTS:
     void serverSlowHeadsGiveWay();
     void serverSlowRequestsGiveWay_data();
     void serverSlowRequestsGiveWay();
+    void serverBusyAddressGivesWay_data();
+    void serverBusyAddressGivesWay();
     void pollKeepsRefusalReasons_data();
     void pollKeepsRefusalReasons();
     void claimedHeightIsNotPublished();
@@ -1049,6 +1051,49 @@ void TstZarnPeer::serverSlowRequestsGiveWay()
         QTRY_VERIFY(closed() >= 1);
     QCOMPARE(closed(), answered ? 1 : 0);
     for (const auto &socket : slow)
+        QCOMPARE(socket->readAll(), QByteArray());
+}
+
+void TstZarnPeer::serverBusyAddressGivesWay_data()
+{
+    QTest::addColumn<double>("newcomerWork"); // of 127.0.0.1; each busy address has 1000
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("an address that asks now and then") << 0.0 << true;
+    QTest::newRow("an address as busy") << 1000.0 << false;
+}
+
+void TstZarnPeer::serverBusyAddressGivesWay()
+{
+    QFETCH(double, newcomerWork);
+    QFETCH(bool, answered);
+    Sharing a;
+    QVERIFY(a.ready);
+    ZarnPeer::Impl &d = ZarnPeerProbe::of(a.peer);
+    // Nothing fades or runs late while the test runs.
+    d.serverTimes = { 600000, 600000, 3600000 };
+    std::vector<std::unique_ptr<QTcpSocket>> busy;
+    for (int i = 0; i < 8; ++i) {
+        busy.push_back(connectFrom(u"127.0.0.%1"_s.arg(2 + i / 2), a.port));
+        QVERIFY(busy.back());
+        busy.back()->write("GET /?action=tip HTTP/1.1\r\n");
+    }
+    QTRY_COMPARE(d.sockets.size(), 8);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 2; i < 6; ++i)
+        d.addressWork.insert(u"127.0.0.%1"_s.arg(i), { 1000, now });
+    d.addressWork.insert(u"127.0.0.1"_s, { newcomerWork, now });
+
+    const QByteArray answer = exchange(a.port, get("/?action=tip"));
+    QCOMPARE(statusOf(answer), answered ? 200 : -1);
+    const auto closed = [&busy] {
+        return std::count_if(busy.cbegin(), busy.cend(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    if (answered)
+        QTRY_VERIFY(closed() >= 1);
+    QCOMPARE(closed(), answered ? 1 : 0);
+    for (const auto &socket : busy)
         QCOMPARE(socket->readAll(), QByteArray());
 }
 
