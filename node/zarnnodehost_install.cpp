@@ -3,6 +3,7 @@
 #include "common/servicerequest.h"
 #include "common/zarnmainnet.h"
 #include "noderules.h"
+#include "stalelock.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 
@@ -89,8 +90,7 @@ void ZarnNodeHost::installAndStart()
     }
     d->installLock.reset();
     d->installLock = std::make_unique<QLockFile>(QDir(root).filePath(QStringLiteral("install.lock")));
-    d->installLock->setStaleLockTime(0);
-    if (!d->installLock->tryLock(0)) {
+    if (!zarn_node::takeLock(*d->installLock)) {
         fail(trStatus("Uzel právě instaluje jiná spuštěná peněženka."));
         return;
     }

@@ -4,6 +4,7 @@
 #include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseunpack.h"
+#include "stalelock.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 
@@ -175,9 +176,7 @@ bool ZarnNodeHost::holdDataDirectory()
         return false;
     }
     auto lock = std::make_unique<QLockFile>(data + zarn_node::dataLockSuffix);
-    // Stale only when its owner is gone, however long it was held.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!zarn_node::takeLock(*lock)) {
         // Another running wallet runs this node: starting again would only
         // fail again.
         d->wantStart = false;

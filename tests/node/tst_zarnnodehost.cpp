@@ -3,6 +3,7 @@
 // tar, the launch line, the identity check, crash restarts and the rollback.
 #include "common/languagenotice.h"
 #include "common/zarnmainnet.h"
+#include "lockowner.h"
 #include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseserver.h"
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void peerSettings();
     void textsFollowTheLanguage();
     void secondHostIsRefused();
+    void staleLocksAreTakenOver_data();
+    void staleLocksAreTakenOver();
     void leftoverDaemonIsEnded();
     void daemonEndsWithItsProgram();
 
@@ -917,6 +920,68 @@ void TstZarnNodeHost::secondHostIsRefused()
     QVERIFY(waitVerified(*second, secondRpc));
     second->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!second->running(), 20000);
+}
+
+void TstZarnNodeHost::staleLocksAreTakenOver_data()
+{
+    QTest::addColumn<QString>("lock"); // "install" for an installation, "data" for a start of the installed release
+    QTest::addColumn<QByteArray>("content"); // of the lock file found
+    QTest::addColumn<QString>("refusal"); // empty: taken over
+
+    const QByteArray ended = zarn_test::endedOwnerLock();
+    QVERIFY(!ended.isEmpty());
+    const QByteArray living = zarn_test::livingOwnerLock();
+    const QString installing = u"Uzel právě instaluje jiná spuštěná peněženka."_s;
+    const QString running = u"Tento uzel už běží v jiné spuštěné peněžence."_s;
+    for (const QString &lock : { u"install"_s, u"data"_s }) {
+        const auto row = [&lock](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(lock), name) << lock;
+        };
+        // A program killed while it took the lock leaves it empty or damaged.
+        row("empty") << QByteArray() << QString();
+        row("garbage") << "\x89PNG\r\n\x1a\n"_ba << QString();
+        row("owner ended") << ended << QString();
+        row("owner running") << living << (lock == u"install"_s ? installing : running);
+    }
+}
+
+void TstZarnNodeHost::staleLocksAreTakenOver()
+{
+    QFETCH(QString, lock);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    const Release release = makeRelease(u"1.0.0"_s);
+    const bool data = lock == u"data"_s;
+    if (data)
+        QVERIFY(!installAndStop(release).isEmpty());
+    else
+        offer(release);
+    auto host = makeHost();
+    const QString path = data ? host->dataDirectory() + u".lock"_s : base->filePath(u"verified-node/install.lock"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    QSignalSpy rpc(host.get(), &ZarnNodeHost::rpcEndpointChanged);
+    if (data)
+        host->start();
+    else
+        host->installAndStart();
+    if (refusal.isEmpty()) {
+        QVERIFY(waitVerified(*host, rpc));
+        QCOMPARE(host->error(), QString());
+        host->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
+        QVERIFY(!QFileInfo::exists(path)); // given up again, not left behind
+        return;
+    }
+    QVERIFY(waitIdle(*host));
+    QCOMPARE(host->error(), refusal);
+    QVERIFY(!host->running());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content); // the living owner's lock is left alone
 }
 
 void TstZarnNodeHost::leftoverDaemonIsEnded()
