@@ -47,4 +47,13 @@ void signalProcesses(const QList<qint64> &pids, int signal)
     }
 }
 
+void removeDownloadFolders(const QString &root)
+{
+    const QDir folder(root);
+    const QStringList left = folder.entryList(
+        { downloadFolderPattern }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        QDir(folder.filePath(name)).removeRecursively();
+}
+
 } // namespace zarn_node

@@ -26,4 +26,14 @@ bool processRunning(qint64 pid);
 // Sends the signal to each process that still runs.
 void signalProcesses(const QList<qint64> &pids, int signal);
 
+// The temporary folders in the node's root that an install downloads the
+// archive (up to 128 MiB) into; each goes when its install ends.
+inline const QString downloadFolderPattern = QStringLiteral("download-*");
+
+// Removes the download folders in the node's root (symbolic links are never
+// taken for one). A program killed while it downloads leaves its folder; the
+// install lock tells such a folder from a live install's, so call this only
+// while holding that lock.
+void removeDownloadFolders(const QString &root);
+
 } // namespace zarn_node

@@ -290,6 +290,7 @@ void ZarnNodeHost::start()
     d->restartTimer.stop();
     if (!d->packageDirectory.isEmpty() || readInstalled()) {
         if (validateArchive()) {
+            removeLeftoverDownloads();
             prepareRuntime();
             return;
         }

@@ -129,6 +129,7 @@ private:
     void activate(const QByteArray &envelope, const zarn_node::Manifest &release, const QString &downloadedFile);
     bool readInstalled();
     bool validateArchive() const;
+    void removeLeftoverDownloads();
     void rejectCandidate(const StatusText &text);
 
     // Runtime and daemon (zarnnodehost_runtime.cpp).

@@ -2,6 +2,7 @@
 
 #include "common/servicerequest.h"
 #include "common/zarnmainnet.h"
+#include "nodeleftovers.h"
 #include "noderules.h"
 #include "stalelock.h"
 #include "zarnnodehost.h"
@@ -89,11 +90,15 @@ void ZarnNodeHost::installAndStart()
         return;
     }
     d->installLock.reset();
-    d->installLock = std::make_unique<QLockFile>(QDir(root).filePath(QStringLiteral("install.lock")));
+    d->installLock = std::make_unique<QLockFile>(QDir(root).filePath(zarn_node::installLockName));
     if (!zarn_node::takeLock(*d->installLock)) {
         fail(trStatus("Uzel právě instaluje jiná spuštěná peněženka."));
         return;
     }
+    // Holding the lock, no running program downloads here: a download folder
+    // found now was left by a killed one (or by an earlier failure of this one).
+    d->downloadDirectory.reset();
+    zarn_node::removeDownloadFolders(root);
     d->installing = true;
     d->progress = 0;
     d->error.clear();
@@ -264,6 +269,16 @@ void ZarnNodeHost::activate(
     setStatus(trStatus("Podpis a kontrolní součet uzlu byly ověřeny."));
     if (d->wantStart)
         start();
+}
+
+void ZarnNodeHost::removeLeftoverDownloads()
+{
+    // Only while no install of a running program holds the lock: the folder
+    // of a live install is its own.
+    const QString root = rootDirectory();
+    QLockFile lock(QDir(root).filePath(zarn_node::installLockName));
+    if (zarn_node::takeLock(lock))
+        zarn_node::removeDownloadFolders(root);
 }
 
 bool ZarnNodeHost::readInstalled()

@@ -54,6 +54,10 @@ private:
     bool ok = false;
 };
 
+// The install lock in the node's root, held from the manifest fetch until
+// the new release is in place.
+inline const QString installLockName = QStringLiteral("install.lock");
+
 // Sizes and times of the node host, named once.
 inline constexpr qint64 manifestLimit = 65536;
 inline constexpr qint64 archiveReadBuffer = 4194304;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void secondHostIsRefused();
     void staleLocksAreTakenOver_data();
     void staleLocksAreTakenOver();
+    void leftoverDownloadsAreRemoved_data();
+    void leftoverDownloadsAreRemoved();
     void leftoverDaemonIsEnded();
     void daemonEndsWithItsProgram();
 
@@ -982,6 +985,50 @@ void TstZarnNodeHost::staleLocksAreTakenOver()
     QVERIFY(!host->running());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content); // the living owner's lock is left alone
+}
+
+void TstZarnNodeHost::leftoverDownloadsAreRemoved_data()
+{
+    QTest::addColumn<bool>("installed"); // a release is installed, so start() does not install
+    QTest::addColumn<bool>("installingElsewhere"); // another running program holds the install lock
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("next install") << false << false << true;
+    QTest::newRow("next start") << true << false << true;
+    QTest::newRow("next start, another program installs") << true << true << false;
+}
+
+// A program killed while it downloads the archive leaves its download folder
+// with the partial archive (up to 128 MiB). The next install or start
+// removes it, unless a running program's install may be writing there.
+void TstZarnNodeHost::leftoverDownloadsAreRemoved()
+{
+    QFETCH(bool, installed);
+    QFETCH(bool, installingElsewhere);
+    QFETCH(bool, removed);
+    const Release release = makeRelease(u"1.0.0"_s);
+    if (installed)
+        QVERIFY(!installAndStop(release).isEmpty());
+    offer(release);
+    const QString root = base->filePath(u"verified-node"_s);
+    const QString left = root + u"/download-k1LLed"_s;
+    QVERIFY(QDir().mkpath(left));
+    QFile partial(left + u"/ZARN-Node-1.0.0-linux-x86_64.tar.gz"_s);
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    QCOMPARE(partial.write(release.archive.left(release.archive.size() / 2)), release.archive.size() / 2);
+    partial.close();
+    QLockFile otherInstall(root + u"/install.lock"_s);
+    if (installingElsewhere)
+        QVERIFY(otherInstall.tryLock(0));
+
+    auto host = makeHost();
+    QSignalSpy rpc(host.get(), &ZarnNodeHost::rpcEndpointChanged);
+    host->start();
+    QVERIFY(waitVerified(*host, rpc));
+    QCOMPARE(QFileInfo::exists(left), !removed);
+    const QStringList downloads = QDir(root).entryList({ u"download-*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(downloads, removed ? QStringList() : QStringList { u"download-k1LLed"_s });
+    host->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!host->running(), 20000);
 }
 
 void TstZarnNodeHost::leftoverDaemonIsEnded()
