@@ -78,6 +78,29 @@ bool writeAll(int fd, const char *data, size_t size, qint64 offset)
 
 } // namespace
 
+StatusText unpackFaultText(UnpackFault fault)
+{
+    const auto text = [](const char *source) { return StatusText("ZarnNodeHost", source); };
+    switch (fault) {
+    case UnpackFault::None:
+    case UnpackFault::Cancelled:
+        return {};
+    case UnpackFault::Unreadable:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Ověřený archiv uzlu nelze přečíst."));
+    case UnpackFault::Refused:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
+    case UnpackFault::TooManyEntries:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Archiv uzlu má příliš mnoho souborů a složek."));
+    case UnpackFault::FileTooLarge:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Soubor v archivu uzlu je příliš velký."));
+    case UnpackFault::TotalTooLarge:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Soubory v archivu uzlu jsou dohromady příliš velké."));
+    case UnpackFault::WriteFailed:
+        return text(QT_TRANSLATE_NOOP("ZarnNodeHost", "Ověřený archiv uzlu se nepodařilo rozbalit."));
+    }
+    return {};
+}
+
 UnpackResult unpackArchive(
     const QString &archivePath, const QString &target, const UnpackLimits &limits, const std::atomic<bool> *cancel)
 {
@@ -112,7 +135,7 @@ UnpackResult unpackArchive(
         if (next < ARCHIVE_WARN)
             return failed(UnpackFault::Unreadable);
         if (++seen > limits.entries)
-            return failed(UnpackFault::Refused);
+            return failed(UnpackFault::TooManyEntries);
         const char *rawName = archive_entry_pathname(entry);
         const QByteArray path(rawName ? rawName : "");
         const QString name = QString::fromUtf8(path);
@@ -131,8 +154,10 @@ UnpackResult unpackArchive(
         // The header tells the size before any data: an entry that would break
         // the limit stops the unpacking here, with nothing of it written.
         const qint64 size = archive_entry_size(entry);
-        if (!archive_entry_size_is_set(entry) || size < 0 || size > limits.bytes - result.bytes)
-            return failed(UnpackFault::TooLarge);
+        if (!archive_entry_size_is_set(entry) || size < 0 || size > limits.bytes)
+            return failed(UnpackFault::FileTooLarge);
+        if (size > limits.bytes - result.bytes)
+            return failed(UnpackFault::TotalTooLarge);
         const qsizetype slash = path.lastIndexOf('/');
         if (slash > 0 && !makeDirectories(root.fd, path.left(slash)))
             return failed(UnpackFault::WriteFailed);
@@ -154,7 +179,7 @@ UnpackResult unpackArchive(
                 return failed(UnpackFault::Unreadable);
             // A block beyond the size the header declared is a lie about it.
             if (offset < 0 || qint64(length) > size - offset)
-                return failed(UnpackFault::TooLarge);
+                return failed(UnpackFault::FileTooLarge);
             if (!writeAll(file.fd, static_cast<const char *>(block), length, offset))
                 return failed(UnpackFault::WriteFailed);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QString>
 
 #include <atomic>
@@ -25,8 +27,10 @@ struct UnpackLimits
 enum class UnpackFault {
     None,
     Unreadable, // not an archive, damaged, or cut short
-    Refused, // a name, type or entry count the rules do not allow
-    TooLarge, // an entry or the sum of the entries breaks the byte limit
+    Refused, // a name or type the rules do not allow
+    TooManyEntries, // more entries than the limit
+    FileTooLarge, // one file beyond the byte limit by itself, or beyond the size its header declared
+    TotalTooLarge, // the files together beyond the byte limit
     WriteFailed, // the target folder refused a directory or a file
     Cancelled,
 };
@@ -38,6 +42,10 @@ struct UnpackResult
     int entries = 0; // entries written
     qint64 bytes = 0; // bytes of regular files written
 };
+
+// Why the node host refuses a release that ended in the fault, for the
+// user; empty for None and Cancelled.
+StatusText unpackFaultText(UnpackFault fault);
 
 // Blocking; runs on a worker thread. `cancel`, when given, is checked
 // between blocks.

@@ -230,22 +230,10 @@ void ZarnNodeHost::finishUnpacking(const std::shared_ptr<QTemporaryDir> &staging
 {
     if (d->unpacker.joinable())
         d->unpacker.join();
-    switch (result.fault) {
-    case zarn_node::UnpackFault::None:
-        break;
-    case zarn_node::UnpackFault::Cancelled:
+    if (result.fault == zarn_node::UnpackFault::Cancelled)
         return;
-    case zarn_node::UnpackFault::Unreadable:
-        fail(trStatus("Ověřený archiv uzlu nelze přečíst."));
-        return;
-    case zarn_node::UnpackFault::Refused:
-        fail(trStatus("Archiv uzlu obsahuje nepovolené cesty nebo odkazy."));
-        return;
-    case zarn_node::UnpackFault::TooLarge:
-        fail(trStatus("Rozbalený uzel obsahuje nepovolené soubory."));
-        return;
-    case zarn_node::UnpackFault::WriteFailed:
-        fail(trStatus("Ověřený archiv uzlu se nepodařilo rozbalit."));
+    if (result.fault != zarn_node::UnpackFault::None) {
+        fail(zarn_node::unpackFaultText(result.fault));
         return;
     }
     qCInfo(lcNode) << "node host: unpacked" << result.entries << "entries," << result.bytes << "bytes";

@@ -3566,6 +3566,18 @@ Transaktions-ID %1</translation>
         <source>Balík uzlu má neplatný název, velikost nebo kontrolní součet.</source>
         <translation>Das Knotenpaket hat einen ungültigen Namen, eine ungültige Größe oder Prüfsumme.</translation>
     </message>
+    <message>
+        <source>Archiv uzlu má příliš mnoho souborů a složek.</source>
+        <translation>Das Knotenarchiv enthält zu viele Dateien und Ordner.</translation>
+    </message>
+    <message>
+        <source>Soubor v archivu uzlu je příliš velký.</source>
+        <translation>Eine Datei im Knotenarchiv ist zu groß.</translation>
+    </message>
+    <message>
+        <source>Soubory v archivu uzlu jsou dohromady příliš velké.</source>
+        <translation>Die Dateien im Knotenarchiv sind zusammen zu groß.</translation>
+    </message>
 </context>
 <context>
     <name>ZarnPeer</name>

@@ -3566,6 +3566,18 @@ Transaction ID %1</translation>
         <source>Balík uzlu má neplatný název, velikost nebo kontrolní součet.</source>
         <translation>The node package has an invalid name, size or checksum.</translation>
     </message>
+    <message>
+        <source>Archiv uzlu má příliš mnoho souborů a složek.</source>
+        <translation>The node archive has too many files and folders.</translation>
+    </message>
+    <message>
+        <source>Soubor v archivu uzlu je příliš velký.</source>
+        <translation>A file in the node archive is too large.</translation>
+    </message>
+    <message>
+        <source>Soubory v archivu uzlu jsou dohromady příliš velké.</source>
+        <translation>The files in the node archive are too large together.</translation>
+    </message>
 </context>
 <context>
     <name>ZarnPeer</name>

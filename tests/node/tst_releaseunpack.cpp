@@ -14,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using zarn_node::UnpackFault;
+using zarn_node::UnpackLimits;
 
 namespace {
 
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void ownerOnly();
     void damagedArchives_data();
     void damagedArchives();
+    void refusalTexts_data();
+    void refusalTexts();
 };
 
 void TstReleaseUnpack::unpack_data()
@@ -119,21 +122,21 @@ void TstReleaseUnpack::unpack_data()
     const QStringList goodTree { u"node"_s, u"node/bin"_s, u"node/bin/ridor"_s, u"node/lib"_s, u"node/lib/x.so"_s };
     const int none = int(UnpackFault::None);
     const int refused = int(UnpackFault::Refused);
-    const int tooLarge = int(UnpackFault::TooLarge);
     QTest::newRow("release") << good << 4096 << qint64(1 << 20) << none << goodTree;
     QTest::newRow("parents made for files") << Members { file("node/a/b/c") } << 4096 << qint64(100) << none
                                             << QStringList { u"node"_s, u"node/a"_s, u"node/a/b"_s, u"node/a/b/c"_s };
 
     // Limits: stop at the entry that breaks one; nothing of it or after it.
     const Members bomb { dir("node/"), file("node/small"), file("node/zeros", qint64(64) << 20), file("node/after") };
-    QTest::newRow("one entry beyond the bytes")
-        << bomb << 4096 << qint64(1 << 20) << tooLarge << QStringList { u"node"_s, u"node/small"_s };
+    QTest::newRow("one entry beyond the bytes") << bomb << 4096 << qint64(1 << 20) << int(UnpackFault::FileTooLarge)
+                                                << QStringList { u"node"_s, u"node/small"_s };
     const Members total { file("node/a", 600), file("node/b", 600), file("node/c", 600) };
     QTest::newRow("entries together beyond the bytes")
-        << total << 4096 << qint64(1500) << tooLarge << QStringList { u"node"_s, u"node/a"_s, u"node/b"_s };
+        << total << 4096 << qint64(1500) << int(UnpackFault::TotalTooLarge)
+        << QStringList { u"node"_s, u"node/a"_s, u"node/b"_s };
     QTest::newRow("exactly the bytes") << total << 4096 << qint64(1800) << none
                                        << QStringList { u"node"_s, u"node/a"_s, u"node/b"_s, u"node/c"_s };
-    QTest::newRow("one entry too many") << total << 2 << qint64(1 << 20) << refused
+    QTest::newRow("one entry too many") << total << 2 << qint64(1 << 20) << int(UnpackFault::TooManyEntries)
                                         << QStringList { u"node"_s, u"node/a"_s, u"node/b"_s };
 
     // Rules: the listing rules, now for each header.
@@ -230,6 +233,50 @@ void TstReleaseUnpack::damagedArchives()
     QVERIFY(QDir().mkpath(work.filePath(u"target"_s)));
     const zarn_node::UnpackResult result = zarn_node::unpackArchive(archive, work.filePath(u"target"_s));
     QCOMPARE(int(result.fault), int(UnpackFault::Unreadable));
+}
+
+void TstReleaseUnpack::refusalTexts_data()
+{
+    QTest::addColumn<Members>("members");
+    QTest::addColumn<int>("entryLimit");
+    QTest::addColumn<qint64>("byteLimit");
+    QTest::addColumn<QString>("text"); // why the release is refused; empty: it is not
+
+    const QString tooMany = u"Archiv uzlu má příliš mnoho souborů a složek."_s;
+    const QString fileTooLarge = u"Soubor v archivu uzlu je příliš velký."_s;
+    const QString allTooLarge = u"Soubory v archivu uzlu jsou dohromady příliš velké."_s;
+    const QString forbidden = u"Archiv uzlu obsahuje nepovolené cesty nebo odkazy."_s;
+    const UnpackLimits release;
+    Members crowd { dir("node/") };
+    for (int index = 0; index < 100000; ++index)
+        crowd.append(file("node/f" + QByteArray::number(index), 0));
+    QTest::newRow("100,000 members") << crowd << release.entries << release.bytes << tooMany;
+    QTest::newRow("one member too many") << Members { file("node/a"), file("node/b"), file("node/c") } << 2
+                                         << qint64(100) << tooMany;
+    QTest::newRow("a file beyond the whole limit")
+        << Members { file("node/a"), file("node/big", 2000) } << 4096 << qint64(1500) << fileTooLarge;
+    QTest::newRow("files together beyond the limit")
+        << Members { file("node/a", 600), file("node/b", 600), file("node/c", 600) } << 4096 << qint64(1500)
+        << allTooLarge;
+    QTest::newRow("a link") << Members { file("node/a"), { "node/escape", 0, AE_IFLNK, "/etc/passwd", 0777 } } << 4096
+                            << qint64(100) << forbidden;
+    QTest::newRow("a release within the limits")
+        << Members { file("node/a", 600), file("node/b", 600) } << 2 << qint64(1200) << QString();
+}
+
+void TstReleaseUnpack::refusalTexts()
+{
+    QFETCH(Members, members);
+    QFETCH(int, entryLimit);
+    QFETCH(qint64, byteLimit);
+    QFETCH(QString, text);
+    QTemporaryDir work;
+    const QString archive = work.filePath(u"release.tar.gz"_s);
+    QVERIFY(writeArchive(archive, members));
+    QVERIFY(QDir().mkpath(work.filePath(u"target"_s)));
+    const zarn_node::UnpackResult result
+        = zarn_node::unpackArchive(archive, work.filePath(u"target"_s), { entryLimit, byteLimit });
+    QCOMPARE(zarn_node::unpackFaultText(result.fault).toString(), text);
 }
 
 QTEST_APPLESS_MAIN(TstReleaseUnpack)

@@ -481,9 +481,9 @@ void TstZarnNodeHost::hostileArchives_data()
     QTest::newRow("device") << u"device"_s << listingText;
     QTest::newRow("second top directory") << u"two_tops"_s << listingText;
     QTest::newRow("backslash") << u"backslash"_s << listingText;
-    QTest::newRow("too many entries") << u"many"_s << listingText;
+    QTest::newRow("too many entries") << u"many"_s << u"Archiv uzlu má příliš mnoho souborů a složek."_s;
     // 2 MB that expand to 2 GiB of zeros: refused at the member's header.
-    QTest::newRow("expands beyond the limit") << u"bomb"_s << u"Rozbalený uzel obsahuje nepovolené soubory."_s;
+    QTest::newRow("expands beyond the limit") << u"bomb"_s << u"Soubor v archivu uzlu je příliš velký."_s;
     QTest::newRow("no executable") << u"no_binary"_s << u"Spustitelný soubor uzlu neodpovídá podepsanému vydání."_s;
 }
 
