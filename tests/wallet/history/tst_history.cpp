@@ -1,4 +1,5 @@
 #include "history/history.h"
+#include "historysearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void recipientContact_data();
     void recipientContact();
     void withContacts();
+    void filterRows_data();
+    void filterRows();
     void parseReceipts_data();
     void parseReceipts();
     void mergeReceipts_data();
@@ -344,6 +347,69 @@ void TstHistory::withContacts()
     const QVariantList plain = zarn_history::transferHistory(transfers, {}, 20, {});
     QCOMPARE(zarn_history::withContacts(plain, {}), plain);
     QCOMPARE(zarn_history::withContacts(plain, { contact(1, u"Bob"_s, bob) }), plain);
+}
+
+// The history chapter's rows: five kinds of row, one named after a
+// contact, against each filter and searches for what the page offers.
+QVariantList filterFixture()
+{
+    const auto row = [](const QString &id, const QVariantMap &values) {
+        QVariantMap map { { u"id"_s, id }, { u"amount"_s, u"1,5"_s }, { u"incoming"_s, false }, { u"failed"_s, false },
+            { u"height"_s, 7 }, { u"category"_s, u"out"_s } };
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+            map.insert(value.key(), value.value());
+        return map;
+    };
+    const QVariantMap named { { u"address"_s, aliceIntegrated }, { u"amount"_s, u"2"_s },
+        { u"contactName"_s, u"Alice Nováková"_s }, { u"contactAddress"_s, alice } };
+    return {
+        row(txA, { { u"incoming"_s, true }, { u"category"_s, u"in"_s }, { u"accountAddress"_s, own } }),
+        row(txB, { { u"destinations"_s, QVariantList { named } }, { u"note"_s, u"Nájem za Říjen"_s } }),
+        row(QString(64, u'c'), { { u"category"_s, u"pool"_s }, { u"incoming"_s, true }, { u"height"_s, -1 } }),
+        row(QString(64, u'd'), { { u"failed"_s, true }, { u"category"_s, u"failed"_s }, { u"variableSymbol"_s, u"2024"_s } }),
+        row(QString(64, u'e'), { { u"category"_s, u"genesis"_s }, { u"height"_s, 0 }, { u"amount"_s, u"1 000"_s } }),
+    };
+}
+
+void TstHistory::filterRows_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("ids"); // the first letters of the ids that pass
+
+    QTest::newRow("everything") << 0 << QString() << u"abcde"_s;
+    QTest::newRow("incoming, the pool's too") << 1 << QString() << u"ac"_s;
+    QTest::newRow("outgoing without genesis") << 2 << QString() << u"bd"_s;
+    QTest::newRow("pending and failed") << 3 << QString() << u"cd"_s;
+    QTest::newRow("an unknown filter shows all") << 9 << QString() << u"abcde"_s;
+    QTest::newRow("blank search finds all") << 0 << u"   "_s << u"abcde"_s;
+    QTest::newRow("contact name, any case") << 0 << u"ALICE nov"_s << u"b"_s;
+    QTest::newRow("contact's saved address") << 0 << alice.left(20) << u"b"_s;
+    QTest::newRow("recipient address") << 0 << aliceIntegrated.right(12) << u"b"_s;
+    QTest::newRow("note, trimmed") << 0 << u"  říjen "_s << u"b"_s;
+    QTest::newRow("account address") << 0 << own << u"a"_s;
+    QTest::newRow("variable symbol") << 0 << u"2024"_s << u"d"_s;
+    QTest::newRow("amount text") << 0 << u"1 000"_s << u"e"_s;
+    QTest::newRow("id with the filter") << 1 << QString(64, u'd') << QString();
+    QTest::newRow("nothing") << 0 << u"zzzz"_s << QString();
+}
+
+void TstHistory::filterRows()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, search);
+    QFETCH(QString, ids);
+    const QVariantList rows = filterFixture();
+    const zarn_history::SearchIndex index = zarn_history::searchIndex(rows);
+    QCOMPARE(index.size(), size_t(rows.size()));
+    const QVariantList passed = zarn_history::filterRows(rows, index, filter, search);
+    QString firsts;
+    for (const QVariant &row : passed)
+        firsts += row.toMap().value(u"id"_s).toString().at(0);
+    QCOMPARE(firsts, ids);
+    // Nothing to filter: the page gets the published list itself.
+    if (ids.size() == rows.size())
+        QVERIFY(passed.constData() == rows.constData());
 }
 
 void TstHistory::parseReceipts_data()
