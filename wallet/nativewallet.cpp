@@ -24,6 +24,9 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
         qFatal("Cryptographic initialization failed");
 
     autoVoice = QSettings().value(QStringLiteral("voice/automatic"), true).toBool();
+    // One build at a time, in the order asked: a later build finds the
+    // cache that the earlier one left.
+    historyBuilder.setMaxThreadCount(1);
 
     connect(&bridge, &NodeBridge::localTransactionQueued, this, &NativeWallet::localTransactionQueued);
     connect(&bridge, &NodeBridge::routeChanged, this, &NativeWallet::onRouteChanged);
@@ -171,7 +174,13 @@ void NativeWallet::lock()
     balance.clear();
     unlocked.clear();
     history.clear();
+    historyIndex.clear();
+    filteredHistory.clear();
+    historyBase.clear();
+    historyContacts.clear();
     historyCache.clear();
+    Q_EMIT historyChanged();
+    Q_EMIT filteredHistoryChanged();
 
     receipts = QJsonObject();
     recipientValidation.clear();

@@ -3,6 +3,7 @@
 #include "common/statustext.h"
 #include "facade/nodebridge.h"
 #include "history/history.h"
+#include "historysearch.h"
 
 #include <QAuthenticator>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
@@ -69,7 +71,11 @@ class NativeWallet : public QObject
     Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
     Q_PROPERTY(QString manaSignature MEMBER manaSignature NOTIFY changed)
     Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
-    Q_PROPERTY(QVariantList history MEMBER history NOTIFY changed)
+    // A list of ten thousand rows is published only when it changes, not
+    // with every status line that `changed` carries.
+    Q_PROPERTY(QVariantList history READ historyRows NOTIFY historyChanged)
+    // The rows of the history chapter's filter and search (filterHistory).
+    Q_PROPERTY(QVariantList filteredHistory MEMBER filteredHistory NOTIFY filteredHistoryChanged)
     Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
     Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarningText NOTIFY changed)
     Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
@@ -120,6 +126,9 @@ public:
     Q_INVOKABLE void access(const QString &password);
     // Sync.
     Q_INVOKABLE void refresh();
+    // Chooses the rows of filteredHistory: a filter of the history chapter
+    // (0 all, 1 incoming, 2 outgoing, 3 pending and failed) and a search.
+    Q_INVOKABLE void filterHistory(int filter, const QString &search);
     Q_INVOKABLE void repairHistory();
     Q_INVOKABLE void recoverGenesisMigration();
     // Staking.
@@ -278,6 +287,8 @@ public:
 Q_SIGNALS:
     void localTransactionQueued();
     void historyLoaded();
+    void historyChanged();
+    void filteredHistoryChanged();
     void contactsChanged();
     void contactSaved();
     void paymentMessageReceived(const QString &id, const QString &text);
@@ -310,6 +321,15 @@ private:
     void balances();
     void manaBalances(const QJsonObject &transfers);
     void storeAfterBalances();
+    // The balance pass once the history stands: mana, founder check, store.
+    void afterHistory(const QJsonArray &outputs);
+    // Builds the history on historyBuilder with `rows` (given the cache) and
+    // the current contacts, publishes it and then runs `then` on the
+    // window's thread; nothing of it runs once the session has ended.
+    void buildHistory(std::function<QVariantList(zarn_history::HistoryCache &)> rows, std::function<void()> then = {});
+    // The last rows in the current language and with the current contacts.
+    void rebuildHistory();
+    void publishHistory(QVariantList rows, zarn_history::SearchIndex index);
     void finishSync(bool ok);
     void syncFailed(const StatusText &message);
     // On the next turn of the event loop after a pass that ends in step.
@@ -474,7 +494,19 @@ private:
     QVariantMap parishStatus;
     QJsonObject pendingPayment;
     QVariantList history;
+    zarn_history::SearchIndex historyIndex;
+    int historyFilter = 0;
+    QString historySearch;
+    QVariantList filteredHistory;
+    // The rows before the contacts named their recipients, and the contacts
+    // that did: a build that finds both as they were publishes nothing.
+    QVariantList historyBase;
+    QVariantList historyContacts;
     zarn_history::HistoryCache historyCache;
+    // Builds the history rows off the window's thread, one build at a time
+    // in the order asked; declared after the cache, so that it ends (waiting
+    // for its build) before the cache goes.
+    QThreadPool historyBuilder;
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;

@@ -64,7 +64,7 @@ void NativeWallet::readContacts(const StatusText &shown)
                 contacts = std::move(*rows);
                 contactsStatus = shown;
                 // The sent payments name their recipients after the book.
-                history = zarn_history::withContacts(historyCache.relabelled(), contacts);
+                rebuildHistory();
             } else {
                 contactsStatus = trStatus("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
             }

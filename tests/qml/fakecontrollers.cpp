@@ -1,4 +1,5 @@
 #include "fakecontrollers.h"
+#include "historysearch.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -118,6 +119,27 @@ bool FakeNativeWallet::saveGenesisProof(const QUrl &destination)
 void FakeNativeWallet::signGenesisAddress(const QString &password)
 {
     record(QStringLiteral("signGenesisAddress"), {password});
+}
+
+FakeNativeWallet::FakeNativeWallet(QString name, CallLog &log) : FakeController(std::move(name), log)
+{
+    // The filter's rows change with the rows the test sets.
+    connect(this, &FakeNativeWallet::historyChanged, this, &FakeNativeWallet::filteredHistoryChanged);
+}
+
+QVariantList FakeNativeWallet::filteredHistory() const
+{
+    countedValue(QStringLiteral("filteredHistory"));
+    const QVariantList rows = value(QStringLiteral("history")).toList();
+    return zarn_history::filterRows(rows, zarn_history::searchIndex(rows), value(QStringLiteral("chosenFilter")).toInt(),
+                                    value(QStringLiteral("chosenSearch")).toString());
+}
+
+void FakeNativeWallet::filterHistory(int filter, const QString &search)
+{
+    setValue(QStringLiteral("chosenFilter"), filter);
+    setValue(QStringLiteral("chosenSearch"), search);
+    Q_EMIT filteredHistoryChanged();
 }
 
 void FakeNativeWallet::copyHistoryAddress(const QString &address)
@@ -653,6 +675,12 @@ QVariantList FakeControl::argumentsOf(const QString &call) const
 {
     const qsizetype index = fakes.log.calls.lastIndexOf(call);
     return index < 0 ? QVariantList() : fakes.log.arguments.at(index);
+}
+
+int FakeControl::reads(const QString &controller, const QString &member) const
+{
+    const FakeController *fake = fakes.controller(controller);
+    return fake ? fake->readsOf(member) : 0;
 }
 
 void FakeControl::clearCalls()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -37,10 +38,23 @@ public:
     // Sets a member's value and emits its notify signal.
     void setValue(const QString &key, const QVariant &value);
     // Back to a fresh fake (not a controller's own reset).
-    virtual void clearFake() { state.clear(); }
+    virtual void clearFake()
+    {
+        state.clear();
+        reads.clear();
+    }
+    // How often the pages read a member that counts its reads.
+    int readsOf(const QString &key) const { return reads.value(key); }
 
 protected:
     QVariant value(const QString &key, const QVariant &fallback = {}) const { return state.value(key, fallback); }
+    // A member whose every read is counted: a list that the pages should
+    // read once per change of its own.
+    QVariant countedValue(const QString &key) const
+    {
+        ++reads[key];
+        return state.value(key);
+    }
     void record(const QString &method, const QVariantList &arguments = {})
     {
         log.calls.append(name + QLatin1Char('.') + method);
@@ -51,6 +65,7 @@ private:
     QString name;
     CallLog &log;
     QVariantMap state;
+    mutable QHash<QString, int> reads;
 };
 
 class FakeNativeWallet : public FakeController
@@ -89,7 +104,8 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
     Q_PROPERTY(bool genesisSigning READ genesisSigning NOTIFY changed)
     Q_PROPERTY(QString genesisError READ genesisError NOTIFY changed)
-    Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+    Q_PROPERTY(QVariantList history READ history NOTIFY historyChanged)
+    Q_PROPERTY(QVariantList filteredHistory READ filteredHistory NOTIFY filteredHistoryChanged)
     Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarning NOTIFY changed)
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
     Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
@@ -98,7 +114,7 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(QDateTime daemonRouteAt READ daemonRouteAt NOTIFY routeReported)
     Q_PROPERTY(QDateTime gatewayFallbackAt READ gatewayFallbackAt NOTIFY routeReported)
 public:
-    using FakeController::FakeController;
+    FakeNativeWallet(QString name, CallLog &log);
     bool exists() const { return value(QStringLiteral("exists")).toBool(); }
     bool open() const { return value(QStringLiteral("open")).toBool(); }
     bool busy() const { return value(QStringLiteral("busy")).toBool(); }
@@ -133,7 +149,9 @@ public:
     QString genesisMessage() const { return value(QStringLiteral("genesisMessage")).toString(); }
     bool genesisSigning() const { return value(QStringLiteral("genesisSigning")).toBool(); }
     QString genesisError() const { return value(QStringLiteral("genesisError")).toString(); }
-    QVariantList history() const { return value(QStringLiteral("history")).toList(); }
+    QVariantList history() const { return countedValue(QStringLiteral("history")).toList(); }
+    // The wallet core's own filter over the rows the test set.
+    QVariantList filteredHistory() const;
     QString historyReceiptWarning() const { return value(QStringLiteral("historyReceiptWarning")).toString(); }
     QStringList voiceIds() const { return value(QStringLiteral("voiceIds")).toStringList(); }
     // Constant, as on a real build: set it before the page is made.
@@ -184,6 +202,7 @@ public:
     Q_INVOKABLE void send();
     Q_INVOKABLE void cancelReview();
     Q_INVOKABLE void refresh();
+    Q_INVOKABLE void filterHistory(int filter, const QString &search);
     Q_INVOKABLE void repairHistory();
     Q_INVOKABLE void importParish(const QUrl &source);
     Q_INVOKABLE void loadStakes();
@@ -195,6 +214,8 @@ Q_SIGNALS:
     void contactsChanged();
     void wordsChanged();
     void contactSaved();
+    void historyChanged();
+    void filteredHistoryChanged();
     void paymentMessageReceived(const QString &id, const QString &text);
     void closed();
     void routeReported();
@@ -682,6 +703,9 @@ public:
     // an empty list when there was none.
     Q_INVOKABLE QVariantList argumentsOf(const QString &call) const;
     Q_INVOKABLE void clearCalls();
+    // How often the pages read a counted member of a fake (the history
+    // lists): a list of ten thousand rows is read once per change of it.
+    Q_INVOKABLE int reads(const QString &controller, const QString &member) const;
 
 private:
     FakeSet &fakes;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -592,6 +593,10 @@ QVariantList transferHistory(
 
 struct HistoryCache::Impl
 {
+    QMutex mutex;
+    // Raised by clear(): a build that began before it keeps its rows to
+    // itself.
+    quint64 epoch = 0;
     QJsonObject transfers;
     QJsonArray incoming;
     qint64 walletHeight = -1;
@@ -610,31 +615,60 @@ QVariantList HistoryCache::rows(
     const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts)
 {
     Labels labels;
-    if (d->built && walletHeight == d->walletHeight && labels == d->labels && transfers == d->transfers
-        && incoming == d->incoming && receipts == d->receipts)
-        return d->rows;
-    // Dropped first, the old rows leave their memory to the new ones.
-    d->rows.clear();
-    d->rows = buildRows(transfers, incoming, walletHeight, receipts, labels);
+    quint64 epoch = 0;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->built && walletHeight == d->walletHeight && labels == d->labels && transfers == d->transfers
+            && incoming == d->incoming && receipts == d->receipts)
+            return d->rows;
+        epoch = d->epoch;
+    }
+    QVariantList built = buildRows(transfers, incoming, walletHeight, receipts, labels);
+    QVariantList dropped;
+    QMutexLocker lock(&d->mutex);
+    if (epoch != d->epoch)
+        return built;
+    dropped = std::move(d->rows);
+    d->rows = built;
     d->transfers = transfers;
     d->incoming = incoming;
     d->walletHeight = walletHeight;
     d->receipts = receipts;
     d->labels = std::move(labels);
     d->built = true;
-    return d->rows;
+    lock.unlock();
+    return built;
 }
 
 QVariantList HistoryCache::relabelled()
 {
-    if (!d->built)
-        return {};
-    return rows(d->transfers, d->incoming, d->walletHeight, d->receipts);
+    QJsonObject transfers;
+    QJsonArray incoming;
+    qint64 walletHeight = -1;
+    QJsonObject receipts;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (!d->built)
+            return {};
+        transfers = d->transfers;
+        incoming = d->incoming;
+        walletHeight = d->walletHeight;
+        receipts = d->receipts;
+    }
+    return rows(transfers, incoming, walletHeight, receipts);
 }
 
 void HistoryCache::clear()
 {
-    *d = Impl();
+    QMutexLocker lock(&d->mutex);
+    d->transfers = QJsonObject();
+    d->incoming = QJsonArray();
+    d->walletHeight = -1;
+    d->receipts = QJsonObject();
+    d->labels = Labels();
+    d->rows.clear();
+    d->built = false;
+    ++d->epoch;
 }
 
 std::optional<QJsonObject> parseReceipts(const QString &value)

@@ -63,7 +63,8 @@ QVariantList transferHistory(
 // The rows of the last build and what they were built from. The balance pass
 // reads the child's whole history each time; while the child reports the
 // same lists at the same height, with the same receipts and in the same
-// interface language, the rows of the last build are kept.
+// interface language, the rows of the last build are kept. Safe to use from
+// a builder thread beside the window's.
 class HistoryCache
 {
 public:
@@ -76,7 +77,8 @@ public:
     // The rows of the last inputs in the current interface language (kinds
     // and decimal separator); empty while nothing was built since clear().
     QVariantList relabelled();
-    // Forgets the rows and their inputs.
+    // Forgets the rows and their inputs; a build running meanwhile does not
+    // bring them back.
     void clear();
 
 private:

@@ -50,7 +50,7 @@ void NativeWallet::relabelAmounts()
         if (map.contains(key))
             map.insert(key, zarn_amount::shownAmount(map.value(key).toString()));
     };
-    history = zarn_history::withContacts(historyCache.relabelled(), contacts);
+    rebuildHistory();
     for (QVariant &stake : stakes) {
         QVariantMap map = stake.toMap();
         relabel(map, QStringLiteral("amount"));
@@ -63,6 +63,73 @@ void NativeWallet::relabelAmounts()
     manaConfirmed = zarn_amount::shownAmount(manaConfirmed);
     // The review is read anew from the payment record, which keeps its form.
     Q_EMIT changed();
+}
+
+void NativeWallet::filterHistory(int filter, const QString &search)
+{
+    if (filter == historyFilter && search == historySearch)
+        return;
+    historyFilter = filter;
+    historySearch = search;
+    filteredHistory = zarn_history::filterRows(history, historyIndex, historyFilter, historySearch);
+    Q_EMIT filteredHistoryChanged();
+}
+
+void NativeWallet::buildHistory(std::function<QVariantList(zarn_history::HistoryCache &)> rows,
+                                std::function<void()> then)
+{
+    // Ten thousand rows take the window's thread some 50 ms to build and
+    // as much again to name and free: the builder does it and hands over
+    // the finished list. A lock in between drops it.
+    const qint64 token = sessionToken;
+    zarn_history::HistoryCache *cache = &historyCache;
+    historyBuilder.start([this, token, cache, rows = std::move(rows), then = std::move(then), contacts = contacts,
+                             base = historyBase, named = historyContacts]() {
+        QVariantList built = rows(*cache);
+        // The same rows from the cache and the same contacts: nothing to
+        // publish, and nothing for the pages to read again.
+        const bool unchanged = built.size() == base.size() && built.constData() == base.constData()
+            && contacts == named;
+        QVariantList shown = unchanged ? QVariantList() : zarn_history::withContacts(built, contacts);
+        zarn_history::SearchIndex index = unchanged ? zarn_history::SearchIndex() : zarn_history::searchIndex(shown);
+        QMetaObject::invokeMethod(
+            this,
+            [this, token, then, unchanged, built = std::move(built), shown = std::move(shown), index = std::move(index),
+                contacts]() mutable {
+                if (token != sessionToken)
+                    return;
+                if (!unchanged) {
+                    historyBase = std::move(built);
+                    historyContacts = std::move(contacts);
+                    publishHistory(std::move(shown), std::move(index));
+                }
+                if (then)
+                    then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NativeWallet::rebuildHistory()
+{
+    buildHistory([](zarn_history::HistoryCache &cache) { return cache.relabelled(); });
+}
+
+void NativeWallet::publishHistory(QVariantList rows, zarn_history::SearchIndex index)
+{
+    std::swap(history, rows);
+    std::swap(historyIndex, index);
+    QVariantList filtered = zarn_history::filterRows(history, historyIndex, historyFilter, historySearch);
+    std::swap(filteredHistory, filtered);
+    // The old rows are freed on the builder too; what a reader still holds
+    // goes when the reader lets it go.
+    historyBuilder.start([rows = std::move(rows), index = std::move(index), filtered = std::move(filtered)]() mutable {
+        rows = QVariantList();
+        filtered = QVariantList();
+        index = zarn_history::SearchIndex();
+    });
+    Q_EMIT historyChanged();
+    Q_EMIT filteredHistoryChanged();
 }
 
 void NativeWallet::readHistoryReceipts(std::function<void()> then, std::function<void()> fallback)

@@ -221,42 +221,55 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
         { { QStringLiteral("transfer_type"), QStringLiteral("all") }, { QStringLiteral("account_index"), 0 } },
         [this, transfers](const QJsonObject &result) {
             const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
-            // Dropped first, the old rows leave their memory to the new ones
-            // when the replies changed.
-            history.clear();
-            history = zarn_history::withContacts(historyCache.rows(transfers, outputs, walletHeight, receipts), contacts);
-            Q_EMIT historyLoaded();
-
-            const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
-            manaAvailable = mana ? zarn_amount::shownAmount(mana->available) : QString();
-            manaConfirmed = mana ? zarn_amount::shownAmount(mana->waiting) : QString();
-
-            if (genesisFounder()) {
-                if (const std::optional<QString> keyImage = zarn_sync::unspentGenesisKeyImage(outputs)) {
-                    // The wallet is stored only once the daemon confirms that
-                    // the genesis output is still unspent.
-                    checkGenesisInput(*keyImage, [this](int state) {
-                        if (state == 0) {
-                            storeAfterBalances();
-                        } else if (state == 1) {
-                            syncFailed(trStatus("Genesis už je utracený. Oprav historii peněženky."));
-                            pollTimer.start(inStepInterval);
-                        } else {
-                            syncFailed(trStatus("Stav Genesis v blockchainu nelze ověřit."));
-                        }
-                    });
-                    return;
-                }
-            }
-            storeAfterBalances();
+            const qint64 height = walletHeight;
+            const QJsonObject stored = receipts;
+            buildHistory(
+                [transfers, outputs, height, stored](zarn_history::HistoryCache &cache) {
+                    return cache.rows(transfers, outputs, height, stored);
+                },
+                [this, outputs]() { afterHistory(outputs); });
         },
         [this, transfers]() {
-            history.clear();
-            history = zarn_history::withContacts(historyCache.rows(transfers, QJsonArray(), walletHeight, receipts), contacts);
-            manaAvailable.clear();
-            manaConfirmed.clear();
-            finishSync(false);
+            const qint64 height = walletHeight;
+            const QJsonObject stored = receipts;
+            buildHistory(
+                [transfers, height, stored](zarn_history::HistoryCache &cache) {
+                    return cache.rows(transfers, QJsonArray(), height, stored);
+                },
+                [this]() {
+                    manaAvailable.clear();
+                    manaConfirmed.clear();
+                    finishSync(false);
+                });
         });
+}
+
+void NativeWallet::afterHistory(const QJsonArray &outputs)
+{
+    Q_EMIT historyLoaded();
+
+    const std::optional<zarn_sync::Mana> mana = zarn_sync::manaSums(outputs);
+    manaAvailable = mana ? zarn_amount::shownAmount(mana->available) : QString();
+    manaConfirmed = mana ? zarn_amount::shownAmount(mana->waiting) : QString();
+
+    if (genesisFounder()) {
+        if (const std::optional<QString> keyImage = zarn_sync::unspentGenesisKeyImage(outputs)) {
+            // The wallet is stored only once the daemon confirms that
+            // the genesis output is still unspent.
+            checkGenesisInput(*keyImage, [this](int state) {
+                if (state == 0) {
+                    storeAfterBalances();
+                } else if (state == 1) {
+                    syncFailed(trStatus("Genesis už je utracený. Oprav historii peněženky."));
+                    pollTimer.start(inStepInterval);
+                } else {
+                    syncFailed(trStatus("Stav Genesis v blockchainu nelze ověřit."));
+                }
+            });
+            return;
+        }
+    }
+    storeAfterBalances();
 }
 
 void NativeWallet::storeAfterBalances()

@@ -101,6 +101,8 @@ private Q_SLOTS:
 
     void followsTheChain();
     void refreshAsked();
+    void historyPublishedWhenItChanges_data();
+    void historyPublishedWhenItChanges();
     void faults_data();
     void faults();
     void lockDuringPass_data();
@@ -290,6 +292,56 @@ void TstNativeWalletSync::refreshAsked()
     QCOMPARE(requests(u"refresh"_s), scans + 3);
     QCOMPARE(seen->statuses, (QStringList { syncing, verifying, syncing, continuing, syncing, verifying, QString() }));
     QCOMPARE(seen->falseVerdicts, QStringList());
+}
+
+void TstNativeWalletSync::historyPublishedWhenItChanges_data()
+{
+    QTest::addColumn<int>("blocks"); // mined before the pass
+    QTest::addColumn<int>("filter"); // chosen after it; -1 none
+    QTest::addColumn<int>("published"); // historyChanged signals
+    QTest::addColumn<int>("filtered"); // filteredHistoryChanged signals
+
+    QTest::newRow("a pass that finds nothing new") << 0 << -1 << 0 << 0;
+    QTest::newRow("a new block: new confirmations") << 1 << -1 << 1 << 1;
+    QTest::newRow("a filter chosen") << 0 << 1 << 0 << 1;
+}
+
+// The history of ten thousand rows reaches the pages only when it changed:
+// a pass that reads the same transfers at the same height emits changed
+// and historyLoaded, but neither publishes the list again nor filters it.
+void TstNativeWalletSync::historyPublishedWhenItChanges()
+{
+    QFETCH(int, blocks);
+    QFETCH(int, filter);
+    QFETCH(int, published);
+    QFETCH(int, filtered);
+    NativeWallet wallet(book(u"altar"_s));
+    QVERIFY(openWallet(wallet, altarWords));
+    const QVariantList before = wallet.historyRows();
+    QCOMPARE(wallet.property("filteredHistory").toList().size(), before.size());
+
+    QSignalSpy histories(&wallet, &NativeWallet::historyChanged);
+    QSignalSpy filters(&wallet, &NativeWallet::filteredHistoryChanged);
+    QSignalSpy changes(&wallet, &NativeWallet::changed);
+    QSignalSpy loads(&wallet, &NativeWallet::historyLoaded);
+    if (blocks > 0)
+        QCOMPARE(net->mine(blocks), 120 + blocks);
+    // A whole pass: scan, balance, transfers, outputs, history, store.
+    wallet.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.syncReady(), 30000);
+    if (filter >= 0)
+        wallet.filterHistory(filter, QString());
+    QCOMPARE(loads.size(), 1);
+    QVERIFY(changes.size() > 0);
+    QCOMPARE(histories.size(), published);
+    QCOMPARE(filters.size(), filtered);
+    QCOMPARE(wallet.historyRows().constData() == before.constData(), published == 0);
+    if (filter >= 0) {
+        // The altar wallet's rows are its mining rewards, all incoming.
+        QCOMPARE(wallet.property("filteredHistory").toList().size(), filter == 1 ? before.size() : 0);
+        wallet.filterHistory(2, QString());
+        QCOMPARE(wallet.property("filteredHistory").toList().size(), 0);
+    }
 }
 
 void TstNativeWalletSync::faults_data()
