@@ -466,4 +466,30 @@ BookTestCase {
         press(byName(rows(page)[1], "transactionDetails"))
         compare(byName(rows(page)[1], "transactionDetails").text, "Detail platby")
     }
+
+    // The wallet core's other lines (status, balance, sync, contacts) leave
+    // the history lists unread: a list of ten thousand rows crosses into the
+    // page once per change of its own. A new history is read anew.
+    function test_listsReadOncePerChange_data() {
+        return [
+            { tag: "balance (changed)", member: "balance", value: "12,5", read: false },
+            { tag: "busy (changed)", member: "busy", value: true, read: false },
+            { tag: "sync line (syncChanged)", member: "syncStatus", value: "Synchronizuji peněženku…", read: false },
+            { tag: "contacts (contactsChanged)", member: "contactsStatus", value: "Adresář načten.", read: false },
+            { tag: "a new history (historyChanged)", member: "history", value: null, read: true },
+        ]
+    }
+
+    function test_listsReadOncePerChange(data) {
+        const { page } = historyPage()
+        compare(rows(page).length, 30)
+        const history = fakes.reads("nativeWallet", "history")
+        const filtered = fakes.reads("nativeWallet", "filteredHistory")
+        verify(filtered > 0)
+        fakes.set("nativeWallet", data.member, data.value === null ? generated().slice(1) : data.value)
+        compare(fakes.reads("nativeWallet", "filteredHistory") > filtered, data.read)
+        compare(fakes.reads("nativeWallet", "history") > history, data.read)
+        compare(rows(page).length, 30)
+        compare(count(page), data.read ? "Záznamů: 64 z 64" : "Záznamů: 65 z 65")
+    }
 }

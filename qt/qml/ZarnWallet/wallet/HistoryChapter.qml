@@ -15,8 +15,10 @@ ColumnLayout {
 
     readonly property alias historySearch: search
     readonly property alias historyFilter: filter
-    // The rows that pass the filter and the search, in the wallet core's order.
-    readonly property var filtered: filterRows(nativeWallet.history, filter.currentIndex, search.text)
+    // The rows that pass the filter and the search, in the wallet core's
+    // order. The wallet core filters them: ten thousand rows would cost the
+    // window every keystroke and every sync pass in script.
+    readonly property var filtered: nativeWallet.filteredHistory
     // The ids of the rows whose details are open. Every sync pass publishes
     // the history anew and the rows are made anew with it; the open details
     // stay open through that.
@@ -36,31 +38,11 @@ ColumnLayout {
                 qsTranslate("NativePage", "Odchozí"), qsTranslate("NativePage", "Čekající a neúspěšné")][index] || ""
     }
 
-    // Every text a search may find in a row; a missing key adds nothing.
-    function searchText(row) {
-        const destinations = (row.destinations || [])
-            .map(destination => [destination.address, destination.contactName, destination.contactAddress]
-                 .filter(text => text).join(" "))
-            .join(" ")
-        return [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note, destinations]
-            .map(value => value === undefined || value === null ? "" : String(value))
-            .join(" ")
-            .toLocaleLowerCase()
+    function chooseRows() {
+        nativeWallet.filterHistory(filter.currentIndex, search.text)
     }
 
-    // 0 all, 1 incoming, 2 outgoing (no genesis row), 3 pending and failed.
-    function filterRows(rows, index, text) {
-        const term = text.trim().toLocaleLowerCase()
-        return rows.filter(row => {
-            if (index === 1 && !row.incoming)
-                return false
-            if (index === 2 && (row.incoming || row.category === "genesis"))
-                return false
-            if (index === 3 && row.height >= 0 && !row.failed)
-                return false
-            return term === "" || searchText(row).indexOf(term) >= 0
-        })
-    }
+    Component.onCompleted: chooseRows()
 
     spacing: 10
 
@@ -85,7 +67,10 @@ ColumnLayout {
         Layout.fillWidth: true
         placeholderText: qsTranslate("NativePage", "Hledat adresu, TXID, částku nebo poznámku")
         Accessible.name: placeholderText
-        onTextChanged: root.frame.historyLimit = 30
+        onTextChanged: {
+            root.frame.historyLimit = 30
+            root.chooseRows()
+        }
     }
 
     ComboBox {
@@ -98,7 +83,10 @@ ColumnLayout {
         model: [0, 1, 2, 3]
         displayText: root.filterName(currentIndex)
         Accessible.name: displayText
-        onCurrentIndexChanged: root.frame.historyLimit = 30
+        onCurrentIndexChanged: {
+            root.frame.historyLimit = 30
+            root.chooseRows()
+        }
         delegate: ItemDelegate {
             required property int modelData
             required property int index

@@ -13,7 +13,10 @@ Popup {
     // shows the dialog empties both when it closes.
     property string txId: ""
     property string message: ""
-    readonly property var payment: nativeWallet.history.find(row => row.id === root.txId) || null
+    // Looked up only while a message is shown: each row the search passes is
+    // converted for script.
+    readonly property var payment: root.txId === "" ? null
+                                   : nativeWallet.history.find(row => row.id === root.txId) || null
 
     function senderName() {
         const address = payment ? payment.sourceAddress || "" : ""
