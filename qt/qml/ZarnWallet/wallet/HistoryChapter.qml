@@ -20,8 +20,8 @@ ColumnLayout {
     // window every keystroke and every sync pass in script.
     readonly property var filtered: nativeWallet.filteredHistory
     // The ids of the rows whose details are open. Every sync pass publishes
-    // the history anew and the rows are made anew with it; the open details
-    // stay open through that.
+    // the history anew and a row may show another payment after it; the
+    // open details stay with their payment.
     property var openIds: ({})
 
     function toggleDetails(id) {
@@ -119,16 +119,20 @@ ColumnLayout {
         text: qsTranslate("NativePage", "Žádná odpovídající platba.")
     }
 
+    // A count, not the rows: the rows stay made while the list changes under
+    // them (every sync pass, every keystroke of the search) and only read
+    // their own row anew; thirty rows made anew cost the window more than a
+    // frame.
     Repeater {
-        model: root.filtered.slice(0, root.frame.historyLimit)
+        model: Math.min(root.filtered.length, root.frame.historyLimit)
 
         HistoryRow {
-            required property var modelData
+            required property int index
 
             Layout.fillWidth: true
-            row: modelData
-            expanded: root.openIds[modelData.id] === true
-            onDetailsToggled: root.toggleDetails(modelData.id)
+            row: root.filtered[index] || ({})
+            expanded: root.openIds[row.id] === true
+            onDetailsToggled: root.toggleDetails(row.id)
             onQrRequested: address => root.frame.showAddressQr(address)
         }
     }
