@@ -507,6 +507,11 @@ private:
     // in the order asked; declared after the cache, so that it ends (waiting
     // for its build) before the cache goes.
     QThreadPool historyBuilder;
+    // Parses the wallet RPC child's large replies (see largeReply), one at a
+    // time; it ends, waiting for its parse, before the wallet does.
+    QThreadPool replyParser;
+    // A reply body of this many bytes or more is parsed on replyParser.
+    static constexpr qsizetype largeReply = 256 * 1024;
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;

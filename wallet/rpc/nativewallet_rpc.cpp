@@ -211,24 +211,42 @@ void NativeWallet::call(const QString &method,
             reply->deleteLater();
             if (token != sessionToken)
                 return;
+            const auto deliver = [this, token, method, status = reply->status(), error = reply->error(), onResult,
+                                     onFailure, onError](const zarn_rpc::Reply &judged) {
+                if (token != sessionToken)
+                    return;
+                if (judged.accepted) {
+                    if (onResult)
+                        onResult(judged.result);
+                    return;
+                }
+                qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << status << error << "code"
+                                  << judged.code;
+                if (onError)
+                    onError(judged.code);
+                else if (onFailure)
+                    onFailure();
+                else
+                    fail(trStatus("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+            };
             // Some replies carry words or keys, so the raw bytes are wiped
             // once parsed.
             QByteArray body = reply->takeBody();
-            const zarn_rpc::Reply judged = zarn_rpc::judgeReply(reply->succeeded(), body);
-            zarn_secrets::wipe(body);
-            if (judged.accepted) {
-                if (onResult)
-                    onResult(judged.result);
+            const bool succeeded = reply->succeeded();
+            if (body.size() < largeReply) {
+                const zarn_rpc::Reply judged = zarn_rpc::judgeReply(succeeded, body);
+                zarn_secrets::wipe(body);
+                deliver(judged);
                 return;
             }
-            qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << reply->status() << reply->error()
-                              << "code" << judged.code;
-            if (onError)
-                onError(judged.code);
-            else if (onFailure)
-                onFailure();
-            else
-                fail(trStatus("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+            // The transfers of a long history are megabytes: parsed on the
+            // window's thread they would hold it for several frames.
+            replyParser.start([this, succeeded, body = std::move(body), deliver]() mutable {
+                zarn_rpc::Reply judged = zarn_rpc::judgeReply(succeeded, body);
+                zarn_secrets::wipe(body);
+                QMetaObject::invokeMethod(
+                    this, [deliver, judged = std::move(judged)]() { deliver(judged); }, Qt::QueuedConnection);
+            });
         });
     reply->start();
 }
