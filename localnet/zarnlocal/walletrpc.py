@@ -2,6 +2,7 @@
 
 import argparse
 import fcntl
+import hashlib
 import json
 import math
 import os
@@ -24,6 +25,9 @@ from .wallet import (E_ATTRIBUTE_NOT_FOUND, E_NO_TXKEY, E_NOT_ENOUGH_MONEY, E_NO
 from . import base58, ed25519
 
 PROGRAM = "zarn-wallet-rpc"
+# The scenario's made-up history: at most this many transfers, dated from this second on.
+MAX_EXTRA_TRANSFERS = 100000
+EXTRA_TIME = 1700000000
 USER = "zarn"
 HEX16 = re.compile(r"\A[0-9a-fA-F]{16}\Z")
 LOGIN_PASSWORD_BYTES = 24
@@ -373,7 +377,30 @@ class WalletRpc:
         if p_int(params, "account_index", 0) != 0:
             raise RpcError(-14, "Account index is out of bound")
         wanted = [name for name in ("in", "out", "pending", "failed", "pool") if p_bool(params, name, False)]
-        return {name: items for name, items in self._transfer_lists(wallet, wanted).items() if items}
+        lists = self._transfer_lists(wallet, wanted)
+        if "in" in lists:
+            lists["in"] = lists["in"] + self._extra_transfers(wallet)
+        return {name: items for name, items in lists.items() if items}
+
+    def _extra_transfers(self, wallet):
+        """The scenario's `extra_transfers` made-up incoming transfers (a history of that size for
+        benchmarks): reported by get_transfers only, never outputs, never in the balance."""
+        count = self.scenario.section("wallet").get("extra_transfers")
+        if not isinstance(count, int) or isinstance(count, bool) or count <= 0:
+            return []
+        count = min(count, MAX_EXTRA_TRANSFERS)
+        height = wallet.state["height"]
+        # All in the first block, so that a new block changes nothing of them but their confirmations.
+        at = 1
+        out = []
+        for i in range(count):
+            out.append({"txid": hashlib.sha256(b"extra transfer %d" % i).hexdigest(), "payment_id": NO_PAYMENT_ID,
+                        "fee": 0, "note": "", "double_spend_seen": False, "timestamp": EXTRA_TIME + i,
+                        "suggested_confirmations_threshold": 1, "unlock_time": 0, "amount": 1000000 + i,
+                        "amounts": [1000000 + i], "address": wallet.keys.address,
+                        "subaddr_index": {"major": 0, "minor": 0}, "subaddr_indices": [{"major": 0, "minor": 0}],
+                        "type": "in", "height": at, "confirmations": max(0, height - at), "locked": False})
+        return out
 
     def m_get_transfer_by_txid(self, params):
         wallet = self.open_wallet_required()

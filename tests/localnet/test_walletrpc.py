@@ -241,6 +241,31 @@ class TestSession(support.LocalnetCase):
         self.assertEqual(restored["address"], address)
         self.assertEqual(other.call("get_address", {"account_index": 0})["address"], address)
 
+    def test_extra_transfers_make_a_long_history_without_money(self):
+        wallet = self.start_wallet(self.daemon["rpc_port"])
+        client = wallet["client"]
+        client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        address = client.call("get_address", {"account_index": 0})["address"]
+        client.call("refresh", {"start_height": 0})
+        everything = {"in": True, "out": True, "pending": True, "pool": True, "failed": True, "account_index": 0}
+        before = client.call("get_transfers", everything).get("in", [])
+        balance = client.call("get_balance", {"account_index": 0})["balance"]
+        outputs = client.call("incoming_transfers", {"transfer_type": "all", "account_index": 0})["transfers"]
+
+        self.scenario({"wallet": {"extra_transfers": 3}})
+        made = client.call("get_transfers", everything)["in"][len(before):]
+        self.assertEqual([entry["amount"] for entry in made], [1000000, 1000001, 1000002])
+        self.assertEqual(len({entry["txid"] for entry in made}), 3)
+        for entry in made:
+            self.assertRegex(entry["txid"], r"\A[0-9a-f]{64}\Z")
+            self.assertEqual((entry["address"], entry["type"], entry["height"]), (address, "in", 1))
+        self.assertEqual(client.call("get_balance", {"account_index": 0})["balance"], balance)
+        self.assertEqual(client.call("incoming_transfers", {"transfer_type": "all", "account_index": 0})["transfers"],
+                         outputs)
+
+        self.scenario({"wallet": {"extra_transfers": "many"}})
+        self.assertEqual(client.call("get_transfers", everything).get("in", []), before)
+
     def test_change_password_and_attributes_survive_a_kill_after_store(self):
         wallet = self.start_wallet(self.daemon["rpc_port"])
         client = wallet["client"]
