@@ -1,0 +1,360 @@
+// The book window's frame times with a wallet of 10,000 transfers. The real
+// program (zarn_app::run) with its wallet RPC stand-in, against the local
+// network, whose wallet stand-in reports 10,000 made-up incoming transfers
+// beside the wallet's own (the scenario's "extra_transfers"). A wallet is
+// created through the wallet page; then, each measured on its own, the
+// network grows by 5,000 blocks and the wallet syncs them, the history
+// chapter opens, a search is typed into it, a block brings the wallet one
+// new transfer, and a pass finds nothing new (changed without a new
+// history). The window is asked for a new frame as soon as each one is
+// shown, so that the gaps between frames are what the window's thread lets
+// through; the same window idle, before the first and after the last of
+// them, is the baseline.
+//
+//     scripts/fresh-home /tmp/historyframes xvfb-run -a build/bin/bench_historyframes
+//
+// (with ZARN_TEST_OWN_NETWORK=1 beside other runs that use the local
+// network's fixed gateway port; ZARN_BENCH_TRANSFERS and ZARN_BENCH_BLOCKS
+// change the 10,000 and the 5,000).
+//
+// Goal: no gap above 50 ms while such a wallet syncs; a pass that brings one
+// new transfer costs the window under 16 ms, one that brings nothing under 2.
+
+#include "application.h"
+#include "benchclock.h"
+#include "localnetwalk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using zarn_walk::print;
+using zarn_walk::Step;
+
+const QString password = QStringLiteral("modlitba-za-mince");
+constexpr int idleMs = 3000;
+constexpr double frameGoalMs = 50;
+
+int setting(const char *name, int fallback)
+{
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
+// Gaps between shown frames, milliseconds, in the order they came.
+class FrameClock
+{
+public:
+    FrameClock() { clock.start(); }
+    void frame()
+    {
+        QMutexLocker lock(&mutex);
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0)
+            gaps.push_back(double(now - last) / 1e6);
+        last = now;
+    }
+    // The gaps since the last call.
+    std::vector<double> take()
+    {
+        QMutexLocker lock(&mutex);
+        std::vector<double> taken;
+        taken.swap(gaps);
+        last = -1;
+        return taken;
+    }
+
+private:
+    QMutex mutex;
+    QElapsedTimer clock;
+    qint64 last = -1;
+    std::vector<double> gaps;
+};
+
+struct Figures
+{
+    size_t frames = 0;
+    double median = 0;
+    double p99 = 0;
+    double longest = 0;
+    size_t over = 0;
+};
+
+Figures figures(std::vector<double> gaps)
+{
+    Figures result;
+    if (gaps.empty())
+        return result;
+    std::sort(gaps.begin(), gaps.end());
+    result.frames = gaps.size();
+    result.median = zarn_bench::median(gaps);
+    result.p99 = gaps[std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99))];
+    result.longest = gaps.back();
+    result.over = size_t(std::count_if(gaps.cbegin(), gaps.cend(), [](double gap) { return gap > frameGoalMs; }));
+    return result;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').value(0))
+                                          : QStringLiteral("unknown");
+}
+
+class FrameWalker : public zarn_walk::LocalnetWalker
+{
+public:
+    FrameWalker(const QString &, QString pictures, zarn_walk::Scratch scratch, int daemonPort)
+        : LocalnetWalker(std::move(pictures), std::move(scratch), daemonPort)
+    { }
+
+private:
+    struct Phase
+    {
+        QString name;
+        std::vector<double> gaps;
+        double seconds = 0;
+    };
+
+    qsizetype historySize() const { return wallet->property("history").toList().size(); }
+    bool inStep() const
+    {
+        return wallet->property("syncReady").toBool() && !wallet->property("busy").toBool()
+            && wallet->property("scannedBlocks").toLongLong() == wallet->property("networkBlocks").toLongLong();
+    }
+
+    // Starts the frame clock of a phase; the window draws as fast as its
+    // thread lets it from here on.
+    void begin()
+    {
+        frames.take();
+        phase.start();
+    }
+    void end(const QString &name)
+    {
+        phases.push_back({ name, frames.take(), double(phase.nsecsElapsed()) / 1e9 });
+    }
+
+    // A step that only lets time pass, measured as `name`.
+    Step quiet(const QString &name, int ms)
+    {
+        return { name,
+            [this] { begin(); },
+            [this, name, ms] {
+                if (phase.elapsed() < ms)
+                    return false;
+                end(name);
+                return true;
+            },
+            ms + 5000 };
+    }
+
+    // Asks the wallet for a pass and measures until it is in step again
+    // with `rows` history rows or more.
+    Step pass(const QString &name, std::function<qsizetype()> rows, int limitMs)
+    {
+        return { name,
+            [this] {
+                begin();
+                QMetaObject::invokeMethod(wallet, "refresh");
+            },
+            [this, name, rows] {
+                // The refresh makes syncReady false at once; a pass is over
+                // once it is true again with the history in place.
+                if (!inStep() || historySize() < rows())
+                    return false;
+                end(name);
+                return true;
+            },
+            limitMs,
+            [this] {
+                return QStringLiteral("%1 of %2 blocks, %3 rows")
+                    .arg(wallet->property("scannedBlocks").toLongLong())
+                    .arg(wallet->property("networkBlocks").toLongLong())
+                    .arg(historySize());
+            } };
+    }
+
+    std::vector<Step> scenarioSteps() override
+    {
+        transfers = setting("ZARN_BENCH_TRANSFERS", 10000);
+        blocks = setting("ZARN_BENCH_BLOCKS", 5000);
+        QObject::connect(
+            window,
+            &QQuickWindow::frameSwapped,
+            window,
+            [this] {
+                frames.frame();
+                QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        window->update();
+
+        Step grow = mine(blocks, [] { return QString(); });
+        grow.limitMs = 900000;
+        std::vector<Step> steps {
+            openBook(),
+            createWallet(password),
+            { QStringLiteral("history of the made-up transfers"),
+                [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
+                [this] { return inStep() && historySize() >= transfers; },
+                300000 },
+            quiet(QStringLiteral("idle"), idleMs),
+            grow,
+            pass(QStringLiteral("sync %1 blocks").arg(blocks), [this] { return transfers; }, 900000),
+            { QStringLiteral("open the history chapter"),
+                [this] {
+                    begin();
+                    turnTo(3);
+                },
+                [this] {
+                    QQuickItem *field = named(QStringLiteral("historySearch"));
+                    if (!field || !field->isVisible() || phase.elapsed() < 1500)
+                        return false;
+                    end(QStringLiteral("history chapter opened"));
+                    return true;
+                },
+                20000 },
+            // A user types an id's first characters one by one, then takes
+            // them back one by one.
+            { QStringLiteral("search"),
+                [this] {
+                    begin();
+                    typed = 0;
+                    keystrokes.start();
+                },
+                [this] {
+                    const QString term = QStringLiteral("3f0a");
+                    QQuickItem *field = named(QStringLiteral("historySearch"));
+                    if (!field || keystrokes.elapsed() < 150)
+                        return false;
+                    keystrokes.start();
+                    if (typed < term.size()) {
+                        field->setProperty("text", term.left(++typed));
+                        return false;
+                    }
+                    if (!field->property("text").toString().isEmpty()) {
+                        field->setProperty("text", term.left(2 * term.size() - 1 - typed++));
+                        return false;
+                    }
+                    end(QStringLiteral("typing into the search"));
+                    return true;
+                },
+                20000 },
+            quiet(QStringLiteral("history chapter idle"), idleMs),
+            { QStringLiteral("count the rows"), [this] { rowsBefore = historySize(); }, [] { return true; } },
+            mine(1, [this] { return wallet->property("address").toString(); }),
+            pass(QStringLiteral("a pass with one new transfer"), [this] { return rowsBefore + 1; }, 120000),
+            pass(QStringLiteral("a pass with nothing new"), [this] { return rowsBefore + 1; }, 120000),
+            quiet(QStringLiteral("idle again"), idleMs),
+            { QStringLiteral("report"), [this] { report(); }, [] { return true; } },
+        };
+        return steps;
+    }
+
+    void report()
+    {
+        std::vector<double> idle;
+        for (const Phase &measured : phases) {
+            if (measured.name.startsWith(QLatin1String("idle")))
+                idle.insert(idle.end(), measured.gaps.cbegin(), measured.gaps.cend());
+        }
+        const Figures baseline = figures(idle);
+        QTextStream out(stdout);
+        out << "History frames, " << transfers << " transfers, " << QGuiApplication::platformName()
+            << " platform; load average " << loadAverage() << "\n";
+        out << "phase                          frames   median    p99  longest  >" << frameGoalMs
+            << "ms  median/idle  p99/idle\n";
+        for (const Phase &measured : phases) {
+            const Figures shown = figures(measured.gaps);
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                       .arg(measured.name, -30)
+                       .arg(shown.frames, 6)
+                       .arg(shown.median, 8, 'f', 1)
+                       .arg(shown.p99, 6, 'f', 1)
+                       .arg(shown.longest, 8, 'f', 1)
+                       .arg(shown.over, 6)
+                       .arg(baseline.median > 0 ? shown.median / baseline.median : 0, 12, 'f', 2)
+                       .arg(baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0, 9, 'f', 2);
+        }
+        out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4\n")
+                   .arg(baseline.frames, 6)
+                   .arg(baseline.median, 8, 'f', 1)
+                   .arg(baseline.p99, 6, 'f', 1)
+                   .arg(baseline.longest, 8, 'f', 1);
+        out.flush();
+    }
+
+    FrameClock frames;
+    QElapsedTimer phase;
+    QElapsedTimer keystrokes;
+    std::vector<Phase> phases;
+    int transfers = 10000;
+    int blocks = 5000;
+    qsizetype rowsBefore = 0;
+    int typed = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 6 && QByteArrayView(argv[1]) == "--scenario")
+        return zarn_walk::runLocalnetScenario<FrameWalker>(argv);
+
+    QCoreApplication application(argc, argv);
+    QTemporaryDir scratch;
+    const int transfers = setting("ZARN_BENCH_TRANSFERS", 10000);
+    const QString scenario = scratch.filePath(QStringLiteral("scenario.json"));
+    QFile file(scenario);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QStringLiteral("{\"wallet\": {\"extra_transfers\": %1}}").arg(transfers).toUtf8()) <= 0) {
+        print(QStringLiteral("the scenario file could not be written"));
+        return 1;
+    }
+    file.close();
+    // The local network's stand-ins and the program's wallet child read it.
+    qputenv("ZARN_LOCALNET_SCENARIO", scenario.toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("ZARN_WALLET_RPC"))
+        qputenv("ZARN_WALLET_RPC", ZARN_WALLET_RPC_STANDIN);
+
+    QProcess network;
+    const int daemonPort = zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain")));
+    if (daemonPort <= 0) {
+        print(QStringLiteral("the local network did not start"));
+        return 1;
+    }
+    QDir().mkpath(scratch.filePath(QStringLiteral("shared")));
+    const zarn_walk::Outcome outcome = zarn_walk::runLocalnetWalk(QStringLiteral("frames"),
+        scratch.filePath(QStringLiteral("pictures")),
+        scratch.filePath(QStringLiteral("shared")),
+        daemonPort,
+        scratch.filePath(QStringLiteral("home")),
+        1800000);
+    zarn_walk::stopLocalnet(network);
+    QTextStream out(stdout);
+    bool figuresSeen = false;
+    for (const QString &line : outcome.lines) {
+        figuresSeen = figuresSeen || line.startsWith(QLatin1String("History frames"));
+        if (figuresSeen || line.startsWith(QLatin1String("step ")))
+            out << line << "\n";
+    }
+    if (!outcome.lines.contains(QStringLiteral("exit 0"))) {
+        out << "The run did not end well:\n" << outcome.lines.mid(outcome.lines.size() - 12).join(QLatin1Char('\n'))
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
