@@ -9,6 +9,7 @@
 #include "services/inbox/inboxprotocol.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -90,6 +91,21 @@ void NativeWallet::refreshVoiceIndex()
 
 void NativeWallet::updateVoiceIds(const QSet<QString> &listed)
 {
+    // One listing of each journal folder rather than a file test per row: a
+    // history of ten thousand transfers made that ten thousand system calls
+    // on the window's thread after every sync pass. The same entries count
+    // as a test of the path would find: anything there, through a link.
+    const auto journal = [this](const QString &folder) {
+        QSet<QString> ids;
+        const QDir directory(bookDirectory.filePath(folder));
+        const QStringList names = directory.entryList(
+            { QStringLiteral("*.json") }, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : names)
+            ids.insert(name.chopped(5));
+        return ids;
+    };
+    const QSet<QString> received = journal(zarn_inbox::inboxFolder);
+    const QSet<QString> sent = journal(zarn_inbox::sentFolder);
     QSet<QString> ids;
     for (const QVariant &rowValue : std::as_const(history)) {
         const QVariantMap row = rowValue.toMap();
@@ -97,9 +113,9 @@ void NativeWallet::updateVoiceIds(const QSet<QString> &listed)
         if (!zarn_inbox::hex64(id))
             continue;
         if (row.value(QStringLiteral("incoming")).toBool()) {
-            if (listed.contains(id) || QFileInfo::exists(journalPath(bookDirectory, zarn_inbox::inboxFolder, id)))
+            if (listed.contains(id) || received.contains(id))
                 ids.insert(id);
-        } else if (QFileInfo::exists(journalPath(bookDirectory, zarn_inbox::sentFolder, id))) {
+        } else if (sent.contains(id)) {
             ids.insert(id);
         }
     }
