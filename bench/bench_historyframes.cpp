@@ -15,7 +15,12 @@
 //
 // (with ZARN_TEST_OWN_NETWORK=1 beside other runs that use the local
 // network's fixed gateway port; ZARN_BENCH_TRANSFERS and ZARN_BENCH_BLOCKS
-// change the 10,000 and the 5,000).
+// change the 10,000 and the 5,000: a run with ZARN_BENCH_TRANSFERS=1 gives
+// what the same steps cost without a long history). The window draws with
+// Qt Quick's software renderer unless QT_QUICK_BACKEND says otherwise. Beside
+// the gaps, each phase prints the window thread's CPU time and what it took
+// beyond the idle window's rate: on a busy machine the gaps also hold the
+// time other programs had the CPU.
 //
 // Goal: no gap above 50 ms while such a wallet syncs; a pass that brings one
 // new transfer costs the window under 16 ms, one that brings nothing under 2.
@@ -37,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -106,6 +113,16 @@ Figures figures(std::vector<double> gaps)
     return result;
 }
 
+// CPU time of the calling thread, milliseconds. On a busy machine the
+// gaps between frames also hold the time that other programs took the CPU;
+// the window thread's own time does not.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -126,6 +143,8 @@ private:
         QString name;
         std::vector<double> gaps;
         double seconds = 0;
+        // The window thread's CPU time during the phase.
+        double cpuMs = 0;
     };
 
     qsizetype historySize() const { return wallet->property("history").toList().size(); }
@@ -141,10 +160,11 @@ private:
     {
         frames.take();
         phase.start();
+        cpuAtBegin = threadCpuMs();
     }
     void end(const QString &name)
     {
-        phases.push_back({ name, frames.take(), double(phase.nsecsElapsed()) / 1e9 });
+        phases.push_back({ name, frames.take(), double(phase.nsecsElapsed()) / 1e9, threadCpuMs() - cpuAtBegin });
     }
 
     // A step that only lets time pass, measured as `name`.
@@ -267,19 +287,27 @@ private:
     void report()
     {
         std::vector<double> idle;
+        double idleCpu = 0;
+        double idleSeconds = 0;
         for (const Phase &measured : phases) {
-            if (measured.name.startsWith(QLatin1String("idle")))
+            if (measured.name.startsWith(QLatin1String("idle"))) {
                 idle.insert(idle.end(), measured.gaps.cbegin(), measured.gaps.cend());
+                idleCpu += measured.cpuMs;
+                idleSeconds += measured.seconds;
+            }
         }
         const Figures baseline = figures(idle);
+        const double idleRate = idleSeconds > 0 ? idleCpu / idleSeconds : 0;
         QTextStream out(stdout);
         out << "History frames, " << transfers << " transfers, " << QGuiApplication::platformName()
             << " platform; load average " << loadAverage() << "\n";
+        out << "Gaps between frames (ms) and their ratio to the idle window; the window thread's CPU time in the\n"
+               "phase and what it took beyond the idle window's rate over the same time (ms).\n";
         out << "phase                          frames   median    p99  longest  >" << frameGoalMs
-            << "ms  median/idle  p99/idle\n";
+            << "ms  median/idle  p99/idle     cpu  beyond idle\n";
         for (const Phase &measured : phases) {
             const Figures shown = figures(measured.gaps);
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(measured.name, -30)
                        .arg(shown.frames, 6)
                        .arg(shown.median, 8, 'f', 1)
@@ -287,18 +315,22 @@ private:
                        .arg(shown.longest, 8, 'f', 1)
                        .arg(shown.over, 6)
                        .arg(baseline.median > 0 ? shown.median / baseline.median : 0, 12, 'f', 2)
-                       .arg(baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0, 9, 'f', 2);
+                       .arg(baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0, 9, 'f', 2)
+                       .arg(measured.cpuMs, 7, 'f', 1)
+                       .arg(measured.cpuMs - idleRate * measured.seconds, 12, 'f', 1);
         }
-        out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4\n")
+        out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4   (window thread %5 ms CPU a second)\n")
                    .arg(baseline.frames, 6)
                    .arg(baseline.median, 8, 'f', 1)
                    .arg(baseline.p99, 6, 'f', 1)
-                   .arg(baseline.longest, 8, 'f', 1);
+                   .arg(baseline.longest, 8, 'f', 1)
+                   .arg(idleRate, 0, 'f', 1);
         out.flush();
     }
 
     FrameClock frames;
     QElapsedTimer phase;
+    double cpuAtBegin = 0;
     QElapsedTimer keystrokes;
     std::vector<Phase> phases;
     int transfers = 10000;
@@ -329,6 +361,11 @@ int main(int argc, char **argv)
     qputenv("ZARN_LOCALNET_SCENARIO", scenario.toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("ZARN_WALLET_RPC"))
         qputenv("ZARN_WALLET_RPC", ZARN_WALLET_RPC_STANDIN);
+    // Qt Quick's own software renderer: under Xvfb the OpenGL one is Mesa's
+    // llvmpipe, whose eight drawing threads on a busy machine make gaps of
+    // seconds that have nothing to do with the window's thread.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 
     QProcess network;
     const int daemonPort = zarn_walk::startLocalnet(network, scratch.filePath(QStringLiteral("chain")));
