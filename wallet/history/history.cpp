@@ -50,12 +50,14 @@ QString text(const QJsonObject &object, QLatin1String key)
 // translated once per build, and the decimal separator of the amounts.
 struct Labels
 {
+    explicit Labels(QChar decimal = zarn_amount::shownDecimal()) : decimal(decimal) { }
+
     QString mining = QCoreApplication::translate("NativeWallet", "Těžební odměna");
     QString received = QCoreApplication::translate("NativeWallet", "Příjem");
     QString sent = QCoreApplication::translate("NativeWallet", "Odesláno");
     QString failed = QCoreApplication::translate("NativeWallet", "Platba selhala");
     QString waiting = QCoreApplication::translate("NativeWallet", "Čeká na potvrzení");
-    QChar decimal = zarn_amount::shownDecimal();
+    QChar decimal;
 
     bool operator==(const Labels &) const = default;
 };
@@ -611,10 +613,13 @@ HistoryCache::HistoryCache() : d(std::make_unique<Impl>())
 
 HistoryCache::~HistoryCache() = default;
 
-QVariantList HistoryCache::rows(
-    const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts)
+QVariantList HistoryCache::rows(const QJsonObject &transfers,
+    const QJsonArray &incoming,
+    qint64 walletHeight,
+    const QJsonObject &receipts,
+    std::optional<QChar> decimal)
 {
-    Labels labels;
+    Labels labels(decimal.value_or(zarn_amount::shownDecimal()));
     quint64 epoch = 0;
     {
         QMutexLocker lock(&d->mutex);
@@ -640,7 +645,7 @@ QVariantList HistoryCache::rows(
     return built;
 }
 
-QVariantList HistoryCache::relabelled()
+QVariantList HistoryCache::relabelled(std::optional<QChar> decimal)
 {
     QJsonObject transfers;
     QJsonArray incoming;
@@ -655,7 +660,7 @@ QVariantList HistoryCache::relabelled()
         walletHeight = d->walletHeight;
         receipts = d->receipts;
     }
-    return rows(transfers, incoming, walletHeight, receipts);
+    return rows(transfers, incoming, walletHeight, receipts, decimal);
 }
 
 void HistoryCache::clear()
@@ -665,7 +670,7 @@ void HistoryCache::clear()
     d->incoming = QJsonArray();
     d->walletHeight = -1;
     d->receipts = QJsonObject();
-    d->labels = Labels();
+    d->labels = Labels(QLatin1Char(','));
     d->rows.clear();
     d->built = false;
     ++d->epoch;

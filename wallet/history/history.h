@@ -71,12 +71,17 @@ public:
     HistoryCache();
     ~HistoryCache();
 
-    // transferHistory of these inputs.
-    QVariantList rows(
-        const QJsonObject &transfers, const QJsonArray &incoming, qint64 walletHeight, const QJsonObject &receipts);
+    // transferHistory of these inputs. A builder thread passes the decimal
+    // separator (zarn_amount::shownDecimal) read on the window's thread,
+    // which alone sets the default locale.
+    QVariantList rows(const QJsonObject &transfers,
+        const QJsonArray &incoming,
+        qint64 walletHeight,
+        const QJsonObject &receipts,
+        std::optional<QChar> decimal = std::nullopt);
     // The rows of the last inputs in the current interface language (kinds
     // and decimal separator); empty while nothing was built since clear().
-    QVariantList relabelled();
+    QVariantList relabelled(std::optional<QChar> decimal = std::nullopt);
     // Forgets the rows and their inputs; a build running meanwhile does not
     // bring them back.
     void clear();

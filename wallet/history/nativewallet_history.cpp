@@ -112,7 +112,8 @@ void NativeWallet::buildHistory(std::function<QVariantList(zarn_history::History
 
 void NativeWallet::rebuildHistory()
 {
-    buildHistory([](zarn_history::HistoryCache &cache) { return cache.relabelled(); });
+    const QChar decimal = zarn_amount::shownDecimal();
+    buildHistory([decimal](zarn_history::HistoryCache &cache) { return cache.relabelled(decimal); });
 }
 
 void NativeWallet::publishHistory(QVariantList rows, zarn_history::SearchIndex index)

@@ -223,18 +223,20 @@ void NativeWallet::manaBalances(const QJsonObject &transfers)
             const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
             const qint64 height = walletHeight;
             const QJsonObject stored = receipts;
+            const QChar decimal = zarn_amount::shownDecimal();
             buildHistory(
-                [transfers, outputs, height, stored](zarn_history::HistoryCache &cache) {
-                    return cache.rows(transfers, outputs, height, stored);
+                [transfers, outputs, height, stored, decimal](zarn_history::HistoryCache &cache) {
+                    return cache.rows(transfers, outputs, height, stored, decimal);
                 },
                 [this, outputs]() { afterHistory(outputs); });
         },
         [this, transfers]() {
             const qint64 height = walletHeight;
             const QJsonObject stored = receipts;
+            const QChar decimal = zarn_amount::shownDecimal();
             buildHistory(
-                [transfers, height, stored](zarn_history::HistoryCache &cache) {
-                    return cache.rows(transfers, QJsonArray(), height, stored);
+                [transfers, height, stored, decimal](zarn_history::HistoryCache &cache) {
+                    return cache.rows(transfers, QJsonArray(), height, stored, decimal);
                 },
                 [this]() {
                     manaAvailable.clear();
