@@ -112,12 +112,18 @@ ColumnLayout {
         onClicked: root.detailsToggled()
     }
 
-    HistoryDetails {
+    // Made only while open: the closed rows' details would re-evaluate on
+    // every new history (every sync pass) without being seen.
+    Loader {
         Layout.fillWidth: true
-        visible: root.expanded
-        row: root.row
-        expanded: root.expanded
-        senderText: root.senderText()
-        onQrRequested: address => root.qrRequested(address)
+        active: root.expanded
+        visible: active
+
+        sourceComponent: HistoryDetails {
+            row: root.row
+            expanded: root.expanded
+            senderText: root.senderText()
+            onQrRequested: address => root.qrRequested(address)
+        }
     }
 }
