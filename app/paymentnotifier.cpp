@@ -41,6 +41,11 @@ Outcome notice(const Memory &memory, const QVariantList &rows, qint64 now, bool 
             continue;
         const QString id = row.value(QStringLiteral("id")).toString();
         const qint64 timestamp = row.value(QStringLiteral("timestamp")).toLongLong();
+        // Newest first: from a payment older than the watermark on, no row
+        // can be announced, recorded or move the watermark. A history of
+        // ten thousand transfers is not walked after every sync pass.
+        if (timestamp < watermark)
+            break;
         newest = std::max(newest, timestamp);
         const bool fresh = !recorded.contains(id);
         if (!baseline && timestamp >= threshold && fresh && alerts) {

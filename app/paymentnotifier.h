@@ -52,7 +52,8 @@ struct Outcome
 bool eligible(const QVariantMap &row);
 
 // One run over the wallet's history rows (the wallet core's list, in its
-// order). `now` is in whole seconds since the epoch.
+// order: newest first, so the run ends at the first payment older than the
+// watermark). `now` is in whole seconds since the epoch.
 Outcome notice(const Memory &memory, const QVariantList &rows, qint64 now, bool alerts);
 
 } // namespace zarn_notice
