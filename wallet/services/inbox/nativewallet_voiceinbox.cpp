@@ -107,10 +107,13 @@ void NativeWallet::updateVoiceIds(const QSet<QString> &listed)
     const QSet<QString> received = journal(zarn_inbox::inboxFolder);
     const QSet<QString> sent = journal(zarn_inbox::sentFolder);
     QSet<QString> ids;
-    for (const QVariant &rowValue : std::as_const(history)) {
+    // Without an attachment anywhere no row needs a look.
+    const bool any = !listed.isEmpty() || !received.isEmpty() || !sent.isEmpty();
+    const QVariantList rows = any ? history : QVariantList();
+    for (const QVariant &rowValue : rows) {
         const QVariantMap row = rowValue.toMap();
         const QString id = row.value(QStringLiteral("id")).toString();
-        if (!zarn_inbox::hex64(id))
+        if (!zarn_inbox::hex64(id) || !(listed.contains(id) || received.contains(id) || sent.contains(id)))
             continue;
         if (row.value(QStringLiteral("incoming")).toBool()) {
             if (listed.contains(id) || received.contains(id))
@@ -309,7 +312,8 @@ void NativeWallet::maybeAutoVoice()
         || !applicationActive())
         return;
     const qint64 baseline = voiceBaseline();
-    if (baseline <= 0)
+    // Only a payment with a verified attachment plays.
+    if (baseline <= 0 || voiceIdSet.isEmpty())
         return;
     // The history is newest first: from the end, the oldest payment comes first.
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
