@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn_history {
@@ -624,8 +625,17 @@ QVariantList HistoryCache::rows(const QJsonObject &transfers,
     {
         QMutexLocker lock(&d->mutex);
         if (d->built && walletHeight == d->walletHeight && labels == d->labels && transfers == d->transfers
-            && incoming == d->incoming && receipts == d->receipts)
-            return d->rows;
+            && incoming == d->incoming && receipts == d->receipts) {
+            // The cache keeps the replies just read and drops the equal
+            // older ones here: a parsed reply of a long history is megabytes
+            // of small allocations, which the caller's thread (the window's)
+            // would otherwise free when it lets go of the new one.
+            const QJsonObject olderTransfers = std::exchange(d->transfers, transfers);
+            const QJsonArray olderIncoming = std::exchange(d->incoming, incoming);
+            const QVariantList kept = d->rows;
+            lock.unlock();
+            return kept;
+        }
         epoch = d->epoch;
     }
     QVariantList built = buildRows(transfers, incoming, walletHeight, receipts, labels);
