@@ -3,7 +3,7 @@
 #include "common/statustext.h"
 #include "facade/nodebridge.h"
 #include "history/history.h"
-#include "historysearch.h"
+#include "history/historysearch.h"
 
 #include <QAuthenticator>
 #include <QDateTime>

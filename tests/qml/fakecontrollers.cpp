@@ -1,5 +1,5 @@
 #include "fakecontrollers.h"
-#include "historysearch.h"
+#include "history/historysearch.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

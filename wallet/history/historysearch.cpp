@@ -1,4 +1,4 @@
-#include "historysearch.h"
+#include "history/historysearch.h"
 
 #include <QVariantMap>
 

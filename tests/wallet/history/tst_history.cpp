@@ -1,5 +1,5 @@
 #include "history/history.h"
-#include "historysearch.h"
+#include "history/historysearch.h"
 
 #include <QDir>
 #include <QFile>
