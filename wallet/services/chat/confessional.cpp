@@ -9,24 +9,33 @@
 #include <QNetworkReply>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace zarn_chat {
 
-bool acceptableId(qint64 id, qint64 lastId)
-{
-    if (id <= lastId || id > largestMessageId)
-        return false;
-    return lastId <= 0 || id - lastId <= largestIdLeap;
-}
-
-void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received)
+void appendMessages(QVariantList &messages, PollMark &mark, const QJsonArray &received)
 {
     for (const QJsonValue &value : received) {
         const QJsonObject message = value.toObject();
         const qint64 id = message.value(QLatin1String("id")).toInteger(0);
-        if (!acceptableId(id, lastId))
+        if (id <= mark.after || id > largestMessageId || mark.unvouched.contains(id))
             continue;
-        lastId = id;
         messages.append(message.toVariantMap());
+        // The new id vouches for those below it and may itself be vouched
+        // for by one above it; the mark moves to the highest vouched id,
+        // never to an id only that id's own message stands for.
+        qint64 vouched = mark.after;
+        for (const qint64 other : std::as_const(mark.unvouched)) {
+            if (other < id && id - other < largestIdLeap)
+                vouched = std::max(vouched, other);
+            else if (other > id && other - id < largestIdLeap)
+                vouched = std::max(vouched, id);
+        }
+        mark.unvouched.append(id);
+        mark.after = vouched;
+        mark.unvouched.removeIf([&mark](qint64 other) { return other <= mark.after; });
+        if (mark.unvouched.size() > keptMessages)
+            mark.unvouched.remove(0, mark.unvouched.size() - keptMessages);
     }
     if (messages.size() > keptMessages)
         messages.erase(messages.begin(), messages.begin() + (messages.size() - keptMessages));
@@ -181,7 +190,7 @@ void Confessional::resetRoom()
     pollInFlight = false;
     room.clear();
     messages.clear();
-    lastMessageId = 0;
+    mark = {};
     online = 0;
 }
 
@@ -261,12 +270,12 @@ void Confessional::poll()
     if (!pageVisible || room.isEmpty() || pollInFlight)
         return;
     pollInFlight = true;
-    post({{QStringLiteral("action"), QStringLiteral("poll")}, {QStringLiteral("after"), lastMessageId}},
+    post({{QStringLiteral("action"), QStringLiteral("poll")}, {QStringLiteral("after"), mark.after}},
          [this](const QJsonObject &reply) {
              pollInFlight = false;
              if (succeeded(reply)) {
                  online = reply.value(QLatin1String("online")).toInt(0);
-                 zarn_chat::appendMessages(messages, lastMessageId, reply.value(QLatin1String("messages")).toArray());
+                 zarn_chat::appendMessages(messages, mark, reply.value(QLatin1String("messages")).toArray());
              } else {
                  const QString code = errorCode(reply);
                  if (code == QLatin1String("session_expired") || code == QLatin1String("not_in_room")) {

@@ -22,18 +22,30 @@ inline constexpr int replyTimeoutMs = 8000;
 // Message ids a service can mean: JSON numbers are exact integers only up
 // to 2^53 - 1, and a service numbers its messages upwards from 1.
 inline constexpr qint64 largestMessageId = (qint64(1) << 53) - 1;
-// How far one id may lie ahead of the last one kept. The service numbers the
-// messages of all rooms with one counter; a leap beyond this is no counter
-// of the service, and adopting it would make every later message look old.
+// How far apart two ids may lie for the later one to vouch for the earlier
+// one. The service numbers the messages of all rooms with one counter, so a
+// room's ids have gaps; a gap this wide is no step of that counter.
 inline constexpr qint64 largestIdLeap = 1000000;
 
-// Whether a received message id may follow `lastId` (0: none kept yet).
-bool acceptableId(qint64 id, qint64 lastId);
+// Where a room's poll stands. A message is never taken as the room's
+// position on its own word: a service that sends one id far ahead of its
+// counter (the first message of a room included) would have every later
+// message look old. An id becomes the position once a later message with a
+// higher id, less than largestIdLeap above it, vouches for it; until then
+// it is only remembered, so that the service sending it again shows it once.
+struct PollMark
+{
+    // What the next poll asks for messages after (0: from the start).
+    qint64 after = 0;
+    // Ids shown above `after` that nothing vouched for yet, oldest first, at
+    // most keptMessages of them.
+    QList<qint64> unvouched;
+};
 
-// Appends the messages of a poll reply whose id is acceptable and above
-// `lastId` (raising it as it goes) and drops the oldest beyond the kept
-// count.
-void appendMessages(QVariantList &messages, qint64 &lastId, const QJsonArray &received);
+// Appends the messages of a poll reply that are new (an id in range, above
+// `mark.after` and not shown before) in the order received, moves the mark,
+// and drops the oldest messages beyond the kept count.
+void appendMessages(QVariantList &messages, PollMark &mark, const QJsonArray &received);
 
 // The time of a message sent at `seconds` (Unix) as `locale` writes it: the
 // time of day for a message of the day of `now`, else the date as well; an
@@ -106,7 +118,7 @@ private:
     QString room;
     QString nickname;
     StatusText error;
-    qint64 lastMessageId = 0;
+    zarn_chat::PollMark mark;
     qint64 generation = 0;
     bool busy = false;
     bool pageVisible = false;

@@ -97,31 +97,45 @@ private Q_SLOTS:
 
     void appendMessages_data()
     {
-        QTest::addColumn<QList<qint64>>("kept");
+        QTest::addColumn<QList<qint64>>("kept"); // vouched for before the reply
         QTest::addColumn<QList<qint64>>("received");
         QTest::addColumn<QList<qint64>>("expected");
-        QTest::newRow("out of order") << QList<qint64>() << QList<qint64>{5, 7, 6} << QList<qint64>{5, 7};
-        QTest::newRow("repeated id") << QList<qint64>{5} << QList<qint64>{5, 6, 6} << QList<qint64>{5, 6};
-        QTest::newRow("older than kept") << QList<qint64>{9} << QList<qint64>{3, 10} << QList<qint64>{9, 10};
-        QTest::newRow("missing id") << QList<qint64>() << QList<qint64>{0, 1} << QList<qint64>{1};
+        QTest::addColumn<qint64>("after"); // what the next poll asks for
+        // The newest id waits for a later one to vouch for it, so an id
+        // below it still shows: the newest may be the odd one.
+        QTest::newRow("out of order") << QList<qint64>() << QList<qint64>{5, 7, 6} << QList<qint64>{5, 7, 6} << qint64(6);
+        QTest::newRow("repeated id") << QList<qint64>{5} << QList<qint64>{5, 6, 6} << QList<qint64>{5, 6} << qint64(5);
+        QTest::newRow("older than kept") << QList<qint64>{9} << QList<qint64>{3, 10} << QList<qint64>{9, 10} << qint64(9);
+        QTest::newRow("missing id") << QList<qint64>() << QList<qint64>{0, 1} << QList<qint64>{1} << qint64(0);
         const qint64 far = qint64(1) << 62;
-        QTest::newRow("id 2^62 refused") << QList<qint64>{5} << QList<qint64>{far, 6} << QList<qint64>{5, 6};
-        QTest::newRow("id 2^62 first refused") << QList<qint64>() << QList<qint64>{far, 2} << QList<qint64>{2};
-        QTest::newRow("largest exact JSON id")
-            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId} << QList<qint64>{zarn_chat::largestMessageId};
+        QTest::newRow("id 2^62 refused") << QList<qint64>{5} << QList<qint64>{far, 6} << QList<qint64>{5, 6} << qint64(5);
+        QTest::newRow("id 2^62 first refused") << QList<qint64>() << QList<qint64>{far, 2} << QList<qint64>{2} << qint64(0);
+        QTest::newRow("largest exact JSON id") << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId}
+                                               << QList<qint64>{zarn_chat::largestMessageId} << qint64(0);
         QTest::newRow("beyond exact JSON ids")
-            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId + 1} << QList<qint64>();
-        QTest::newRow("leap at the bound")
-            << QList<qint64>{5} << QList<qint64>{5 + zarn_chat::largestIdLeap} << QList<qint64>{5, 5 + zarn_chat::largestIdLeap};
-        QTest::newRow("leap past the bound")
-            << QList<qint64>{5} << QList<qint64>{6 + zarn_chat::largestIdLeap, 7} << QList<qint64>{5, 7};
-        QTest::newRow("negative id") << QList<qint64>() << QList<qint64>{-4, 3} << QList<qint64>{3};
+            << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId + 1} << QList<qint64>() << qint64(0);
+        QTest::newRow("leap at the bound") << QList<qint64>{5} << QList<qint64>{5 + zarn_chat::largestIdLeap}
+                                           << QList<qint64>{5, 5 + zarn_chat::largestIdLeap} << qint64(5);
+        QTest::newRow("leap past the bound") << QList<qint64>{5} << QList<qint64>{6 + zarn_chat::largestIdLeap, 7}
+                                             << QList<qint64>{5, 6 + zarn_chat::largestIdLeap, 7} << qint64(7);
+        QTest::newRow("negative id") << QList<qint64>() << QList<qint64>{-4, 3} << QList<qint64>{3} << qint64(0);
+        QTest::newRow("steps vouch for each other")
+            << QList<qint64>{5} << QList<qint64>{9, 400, 900000} << QList<qint64>{5, 9, 400, 900000} << qint64(400);
+        // One message far ahead, the first of the room or a later one, and
+        // the room's messages after it.
+        const qint64 ahead = 1000000000000000;
+        QTest::newRow("first id 10^15") << QList<qint64>() << QList<qint64>{ahead, 7, 8}
+                                        << QList<qint64>{ahead, 7, 8} << qint64(7);
+        QTest::newRow("first id 2^53-1") << QList<qint64>() << QList<qint64>{zarn_chat::largestMessageId, 7, 8}
+                                         << QList<qint64>{zarn_chat::largestMessageId, 7, 8} << qint64(7);
+        QTest::newRow("jump of exactly 1,000,000") << QList<qint64>{5} << QList<qint64>{5 + zarn_chat::largestIdLeap, 6, 7}
+                                                   << QList<qint64>{5, 5 + zarn_chat::largestIdLeap, 6, 7} << qint64(7);
         QList<qint64> many, newest;
         for (qint64 id = 1; id <= 170; ++id)
             many.append(id);
         for (qint64 id = 11; id <= 170; ++id)
             newest.append(id);
-        QTest::newRow("170 cut to 160") << QList<qint64>() << many << newest;
+        QTest::newRow("170 cut to 160") << QList<qint64>() << many << newest << qint64(169);
     }
 
     void appendMessages()
@@ -129,18 +143,23 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, kept);
         QFETCH(QList<qint64>, received);
         QFETCH(QList<qint64>, expected);
+        QFETCH(qint64, after);
         QVariantList messages;
-        qint64 last = 0;
+        zarn_chat::PollMark mark;
         for (qint64 id : kept) {
             messages.append(message(id).toVariantMap());
-            last = id;
+            mark.after = id;
         }
         QJsonArray incoming;
         for (qint64 id : received)
             incoming.append(id ? message(id) : QJsonObject{{u"body"_s, u"no id"_s}});
-        zarn_chat::appendMessages(messages, last, incoming);
+        zarn_chat::appendMessages(messages, mark, incoming);
         QCOMPARE(idsOf(messages), expected);
-        QCOMPARE(last, expected.isEmpty() ? 0 : expected.constLast());
+        QCOMPARE(mark.after, after);
+        // Sent again, as a service does for everything above the mark,
+        // nothing shows twice.
+        zarn_chat::appendMessages(messages, mark, incoming);
+        QCOMPARE(idsOf(messages), expected);
     }
 
     void messageTime_data()
@@ -210,10 +229,68 @@ private Q_SLOTS:
         chat->poll();
         QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 2; }, 5000));
         QVERIFY(settle());
-        QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"after"_s).toInteger(), 170);
+        // 170 waits for a later id to vouch for it.
+        QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"after"_s).toInteger(), 169);
         QCOMPARE(requestsOf(u"poll"_s).constLast().value(u"token"_s).toString(), u"t-1"_s);
         QCOMPARE(idsOf(chat->property("messages").toList()).constLast(), 171);
         QCOMPARE(chat->property("online").toInt(), 0); // a reply without "online" counts 0
+    }
+
+    void oneOddMessage_data()
+    {
+        QTest::addColumn<QList<qint64>>("before"); // the room's messages when it is joined
+        QTest::addColumn<qint64>("odd"); // then one message far ahead
+        QTest::addColumn<QList<qint64>>("later"); // and the room's next messages
+        QTest::newRow("first id 10^15") << QList<qint64>() << qint64(1000000000000000) << QList<qint64>{7, 8};
+        QTest::newRow("first id 2^53-1") << QList<qint64>() << zarn_chat::largestMessageId << QList<qint64>{7, 8};
+        QTest::newRow("jump of exactly 1,000,000")
+            << QList<qint64>{4, 5} << qint64(5 + zarn_chat::largestIdLeap) << QList<qint64>{6, 7};
+        QTest::newRow("jump just under 1,000,000")
+            << QList<qint64>{4, 5} << qint64(4 + zarn_chat::largestIdLeap) << QList<qint64>{6, 7};
+    }
+
+    // A service that answers every poll with the room's messages above
+    // "after", in the order they came: one message far ahead of the others,
+    // the room's first or a later one, never keeps the room's next messages
+    // out, and nothing shows twice.
+    void oneOddMessage()
+    {
+        QFETCH(QList<qint64>, before);
+        QFETCH(qint64, odd);
+        QFETCH(QList<qint64>, later);
+        QList<qint64> room = before;
+        server.responder = [this, &room](const QByteArray &, const QByteArray &body) {
+            const QJsonObject request = QJsonDocument::fromJson(body).object();
+            requests.append(request);
+            const QString action = request.value(u"action"_s).toString();
+            if (action != u"poll"_s)
+                return answers.value(action, Answer(200, R"({"ok":true})"));
+            QJsonArray above;
+            for (const qint64 id : std::as_const(room))
+                if (id > request.value(u"after"_s).toInteger())
+                    above.append(message(id));
+            return Answer(200, bytes({{u"ok"_s, true}, {u"online"_s, 2}, {u"messages"_s, above}}));
+        };
+        const auto chat = joined();
+        QVERIFY(chat->joined());
+        const auto polled = [this, &chat](const QList<qint64> &expected) {
+            const qsizetype polls = requestsOf(u"poll"_s).size();
+            chat->poll();
+            return QTest::qWaitFor([&] { return requestsOf(u"poll"_s).size() > polls; }, 5000)
+                && QTest::qWaitFor([&] { return idsOf(chat->property("messages").toList()) == expected; }, 5000);
+        };
+        QList<qint64> shown = before;
+        QVERIFY(polled(shown));
+        room.append(odd);
+        shown.append(odd);
+        QVERIFY(polled(shown));
+        for (const qint64 id : std::as_const(later)) {
+            room.append(id);
+            shown.append(id);
+            QVERIFY2(polled(shown), qPrintable(u"message %1 after %2"_s.arg(id).arg(odd)));
+        }
+        QVERIFY(polled(shown));
+        QVERIFY(requestsOf(u"poll"_s).constLast().value(u"after"_s).toInteger() < odd);
     }
 
     // Refusals come as 4xx with JSON and read like a 200 reply; server
