@@ -9,7 +9,9 @@ The file is read again whenever it changes, so a test can alter it while the pro
      "gateway": {"paths": {...}, "methods": {...}, "headers": {"X-ZARN-Genesis": "other" or null}}}
 
 RULE members (all optional): "times" (apply to this many matching requests after the file was loaded, then
-stop; default: every request), "delay_ms", "drop" (close the connection without a reply), "http_status"
+stop; default: every request), "delay_ms", "drop" (close the connection without a reply), "drop_first" (wallet
+methods only: close the connection as soon as the request is read, then wait and do the real work unanswered),
+"http_status"
 (answer with that status), "reply" ("non_json", "result_not_object", "result_and_error", "empty", "cut_short"),
 "error" ({"code", "message"}: a JSON-RPC error), "drip_bytes_per_second" (the reply's body leaves at that many
 bytes a second: a service that trickles), "replace" (answer this object as the result, or as a path's

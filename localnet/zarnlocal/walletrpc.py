@@ -795,6 +795,11 @@ def make_handler(rpc, user, password, scenario):
                 params = {}
             reqlog.log(PROGRAM, method=method, params=params)
             rule = scenario.rule("wallet", "methods", method) if isinstance(method, str) else None
+            # The caller loses the connection at once, while the request goes on unanswered: a program that is
+            # still relaying when its caller has already given up.
+            unanswered = isinstance(rule, dict) and rule.get("drop_first") is True
+            if unanswered:
+                self.drop()
 
             def compute():
                 if not isinstance(method, str):
@@ -809,7 +814,8 @@ def make_handler(rpc, user, password, scenario):
                 traceback.print_exc()
                 result = (200, dumps({"id": request.get("id"), "jsonrpc": "2.0",
                                       "error": {"code": E_UNKNOWN, "message": f"internal error: {error}"}}))
-            self.send_outcome(result)
+            if not unanswered:
+                self.send_outcome(result)
 
     return WalletHandler
 

@@ -266,6 +266,24 @@ class TestSession(support.LocalnetCase):
         self.scenario({"wallet": {"extra_transfers": "many"}})
         self.assertEqual(client.call("get_transfers", everything).get("in", []), before)
 
+    def test_a_request_dropped_first_is_still_carried_out(self):
+        wallet = self.start_wallet(self.daemon["rpc_port"])
+        client = wallet["client"]
+        client.call("get_version")  # the Digest challenge is known: the next request is read and authorised
+        self.scenario({"wallet": {"methods": {"create_wallet": {"drop_first": True, "delay_ms": 300, "times": 1}}}})
+        with self.assertRaises((OSError, http.client.HTTPException)):
+            client.call("create_wallet", {"filename": "zarn", "password": PASSWORD, "language": "English"})
+        # Nobody hears of it, but the wallet is made once the delay is over.
+        address = support.wait_for(lambda: self._address(client), timeout=30)
+        self.assertEqual(len(address), 95)
+
+    @staticmethod
+    def _address(client):
+        try:
+            return client.call("get_address", {"account_index": 0})["address"]
+        except RpcFailure:
+            return None
+
     def test_change_password_and_attributes_survive_a_kill_after_store(self):
         wallet = self.start_wallet(self.daemon["rpc_port"])
         client = wallet["client"]
