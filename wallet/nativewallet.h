@@ -95,6 +95,7 @@ public:
     using ResultHandler = std::function<void(const QJsonObject &)>;
     using FailureHandler = std::function<void()>;
     using ErrorHandler = std::function<void(int)>;
+    using UnansweredHandler = std::function<void()>;
 
     explicit NativeWallet(const QString &directory, QObject *parent = nullptr);
     ~NativeWallet() override;
@@ -187,8 +188,15 @@ public:
 
     // For the other components of the wallet core, the wallet books and the
     // desktop services; not reachable from QML.
-    void call(const QString &method, const QJsonObject &params, ResultHandler onResult,
-              FailureHandler onFailure = {}, ErrorHandler onError = {});
+    // onUnanswered, when given, runs instead of onError and onFailure when
+    // the child sent no refusal of its own (zarn_rpc::Reply::refused): it
+    // may not have been reached, or may still be carrying the request out.
+    void call(const QString &method,
+        const QJsonObject &params,
+        ResultHandler onResult,
+        FailureHandler onFailure = {},
+        ErrorHandler onError = {},
+        UnansweredHandler onUnanswered = {});
     void start(std::function<void()> then);
     // The chain height (a block count) through the daemon facade, or -1 when
     // no route answers; `then` never runs after a lock. While an offered own

@@ -6,6 +6,7 @@
 #include "payments/relayjournal.h"
 #include "recoverywords.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <sodium.h>
@@ -107,6 +108,14 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
                     fail(existed ? trStatus("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
                                  : trStatus("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
                                       "pořadí."));
+                },
+                {},
+                // No refusal came back: nothing says the password or the
+                // words were wrong.
+                [this]() {
+                    fail(trStatus("Místní jádro peněženky (%1) neodpovědělo, a tak peněženka zůstává zamčená. Zkus "
+                                  "to znovu.")
+                             .arg(QFileInfo(engine()).fileName()));
                 });
         };
         if (!creating) {

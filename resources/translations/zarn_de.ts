@@ -2355,6 +2355,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
         <translation>Das ZARN-Netz ist gerade nicht erreichbar, daher kann keine neue Wallet sicher angelegt werden. Versuche es erneut, sobald die Verbindung besteht.</translation>
     </message>
+    <message>
+        <source>Místní jádro peněženky (%1) neodpovědělo, a tak peněženka zůstává zamčená. Zkus to znovu.</source>
+        <translation>Der lokale Wallet-Kern (%1) hat nicht geantwortet, daher bleibt die Wallet gesperrt. Versuche es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

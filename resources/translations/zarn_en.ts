@@ -2355,6 +2355,10 @@ Available allowance · %6 ZARN</translation>
         <source>Síť ZARN teď není dostupná, a tak novou peněženku nelze bezpečně založit. Zkus to znovu, až bude spojení.</source>
         <translation>The ZARN network is unreachable right now, so a new wallet cannot be created safely. Try again once the connection is back.</translation>
     </message>
+    <message>
+        <source>Místní jádro peněženky (%1) neodpovědělo, a tak peněženka zůstává zamčená. Zkus to znovu.</source>
+        <translation>The local wallet engine (%1) did not answer, so the wallet stays locked. Try again.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void refusedBeforeAnyChild();
     void openWithWrongThenRightPassword();
     void openWithOneCharacterPassword();
+    void openNotAnswered_data();
+    void openNotAnswered();
     void restoreWithIrregularSpacing();
     void restoreWithBlankWords();
     void restoreWithWrongWords();
@@ -242,6 +244,37 @@ void TstNativeWalletSession::openWithWrongThenRightPassword()
     QCOMPARE(wallet.property("address").toString(), templateAddress);
     QCOMPARE(zarn_test::childProcesses(book), children);
     QCOMPARE(zarn_test::requests(log, u"open_wallet"_s).size(), 2);
+}
+
+void TstNativeWalletSession::openNotAnswered_data()
+{
+    QTest::addColumn<QJsonObject>("rule"); // for the first open_wallet
+    QTest::addColumn<QString>("text");
+
+    const QString checkPassword = u"Peněženku se nepodařilo odemknout. Zkontroluj heslo."_s;
+    const QString noAnswer
+        = u"Místní jádro peněženky (zarn-wallet-rpc) neodpovědělo, a tak peněženka zůstává zamčená. Zkus to znovu."_s;
+    const QJsonObject refusal { { u"code"_s, -1 }, { u"message"_s, u"injected"_s } };
+    QTest::newRow("refused") << QJsonObject { { u"error"_s, refusal }, { u"times"_s, 1 } } << checkPassword;
+    QTest::newRow("connection dropped") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << noAnswer;
+    QTest::newRow("HTTP 503") << QJsonObject { { u"http_status"_s, 503 }, { u"times"_s, 1 } } << noAnswer;
+    QTest::newRow("not JSON") << QJsonObject { { u"reply"_s, u"non_json"_s }, { u"times"_s, 1 } } << noAnswer;
+}
+
+// Only the child's own refusal of open_wallet speaks of the password; a
+// child that sent no answer is named, and the next try opens the wallet.
+void TstNativeWalletSession::openNotAnswered()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(QString, text);
+
+    QVERIFY(zarn_test::copyBook(templateBook, book));
+    QVERIFY(zarn_test::writeScenario(scenario, zarn_test::walletRule(u"open_wallet"_s, rule)));
+    zarn_test::OfflineWallet wallet(book);
+    QVERIFY(!unlock(wallet, password));
+    QCOMPARE(status(wallet), text);
+    QVERIFY(unlock(wallet, password));
+    QCOMPARE(status(wallet), unlocked);
 }
 
 void TstNativeWalletSession::openWithOneCharacterPassword()

@@ -180,7 +180,8 @@ void NativeWallet::call(const QString &method,
     const QJsonObject &params,
     ResultHandler onResult,
     FailureHandler onFailure,
-    ErrorHandler onError)
+    ErrorHandler onError,
+    UnansweredHandler onUnanswered)
 {
     const QJsonObject envelope {
         { QStringLiteral("id"), QStringLiteral("book") },
@@ -207,12 +208,13 @@ void NativeWallet::call(const QString &method,
             method,
             onResult = std::move(onResult),
             onFailure = std::move(onFailure),
-            onError = std::move(onError)]() {
+            onError = std::move(onError),
+            onUnanswered = std::move(onUnanswered)]() {
             reply->deleteLater();
             if (token != sessionToken)
                 return;
             const auto deliver = [this, token, method, status = reply->status(), error = reply->error(), onResult,
-                                     onFailure, onError](const zarn_rpc::Reply &judged) {
+                                     onFailure, onError, onUnanswered](const zarn_rpc::Reply &judged) {
                 if (token != sessionToken)
                     return;
                 if (judged.accepted) {
@@ -222,7 +224,9 @@ void NativeWallet::call(const QString &method,
                 }
                 qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << status << error << "code"
                                   << judged.code;
-                if (onError)
+                if (onUnanswered && !judged.refused)
+                    onUnanswered();
+                else if (onError)
                     onError(judged.code);
                 else if (onFailure)
                     onFailure();

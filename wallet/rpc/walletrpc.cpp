@@ -38,7 +38,9 @@ Reply judgeReply(bool transportOk, const QByteArray &body)
         reply.result = result.toObject();
         return reply;
     }
-    reply.code = object.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toInt();
+    const QJsonValue error = object.value(QLatin1String("error"));
+    reply.code = error.toObject().value(QLatin1String("code")).toInt();
+    reply.refused = error.isObject();
     return reply;
 }
 

@@ -34,6 +34,11 @@ struct Reply
     bool accepted = false;
     QJsonObject result; // the "result" object when accepted
     int code = 0; // the "error" object's code when not accepted; 0 when there is none
+    // The child answered with an "error" object of its own: it got the
+    // request and says it failed. Without one (a lost connection, a time-out,
+    // an HTTP error, a body that is no answer) whether the child carried the
+    // request out is not known.
+    bool refused = false;
 };
 
 // A reply counts only when the transport reported no error, "result" is an

@@ -55,22 +55,25 @@ void TstWalletRpc::reply_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("refused"); // the child's own "error" object came back
 
-    QTest::newRow("result object") << true << R"({"id":"book","jsonrpc":"2.0","result":{"a":1}})"_ba << true << 0;
-    QTest::newRow("empty result object") << true << R"({"result":{}})"_ba << true << 0;
-    QTest::newRow("error") << true << R"({"error":{"code":-13,"message":"no"}})"_ba << false << -13;
-    QTest::newRow("result and error") << true << R"({"result":{},"error":{"code":-2}})"_ba << false << -2;
-    QTest::newRow("result and null error") << true << R"({"result":{},"error":null})"_ba << false << 0;
-    QTest::newRow("result is a string") << true << R"({"result":"ok"})"_ba << false << 0;
-    QTest::newRow("result is a number") << true << R"({"result":7})"_ba << false << 0;
-    QTest::newRow("result is an array") << true << R"({"result":[]})"_ba << false << 0;
-    QTest::newRow("no result") << true << R"({"id":"book"})"_ba << false << 0;
-    QTest::newRow("not JSON") << true << "<html>"_ba << false << 0;
-    QTest::newRow("empty body") << true << QByteArray() << false << 0;
-    QTest::newRow("top level array") << true << R"([{"result":{}}])"_ba << false << 0;
-    QTest::newRow("error code not a number") << true << R"({"error":{"code":"x"}})"_ba << false << 0;
-    QTest::newRow("transport failed, result") << false << R"({"result":{}})"_ba << false << 0;
-    QTest::newRow("transport failed, error") << false << R"({"error":{"code":-32601}})"_ba << false << -32601;
+    QTest::newRow("result object") << true << R"({"id":"book","jsonrpc":"2.0","result":{"a":1}})"_ba << true << 0
+                                   << false;
+    QTest::newRow("empty result object") << true << R"({"result":{}})"_ba << true << 0 << false;
+    QTest::newRow("error") << true << R"({"error":{"code":-13,"message":"no"}})"_ba << false << -13 << true;
+    QTest::newRow("result and error") << true << R"({"result":{},"error":{"code":-2}})"_ba << false << -2 << true;
+    QTest::newRow("result and null error") << true << R"({"result":{},"error":null})"_ba << false << 0 << false;
+    QTest::newRow("result is a string") << true << R"({"result":"ok"})"_ba << false << 0 << false;
+    QTest::newRow("result is a number") << true << R"({"result":7})"_ba << false << 0 << false;
+    QTest::newRow("result is an array") << true << R"({"result":[]})"_ba << false << 0 << false;
+    QTest::newRow("no result") << true << R"({"id":"book"})"_ba << false << 0 << false;
+    QTest::newRow("not JSON") << true << "<html>"_ba << false << 0 << false;
+    QTest::newRow("empty body") << true << QByteArray() << false << 0 << false;
+    QTest::newRow("top level array") << true << R"([{"result":{}}])"_ba << false << 0 << false;
+    QTest::newRow("error code not a number") << true << R"({"error":{"code":"x"}})"_ba << false << 0 << true;
+    QTest::newRow("transport failed, result") << false << R"({"result":{}})"_ba << false << 0 << false;
+    QTest::newRow("error is not an object") << true << R"({"error":"busy"})"_ba << false << 0 << false;
+    QTest::newRow("transport failed, error") << false << R"({"error":{"code":-32601}})"_ba << false << -32601 << true;
 }
 
 void TstWalletRpc::reply()
@@ -79,10 +82,12 @@ void TstWalletRpc::reply()
     QFETCH(QByteArray, body);
     QFETCH(bool, accepted);
     QFETCH(int, code);
+    QFETCH(bool, refused);
 
     const zarn_rpc::Reply reply = zarn_rpc::judgeReply(transportOk, body);
     QCOMPARE(reply.accepted, accepted);
     QCOMPARE(reply.code, code);
+    QCOMPARE(reply.refused, refused);
     if (accepted)
         QCOMPARE(reply.result, QJsonDocument::fromJson(body).object().value(u"result"_s).toObject());
 }
