@@ -400,7 +400,10 @@ private:
     void accepted();
     void finishAccepted();
     // Verification of a committed payment (nativewallet_verify.cpp).
-    void recoverRelay(int code, bool allowRelay);
+    // relayUnanswered: the relay that led here got no answer from the child,
+    // which may still be relaying, so a node that lacks the transaction does
+    // not settle it yet.
+    void recoverRelay(int code, bool allowRelay, bool relayUnanswered = false);
     void verifyListedTransfer(const QString &id, int state);
     qint64 now() const;
     // Staking (nativewallet_staking.cpp): whether the wallet is in step past

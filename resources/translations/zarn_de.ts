@@ -2359,6 +2359,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Místní jádro peněženky (%1) neodpovědělo, a tak peněženka zůstává zamčená. Zkus to znovu.</source>
         <translation>Der lokale Wallet-Kern (%1) hat nicht geantwortet, daher bleibt die Wallet gesperrt. Versuche es erneut.</translation>
     </message>
+    <message>
+        <source>Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu.</source>
+        <translation>Die Verbindung zum Wallet-Kern brach während der Übermittlung ab, und der Kern übermittelt die Zahlung womöglich noch. Die Wallet prüft sie weiter, bis die Antwort des Knotens den Stand klärt.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

@@ -2359,6 +2359,10 @@ Available allowance · %6 ZARN</translation>
         <source>Místní jádro peněženky (%1) neodpovědělo, a tak peněženka zůstává zamčená. Zkus to znovu.</source>
         <translation>The local wallet engine (%1) did not answer, so the wallet stays locked. Try again.</translation>
     </message>
+    <message>
+        <source>Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu.</source>
+        <translation>The connection to the wallet engine broke during the relay, and the engine may still be relaying the payment. The wallet keeps checking it until the node's answer settles it.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

@@ -68,6 +68,13 @@ void NativeWallet::relayPendingPayment()
             ++relayFailures;
             relayRetryTime = now() + zarn_journal::retryDelay(relayFailures);
             recoverRelay(code, false);
+        },
+        // The same steps as a refusal with no code; only what the status
+        // says differs, since the child may still be relaying.
+        [this]() {
+            ++relayFailures;
+            relayRetryTime = now() + zarn_journal::retryDelay(relayFailures);
+            recoverRelay(0, false, true);
         });
 }
 

@@ -62,12 +62,12 @@ bool NativeWallet::hasOutgoingTransfer(const QString &id, const QJsonObject &rep
         transfers.cbegin(), transfers.cend(), [&sent](const QJsonValue &value) { return sent(value.toObject()); });
 }
 
-void NativeWallet::recoverRelay(int code, bool allowRelay)
+void NativeWallet::recoverRelay(int code, bool allowRelay, bool relayUnanswered)
 {
     const QString id = pendingPayment.value(QLatin1String("id")).toString();
     publicRead(QStringLiteral("get_transactions"),
         { { QStringLiteral("txs_hashes"), QJsonArray { id } }, { QStringLiteral("decode_as_json"), false } },
-        [this, id, code, allowRelay](const QJsonObject &reply) {
+        [this, id, code, allowRelay, relayUnanswered](const QJsonObject &reply) {
             if (pendingPayment.value(QLatin1String("id")).toString() != id)
                 return;
             const int state = verifiedPendingState(id, reply);
@@ -88,10 +88,20 @@ void NativeWallet::recoverRelay(int code, bool allowRelay)
                 relayPendingPayment();
                 return;
             }
-            StatusText text = state == 0 ? trStatus("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka "
-                                           "znovu předá automaticky.")
-                                      : trStatus("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola "
-                                           "pokračuje automaticky.");
+            StatusText text;
+            if (state == 0 && relayUnanswered) {
+                // Asked right after the connection broke, the node may not
+                // have the transaction yet while the child is still
+                // relaying it: its answer now says nothing of a resend.
+                text = trStatus("Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě "
+                                "předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu.");
+            } else if (state == 0) {
+                text = trStatus("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu předá "
+                                "automaticky.");
+            } else {
+                text = trStatus("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola pokračuje "
+                                "automaticky.");
+            }
             if (code != 0)
                 text += QStringLiteral(" (RPC %1)").arg(code);
             fail(text);

@@ -23,6 +23,9 @@ const QString relaying = u"Předávám podepsanou platbu uzlu…"_s;
 const QString sent = u"Transakce předána uzlu. Čeká na potvrzení v bloku."_s;
 const QString unknownToNode
     = u"Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu předá automaticky."_s;
+// The relay got no answer from the child, which may still be relaying.
+const QString stillChecking = u"Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě "
+                              "předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu."_s;
 const QString notSavedSecurely = u"Platbu se nepodařilo bezpečně uložit."_s;
 const QString storeUnconfirmed
     = u"Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."_s;
@@ -80,6 +83,7 @@ private Q_SLOTS:
     void relayFaults_data();
     void relayFaults();
     void backOff();
+    void relayGoesOnUnanswered();
     void droppedByNode();
     void createdOnlyWithHeight();
     void verifiedAfterScan();
@@ -286,7 +290,7 @@ void TstNativeWalletSend::relayFaults_data()
     const QString otherId = QString(64, u'e');
     QTest::newRow("refused with -16") << QJsonObject { { u"error"_s, rpcError(-16) }, { u"times"_s, 1 } }
                                       << unknownToNode + u" (RPC -16)"_s << false;
-    QTest::newRow("connection failed") << QJsonObject { { u"http_status"_s, 503 }, { u"times"_s, 1 } } << unknownToNode
+    QTest::newRow("connection failed") << QJsonObject { { u"http_status"_s, 503 }, { u"times"_s, 1 } } << stillChecking
                                        << false;
     QTest::newRow("another id") << QJsonObject { { u"replace"_s, QJsonObject { { u"tx_hash"_s, otherId } } },
         { u"times"_s, 1 } } << unknownToNode
@@ -299,7 +303,7 @@ void TstNativeWalletSend::relayFaults_data()
         << QJsonObject { { u"http_status"_s, 503 }, { u"perform"_s, true }, { u"times"_s, 1 } } << sent << true;
     // A dropped connection fails the relay at once: the request is never
     // sent again behind the relay's own back-off.
-    QTest::newRow("connection dropped") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << unknownToNode
+    QTest::newRow("connection dropped") << QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } << stillChecking
                                         << false;
     QTest::newRow("connection dropped after relaying")
         << QJsonObject { { u"drop"_s, true }, { u"perform"_s, true }, { u"times"_s, 1 } } << sent << true;
@@ -389,6 +393,39 @@ void TstNativeWalletSend::backOff()
     QVERIFY(finished());
     QCOMPARE(net.walletCalls(u"relay_tx"_s), 3);
     QVERIFY(payeeScans());
+    QCOMPARE(zarn_test::incomingRows(*payee), 1);
+}
+
+// The connection to the child breaks as soon as the relay went out, while
+// the child goes on relaying: asked at once, the node does not have the
+// payment yet, and the status says that the check goes on rather than that
+// the payment will be sent again. The check then finds it, relayed once.
+void TstNativeWalletSend::relayGoesOnUnanswered()
+{
+    QVERIFY(prepare());
+    const QString id = payer->pendingRecord().value(u"id"_s).toString();
+    QVERIFY(net.scenario(relayRule({ { u"drop_first"_s, true }, { u"delay_ms"_s, 5000 }, { u"times"_s, 1 } })));
+    payer->send();
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 60000);
+    QCOMPARE(status(*payer), stillChecking);
+    QVERIFY(payer->isCommitted());
+    QCOMPARE(zarn_journal::read(journalPath()).record.value(u"id"_s).toString(), id);
+
+    // The child's relay reaches the node after all, by whichever route.
+    const auto reachedNode = [this] {
+        for (const QJsonObject &entry : net.since()) {
+            if (entry.value(u"path"_s).toString() == u"send_raw_transaction"_s)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reachedNode(), 60000);
+    payer->checkPendingPayment();
+    QVERIFY(finished());
+    QCOMPARE(payer->property("transferId").toString(), id);
+    QCOMPARE(net.walletCalls(u"relay_tx"_s), 1);
+    QVERIFY(payeeScans());
+    QCOMPARE(zarn_test::rowsOf(*payee, id).size(), 1);
     QCOMPARE(zarn_test::incomingRows(*payee), 1);
 }
 
