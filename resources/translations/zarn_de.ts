@@ -2363,6 +2363,14 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu.</source>
         <translation>Die Verbindung zum Wallet-Kern brach während der Übermittlung ab, und der Kern übermittelt die Zahlung womöglich noch. Die Wallet prüft sie weiter, bis die Antwort des Knotens den Stand klärt.</translation>
     </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné: ve složce %2 chybí program %1.</source>
+        <translation>Der lokale ZARN-Kern ist nicht verfügbar: Im Ordner %2 fehlt das Programm %1.</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné: program %1 ve složce %2 nelze spustit.</source>
+        <translation>Der lokale ZARN-Kern ist nicht verfügbar: Das Programm %1 im Ordner %2 lässt sich nicht starten.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

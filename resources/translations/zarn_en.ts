@@ -2363,6 +2363,14 @@ Available allowance · %6 ZARN</translation>
         <source>Spojení s jádrem peněženky se během předávání přerušilo a jádro platbu možná ještě předává. Peněženka ji ověřuje, dokud stav nerozhodne odpověď uzlu.</source>
         <translation>The connection to the wallet engine broke during the relay, and the engine may still be relaying the payment. The wallet keeps checking it until the node's answer settles it.</translation>
     </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné: ve složce %2 chybí program %1.</source>
+        <translation>The local ZARN engine is unavailable: the program %1 is missing from the folder %2.</translation>
+    </message>
+    <message>
+        <source>Místní jádro ZARN není dostupné: program %1 ve složce %2 nelze spustit.</source>
+        <translation>The local ZARN engine is unavailable: the program %1 in the folder %2 cannot be run.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

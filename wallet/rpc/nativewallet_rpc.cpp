@@ -38,7 +38,19 @@ void NativeWallet::start(std::function<void()> then)
     }
 
     const QFileInfo program(engine());
-    if (!program.isFile() || !program.isExecutable() || !QDir().mkpath(bookDirectory.absolutePath())) {
+    if (!program.isFile() || !program.isExecutable()) {
+        // A package without the wallet RPC program, or with one that lost
+        // its execute bit: the line names what to look for, and where.
+        const bool missing = !program.exists();
+        qCWarning(lcWallet).noquote() << "the wallet RPC program" << program.absoluteFilePath()
+                                      << (missing ? "is missing" : "cannot be run");
+        fail((missing ? trStatus("Místní jádro ZARN není dostupné: ve složce %2 chybí program %1.")
+                      : trStatus("Místní jádro ZARN není dostupné: program %1 ve složce %2 nelze spustit."))
+                 .arg(program.fileName())
+                 .arg(QDir::toNativeSeparators(program.absolutePath())));
+        return;
+    }
+    if (!QDir().mkpath(bookDirectory.absolutePath())) {
         fail(trStatus("Místní jádro ZARN není dostupné."));
         return;
     }

@@ -58,22 +58,32 @@ void TstChildLogin::cleanup()
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());
 }
 
+// A package without the wallet RPC program says which program is missing
+// and where it was looked for, on the page and on standard error.
 void TstChildLogin::programMissing()
 {
+    const QString folder = QCoreApplication::applicationDirPath();
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable(u"the wallet RPC program %1/zarn-wallet-rpc is missing"_s.arg(folder)));
     zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
-    QCOMPARE(status(wallet), u"Místní jádro ZARN není dostupné."_s);
+    QCOMPARE(
+        status(wallet), u"Místní jádro ZARN není dostupné: ve složce %1 chybí program zarn-wallet-rpc."_s.arg(folder));
     QVERIFY(!started);
 }
 
 void TstChildLogin::programNotExecutable()
 {
     QVERIFY(writeEngine("#!/bin/sh\nexec sleep 60\n", false));
+    const QString folder = QCoreApplication::applicationDirPath();
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable(u"the wallet RPC program %1/zarn-wallet-rpc cannot be run"_s.arg(folder)));
     zarn_test::OfflineWallet wallet(book);
     bool started = false;
     wallet.start([&] { started = true; });
-    QCOMPARE(status(wallet), u"Místní jádro ZARN není dostupné."_s);
+    QCOMPARE(status(wallet),
+        u"Místní jádro ZARN není dostupné: program zarn-wallet-rpc ve složce %1 nelze spustit."_s.arg(folder));
     QVERIFY(!started);
 }
 
