@@ -2371,6 +2371,18 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Místní jádro ZARN není dostupné: program %1 ve složce %2 nelze spustit.</source>
         <translation>Der lokale ZARN-Kern ist nicht verfügbar: Das Programm %1 im Ordner %2 lässt sich nicht starten.</translation>
     </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na počítači %3. Zavři ho tam; pokud ten počítač už neběží, smaž soubor %4 a zkus to znovu.</source>
+        <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet. Sie wird vom Programm %1 (Prozess %2) auf dem Computer %3 gehalten. Schließe es dort; läuft dieser Computer nicht mehr, lösche die Datei %4 und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji jiné okno tohoto programu (proces %1); zamkni v něm peněženku a zkus to znovu.</source>
+        <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet. Ein anderes Fenster dieses Programms hält sie (Prozess %1); sperre die Wallet dort und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na tomto počítači; zamkni v něm peněženku nebo ho zavři a zkus to znovu.</source>
+        <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet. Sie wird vom Programm %1 (Prozess %2) auf diesem Computer gehalten; sperre die Wallet dort oder schließe das Programm und versuche es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

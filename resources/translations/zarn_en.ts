@@ -2371,6 +2371,18 @@ Available allowance · %6 ZARN</translation>
         <source>Místní jádro ZARN není dostupné: program %1 ve složce %2 nelze spustit.</source>
         <translation>The local ZARN engine is unavailable: the program %1 in the folder %2 cannot be run.</translation>
     </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na počítači %3. Zavři ho tam; pokud ten počítač už neběží, smaž soubor %4 a zkus to znovu.</source>
+        <translation>This wallet is open in another window or program. It is held by the program %1 (process %2) on the computer %3. Close it there; if that computer is no longer running, delete the file %4 and try again.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji jiné okno tohoto programu (proces %1); zamkni v něm peněženku a zkus to znovu.</source>
+        <translation>This wallet is open in another window or program. Another window of this program holds it (process %1); lock the wallet there and try again.</translation>
+    </message>
+    <message>
+        <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na tomto počítači; zamkni v něm peněženku nebo ho zavři a zkus to znovu.</source>
+        <translation>This wallet is open in another window or program. It is held by the program %1 (process %2) on this computer; lock the wallet there or close that program, and try again.</translation>
+    </message>
 </context>
 <context>
     <name>NodePage</name>

@@ -72,6 +72,33 @@ bool ownerlessLock(const QByteArray &content)
     return !numeric || pid <= 0;
 }
 
+StatusText heldBookText(const LockHolder &holder, const QString &thisHost, qint64 thisPid, const QString &lockPath)
+{
+    if (!holder.host.isEmpty() && holder.host != thisHost) {
+        return StatusText("NativeWallet",
+            QT_TRANSLATE_NOOP("NativeWallet",
+                "Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na počítači "
+                "%3. Zavři ho tam; pokud ten počítač už neběží, smaž soubor %4 a zkus to znovu."))
+            .arg(holder.program)
+            .arg(holder.pid)
+            .arg(holder.host)
+            .arg(lockPath);
+    }
+    if (holder.pid == thisPid) {
+        return StatusText("NativeWallet",
+            QT_TRANSLATE_NOOP("NativeWallet",
+                "Tato peněženka je otevřená v jiném okně nebo programu. Drží ji jiné okno tohoto programu (proces "
+                "%1); zamkni v něm peněženku a zkus to znovu."))
+            .arg(holder.pid);
+    }
+    return StatusText("NativeWallet",
+        QT_TRANSLATE_NOOP("NativeWallet",
+            "Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na tomto počítači; "
+            "zamkni v něm peněženku nebo ho zavři a zkus to znovu."))
+        .arg(holder.program)
+        .arg(holder.pid);
+}
+
 QStringList sessionFolders(const QString &book)
 {
     return QDir(book).entryList(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statustext.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,6 +32,22 @@ inline constexpr qint64 lockReadLimit = 4096;
 // names an owner is never judged here; QLockFile checks whether that owner
 // lives.
 bool ownerlessLock(const QByteArray &content);
+
+// Who keeps a book locked, as its lock file names them.
+struct LockHolder
+{
+    qint64 pid = 0;
+    QString program; // the holder's application name
+    QString host; // the holder's host name; empty in lock files that name none
+};
+
+// What a refused book says, keeping its first sentence for every holder:
+// which program, process and host hold the book (`lockPath` is the lock
+// file), and what the user can do. A lock is never broken for them: on this
+// host the holder is left to close; a lock of another host, on a shared
+// folder, may be removed by hand once that host is off, since this host
+// cannot see whether that program lives.
+StatusText heldBookText(const LockHolder &holder, const QString &thisHost, qint64 thisPid, const QString &lockPath);
 
 // Prefix of the session folders in the book directory.
 inline const QString sessionPrefix = QStringLiteral(".session-");

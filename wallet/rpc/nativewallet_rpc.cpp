@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -174,9 +175,19 @@ StatusText NativeWallet::holdBook()
         }
     }
     if (!taken) {
-        return held->error() == QLockFile::LockFailedError
-            ? trStatus("Tato peněženka je otevřená v jiném okně nebo programu.")
-            : trStatus("Místní jádro ZARN není dostupné.");
+        if (held->error() != QLockFile::LockFailedError)
+            return trStatus("Místní jádro ZARN není dostupné.");
+        zarn_booksession::LockHolder holder;
+        // Unreadable while its owner is still writing it: that program is
+        // opening the book right now, and the plain sentence says so.
+        if (!held->getLockInfo(&holder.pid, &holder.host, &holder.program))
+            return trStatus("Tato peněženka je otevřená v jiném okně nebo programu.");
+        qCWarning(lcWallet).noquote() << "the book is locked by" << holder.program << "process" << holder.pid << "on"
+                                      << holder.host;
+        return zarn_booksession::heldBookText(holder,
+            QSysInfo::machineHostName(),
+            QCoreApplication::applicationPid(),
+            QDir::toNativeSeparators(held->fileName()));
     }
     // No live program of ours uses this book now: whatever children of a
     // program that is gone left here goes.

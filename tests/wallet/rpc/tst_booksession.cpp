@@ -26,6 +26,23 @@ const QString password = u"12345678"_s;
 const QString unlocked = u"Peněženka je odemčená."_s;
 const QString openElsewhere = u"Tato peněženka je otevřená v jiném okně nebo programu."_s;
 
+// The refusal when another wallet object of this program holds the book.
+QString heldByThisProgram()
+{
+    return openElsewhere
+        + u" Drží ji jiné okno tohoto programu (proces %1); zamkni v něm peněženku a zkus to znovu."_s.arg(
+            QCoreApplication::applicationPid());
+}
+
+// The refusal when another program on this host holds the book.
+QString heldHere(const QString &program, qint64 pid)
+{
+    return openElsewhere
+        + u" Drží ji program %1 (proces %2) na tomto počítači; zamkni v něm peněženku nebo ho zavři a zkus to znovu."_s
+              .arg(program)
+              .arg(pid);
+}
+
 // The parent process id of a process, -1 when it is gone.
 qint64 parentOf(qint64 pid)
 {
@@ -67,6 +84,9 @@ private Q_SLOTS:
     void staleSessionsRemoved();
     void lockFileOwner_data();
     void lockFileOwner();
+    void heldBookText_data();
+    void heldBookText();
+    void otherHostsLock();
 
 private:
     static QString status(const NativeWallet &wallet) { return wallet.property("status").toString(); }
@@ -159,7 +179,7 @@ void TstBookSession::secondWalletRefused()
 
     zarn_test::OfflineWallet second(book);
     QVERIFY(!unlock(second));
-    QCOMPARE(status(second), openElsewhere);
+    QCOMPARE(status(second), heldByThisProgram());
     QVERIFY(!second.isBusy());
     QCOMPARE(zarn_test::childProcesses(book), children);
     QCOMPARE(zarn_test::sessionDirectories(book), sessions);
@@ -204,7 +224,7 @@ void TstBookSession::killedProgram()
     {
         zarn_test::OfflineWallet other(book);
         QVERIFY(!unlock(other));
-        QCOMPARE(status(other), openElsewhere);
+        QCOMPARE(status(other), heldHere(u"walletholder"_s, holder.processId()));
         QCOMPARE(zarn_test::childProcesses(book), children);
         QCOMPARE(zarn_test::sessionDirectories(book), sessions);
     }
@@ -296,15 +316,16 @@ void TstBookSession::lockFileOwner_data()
     QTest::addColumn<QByteArray>("content"); // of the book's lock file left behind
     QTest::addColumn<bool>("natively"); // a program holds the file's native lock (it is writing its id now)
     QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("refusal"); // when it does not open
 
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
         + QCoreApplication::applicationName().toUtf8() + "\n\n";
-    QTest::newRow("empty: killed before writing its id") << QByteArray() << false << true;
-    QTest::newRow("no process id") << "\nzarn-wallet\n\n"_ba << false << true;
-    QTest::newRow("not a number") << "x1\n"_ba << false << true;
-    QTest::newRow("process id 0") << "0\nzarn-wallet\n\n"_ba << false << true;
-    QTest::newRow("empty, being written") << QByteArray() << true << false;
-    QTest::newRow("a living owner") << self << false << false;
+    QTest::newRow("empty: killed before writing its id") << QByteArray() << false << true << QString();
+    QTest::newRow("no process id") << "\nzarn-wallet\n\n"_ba << false << true << QString();
+    QTest::newRow("not a number") << "x1\n"_ba << false << true << QString();
+    QTest::newRow("process id 0") << "0\nzarn-wallet\n\n"_ba << false << true << QString();
+    QTest::newRow("empty, being written") << QByteArray() << true << false << openElsewhere;
+    QTest::newRow("a living owner") << self << false << false << heldByThisProgram();
 }
 
 // A program killed after creating the book's lock file and before writing
@@ -316,6 +337,7 @@ void TstBookSession::lockFileOwner()
     QFETCH(QByteArray, content);
     QFETCH(bool, natively);
     QFETCH(bool, opens);
+    QFETCH(QString, refusal);
 
     const QString path = QDir(book).filePath(zarn_booksession::lockFileName);
     QFile file(path);
@@ -343,10 +365,71 @@ void TstBookSession::lockFileOwner()
     } else {
         wallet.access(password);
         QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), 20000);
-        QCOMPARE(status(wallet), openElsewhere);
+        QCOMPARE(status(wallet), refusal);
         QVERIFY(QFileInfo::exists(path));
         QVERIFY(QFile::remove(path));
     }
+}
+
+void TstBookSession::heldBookText_data()
+{
+    QTest::addColumn<QString>("host"); // in the lock file
+    QTest::addColumn<qint64>("pid"); // in the lock file
+    QTest::addColumn<QString>("text");
+
+    const QString elsewhere = openElsewhere
+        + u" Drží ji program zarn-wallet (proces %1) na počítači pc-kuchyne. Zavři ho tam; pokud ten počítač už "
+          "neběží, smaž soubor /mnt/sdilene/kniha/.zarn-book.lock a zkus to znovu."_s;
+    QTest::newRow("another host") << u"pc-kuchyne"_s << qint64(4242) << elsewhere.arg(4242);
+    QTest::newRow("another host, this process id") << u"pc-kuchyne"_s << qint64(100) << elsewhere.arg(100);
+    QTest::newRow("this host") << u"pracovna"_s << qint64(4242) << heldHere(u"zarn-wallet"_s, 4242);
+    QTest::newRow("no host named") << QString() << qint64(4242) << heldHere(u"zarn-wallet"_s, 4242);
+    QTest::newRow("this process") << u"pracovna"_s << qint64(100)
+                                  << openElsewhere
+            + u" Drží ji jiné okno tohoto programu (proces 100); zamkni v něm peněženku a zkus to znovu."_s;
+}
+
+// Every refusal starts with the same sentence and names the holder and the
+// way out; only another host's lock names the file to remove.
+void TstBookSession::heldBookText()
+{
+    QFETCH(QString, host);
+    QFETCH(qint64, pid);
+    QFETCH(QString, text);
+    const zarn_booksession::LockHolder holder { pid, u"zarn-wallet"_s, host };
+    QCOMPARE(
+        zarn_booksession::heldBookText(holder, u"pracovna"_s, 100, u"/mnt/sdilene/kniha/.zarn-book.lock"_s).toString(),
+        text);
+}
+
+// A book on a shared folder, locked by a program on another host: this host
+// cannot see whether that program lives, so the lock stays and the refusal
+// names the host, the program and the file; once the user removed the file
+// (that host being off), the book opens.
+void TstBookSession::otherHostsLock()
+{
+    const QString path = QDir(book).filePath(zarn_booksession::lockFileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4242\nzarn-wallet\npc-kuchyne.invalid\n\n");
+    file.close();
+
+    zarn_test::OfflineWallet wallet(book);
+    QVERIFY(!unlock(wallet));
+    QCOMPARE(status(wallet),
+        openElsewhere
+            + u" Drží ji program zarn-wallet (proces 4242) na počítači pc-kuchyne.invalid. Zavři ho tam; pokud ten "
+              "počítač už neběží, smaž soubor %1 a zkus to znovu."_s.arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!wallet.isBusy());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(zarn_test::childProcesses(book).isEmpty());
+    // Asked again, the lock is still not broken.
+    QVERIFY(!unlock(wallet));
+    QVERIFY(QFileInfo::exists(path));
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(unlock(wallet));
+    QCOMPARE(status(wallet), unlocked);
 }
 
 QTEST_MAIN(TstBookSession)
