@@ -4,7 +4,7 @@ The file is read again whenever it changes, so a test can alter it while the pro
 
     {"wallet":  {"methods": {"transfer": RULE}, "too_large": {"amount": N, "recipients": N},
                  "split_parts": N, "ignore_sigterm": true, "accept_replayed_nonce": true,
-                 "transport": {"after_body": RULE}, "offline_create_estimate": N},
+                 "transport": {"after_body": RULE}, "offline_create_estimate": N, "list_unsent_relay": true},
      "daemon":  {"paths": {"get_transactions": RULE}, "methods": {"get_info": RULE}},
      "gateway": {"paths": {...}, "methods": {...}, "headers": {"X-ZARN-Genesis": "other" or null}}}
 
@@ -23,7 +23,9 @@ The wallet's "accept_replayed_nonce" lets a request with an already used Digest 
 any connection (a program without replay protection); "transport" "after_body" closes the connection right
 after a request's body was read, before the Digest check (only "times" of its rule counts). With the
 wallet's "offline_create_estimate", create_wallet that cannot ask the daemon for the height starts the new
-wallet's scan at that block, and no refresh or rescan looks below it.
+wallet's scan at that block, and no refresh or rescan looks below it. With the wallet's "list_unsent_relay",
+relay_tx whose daemon never answered keeps the transaction listed as failed (a program that keeps what it
+could not send).
 """
 
 import json

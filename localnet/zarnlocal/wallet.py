@@ -455,7 +455,9 @@ class Wallet:
                 "tx_metadata": chain.canonical(metadata).hex(), "fee": fee, "amount": metadata["amount"],
                 "amounts": [d[2] for d in destinations], "key_images": images}
 
-    def relay(self, metadata_hex):
+    def relay(self, metadata_hex, list_unsent=False):
+        """Hands a signed transaction to the daemon; its id. With list_unsent, a transaction that the daemon
+        never answered for stays listed as failed, as a wallet program that kept it does."""
         try:
             metadata = json.loads(bytes.fromhex(metadata_hex).decode("utf-8"))
             if not isinstance(metadata, dict) or metadata.get("format") != METADATA_FORMAT:
@@ -465,22 +467,28 @@ class Wallet:
         except (ValueError, TypeError, KeyError, UnicodeDecodeError, chain.TxError):
             raise RpcError(E_BAD_TX_METADATA, "Failed to parse tx metadata.")
         txid = chain.tx_id(tx, self.network)
+        images = [i["key"]["k_image"] for i in tx["vin"]]
+
+        def record(kind):
+            return {"kind": kind, "height": None, "timestamp": int(time.time()),
+                    "fee": metadata.get("fee", chain.fee_of(tx)),
+                    "amount": metadata.get("amount", 0), "change": metadata.get("change", 0),
+                    "destinations": metadata.get("destinations"), "key_images": images,
+                    "payment_id": (chain.parse_extra(tx["extra"])[1] or b"").hex() or NO_PAYMENT_ID,
+                    "coinbase": False, "note": ""}
+
         try:
             reply = self.daemon.path("send_raw_transaction", {"tx_as_hex": chain.tx_blob(tx), "do_not_relay": False})
         except DaemonError as error:
+            if list_unsent and self.state["txs"].get(txid) is None:
+                self.state["txs"][txid] = record("failed")
             raise daemon_failure(error)
         if reply.get("status") != "OK":
             raise RpcError(E_TX_NOT_POSSIBLE,
                            f"Transaction was rejected by daemon with status {reply.get('status')}: {reply.get('reason', '')}")
         known = self.state["txs"].get(txid)
         if known is None or known["kind"] == "failed":
-            images = [i["key"]["k_image"] for i in tx["vin"]]
-            self.state["txs"][txid] = {"kind": "pending", "height": None, "timestamp": int(time.time()),
-                                       "fee": metadata.get("fee", chain.fee_of(tx)),
-                                       "amount": metadata.get("amount", 0), "change": metadata.get("change", 0),
-                                       "destinations": metadata.get("destinations"), "key_images": images,
-                                       "payment_id": (chain.parse_extra(tx["extra"])[1] or b"").hex() or NO_PAYMENT_ID,
-                                       "coinbase": False, "note": ""}
+            self.state["txs"][txid] = record("pending")
             for image in images:
                 if image in self.by_image:
                     self.by_image[image]["spent_by"] = txid

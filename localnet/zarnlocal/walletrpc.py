@@ -667,7 +667,7 @@ class WalletRpc:
     def m_relay_tx(self, params):
         wallet = self.open_wallet_required()
         text = p_str(params, "hex", "")
-        return {"tx_hash": wallet.relay(text)}
+        return {"tx_hash": wallet.relay(text, self.scenario.section("wallet").get("list_unsent_relay") is True)}
 
     def m_sweep_dust(self, params):
         wallet = self.open_wallet_required()

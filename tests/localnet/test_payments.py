@@ -209,6 +209,19 @@ class TestFaults(PaymentCase):
         self.assertEqual(self.a.call("get_transfers", {"failed": True})["failed"][0]["txid"], prepared["tx_hash"])
         self.assertEqual(self.a.call("get_balance", {"account_index": 0})["balance"], before["balance"])
 
+    def test_a_relay_whose_daemon_never_answered_may_stay_listed_as_failed(self):
+        self.fund_a()
+        self.scenario({"wallet": {"list_unsent_relay": True},
+                       "daemon": {"paths": {"send_raw_transaction": {"drop": True, "times": 1}}}})
+        prepared = self.prepare(self.a, self.address_b, COIN)
+        with self.assertRaises(RpcFailure):
+            self.a.call("relay_tx", {"hex": prepared["tx_metadata"]})
+        self.assertEqual(self.a.call("get_transfer_by_txid", {"txid": prepared["tx_hash"]})["transfer"]["type"], "failed")
+        # The same transaction relayed again goes through and waits in the pool.
+        self.assertEqual(self.a.call("relay_tx", {"hex": prepared["tx_metadata"]})["tx_hash"], prepared["tx_hash"])
+        self.assertEqual(self.a.call("get_transfer_by_txid", {"txid": prepared["tx_hash"]})["transfer"]["type"], "pending")
+        self.assertTrue(self.daemon_tx(prepared["tx_hash"])["txs"][0]["in_pool"])
+
     def test_too_large_and_the_split_that_follows(self):
         self.fund_a(64)
         self.scenario({"wallet": {"too_large": {"amount": COIN}, "split_parts": 3}})
