@@ -179,6 +179,7 @@ void NativeWallet::lock()
     filteredHistory.clear();
     historyBase.clear();
     historyContacts.clear();
+    historyCommitted.clear();
     historyCache.clear();
     Q_EMIT historyChanged();
     Q_EMIT filteredHistoryChanged();

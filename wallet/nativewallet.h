@@ -509,10 +509,12 @@ private:
     int historyFilter = 0;
     QString historySearch;
     QVariantList filteredHistory;
-    // The rows before the contacts named their recipients, and the contacts
-    // that did: a build that finds both as they were publishes nothing.
+    // The rows before the contacts named their recipients, the contacts
+    // that did and the committed payment shown as waiting: a build that
+    // finds all three as they were publishes nothing.
     QVariantList historyBase;
     QVariantList historyContacts;
+    QString historyCommitted;
     zarn_history::HistoryCache historyCache;
     // Builds the history rows off the window's thread, one build at a time
     // in the order asked; declared after the cache, so that it ends (waiting

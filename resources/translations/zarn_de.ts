@@ -1708,6 +1708,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Zavřít</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Peněženka platbu ověřuje a předá ji znovu automaticky.</source>
+        <translation>Die Wallet prüft die Zahlung und übermittelt sie automatisch erneut.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2382,6 +2386,10 @@ Verfügbare Zuteilung · %6 ZARN</translation>
     <message>
         <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na tomto počítači; zamkni v něm peněženku nebo ho zavři a zkus to znovu.</source>
         <translation>Diese Wallet ist in einem anderen Fenster oder Programm geöffnet. Sie wird vom Programm %1 (Prozess %2) auf diesem Computer gehalten; sperre die Wallet dort oder schließe das Programm und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Čeká na předání</source>
+        <translation>Wartet auf Übermittlung</translation>
     </message>
 </context>
 <context>

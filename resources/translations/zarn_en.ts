@@ -1708,6 +1708,10 @@ Available allowance · %6 ZARN</translation>
         <source>Zavřít</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Peněženka platbu ověřuje a předá ji znovu automaticky.</source>
+        <translation>The wallet is checking the payment and will relay it again automatically.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2382,6 +2386,10 @@ Available allowance · %6 ZARN</translation>
     <message>
         <source>Tato peněženka je otevřená v jiném okně nebo programu. Drží ji program %1 (proces %2) na tomto počítači; zamkni v něm peněženku nebo ho zavři a zkus to znovu.</source>
         <translation>This wallet is open in another window or program. It is held by the program %1 (process %2) on this computer; lock the wallet there or close that program, and try again.</translation>
+    </message>
+    <message>
+        <source>Čeká na předání</source>
+        <translation>Waiting to be relayed</translation>
     </message>
 </context>
 <context>

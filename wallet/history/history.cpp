@@ -576,6 +576,25 @@ QVariantList withContacts(const QVariantList &rows, const QVariantList &contacts
     return named;
 }
 
+QVariantList withCommittedPayment(const QVariantList &rows, const QString &committedId)
+{
+    if (committedId.isEmpty())
+        return rows;
+    const QString idKey = QStringLiteral("id");
+    const QString failedKey = QStringLiteral("failed");
+    QVariantList shown = rows;
+    for (QVariant &value : shown) {
+        QVariantMap row = value.toMap();
+        if (row.value(idKey).toString() != committedId || !row.value(failedKey).toBool())
+            continue;
+        row.insert(failedKey, false);
+        row.insert(QStringLiteral("committed"), true);
+        row.insert(QStringLiteral("kind"), QCoreApplication::translate("NativeWallet", "Čeká na předání"));
+        value = row;
+    }
+    return shown;
+}
+
 QJsonArray historyDestinations(const QJsonArray &reported)
 {
     QJsonArray kept;

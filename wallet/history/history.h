@@ -50,6 +50,13 @@ QVariantMap recipientContact(const QVariantList &contacts, const QString &addres
 // address the user saved); other recipients and the incoming rows, whose
 // recipients are the wallet's own, stay as they are.
 QVariantList withContacts(const QVariantList &rows, const QVariantList &contacts);
+// `rows` with the failed row of the committed payment (`committedId`, the
+// transaction of the relay journal; empty when none) shown as what it is:
+// not failed, "committed" set and its kind saying that it waits to be
+// relayed. A child lists a transaction that its daemon never took as
+// failed, while the wallet keeps verifying it and relays the same signed
+// transaction again, and the status says so.
+QVariantList withCommittedPayment(const QVariantList &rows, const QString &committedId);
 
 // The history rows, newest first, the genesis row (when the wallet owns the
 // genesis output) last. `transfers` is the "get_transfers" result,

@@ -83,24 +83,31 @@ void NativeWallet::buildHistory(std::function<QVariantList(zarn_history::History
     // the finished list. A lock in between drops it.
     const qint64 token = sessionToken;
     zarn_history::HistoryCache *cache = &historyCache;
+    // The payment the relay journal holds is shown as waiting, not failed.
+    const QString committedId = committed ? pendingPayment.value(QLatin1String("id")).toString() : QString();
     historyBuilder.start([this, token, cache, rows = std::move(rows), then = std::move(then), contacts = contacts,
-                             base = historyBase, named = historyContacts]() {
+                             base = historyBase, named = historyContacts, committedId,
+                             shownCommitted = historyCommitted]() {
         QVariantList built = rows(*cache);
-        // The same rows from the cache and the same contacts: nothing to
-        // publish, and nothing for the pages to read again.
+        // The same rows from the cache, the same contacts and the same
+        // committed payment: nothing to publish, and nothing for the pages to
+        // read again.
         const bool unchanged = built.size() == base.size() && built.constData() == base.constData()
-            && contacts == named;
-        QVariantList shown = unchanged ? QVariantList() : zarn_history::withContacts(built, contacts);
+            && contacts == named && committedId == shownCommitted;
+        QVariantList shown = unchanged
+            ? QVariantList()
+            : zarn_history::withCommittedPayment(zarn_history::withContacts(built, contacts), committedId);
         zarn_history::SearchIndex index = unchanged ? zarn_history::SearchIndex() : zarn_history::searchIndex(shown);
         QMetaObject::invokeMethod(
             this,
             [this, token, then, unchanged, built = std::move(built), shown = std::move(shown), index = std::move(index),
-                contacts]() mutable {
+                contacts, committedId]() mutable {
                 if (token != sessionToken)
                     return;
                 if (!unchanged) {
                     historyBase = std::move(built);
                     historyContacts = std::move(contacts);
+                    historyCommitted = committedId;
                     publishHistory(std::move(shown), std::move(index));
                 }
                 if (then)

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void withContacts();
     void filterRows_data();
     void filterRows();
+    void withCommittedPayment_data();
+    void withCommittedPayment();
     void parseReceipts_data();
     void parseReceipts();
     void mergeReceipts_data();
@@ -506,6 +508,49 @@ void TstHistory::mergeReceipts()
     QFETCH(QJsonObject, transfers);
     QFETCH(QJsonObject, merged);
     QCOMPARE(zarn_history::mergeReceipts(stored, transfers), merged);
+}
+
+void TstHistory::withCommittedPayment_data()
+{
+    QTest::addColumn<QString>("committed"); // the id of the relay journal's transaction
+    QTest::addColumn<QString>("waiting"); // the row shown as waiting to be relayed
+
+    const QString txC = QString(64, u'c');
+    QTest::newRow("committed payment listed failed") << txA << txA;
+    QTest::newRow("another payment committed") << QString(64, u'd') << QString();
+    QTest::newRow("committed payment listed pending") << txC << QString();
+    QTest::newRow("nothing committed") << QString() << QString();
+}
+
+// A payment that is still committed is never shown as failed, whatever the
+// child lists; every other row stays as it was built.
+void TstHistory::withCommittedPayment()
+{
+    QFETCH(QString, committed);
+    QFETCH(QString, waiting);
+
+    const QString txC = QString(64, u'c');
+    const QJsonObject transfers {
+        { u"failed"_s,
+            QJsonArray { outEntry(txA, own, { destination(peer, 7) }), outEntry(txB, own, { destination(peer, 8) }) } },
+        { u"pending"_s, QJsonArray { outEntry(txC, own, { destination(peer, 9) }) } },
+    };
+    const QVariantList built = zarn_history::transferHistory(transfers, {}, 10, {});
+    QCOMPARE(built.size(), 3);
+    const QVariantList shown = zarn_history::withCommittedPayment(built, committed);
+    QCOMPARE(shown.size(), built.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QVariantMap row = shown.at(i).toMap();
+        const QString id = row.value(u"id"_s).toString();
+        if (id != waiting) {
+            QCOMPARE(row, built.at(i).toMap());
+            continue;
+        }
+        QCOMPARE(row.value(u"failed"_s).toBool(), false);
+        QCOMPARE(row.value(u"committed"_s).toBool(), true);
+        QCOMPARE(row.value(u"kind"_s).toString(), u"Čeká na předání"_s);
+        QCOMPARE(row.value(u"amount"_s), built.at(i).toMap().value(u"amount"_s));
+    }
 }
 
 QTEST_APPLESS_MAIN(TstHistory)

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void relayFaults();
     void backOff();
     void relayGoesOnUnanswered();
+    void unsentRowWaits();
     void droppedByNode();
     void createdOnlyWithHeight();
     void verifiedAfterScan();
@@ -424,6 +425,42 @@ void TstNativeWalletSend::relayGoesOnUnanswered()
     QVERIFY(finished());
     QCOMPARE(payer->property("transferId").toString(), id);
     QCOMPARE(net.walletCalls(u"relay_tx"_s), 1);
+    QVERIFY(payeeScans());
+    QCOMPARE(zarn_test::rowsOf(*payee, id).size(), 1);
+    QCOMPARE(zarn_test::incomingRows(*payee), 1);
+}
+
+// The node goes away before it answers the relay, and the child keeps the
+// transaction listed as failed. The status says that the wallet relays the
+// same transaction again, and so does the payment's history row: it is not
+// shown as failed while the payment is committed. The next relay closes it.
+void TstNativeWalletSend::unsentRowWaits()
+{
+    QVERIFY(prepare());
+    const QString id = payer->pendingRecord().value(u"id"_s).toString();
+    const QJsonObject unanswered { { u"paths"_s,
+        QJsonObject { { u"send_raw_transaction"_s, QJsonObject { { u"drop"_s, true }, { u"times"_s, 1 } } } } } };
+    const QJsonObject keepsUnsent { { u"list_unsent_relay"_s, true } };
+    QVERIFY(net.scenario({ { u"wallet"_s, keepsUnsent }, { u"daemon"_s, unanswered }, { u"gateway"_s, unanswered } }));
+    payer->send();
+    QTRY_VERIFY_WITH_TIMEOUT(!payer->isBusy(), 60000);
+    QVERIFY2(status(*payer).startsWith(unknownToNode), qPrintable(status(*payer)));
+    QVERIFY(payer->isCommitted());
+
+    // The node is back; the next balance pass lists what the child has.
+    QVERIFY(net.scenario({ { u"wallet"_s, keepsUnsent } }));
+    payer->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!zarn_test::rowsOf(*payer, id).isEmpty() && !payer->isBusy(), 60000);
+    const QVariantMap row = zarn_test::rowsOf(*payer, id).at(0);
+    QCOMPARE(row.value(u"failed"_s).toBool(), false);
+    QCOMPARE(row.value(u"kind"_s).toString(), u"Čeká na předání"_s);
+    QVERIFY2(status(*payer).startsWith(unknownToNode), qPrintable(status(*payer)));
+    QCOMPARE(net.walletCalls(u"relay_tx"_s), 1);
+
+    // Past the re-check time and the back-off of a first failure.
+    QVERIFY(recheck(61));
+    QVERIFY(finished());
+    QCOMPARE(net.walletCalls(u"relay_tx"_s), 2);
     QVERIFY(payeeScans());
     QCOMPARE(zarn_test::rowsOf(*payee, id).size(), 1);
     QCOMPARE(zarn_test::incomingRows(*payee), 1);

@@ -85,6 +85,7 @@ ColumnLayout {
 
     Paragraph {
         text: root.failed ? qsTranslate("NativePage", "Platba selhala")
+            : root.row.committed === true ? qsTranslate("NativePage", "Peněženka platbu ověřuje a předá ji znovu automaticky.")
             : root.row.height >= 0 ? qsTranslate("NativePage", "Blok %1").arg(root.row.height)
             : qsTranslate("NativePage", "Čeká v síti")
     }
