@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statustext.h"
+#include "common/statustext.h"
 
 #include <QByteArray>
 #include <QList>
