@@ -1,11 +1,11 @@
-#include "stalelock.h"
+#include "common/stalelock.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcNode)
+Q_LOGGING_CATEGORY(lcLock, "zarn.common")
 
-namespace zarn_node {
+namespace zarn_lock {
 
 bool ownerlessLock(const QByteArray &content)
 {
@@ -29,8 +29,8 @@ bool takeLock(QLockFile &lock)
     file.close();
     if (!lock.removeStaleLockFile() || !lock.tryLock(0))
         return false;
-    qCWarning(lcNode) << "node host: took over a lock file that named no owner:" << lock.fileName();
+    qCWarning(lcLock) << "took over a lock file that named no owner:" << lock.fileName();
     return true;
 }
 
-} // namespace zarn_node
+} // namespace zarn_lock

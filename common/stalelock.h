@@ -3,16 +3,16 @@
 #include <QByteArray>
 #include <QLockFile>
 
-// The node host's locks (the install lock and the data folder's lock) are
-// QLockFiles held for as long as their job runs, an hour for a slow
-// download, so their age never makes them stale. A lock is stale, and taken
-// over, only when its owner is gone: the process it names no longer runs
-// (QLockFile checks that), or it names no process at all. A program killed
-// between creating the file and writing its process id into it leaves it
-// empty, a damaged one holds something else; QLockFile keeps either for
-// good, and every later start or install would be refused as if another
-// wallet ran it. The book's lock follows the same rule.
-namespace zarn_node {
+// The program's locks (a wallet book's, the node's install lock and its
+// data folder's lock) are QLockFiles held for as long as their job runs, an
+// hour for a slow download or a day for an open book, so their age never
+// makes them stale. A lock is stale, and taken over, only when its owner is
+// gone: the process it names no longer runs (QLockFile checks that), or it
+// names no process at all. A program killed between creating the file and
+// writing its process id into it leaves it empty, a damaged one holds
+// something else; QLockFile keeps either for good, and every later start
+// would be refused as if another program held it.
+namespace zarn_lock {
 
 // The lock file is read at most this many bytes.
 inline constexpr qint64 lockReadLimit = 4096;
@@ -26,4 +26,4 @@ bool ownerlessLock(const QByteArray &content);
 // False when the lock stays another's; lock.error() says why.
 bool takeLock(QLockFile &lock);
 
-} // namespace zarn_node
+} // namespace zarn_lock

@@ -1,10 +1,10 @@
 // Release download, installation and rollback of the node host.
 
 #include "common/servicerequest.h"
+#include "common/stalelock.h"
 #include "common/zarnmainnet.h"
 #include "nodeleftovers.h"
 #include "noderules.h"
-#include "stalelock.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 
@@ -91,7 +91,7 @@ void ZarnNodeHost::installAndStart()
     }
     d->installLock.reset();
     d->installLock = std::make_unique<QLockFile>(QDir(root).filePath(zarn_node::installLockName));
-    if (!zarn_node::takeLock(*d->installLock)) {
+    if (!zarn_lock::takeLock(*d->installLock)) {
         fail(trStatus("Uzel právě instaluje jiná spuštěná peněženka."));
         return;
     }
@@ -277,7 +277,7 @@ void ZarnNodeHost::removeLeftoverDownloads()
     // of a live install is its own.
     const QString root = rootDirectory();
     QLockFile lock(QDir(root).filePath(zarn_node::installLockName));
-    if (zarn_node::takeLock(lock))
+    if (zarn_lock::takeLock(lock))
         zarn_node::removeDownloadFolders(root);
 }
 

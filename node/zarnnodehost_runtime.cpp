@@ -1,10 +1,10 @@
 // Runtime preparation, daemon launch, health poll and identity check of the node host.
 
+#include "common/stalelock.h"
 #include "common/zarnmainnet.h"
 #include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseunpack.h"
-#include "stalelock.h"
 #include "zarnnodehost.h"
 #include "zarnnodehost_p.h"
 
@@ -176,7 +176,7 @@ bool ZarnNodeHost::holdDataDirectory()
         return false;
     }
     auto lock = std::make_unique<QLockFile>(data + zarn_node::dataLockSuffix);
-    if (!zarn_node::takeLock(*lock)) {
+    if (!zarn_lock::takeLock(*lock)) {
         // Another running wallet runs this node: starting again would only
         // fail again.
         d->wantStart = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Lock files as programs leave them, for the tests of the node host's locks:
+// Lock files as programs leave them, for the tests of the program's locks:
 // QLockFile's content names the owner's process id, its program and its host.
 
 #include <QByteArray>

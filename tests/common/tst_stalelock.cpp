@@ -1,7 +1,7 @@
 // The node host's lock rule: a lock whose owner is gone, or that names none,
 // is taken over; a living owner's lock and one being written are not.
-#include "lockowner.h"
-#include "stalelock.h"
+#include "common/lockowner.h"
+#include "common/stalelock.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ void TstStaleLock::takeOver()
     });
 
     QLockFile lock(path);
-    QCOMPARE(zarn_node::takeLock(lock), taken);
+    QCOMPARE(zarn_lock::takeLock(lock), taken);
     if (taken) {
         QVERIFY(lock.isLocked());
         lock.unlock();

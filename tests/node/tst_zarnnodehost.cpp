@@ -2,8 +2,8 @@
 // manifest refusals, download faults, hostile archives unpacked with the real
 // tar, the launch line, the identity check, crash restarts and the rollback.
 #include "common/languagenotice.h"
+#include "common/lockowner.h"
 #include "common/zarnmainnet.h"
-#include "lockowner.h"
 #include "nodeleftovers.h"
 #include "noderules.h"
 #include "releaseserver.h"

@@ -63,15 +63,6 @@ QList<Leftover> findLeftovers(const QString &book)
 
 } // namespace
 
-bool ownerlessLock(const QByteArray &content)
-{
-    // QLockFile's content: the owner's process id on the first line, then
-    // the program's and the host's names.
-    bool numeric = false;
-    const qint64 pid = content.split('\n').value(0).trimmed().toLongLong(&numeric);
-    return !numeric || pid <= 0;
-}
-
 StatusText heldBookText(const LockHolder &holder, const QString &thisHost, qint64 thisPid, const QString &lockPath)
 {
     if (!holder.host.isEmpty() && holder.host != thisHost) {

@@ -23,15 +23,6 @@ namespace zarn_booksession {
 // The lock file inside the book directory (QLockFile: the owner's process id
 // inside, stale once that process is gone).
 inline const QString lockFileName = QStringLiteral(".zarn-book.lock");
-// The lock file is read at most this many bytes.
-inline constexpr qint64 lockReadLimit = 4096;
-
-// Whether the lock file with this content names no owner (a program ended
-// between creating it and writing its process id into it). Such a file is
-// stale: QLockFile keeps it for good when no age limit is set. A file that
-// names an owner is never judged here; QLockFile checks whether that owner
-// lives.
-bool ownerlessLock(const QByteArray &content);
 
 // Who keeps a book locked, as its lock file names them.
 struct LockHolder

@@ -2,6 +2,7 @@
 // login, and the JSON-RPC client through which every other part of the wallet
 // core reaches it.
 #include "common/secrets.h"
+#include "common/stalelock.h"
 #include "nativewallet.h"
 #include "rpc/booksession.h"
 #include "rpc/rpcexchange.h"
@@ -158,23 +159,7 @@ StatusText NativeWallet::holdBook()
     if (bookLock)
         return {};
     auto held = std::make_unique<QLockFile>(bookDirectory.absoluteFilePath(zarn_booksession::lockFileName));
-    // A lock is stale only when its owner is gone, however long it was held.
-    held->setStaleLockTime(0);
-    bool taken = held->tryLock(0);
-    if (!taken && held->error() == QLockFile::LockFailedError) {
-        // A lock file that names no owner is stale. Its removal takes the
-        // file's native lock first, which a program that is creating the
-        // file holds from before it writes its id: a live lock never goes.
-        QFile file(held->fileName());
-        if (file.open(QIODevice::ReadOnly)
-            && zarn_booksession::ownerlessLock(file.read(zarn_booksession::lockReadLimit))) {
-            file.close();
-            qCWarning(lcWallet) << "the book's lock file names no owner; taken as stale";
-            if (held->removeStaleLockFile())
-                taken = held->tryLock(0);
-        }
-    }
-    if (!taken) {
+    if (!zarn_lock::takeLock(*held)) {
         if (held->error() != QLockFile::LockFailedError)
             return trStatus("Místní jádro ZARN není dostupné.");
         zarn_booksession::LockHolder holder;
