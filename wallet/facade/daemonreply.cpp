@@ -1,6 +1,6 @@
 #include "facade/daemonreply.h"
 
-#include "facade/httptext.h"
+#include "common/httphead.h"
 
 namespace zarn_bridge {
 
@@ -24,20 +24,6 @@ int statusOf(QByteArrayView line)
     return (line.at(9) - '0') * 100 + (line.at(10) - '0') * 10 + (line.at(11) - '0');
 }
 
-// A decimal length of at most 18 digits, so that it never overflows; -1 else.
-qint64 lengthOf(QByteArrayView text)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return -1;
-    qint64 value = 0;
-    for (const char c : text) {
-        if (!isDigit(c))
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 } // namespace
 
 ReplyHead judgeReplyHead(QByteArrayView received)
@@ -51,52 +37,17 @@ ReplyHead judgeReplyHead(QByteArrayView received)
     }
     head.kind = ReplyHead::Kind::Invalid;
 
-    const QByteArrayView block = received.first(blank);
-    const qsizetype firstEnd = block.indexOf('\n');
-    const QByteArrayView statusLine = firstEnd < 0 ? block : block.first(firstEnd);
-    head.status = statusOf(statusLine.endsWith('\r') ? statusLine.chopped(1) : statusLine);
-    if (head.status < 0)
-        return head;
-    qint64 contentLength = -1;
-    bool keepAlive = statusLine.startsWith("HTTP/1.1");
-    bool closes = false;
-    const auto judgeLine = [&](QByteArrayView line) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            return true;
-        // A folded line or a space before the colon: other readers of the
-        // same bytes might see another header, so none is trusted.
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || line.startsWith(' ') || line.startsWith('\t') || line.at(colon - 1) == ' '
-            || line.at(colon - 1) == '\t')
-            return false;
-        const QByteArrayView name = line.first(colon);
-        if (http::equalsNoCase(name, "transfer-encoding"))
-            return false;
-        if (http::equalsNoCase(name, "connection")) {
-            http::forEachPiece(line.sliced(colon + 1), ',', [&](QByteArrayView token) {
-                token = token.trimmed();
-                closes = closes || http::equalsNoCase(token, "close");
-                keepAlive = keepAlive || http::equalsNoCase(token, "keep-alive");
-                return true;
-            });
-            return true;
-        }
-        if (!http::equalsNoCase(name, "content-length"))
-            return true;
-        const qint64 value = lengthOf(line.sliced(colon + 1).trimmed());
-        if (value < 0 || (contentLength >= 0 && value != contentLength))
-            return false;
-        contentLength = value;
-        return true;
-    };
-    if (firstEnd >= 0 && !http::forEachPiece(block.sliced(firstEnd + 1), '\n', judgeLine))
+    // Any fault of the block leaves the body's end in doubt, since another
+    // reader of the same bytes might see other headers: none is trusted.
+    const zarn_http::Head fields = zarn_http::readHead(received.first(blank));
+    head.status = statusOf(fields.startLine);
+    if (head.status < 0 || fields.fault != zarn_http::Fault::None)
         return head;
     head.kind = ReplyHead::Kind::Complete;
-    head.contentLength = contentLength;
+    head.contentLength = fields.contentLength;
     head.bodyOffset = blank + 4;
-    head.keepAlive = keepAlive && !closes && contentLength >= 0;
+    head.keepAlive = (fields.startLine.startsWith("HTTP/1.1") || fields.keepAlive) && !fields.close
+        && fields.contentLength >= 0;
     return head;
 }
 

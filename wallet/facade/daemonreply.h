@@ -29,10 +29,11 @@ struct ReplyHead
     bool keepAlive = false;
 };
 
-// Judges the header block at the start of an HTTP/1.x reply. A reply with a
-// Transfer-Encoding is Invalid (the client asks for none and decodes none),
-// and so is one with two different Content-Lengths or one that is not a
-// decimal number: either would leave the body's end in doubt.
+// Judges the header block at the start of an HTTP/1.x reply. A block that
+// zarn_http::readHead() refuses is Invalid: among others one with a
+// Transfer-Encoding (the client asks for none and decodes none), or with a
+// second Content-Length or one that is not a decimal number, either of which
+// would leave the body's end in doubt.
 ReplyHead judgeReplyHead(QByteArrayView received);
 
 } // namespace zarn_bridge

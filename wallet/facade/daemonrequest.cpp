@@ -1,6 +1,6 @@
 #include "facade/daemonrequest.h"
 
-#include "facade/httptext.h"
+#include "common/httphead.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -373,10 +373,9 @@ RequestHead judgeHead(QByteArrayView received)
         return head;
     }
 
+    const zarn_http::Head fields = zarn_http::readHead(received.first(blank), bodyLimit);
     // The request line: three parts between single spaces.
-    const QByteArrayView block = received.first(blank);
-    const qsizetype firstEnd = block.indexOf('\n');
-    const QByteArrayView requestLine = (firstEnd < 0 ? block : block.first(firstEnd)).trimmed();
+    const QByteArrayView requestLine = fields.startLine.trimmed();
     const qsizetype space = requestLine.indexOf(' ');
     const qsizetype secondSpace = space < 0 ? -1 : requestLine.indexOf(' ', space + 1);
     const QByteArrayView target =
@@ -387,37 +386,21 @@ RequestHead judgeHead(QByteArrayView received)
         return head;
     }
 
-    qint64 contentLength = -1;
-    bool keepAlive = requestLine.sliced(secondSpace + 1) == "HTTP/1.1";
-    const bool judged = http::forEachPiece(block, '\n', [&](QByteArrayView line) {
-        if (http::startsWithNoCase(line, "connection:")) {
-            http::forEachPiece(line.sliced(11), ',', [&](QByteArrayView option) {
-                keepAlive = keepAlive && !http::equalsNoCase(option.trimmed(), "close");
-                return true;
-            });
-            return true;
-        }
-        if (http::startsWithNoCase(line, "transfer-encoding:")) {
-            head.status = 400;
-            return false;
-        }
-        if (!http::startsWithNoCase(line, "content-length:"))
-            return true;
-        if (contentLength >= 0) {
-            head.status = 400;
-            return false;
-        }
-        bool number = false;
-        const qint64 value = line.sliced(line.indexOf(':') + 1).trimmed().toLongLong(&number, 10);
-        if (!number || quint64(value) > quint64(bodyLimit)) {
-            head.status = 413;
-            return false;
-        }
-        contentLength = value;
-        return true;
-    });
-    if (!judged)
+    // A bad Content-Length is 413 as a too large one is; any other fault of
+    // the header block is 400.
+    switch (fields.fault) {
+    case zarn_http::Fault::None:
+        break;
+    case zarn_http::Fault::BadLength:
+    case zarn_http::Fault::LengthTooLarge:
+        head.status = 413;
         return head;
+    default:
+        head.status = 400;
+        return head;
+    }
+    const qint64 contentLength = fields.contentLength;
+    const bool keepAlive = requestLine.sliced(secondSpace + 1) == "HTTP/1.1" && !fields.close;
     if (contentLength < 0) {
         head.status = 411;
         return head;
@@ -473,9 +456,9 @@ QByteArray replyHead(int status, const QByteArray &contentType, qsizetype bodyLe
     // Made in one array: this runs for every reply.
     QByteArray head;
     head.reserve(96 + contentType.size());
-    http::appendNumber(head.append("HTTP/1.1 "), status).append(status == 200 ? " OK\r\n" : " Error\r\n");
+    zarn_http::appendNumber(head.append("HTTP/1.1 "), status).append(status == 200 ? " OK\r\n" : " Error\r\n");
     head.append("Content-Type: ").append(contentType);
-    http::appendNumber(head.append("\r\nContent-Length: "), bodyLength);
+    zarn_http::appendNumber(head.append("\r\nContent-Length: "), bodyLength);
     head.append(keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
     return head;
 }

@@ -3,7 +3,7 @@
 #include "facade/clientconnection.h"
 #include "facade/daemonreply.h"
 #include "facade/daemonrequest.h"
-#include "facade/httptext.h"
+#include "common/httphead.h"
 #include "facade/loopbacksocket.h"
 
 #include <QSocketNotifier>
@@ -179,9 +179,9 @@ NodeExchange::NodeExchange(quint16 port, const QByteArray &path, const QByteArra
     const bool bodyWithHead = body_.size() <= smallBody;
     head_.reserve(160 + path.size() + contentType.size() + (bodyWithHead ? body_.size() : 0));
     head_.append("POST /").append(path);
-    zarn_bridge::http::appendNumber(head_.append(" HTTP/1.1\r\nHost: 127.0.0.1:"), port);
+    zarn_http::appendNumber(head_.append(" HTTP/1.1\r\nHost: 127.0.0.1:"), port);
     head_.append("\r\nContent-Type: ").append(contentType);
-    zarn_bridge::http::appendNumber(head_.append("\r\nContent-Length: "), body.size());
+    zarn_http::appendNumber(head_.append("\r\nContent-Length: "), body.size());
     head_.append("\r\nCache-Control: no-cache, no-store\r\n").append(pool ? "" : "Connection: close\r\n");
     head_.append("\r\n");
     if (bodyWithHead) {

@@ -45,8 +45,8 @@ void TstDaemonReply::judge_data()
     QTest::newRow("status line alone") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << complete << 200 << qint64(-1)
                                        << false;
     QTest::newRow("length zero") << reply("Content-Length: 0\r\n") << complete << 200 << qint64(0) << true;
-    QTest::newRow("same length twice") << reply("Content-Length: 5\r\nContent-Length: 5\r\n") << complete << 200
-                                       << qint64(5) << true;
+    QTest::newRow("same length twice") << reply("Content-Length: 5\r\nContent-Length: 5\r\n") << invalid << 200
+                                       << qint64(-1) << false;
     QTest::newRow("other status") << reply("Content-Length: 0\r\n", "HTTP/1.1 503 Busy") << complete << 503
                                   << qint64(0) << true;
     QTest::newRow("status without a reason") << reply("Content-Length: 1\r\n", "HTTP/1.1 200") << complete << 200

@@ -109,9 +109,9 @@ void TstDaemonRequest::judge_data()
     QTest::newRow("header names in any case")
         << QByteArray("POST /get_height HTTP/1.1\r\nCONTENT-LENGTH: 2\r\n\r\n{}") << forwarded
         << QByteArray("get_height") << QByteArray("{}");
-    QTest::newRow("bare line feeds between headers")
-        << QByteArray("POST /get_height HTTP/1.1\nContent-Length: 2\r\n\r\n{}") << forwarded
-        << QByteArray("get_height") << QByteArray("{}");
+    QTest::newRow("bare line feed between headers")
+        << QByteArray("POST /get_height HTTP/1.1\nContent-Length: 2\r\n\r\n{}") << 400 << QByteArray()
+        << QByteArray();
     QTest::newRow("content length zero") << request("/get_height", {}) << forwarded << QByteArray("get_height")
                                          << QByteArray();
 
@@ -153,10 +153,10 @@ void TstDaemonRequest::judge_data()
                                         << QByteArray();
     QTest::newRow("request line alone, without a version")
         << QByteArray("POST /get_info\r\n\r\n") << 405 << QByteArray() << QByteArray();
-    QTest::newRow("space before the colon is no content length")
-        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length : 2\r\n\r\n{}") << 411 << QByteArray() << QByteArray();
-    QTest::newRow("folded content length is no content length")
-        << QByteArray("POST /get_info HTTP/1.1\r\n Content-Length: 2\r\n\r\n{}") << 411 << QByteArray() << QByteArray();
+    QTest::newRow("space before the colon")
+        << QByteArray("POST /get_info HTTP/1.1\r\nContent-Length : 2\r\n\r\n{}") << 400 << QByteArray() << QByteArray();
+    QTest::newRow("folded line")
+        << QByteArray("POST /get_info HTTP/1.1\r\n Content-Length: 2\r\n\r\n{}") << 400 << QByteArray() << QByteArray();
 
     QTest::newRow("query stays in the path") << request("/get_info?x=1", "{}") << 404 << QByteArray() << QByteArray();
     QTest::newRow("unknown path") << request("/stop_daemon", "{}") << 404 << QByteArray() << QByteArray();
