@@ -9,45 +9,6 @@
 #include <sodium.h>
 #include <utility>
 
-namespace zarn_rpchttp {
-
-std::optional<ResponseHead> parseHead(const QByteArray &head)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    const QByteArray statusLine = lines.value(0).trimmed();
-    const QList<QByteArray> statusParts = statusLine.split(' ');
-    if (statusParts.size() < 2 || !statusParts.at(0).startsWith("HTTP/1."))
-        return std::nullopt;
-    bool numeric = false;
-    ResponseHead parsed;
-    parsed.status = statusParts.at(1).toInt(&numeric);
-    if (!numeric || statusParts.at(1).size() != 3 || parsed.status < 100)
-        return std::nullopt;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return std::nullopt;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            const qint64 length = value.toLongLong(&numeric);
-            if (!numeric || length < 0 || (parsed.contentLength >= 0 && parsed.contentLength != length))
-                return std::nullopt;
-            parsed.contentLength = length;
-        } else if (name == "transfer-encoding") {
-            parsed.chunked = value.toLower() != "identity";
-        } else if (name == "www-authenticate") {
-            parsed.challenges.append(value);
-        }
-    }
-    return parsed;
-}
-
-} // namespace zarn_rpchttp
-
 namespace {
 
 const QByteArray rpcPath = QByteArrayLiteral("/json_rpc");
@@ -123,7 +84,7 @@ void RpcExchange::onClosed()
         return;
     }
     // A reply without a length runs to the end of the connection.
-    if (head && head->contentLength < 0 && !head->chunked) {
+    if (head && head->contentLength < 0) {
         replyBody = std::exchange(received, QByteArray());
         onReply();
         return;
@@ -145,10 +106,6 @@ bool RpcExchange::parseReceived()
         received.remove(0, end + 4);
         if (!head) {
             finish(QStringLiteral("reply does not parse"));
-            return false;
-        }
-        if (head->chunked) {
-            finish(QStringLiteral("chunked reply"));
             return false;
         }
         if (head->status < 200) // an interim reply (100 Continue): the real one follows

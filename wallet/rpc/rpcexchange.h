@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rpc/rpcreply.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -25,26 +27,6 @@
 // words or keys; the exchange's own copies of both are wiped when it is
 // destroyed. The socket's buffers (Qt's and the kernel's) hold copies of
 // their own for a while, which no wipe here reaches.
-namespace zarn_rpchttp {
-
-// Limits of a reply from the child: its status line and headers, its body.
-inline constexpr qsizetype headLimit = 64 * 1024;
-inline constexpr qsizetype bodyLimit = 256 * 1024 * 1024;
-
-struct ResponseHead
-{
-    int status = 0;
-    qint64 contentLength = -1; // -1: not given, the body runs to the end of the connection
-    bool chunked = false;
-    QList<QByteArray> challenges; // the WWW-Authenticate values
-};
-
-// The status line and header lines of a reply, without the blank line that
-// ends them; nullopt when they do not parse as HTTP/1.x.
-std::optional<ResponseHead> parseHead(const QByteArray &head);
-
-} // namespace zarn_rpchttp
-
 class RpcExchange : public QObject
 {
     Q_OBJECT

@@ -105,6 +105,12 @@ void TstHttpDigest::parseHead_data()
     QTest::newRow("two lengths") << "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2"_ba << 0 << qint64(-1)
                                  << 0;
     QTest::newRow("header without colon") << "HTTP/1.1 200 OK\r\nbroken"_ba << 0 << qint64(-1) << 0;
+    QTest::newRow("transfer encoding identity") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity"_ba << 0
+                                                << qint64(-1) << 0;
+    QTest::newRow("bare CR in a challenge")
+        << "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\rX: 1\", nonce=\"n\", qop=\"auth\""_ba << 0
+        << qint64(-1) << 0;
+    QTest::newRow("space before the colon") << "HTTP/1.1 200 OK\r\nContent-Length : 5"_ba << 0 << qint64(-1) << 0;
 }
 
 void TstHttpDigest::parseHead()
