@@ -1,5 +1,6 @@
 #include "rpc/httpdigest.h"
 
+#include "common/httphead.h"
 #include "common/secrets.h"
 
 #include <QCryptographicHash>
@@ -99,6 +100,12 @@ std::optional<Challenge> choose(const QList<QByteArray> &headerValues)
         Challenge challenge {
             fields->value("realm"), fields->value("nonce"), fields->value("opaque"), algorithm == "md5-sess"
         };
+        // These go back into our Authorization line: a CR or LF among them
+        // (a quoted-pair may carry one) would start a header of the child's
+        // choosing in our request.
+        if (!zarn_http::isFieldText(challenge.realm) || !zarn_http::isFieldText(challenge.nonce)
+            || !zarn_http::isFieldText(challenge.opaque))
+            continue;
         if (!challenge.session)
             return challenge;
         if (!sessionChallenge)
@@ -116,6 +123,10 @@ QByteArray authorization(const Challenge &challenge,
     const QByteArray &cnonce)
 {
     const QByteArray userBytes = user.toUtf8();
+    if (!zarn_http::isFieldText(userBytes) || !zarn_http::isFieldText(challenge.realm)
+        || !zarn_http::isFieldText(challenge.nonce) || !zarn_http::isFieldText(challenge.opaque)
+        || !zarn_http::isFieldText(uri) || !zarn_http::isFieldText(cnonce))
+        return {};
     QByteArray secret = userBytes + ':' + challenge.realm + ':' + password.toUtf8();
     QByteArray ha1 = md5Hex(secret);
     zarn_secrets::wipe(secret);

@@ -20,12 +20,15 @@ struct Challenge
 
 // The challenge to answer among the WWW-Authenticate values of a 401: the
 // first Digest challenge that offers qop "auth" with algorithm MD5 (or none
-// named), else the first such one with MD5-sess. None when no challenge
-// qualifies.
+// named), else the first such one with MD5-sess. A challenge whose realm,
+// nonce or opaque holds a control byte other than a tab does not qualify.
+// None when no challenge qualifies.
 std::optional<Challenge> choose(const QList<QByteArray> &headerValues);
 
 // The value of the Authorization header for one request. `count` is the
 // nonce count, `cnonce` the client's random nonce (hex or other token text).
+// Empty when any text to be written into it holds a control byte other than
+// a tab, so that nothing can end the header line early.
 QByteArray authorization(const Challenge &challenge,
     const QByteArray &method,
     const QByteArray &uri,

@@ -134,21 +134,24 @@ void RpcExchange::onReply()
     // this request.
     if (answered.status == 401 && sends == 1 && !password.isEmpty()) {
         if (const auto challenge = zarn_digest::choose(answered.challenges)) {
-            zarn_secrets::wipe(replyBody);
-            replyBody.clear();
             QByteArray cnonce(16, '\0');
             randombytes_buf(cnonce.data(), size_t(cnonce.size()));
             authorization = zarn_digest::authorization(*challenge, "POST", rpcPath, user, password, 1, cnonce.toHex());
-            if (socket.state() == QAbstractSocket::ConnectedState) {
-                send(true);
-            } else {
-                // The child closed the connection with its challenge.
-                reconnecting = true;
-                socket.abort();
-                reconnecting = false;
-                socket.connectToHost(QHostAddress::LocalHost, port);
+            // Empty for a user name that no header line can carry: the 401 stands.
+            if (!authorization.isEmpty()) {
+                zarn_secrets::wipe(replyBody);
+                replyBody.clear();
+                if (socket.state() == QAbstractSocket::ConnectedState) {
+                    send(true);
+                } else {
+                    // The child closed the connection with its challenge.
+                    reconnecting = true;
+                    socket.abort();
+                    reconnecting = false;
+                    socket.connectToHost(QHostAddress::LocalHost, port);
+                }
+                return;
             }
-            return;
         }
     }
     httpStatus = answered.status;

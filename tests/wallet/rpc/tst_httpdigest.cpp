@@ -15,6 +15,7 @@ private Q_SLOTS:
     void choose_data();
     void choose();
     void knownAnswer();
+    void noControlBytes();
     void sessionAlgorithm();
     void parseHead_data();
     void parseHead();
@@ -43,6 +44,20 @@ void TstHttpDigest::choose_data()
     QTest::newRow("no nonce") << QList { R"(Digest realm="r", qop="auth")"_ba } << QByteArray() << false;
     QTest::newRow("unterminated quote") << QList { R"(Digest realm="r, nonce="n7", qop="auth")"_ba } << QByteArray()
                                         << false;
+    // Realm, nonce and opaque go back into our Authorization line.
+    QTest::newRow("bare CR in a quoted nonce")
+        << QList { "Digest realm=\"r\", nonce=\"n8\rX-Injected: 1\", qop=\"auth\""_ba } << QByteArray() << false;
+    QTest::newRow("CR LF escaped in a quoted realm")
+        << QList { "Digest realm=\"r\\\r\\\nX-Injected: 1\", nonce=\"n9\", qop=\"auth\""_ba } << QByteArray() << false;
+    QTest::newRow("NUL in a quoted opaque")
+        << QList { "Digest realm=\"r\", nonce=\"n10\", qop=\"auth\", opaque=\"o"_ba + '\0' + "\""_ba } << QByteArray()
+        << false;
+    QTest::newRow("control byte in a token nonce") << QList { "Digest realm=\"r\", nonce=n11\x01, qop=auth"_ba }
+                                                   << QByteArray() << false;
+    QTest::newRow("a clean challenge after a tainted one")
+        << QList { "Digest realm=\"r\", nonce=\"n12\n\", qop=\"auth\""_ba,
+                   "Digest realm=\"r\", nonce=\"n13\", qop=\"auth\""_ba }
+        << "n13"_ba << false;
 }
 
 void TstHttpDigest::choose()
@@ -72,6 +87,24 @@ void TstHttpDigest::knownAnswer()
     QVERIFY(header.contains("nc=00000001"));
     QVERIFY(header.contains(R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")"));
     QVERIFY(header.startsWith(R"(Digest username="Mufasa", realm="testrealm@host.com")"));
+}
+
+// Text that would end our header line early is never written into it.
+void TstHttpDigest::noControlBytes()
+{
+    const zarn_digest::Challenge clean { "r", "n", "o", false };
+    QVERIFY(!zarn_digest::authorization(clean, "POST", "/json_rpc", u"u"_s, u"p"_s, 1, "cn").isEmpty());
+    QVERIFY(zarn_digest::authorization(clean, "POST", "/json_rpc", u"u\r\nX: 1"_s, u"p"_s, 1, "cn").isEmpty());
+    QVERIFY(zarn_digest::authorization({ "r\n", "n", {}, false }, "POST", "/json_rpc", u"u"_s, u"p"_s, 1, "cn")
+                .isEmpty());
+    QVERIFY(zarn_digest::authorization({ "r", "n\r", {}, false }, "POST", "/json_rpc", u"u"_s, u"p"_s, 1, "cn")
+                .isEmpty());
+    QVERIFY(zarn_digest::authorization({ "r", "n", "o\x7f", false }, "POST", "/json_rpc", u"u"_s, u"p"_s, 1, "cn")
+                .isEmpty());
+    // Quotes and backslashes are escaped, never refused.
+    const QByteArray quoted
+        = zarn_digest::authorization({ "a\"b\\", "n", {}, false }, "POST", "/json_rpc", u"u"_s, u"p"_s, 1, "cn");
+    QVERIFY2(quoted.contains(R"(realm="a\"b\\")"), quoted.constData());
 }
 
 void TstHttpDigest::sessionAlgorithm()
