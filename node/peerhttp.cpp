@@ -2,6 +2,8 @@
 
 #include "peerrecords.h"
 
+#include "common/httphead.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -52,34 +54,21 @@ HttpRequest readRequest(const QByteArray &buffer)
     if (blank > headLimit)
         return refused(413);
 
-    const QList<QByteArray> lines = buffer.left(blank).split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    QByteArray contentType;
+    const zarn_http::Head head = zarn_http::readHead(
+        QByteArrayView(buffer).first(blank), contentLengthLimit, [&](QByteArrayView name, QByteArrayView value) {
+            if (zarn_http::equalsNoCase(name, "content-type"))
+                contentType = value.toByteArray().toLower();
+            return !zarn_http::equalsNoCase(name, "content-encoding")
+                && !(zarn_http::equalsNoCase(name, "content-length") && value.size() > contentLengthDigits);
+        });
+    const QList<QByteArray> requestLine = head.startLine.toByteArray().trimmed().split(' ');
     if (requestLine.size() != 3 || (requestLine.at(2) != "HTTP/1.1" && requestLine.at(2) != "HTTP/1.0"))
         return refused(400);
-
-    qint64 bodyLength = 0;
-    bool lengthGiven = false;
-    QByteArray contentType;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return refused(400);
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "transfer-encoding" || name == "content-encoding")
-            return refused(400);
-        if (name == "content-length") {
-            if (lengthGiven || value.isEmpty() || value.size() > contentLengthDigits || !digitsOnly(value))
-                return refused(400);
-            lengthGiven = true;
-            bodyLength = value.toLongLong();
-            if (bodyLength > contentLengthLimit)
-                return refused(413);
-        } else if (name == "content-type") {
-            contentType = value.toLower();
-        }
-    }
+    if (head.fault != zarn_http::Fault::None)
+        return refused(head.fault == zarn_http::Fault::LengthTooLarge ? 413 : 400);
+    const bool lengthGiven = head.contentLength >= 0;
+    const qint64 bodyLength = lengthGiven ? head.contentLength : 0;
 
     const qsizetype end = blank + 4 + bodyLength;
     if (buffer.size() < end)

@@ -59,8 +59,8 @@ void TstPeerHttp::readRequest_data()
     const int refused = int(State::Refused);
     QTest::newRow("get") << QByteArray("GET /?action=tip HTTP/1.1\r\nHost: x\r\n\r\n") << complete << 0 << QByteArray();
     QTest::newRow("http 1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << complete << 0 << QByteArray();
-    QTest::newRow("bare line feeds in head")
-        << QByteArray("GET / HTTP/1.1\nHost: x\r\n\r\n") << complete << 0 << QByteArray();
+    QTest::newRow("bare line feed in head")
+        << QByteArray("GET / HTTP/1.1\nHost: x\r\n\r\n") << refused << 400 << QByteArray();
     QTest::newRow("post") << post("{}") << complete << 0 << QByteArray("{}");
     QTest::newRow("no blank line yet") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << incomplete << 0
                                        << QByteArray();
