@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <optional>
 
 namespace zarn_bridge {
 
@@ -343,12 +342,17 @@ QString jsonRpcMethod(const QByteArray &body)
     return object.value(QLatin1String("method")).toString();
 }
 
+std::optional<QByteArrayView> plainJsonRpcMethod(QByteArrayView body)
+{
+    return PlainJson(body).method();
+}
+
 bool allowed(const QByteArray &path, const QByteArray &body)
 {
     if (path != "json_rpc")
         return routes().contains(path);
     // Most bodies are read in place; the rest by the full parser.
-    if (const std::optional<QByteArrayView> method = PlainJson(body).method())
+    if (const std::optional<QByteArrayView> method = plainJsonRpcMethod(body))
         return methodAllowed(*method);
     return methodAllowed(jsonRpcMethod(body).toUtf8());
 }

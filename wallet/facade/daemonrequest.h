@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // The request side of the daemon facade's loopback HTTP server, as pure
 // functions of the bytes received so far: no socket, no event loop. The
 // server and the fuzz target both go through judgeRequest().
@@ -104,6 +106,12 @@ bool allowed(const QByteArray &path, const QByteArray &body);
 // The "method" of a JSON-RPC request body; empty unless the body is one
 // JSON object naming each member at most once.
 QString jsonRpcMethod(const QByteArray &body);
+
+// The same, read in place without building a document, for the plain bodies
+// the wallet RPC program sends; nullopt when the body is not plain enough to
+// tell, and only jsonRpcMethod() can. Whatever it does tell is what
+// jsonRpcMethod() would.
+std::optional<QByteArrayView> plainJsonRpcMethod(QByteArrayView body);
 
 // The header block of one reply, ending with the blank line. Unless
 // `keepAlive`, it tells the client that the connection closes after it.
