@@ -73,7 +73,7 @@ class NativeWallet : public QObject
     Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
     // A list of ten thousand rows is published only when it changes, not
     // with every status line that `changed` carries.
-    Q_PROPERTY(QVariantList history READ historyRows NOTIFY historyChanged)
+    Q_PROPERTY(QVariantList history READ historyRows WRITE setHistoryRows NOTIFY historyChanged)
     // The rows of the history chapter's filter and search (filterHistory).
     Q_PROPERTY(QVariantList filteredHistory MEMBER filteredHistory NOTIFY filteredHistoryChanged)
     Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
@@ -281,6 +281,10 @@ public:
     // Set by the wallet books on their temporary wallet before it starts.
     void setBusyFlag(bool busy) { busyFlag = busy; }
     const QVariantList &historyRows() const { return history; }
+    // Shows `rows` as the history until the next sync pass builds it anew,
+    // as the property has always been writable; the tests of the pages and
+    // the notifier hand in their own rows so.
+    void setHistoryRows(const QVariantList &rows);
     const QJsonObject &pendingRecord() const { return pendingPayment; }
     bool isCommitted() const { return committed; }
     qint64 networkBlockHeight() const { return networkHeight; }

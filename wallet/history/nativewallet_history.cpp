@@ -123,6 +123,11 @@ void NativeWallet::rebuildHistory()
     buildHistory([decimal](zarn_history::HistoryCache &cache) { return cache.relabelled(decimal); });
 }
 
+void NativeWallet::setHistoryRows(const QVariantList &rows)
+{
+    publishHistory(rows, zarn_history::searchIndex(rows));
+}
+
 void NativeWallet::publishHistory(QVariantList rows, zarn_history::SearchIndex index)
 {
     std::swap(history, rows);
