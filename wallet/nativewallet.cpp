@@ -91,6 +91,14 @@ void NativeWallet::finish(const StatusText &text)
     Q_EMIT changed();
 }
 
+void NativeWallet::dismissStatus()
+{
+    if (isBusy() || !pendingPayment.isEmpty() || status.isEmpty())
+        return;
+    status.clear();
+    Q_EMIT changed();
+}
+
 void NativeWallet::fail(const StatusText &text)
 {
     finish(text);

@@ -185,6 +185,10 @@ public:
     // Takes away the status line of an opened payment attachment, once the
     // reader has turned to another chapter; any other status stays.
     Q_INVOKABLE void clearAttachmentStatus();
+    // Ends the line of a finished action: the reader has turned to another
+    // chapter or begun the next action. A running action's line and the
+    // line of a payment that waits for review or relay stay.
+    Q_INVOKABLE void dismissStatus();
 
     // For the other components of the wallet core, the wallet books and the
     // desktop services; not reachable from QML.

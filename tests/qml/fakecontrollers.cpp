@@ -280,6 +280,14 @@ void FakeNativeWallet::clearAttachmentStatus()
     record(QStringLiteral("clearAttachmentStatus"));
 }
 
+// As the wallet core: a running action's line and a prepared payment's stay.
+void FakeNativeWallet::dismissStatus()
+{
+    record(QStringLiteral("dismissStatus"));
+    if (!busy() && review().value(QStringLiteral("id")).toString().isEmpty() && !status().isEmpty())
+        setValue(QStringLiteral("status"), QString());
+}
+
 void FakeWallet::startVoice()
 {
     record(QStringLiteral("startVoice"));

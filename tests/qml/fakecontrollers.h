@@ -171,6 +171,7 @@ public:
     Q_INVOKABLE void revealNew();
     Q_INVOKABLE void hideWords();
     Q_INVOKABLE void clearAttachmentStatus();
+    Q_INVOKABLE void dismissStatus();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();
     // Empties the invoice address, as the wallet core does.

@@ -28,8 +28,45 @@ BookTestCase {
         book.turnTo(10)
         const page = pageItem(book)
         compare(typeOf(page), "AltarPage")
+        // A status of the state is the altar's own: it came after the turn,
+        // which ends the lines of what was done elsewhere.
+        if (state && state.status !== undefined)
+            fakes.set("nativeWallet", "status", state.status)
         fakes.clearCalls()
         return { book: book, page: page }
+    }
+
+    // What was done in another chapter has no line here: a payment sent
+    // from the send chapter, with its attachment delivered, leaves only its
+    // closing text. A payment waiting for review and a running action keep
+    // theirs.
+    function test_linesOfOtherChaptersEnd_data() {
+        const delivered = "Platba byla odeslána a její příloha doručena do schránky příjemce."
+        return [
+            { tag: "sent with an attachment", state: { status: delivered, transferId: "ab".repeat(32) },
+              shown: false },
+            { tag: "sent as an offering", state: { status: "Transakce předána uzlu.", altarReceipt: "candle" },
+              shown: false, receipt: true },
+            { tag: "a payment prepared", state: { status: "Zkontroluj platbu.", review: { id: "cd".repeat(32) } },
+              shown: true },
+            { tag: "still relaying", state: { status: "Předávám podepsanou platbu uzlu…", busy: true }, shown: true }
+        ]
+    }
+
+    function test_linesOfOtherChaptersEnd(data) {
+        fakes.set("nativeWallet", "open", true)
+        const book = createBook()
+        openNow(book)
+        book.turnTo(1)
+        for (const key in data.state)
+            fakes.set("nativeWallet", key, data.state[key])
+        book.turnTo(10)
+        const page = pageItem(book)
+        compare(typeOf(page), "AltarPage")
+        compare(shown(byName(page, "altarStatus"), page), data.shown)
+        if (data.shown)
+            compare(byName(page, "altarStatus").text, data.state.status)
+        compare(shown(byName(page, "altarReceipt"), page), !!data.receipt)
     }
 
     function all(root, test, into) {

@@ -836,6 +836,30 @@ BookTestCase {
         compare(fakes.calls().includes("nativeWallet.clearAttachmentStatus"), data.cleared)
     }
 
+    // The refusal of a wrong password, or any finished action's line, stays
+    // with the chapter where it was said; the overview turned to afterwards
+    // does not carry it.
+    function test_chapterTurnEndsFinishedLines_data() {
+        return [
+            { tag: "a refused password", state: { status: "Heslo nesouhlasí. Boží slova zůstávají skrytá." },
+              from: 4, shown: false },
+            { tag: "a payment checked", state: { status: "Platba je potvrzená v bloku." }, from: 1,
+              shown: false },
+            { tag: "an action running", state: { status: "Synchronizuji peněženku…", busy: true }, from: 4,
+              shown: true }
+        ]
+    }
+
+    function test_chapterTurnEndsFinishedLines(data) {
+        const { book, page } = pageOn(data.from, { open: true })
+        for (const key in data.state)
+            fakes.set("nativeWallet", key, data.state[key])
+        const line = byName(page, "walletStatusLine")
+        verify(line.visible)
+        book.turnTo(0)
+        compare(line.visible, data.shown)
+    }
+
     function test_lockClosesWhatShowsTheWallet() {
         const { page } = pageOn(3, { open: true })
         nativeWallet.paymentMessageReceived("ab12", "Ahoj, tady je zpráva.")

@@ -27,6 +27,10 @@ BookTestCase {
         const book = createBook()
         openNow(book)
         book.turnTo(2)
+        // A status of the state is this chapter's own: it came after the
+        // turn, which ends the lines of what was done elsewhere.
+        if (merged.status !== undefined)
+            fakes.set("nativeWallet", "status", merged.status)
         const page = pageItem(book)
         compare(typeOf(page), "NativePage")
         topSpy.target = page

@@ -732,9 +732,13 @@ BookTestCase {
         compare(all(page, item => item.text === status && shown(item, page)).length, 1, "shown once")
         verify(shown(byName(page, "lastTransfer"), page))
 
+        fakes.clearCalls()
         byName(page, "sendAmount").text = "2"
         verify(!shown(outcome, page), "typing the next payment ends it")
-        verify(shownText(page, status), "the status line has the text again")
+        verify(!shownText(page, status), "nor does the status line keep it")
+        compare(fakes.calls(), ["nativeWallet.dismissStatus"])
+        byName(page, "sendRecipient").text = address
+        compare(fakes.calls(), ["nativeWallet.dismissStatus"], "once")
     }
 
     // A look at the settings (a chapter outside the wallet page, which the

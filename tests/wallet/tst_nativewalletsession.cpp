@@ -53,6 +53,7 @@ private Q_SLOTS:
     void revealWords();
     void newWalletLeadsToItsWords();
     void refusalGoesWithTheWords();
+    void finishedLineEndsOnRequest();
     void revealPersonal_data();
     void revealPersonal();
     void onlyLatestRevealCounts();
@@ -583,6 +584,30 @@ void TstNativeWalletSession::refusalGoesWithTheWords()
     wallet.reveal(password);
     QTRY_COMPARE(words(wallet), templateWords);
     QCOMPARE(status(wallet), QString());
+}
+
+// The reader turned to another chapter: a finished action's line ends, a
+// running one's stays until it finishes.
+void TstNativeWalletSession::finishedLineEndsOnRequest()
+{
+    QVERIFY(zarn_test::copyBook(templateBook, book));
+    zarn_test::OfflineWallet wallet(book);
+    QVERIFY(unlock(wallet, password));
+    QTRY_VERIFY(!wallet.isBusy());
+    wallet.reveal(u"wrong password"_s);
+    QCOMPARE(status(wallet), u"Heslo nesouhlasí. Boží slova zůstávají skrytá."_s);
+    QSignalSpy changed(&wallet, &NativeWallet::changed);
+    wallet.dismissStatus();
+    QCOMPARE(status(wallet), QString());
+    QCOMPARE(changed.size(), 1);
+    wallet.dismissStatus(); // nothing left: no signal
+    QCOMPARE(changed.size(), 1);
+
+    wallet.repairHistory();
+    QVERIFY(wallet.isBusy());
+    wallet.dismissStatus();
+    QCOMPARE(status(wallet), u"Opravuji historii peněženky…"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.isBusy(), 30000);
 }
 
 void TstNativeWalletSession::revealPersonal_data()

@@ -5,7 +5,7 @@ import QtQuick.Templates as T
 // current chapter, holds the one page of that chapter, and is the only place
 // where turning pages acts on the wallet: leaving the send chapter stops the
 // voice recorder, every change of chapter hides revealed recovery words and
-// the status line of an opened payment attachment, and
+// ends the status line of a finished action, and
 // closing the book locks the wallet. Made from the Controls templates, as
 // the style's window only sets the colour: the style loads with the first
 // page or overlay that needs it, after the first frame.
@@ -57,6 +57,7 @@ T.ApplicationWindow {
         if (index !== page) {
             nativeWallet.hideWords()
             nativeWallet.clearAttachmentStatus()
+            nativeWallet.dismissStatus()
         }
         page = index
         if (later.item)

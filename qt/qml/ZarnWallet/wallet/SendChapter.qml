@@ -28,7 +28,7 @@ ColumnLayout {
     readonly property alias contactAddress: form.contactAddress
     readonly property alias removeContact: form.removeContact
     // A payment has just left: its outcome stands at the top of the chapter,
-    // where the page scrolls, until the user types the next one.
+    // where the page scrolls, until the user types the next one or leaves.
     property bool outcomeShown: false
 
     spacing: 10
@@ -92,12 +92,20 @@ ColumnLayout {
         frame: root.frame
     }
 
+    // Typing the next payment is the next action: the last one's line ends,
+    // here and at the page's foot.
+    function beginNext(text) {
+        if (text === "" || !root.outcomeShown)
+            return
+        root.outcomeShown = false
+        nativeWallet.dismissStatus()
+    }
+
     Connections {
         target: form.recipient
 
         function onTextChanged() {
-            if (form.recipient.text !== "")
-                root.outcomeShown = false
+            root.beginNext(form.recipient.text)
         }
     }
 
@@ -105,8 +113,7 @@ ColumnLayout {
         target: form.amount
 
         function onTextChanged() {
-            if (form.amount.text !== "")
-                root.outcomeShown = false
+            root.beginNext(form.amount.text)
         }
     }
 
