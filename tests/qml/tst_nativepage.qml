@@ -474,17 +474,27 @@ BookTestCase {
 
     function test_statusLineInsideThePage(data) {
         fakes.set("nativeWallet", "open", true)
-        fakes.set("nativeWallet", "status", "Platbu se nepodařilo odeslat. Zkontroluj připojení k uzlu a zkus to "
-                  + "znovu; peněženka zůstává odemčená a koncept platby zůstává uložený.")
         const book = createBook(data.width)
         openNow(book)
         book.turnTo(data.chapter)
         const page = pageItem(book)
-        const line = byName(page, "walletStatusLine")
-        tryVerify(() => line.visible && line.height > 0, 2000, "the status line is shown")
         const scroll = part(book, "pageScroll")
         waitForRendering(book.contentItem)
+        // Said while the reader looks at the top of the chapter: the line
+        // comes into view by itself, whole.
+        fakes.set("nativeWallet", "status", "Platbu se nepodařilo odeslat. Zkontroluj připojení k uzlu a zkus to "
+                  + "znovu; peněženka zůstává odemčená a koncept platby zůstává uložený. Částku napiš s "
+                  + "desetinnou čárkou „,“.")
+        const line = byName(page, "walletStatusLine")
+        tryVerify(() => line.visible && line.height > 0, 2000, "the status line is shown")
+        // Laid out: the line has its place at the page's end.
+        waitForRendering(book.contentItem)
+        tryVerify(() => line.mapToItem(scroll, 0, 0).y >= 0
+                  && line.mapToItem(scroll, 0, line.height).y + 12 <= scroll.height, 2000,
+                  "the status line is scrolled into view: " + line.mapToItem(scroll, 0, 0).y + " to "
+                  + line.mapToItem(scroll, 0, line.height).y + " in a page of " + scroll.height)
         scroll.contentY = Math.max(scroll.originY, scroll.originY + scroll.contentHeight - scroll.height)
+        waitForRendering(book.contentItem)
         tryVerify(() => line.mapToItem(scroll, 0, line.height).y + 12 <= scroll.height, 2000,
                   "the status line ends at " + line.mapToItem(scroll, 0, line.height).y + " in a page of "
                   + scroll.height)

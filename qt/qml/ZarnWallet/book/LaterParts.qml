@@ -51,6 +51,9 @@ Item {
         function onRequestedTop() {
             openedBook.scrollToTop()
         }
+        function onRevealRequested(item) {
+            openedBook.reveal(item)
+        }
         function onReturnToAltar() {
             window.turnTo(10)
         }

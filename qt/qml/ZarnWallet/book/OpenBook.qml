@@ -28,6 +28,10 @@ Rectangle {
         paper.scrollToTop()
     }
 
+    function reveal(item) {
+        paper.reveal(item)
+    }
+
     objectName: "openBookFrame"
     radius: 10
     color: "#572921"

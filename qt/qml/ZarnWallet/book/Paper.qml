@@ -21,6 +21,36 @@ Rectangle {
         scroll.contentY = scroll.originY
     }
 
+    // Brings the whole of an item of the page into view, its last line with
+    // the room below it. The item has just been shown or changed: it has its
+    // place once the page is laid out, which the next frame does.
+    property Item revealTarget: null
+
+    function reveal(item) {
+        const window = root.Window.window
+        if (!window)
+            return
+        if (!revealTarget)
+            window.frameSwapped.connect(root.revealNow)
+        revealTarget = item
+        window.requestUpdate()
+    }
+
+    function revealNow() {
+        root.Window.window.frameSwapped.disconnect(root.revealNow)
+        const item = revealTarget
+        revealTarget = null
+        if (!item || !item.visible || item.height <= 0)
+            return
+        const top = item.mapToItem(body, 0, 0).y
+        const bottom = top + item.height + (root.compact ? 16 : 24)
+        const last = Math.max(0, scroll.contentHeight - scroll.height)
+        if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(last, Math.max(top, bottom - scroll.height))
+        else if (top < scroll.contentY)
+            scroll.contentY = Math.max(0, top)
+    }
+
     // Keeps the focused field above an on-screen keyboard (Android).
     function revealFocusedItem() {
         const focused = root.Window.activeFocusItem

@@ -68,6 +68,9 @@ ColumnLayout {
     property bool initialized: false
 
     signal requestedTop
+    // An item of the page, just shown or changed, that the page area should
+    // scroll into view whole.
+    signal revealRequested(Item item)
     signal returnToAltar
 
     function openGenesis() {
@@ -440,6 +443,14 @@ ColumnLayout {
         visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
                  && !(sheet.page === 1 && sendChapter.outcomeShown && sheet.validation === "")
         text: qsTranslate("Runtime", message)
+        // Said at the foot of the page, often below its edge: a new line is
+        // scrolled into view, its last line whole.
+        onTextChanged: Qt.callLater(statusLine.reveal)
+
+        function reveal() {
+            if (statusLine.visible && statusLine.text !== "")
+                sheet.revealRequested(statusLine)
+        }
     }
 
     BookButton {
