@@ -102,4 +102,17 @@ bool canDelete(const QVariantList &rows, qint64 index, const QString &expectedAd
     });
 }
 
+QString nameFor(const QVariantList &rows, const QString &address)
+{
+    const QString wanted = address.trimmed();
+    if (wanted.isEmpty())
+        return {};
+    for (const QVariant &row : rows) {
+        const QVariantMap map = row.toMap();
+        if (map.value(addressKey).toString() == wanted)
+            return map.value(nameKey).toString();
+    }
+    return {};
+}
+
 } // namespace zarn_contacts

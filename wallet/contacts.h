@@ -59,5 +59,8 @@ enum class SaveCheck {
 SaveCheck checkSave(const QVariantList &rows, const QString &address, qint64 index);
 // Whether a row with this index still carries this address.
 bool canDelete(const QVariantList &rows, qint64 index, const QString &expectedAddress);
+// The name under which the rows hold `address` (compared trimmed, as the
+// payment takes it); empty when no row holds it.
+QString nameFor(const QVariantList &rows, const QString &address);
 
 } // namespace zarn_contacts

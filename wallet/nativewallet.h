@@ -157,6 +157,10 @@ public:
     Q_INVOKABLE void saveContact(const QString &name, const QString &address);
     Q_INVOKABLE void deleteContact(int index, const QString &expectedAddress);
     Q_INVOKABLE void retryContactsStore();
+    // The contact's name for an address, to stand beside it in the form and
+    // the review; empty when no contact holds it. Bindings read it anew on
+    // contactsChanged only if they also read contacts.
+    Q_INVOKABLE QString contactName(const QString &address) const;
     Q_INVOKABLE void checkPendingPayment();
     Q_INVOKABLE void copyTransactionId(const QString &id);
     Q_INVOKABLE void copyHistoryAddress(const QString &address);

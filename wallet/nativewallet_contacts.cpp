@@ -40,6 +40,11 @@ void NativeWallet::setContactsStatus(const StatusText &text)
     Q_EMIT contactsChanged();
 }
 
+QString NativeWallet::contactName(const QString &address) const
+{
+    return zarn_contacts::nameFor(contacts, address);
+}
+
 void NativeWallet::loadContacts()
 {
     if (!contactsMayStart())

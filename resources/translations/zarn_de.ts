@@ -1712,6 +1712,22 @@ Verfügbare Zuteilung · %6 ZARN</translation>
         <source>Peněženka platbu ověřuje a předá ji znovu automaticky.</source>
         <translation>Die Wallet prüft die Zahlung und übermittelt sie automatisch erneut.</translation>
     </message>
+    <message>
+        <source>Kontakt z adresáře: %1</source>
+        <translation>Kontakt aus dem Adressbuch: %1</translation>
+    </message>
+    <message>
+        <source>Příjemce · %1
+%2
+
+Částka · %3 ZARN
+Síťový poplatek · %4 ZARN</source>
+        <translation>Empfänger · %1
+%2
+
+Betrag · %3 ZARN
+Netzwerkgebühr · %4 ZARN</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>

@@ -1712,6 +1712,22 @@ Available allowance · %6 ZARN</translation>
         <source>Peněženka platbu ověřuje a předá ji znovu automaticky.</source>
         <translation>The wallet is checking the payment and will relay it again automatically.</translation>
     </message>
+    <message>
+        <source>Kontakt z adresáře: %1</source>
+        <translation>Contact from the address book: %1</translation>
+    </message>
+    <message>
+        <source>Příjemce · %1
+%2
+
+Částka · %3 ZARN
+Síťový poplatek · %4 ZARN</source>
+        <translation>Recipient · %1
+%2
+
+Amount · %3 ZARN
+Network fee · %4 ZARN</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>

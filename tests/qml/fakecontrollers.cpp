@@ -57,6 +57,15 @@ void FakeNativeWallet::hideWords()
         setValue(QStringLiteral("words"), QString());
 }
 
+QString FakeNativeWallet::contactName(const QString &address) const
+{
+    const QString wanted = address.trimmed();
+    for (const QVariant &row : contacts())
+        if (!wanted.isEmpty() && row.toMap().value(QStringLiteral("address")).toString() == wanted)
+            return row.toMap().value(QStringLiteral("name")).toString();
+    return {};
+}
+
 void FakeNativeWallet::loadContacts()
 {
     record(QStringLiteral("loadContacts"));

@@ -174,6 +174,8 @@ public:
     Q_INVOKABLE void dismissStatus();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void loadContacts();
+    // Not logged: bindings call it.
+    Q_INVOKABLE QString contactName(const QString &address) const;
     // Empties the invoice address, as the wallet core does.
     Q_INVOKABLE void clearInvoice();
     Q_INVOKABLE void makeInvoice(const QString &symbol);

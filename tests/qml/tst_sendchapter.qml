@@ -622,6 +622,33 @@ BookTestCase {
         verify(!page.showContacts, "the address book closes")
     }
 
+    // A contact chosen from the address book is named beside its address,
+    // in the form and in the review; an address typed by hand, or changed
+    // after the choice, has no name.
+    function test_chosenContactIsNamed() {
+        const page = sendPage({ contacts: contactBook })
+        const named = byName(page, "recipientContact")
+        const list = openContacts(page)
+        byName(page, "recipientContactsSearch").text = "novák"
+        press(find(list, item => item.objectName === "chooseRecipientContact" && shown(item, page)))
+        verify(shown(named, page))
+        compare(named.text, "Kontakt z adresáře: Kovář Novák")
+        compare(named.textFormat, Text.PlainText)
+
+        byName(page, "sendRecipient").text = otherAddress + "x"
+        verify(!shown(named, page), "another address")
+        byName(page, "sendRecipient").text = " " + otherAddress
+        verify(shown(named, page), "the address as the payment takes it")
+
+        fakes.set("nativeWallet", "review", { id: "ab".repeat(32), recipient: otherAddress, amount: "1",
+                                              fee: "0,1" })
+        compare(byName(page, "reviewSummary").text,
+                "Příjemce · Kovář Novák\n" + otherAddress + "\n\nČástka · 1 ZARN\nSíťový poplatek · 0,1 ZARN")
+        fakes.set("nativeWallet", "contacts", [])
+        compare(byName(page, "reviewSummary").text,
+                "Příjemce\n" + otherAddress + "\n\nČástka · 1 ZARN\nSíťový poplatek · 0,1 ZARN")
+    }
+
     function contactMenu(page, name) {
         const test = item => item.objectName === "recipientContactOptions"
                    && item.Accessible.name === "Možnosti kontaktu " + name

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void checkSave();
     void canDelete_data();
     void canDelete();
+    void nameFor_data();
+    void nameFor();
 };
 
 void TstContacts::cleanup()
@@ -341,6 +343,26 @@ void TstContacts::canDelete()
     QFETCH(bool, allowed);
     const QVariantList rows { row(0, u"Adam"_s, standard), row(3, u"Bára"_s, other) };
     QCOMPARE(zarn_contacts::canDelete(rows, index, address), allowed);
+}
+
+void TstContacts::nameFor_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("a contact's address") << other << u"Bára"_s;
+    QTest::newRow("typed with spaces around") << u"  "_s + other + u"\n"_s << u"Bára"_s;
+    QTest::newRow("one character short") << other.chopped(1) << QString();
+    QTest::newRow("no contact holds it") << u"4"_s + u"Q"_s.repeated(94) << QString();
+    QTest::newRow("nothing typed") << QString() << QString();
+}
+
+void TstContacts::nameFor()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    const QVariantList rows { row(0, u"Adam"_s, standard), row(3, u"Bára"_s, other) };
+    QCOMPARE(zarn_contacts::nameFor(rows, address), name);
 }
 
 QTEST_APPLESS_MAIN(TstContacts)

@@ -26,6 +26,10 @@ ColumnLayout {
     property string scanResult: ""
 
     readonly property string trimmedRecipient: recipientField.text.trim()
+    // Read beside the lookup, so that a loaded or changed address book
+    // names the address again.
+    readonly property string recipientName: nativeWallet.contacts.length >= 0
+                                            ? nativeWallet.contactName(recipientField.text) : ""
     readonly property string checkState: nativeWallet.recipientValidation.address === trimmedRecipient
                                          ? (nativeWallet.recipientValidation.state || "") : ""
 
@@ -78,6 +82,13 @@ ColumnLayout {
         Layout.fillWidth: true
         placeholderText: qsTranslate("NativePage", "Nativní adresa příjemce")
         Accessible.name: placeholderText
+    }
+
+    Paragraph {
+        objectName: "recipientContact"
+        visible: root.recipientName !== ""
+        font.bold: true
+        text: qsTranslate("NativePage", "Kontakt z adresáře: %1").arg(root.recipientName)
     }
 
     Paragraph {

@@ -17,6 +17,9 @@ ColumnLayout {
     readonly property bool committed: review.committed === true
     readonly property var recipients: review.recipients || []
     readonly property int partCount: Number(review.partCount) || 0
+    // The contact the payment goes to, by its name in the address book.
+    readonly property string recipientName: batch || nativeWallet.contacts.length < 0
+                                            ? "" : nativeWallet.contactName(review.recipient || "")
 
     signal qrRequested(string address)
 
@@ -50,8 +53,12 @@ ColumnLayout {
         objectName: "reviewSummary"
         visible: !root.batch
         wrapMode: Text.WrapAnywhere
-        text: qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 ZARN\nSíťový poplatek · %3 ZARN")
-              .arg(root.review.recipient || "").arg(root.review.amount || "").arg(root.review.fee || "")
+        text: root.recipientName !== ""
+              ? qsTranslate("NativePage", "Příjemce · %1\n%2\n\nČástka · %3 ZARN\nSíťový poplatek · %4 ZARN")
+                .arg(root.recipientName).arg(root.review.recipient || "").arg(root.review.amount || "")
+                .arg(root.review.fee || "")
+              : qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 ZARN\nSíťový poplatek · %3 ZARN")
+                .arg(root.review.recipient || "").arg(root.review.amount || "").arg(root.review.fee || "")
     }
 
     BookButton {
