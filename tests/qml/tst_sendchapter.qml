@@ -233,6 +233,63 @@ BookTestCase {
         compare(args, data.args)
     }
 
+    // Enter in the amount or the variable symbol checks the payment as its
+    // button does, and only when the button could.
+    function test_enterChecksThePayment_data() {
+        return [
+            { tag: "in the amount", field: "sendAmount", checked: true },
+            { tag: "in the variable symbol", field: "sendVariableSymbol", checked: true },
+            { tag: "keypad enter", field: "sendAmount", key: Qt.Key_Enter, checked: true },
+            { tag: "balance not verified", field: "sendAmount", syncReady: false, checked: false },
+            { tag: "wallet busy", field: "sendAmount", busy: true, checked: false }
+        ]
+    }
+
+    function test_enterChecksThePayment(data) {
+        const page = sendPage({ syncReady: data.syncReady !== false, busy: !!data.busy })
+        byName(page, "sendRecipient").text = address
+        byName(page, "sendAmount").text = "1,5"
+        byName(page, "sendVariableSymbol").text = "42"
+        byName(page, data.field).forceActiveFocus()
+        keyClick(data.key || Qt.Key_Return)
+        compare(fakes.calls(), data.checked ? ["nativeWallet.prepare"] : [])
+        if (data.checked)
+            compare(fakes.argumentsOf("nativeWallet.prepare"), [address, "1,5", "42", ""])
+    }
+
+    // The last payment's result ends as the next one is typed, but its
+    // room stays until the payment is checked: on a page that fits the
+    // window nothing below it moves, so the first click on the button right
+    // after typing lands on the button.
+    function test_nothingMovesWhileTheNextPaymentIsTyped() {
+        const page = sendPage({ review: { id: "ab".repeat(32), recipient: otherAddress, amount: "1", fee: "0,1" } })
+        let scroll = page
+        while (scroll && scroll.objectName !== "pageScroll")
+            scroll = scroll.parent
+        scroll.Window.window.height = 1500
+        tryVerify(() => scroll.height > scroll.contentHeight + 100, 2000, "the page fits the window")
+        fakes.set("nativeWallet", "status", "Transakce předána uzlu.")
+        fakes.set("nativeWallet", "transferId", "new-tx")
+        fakes.set("nativeWallet", "review", {})
+        const outcome = byName(page, "sendOutcome")
+        verify(shown(outcome, page))
+        const prepare = byName(page, "preparePayment")
+        waitForRendering(scroll)
+        const before = prepare.mapToItem(scroll, 0, 0).y
+        byName(page, "sendAmount").forceActiveFocus()
+        keyClick("2")
+        compare(outcome.opacity, 0, "the result has ended")
+        verify(outcome.Accessible.ignored)
+        waitForRendering(scroll)
+        compare(prepare.mapToItem(scroll, 0, 0).y, before, "the button stays")
+        fakes.clearCalls()
+        mouseClick(prepare)
+        compare(fakes.calls(), ["nativeWallet.prepare"])
+        fakes.set("nativeWallet", "review", { id: "cd".repeat(32), recipient: otherAddress })
+        fakes.set("nativeWallet", "review", {})
+        verify(!shown(outcome, page), "the room goes with the check")
+    }
+
     function test_batchSwitchDropsTheClipAndKeepsTheTexts() {
         const page = sendPage()
         fakes.set("wallet", "audioReady", true)
@@ -761,8 +818,8 @@ BookTestCase {
 
         fakes.clearCalls()
         byName(page, "sendAmount").text = "2"
-        verify(!shown(outcome, page), "typing the next payment ends it")
-        verify(!shownText(page, status), "nor does the status line keep it")
+        verify(outcome.opacity === 0 && outcome.Accessible.ignored, "typing the next payment ends it")
+        verify(!shown(byName(page, "walletStatusLine"), page), "nor does the status line keep it")
         compare(fakes.calls(), ["nativeWallet.dismissStatus"])
         byName(page, "sendRecipient").text = address
         compare(fakes.calls(), ["nativeWallet.dismissStatus"], "once")

@@ -162,6 +162,7 @@ ColumnLayout {
         if (page !== 1)
             showContacts = false
         sendChapter.outcomeShown = false
+        sendChapter.outcomeRoom = false
         if (page !== 2) {
             receiveSymbol.clear()
             nativeWallet.clearInvoice()
@@ -233,6 +234,7 @@ ColumnLayout {
                     sheet.batchMode = false
             }
             sendChapter.outcomeShown = sent || (sendChapter.outcomeShown && nativeWallet.open && !sheet.paymentPending)
+            sendChapter.outcomeRoom = sendChapter.outcomeRoom && nativeWallet.open
             // The form the user looked at is gone; the outcome stands at the
             // chapter's top.
             if (sent && sheet.page === 1)

@@ -25,6 +25,10 @@ ColumnLayout {
     // right after it is its result; empty after a good reading.
     property string scanResult: ""
 
+    // Enter in the amount or the variable symbol: the payment is checked as
+    // by its button.
+    signal submitted
+
     readonly property string trimmedRecipient: recipientField.text.trim()
     // Read beside the lookup, so that a loaded or changed address book
     // names the address again.
@@ -165,6 +169,7 @@ ColumnLayout {
         placeholderText: qsTranslate("NativePage", "Částka v ZARN")
         Accessible.name: placeholderText
         inputMethodHints: Qt.ImhFormattedNumbersOnly
+        onAccepted: root.submitted()
     }
 
     Paragraph {
@@ -182,5 +187,6 @@ ColumnLayout {
         validator: RegularExpressionValidator {
             regularExpression: /[0-9]{0,10}/
         }
+        onAccepted: root.submitted()
     }
 }

@@ -30,6 +30,10 @@ ColumnLayout {
     // A payment has just left: its outcome stands at the top of the chapter,
     // where the page scrolls, until the user types the next one or leaves.
     property bool outcomeShown: false
+    // The room of a result that ended as the next payment was typed: kept,
+    // empty, while the form is filled, so that nothing below moves under
+    // the pointer; it goes with the next check, turn or lock.
+    property bool outcomeRoom: false
 
     spacing: 10
 
@@ -51,10 +55,17 @@ ColumnLayout {
     }
 
     Paragraph {
+        id: outcome
+
+        // The ended result's text, which sizes its room.
+        property string ended: ""
+
         objectName: "sendOutcome"
-        visible: root.outcomeShown && nativeWallet.status !== "" && !root.reviewing
+        visible: (root.outcomeShown && nativeWallet.status !== "" || root.outcomeRoom) && !root.reviewing
+        opacity: root.outcomeShown ? 1 : 0
+        Accessible.ignored: !root.outcomeShown
         font.bold: true
-        text: qsTranslate("Runtime", nativeWallet.status)
+        text: root.outcomeShown ? qsTranslate("Runtime", nativeWallet.status) : ended
     }
 
     Paragraph {
@@ -90,6 +101,10 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.singleMode
         frame: root.frame
+        onSubmitted: {
+            if (prepareButton.visible && prepareButton.enabled)
+                prepareButton.clicked()
+        }
     }
 
     // Typing the next payment is the next action: the last one's line ends,
@@ -97,8 +112,15 @@ ColumnLayout {
     function beginNext(text) {
         if (text === "" || !root.outcomeShown)
             return
+        outcome.ended = outcome.text
+        root.outcomeRoom = outcome.visible
         root.outcomeShown = false
         nativeWallet.dismissStatus()
+    }
+
+    onOutcomeShownChanged: {
+        if (outcomeShown)
+            outcomeRoom = false
     }
 
     Connections {
@@ -125,6 +147,8 @@ ColumnLayout {
     }
 
     BookButton {
+        id: prepareButton
+
         objectName: "preparePayment"
         Layout.fillWidth: true
         visible: root.singleMode
@@ -133,6 +157,7 @@ ColumnLayout {
         text: qsTranslate("NativePage", "Zkontrolovat platbu")
         onClicked: {
             root.outcomeShown = false
+            root.outcomeRoom = false
             if (wallet.audioReady)
                 nativeWallet.prepareWithVoice(form.recipient.text, form.amount.text, form.sendSymbol.text,
                                               wallet.voiceData(), wallet.voiceFormat(), attachment.message.text)
