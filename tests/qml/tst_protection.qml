@@ -194,6 +194,26 @@ TestCase {
         verify(part(reminder, "pqPostponeHint").visible)
     }
 
+    // Right after an unlock the reader may already type a payment: the
+    // notice does not take the keys from the field, it comes with the next
+    // turn of a chapter.
+    function test_automaticNoticeWaitsWhileTyping() {
+        const reminder = makeReminder({ backupState: 0, typing: true, setupAvailable: true, setupUnlocked: true })
+        reminder.eligible = true
+        wait(20)
+        compare(reminder.visible, false, "not over the field typed in")
+        reminder.typing = false
+        wait(20)
+        compare(reminder.visible, false, "not between two fields either")
+        reminder.chapterTurned()
+        tryCompare(reminder, "visible", true)
+        verify(reminder.automaticNotice)
+        reminder.close()
+        reminder.chapterTurned()
+        wait(20)
+        compare(reminder.visible, false, "once")
+    }
+
     function test_reminderOffOrSeenMeansNoNotice() {
         const off = makeReminder({ backupState: 0, reminderEnabled: false, eligible: true })
         wait(20)

@@ -233,6 +233,29 @@ BookTestCase {
         compare(args, data.args)
     }
 
+    // Right after an unlock, while the balance still shows "—", the typed
+    // recipient and amount stay in the form: the post-quantum reminder that
+    // comes meanwhile waits for the next turn of a chapter instead of taking
+    // the keys.
+    function test_typingRightAfterTheUnlockIsKept() {
+        fakes.set("pqSetup", "backupState", -1)
+        const page = sendPage({ syncReady: false, unlocked: "" })
+        compare(byName(page, "sendBalance").text, "K odeslání · — ZARN")
+        const recipient = byName(page, "sendRecipient")
+        const amount = byName(page, "sendAmount")
+        mouseClick(recipient)
+        keyClick("4")
+        // The wallet's backup state is known a moment after the unlock.
+        fakes.set("pqSetup", "backupState", 0)
+        wait(50)
+        keyClick("A")
+        mouseClick(amount)
+        keyClick("1")
+        compare(recipient.text, "4A")
+        compare(amount.text, "1")
+        verify(amount.activeFocus, "no notice took the focus")
+    }
+
     // Enter in the amount or the variable symbol checks the payment as its
     // button does, and only when the button could.
     function test_enterChecksThePayment_data() {

@@ -42,6 +42,14 @@ Item {
         onCloseRequested: window.closeBook()
     }
 
+    Connections {
+        target: window
+
+        function onPageChanged() {
+            protection.chapterTurned()
+        }
+    }
+
     // What the pages ask of the window; each signal belongs to one kind of
     // page, except requestedTop, which the wallet and Bible pages share.
     Connections {
@@ -89,6 +97,10 @@ Item {
         setupAvailable: visible && pqSetup.available
         setupUnlocked: pqSetup.unlocked
         backupState: pqSetup.backupState
+        typing: {
+            const item = window.activeFocusItem
+            return !!item && item.visible && item.cursorPosition !== undefined && item.readOnly === false
+        }
         onSetupRequested: {
             close()
             setupWizard.open()

@@ -17,6 +17,11 @@ Popup {
     property bool setupAvailable: false
     property bool setupUnlocked: false
     property int backupState: 0
+    // The reader is typing into a field of the page: a modal notice now
+    // would take the keys typed next. The automatic notice waits for the
+    // next turn of a chapter.
+    property bool typing: false
+    property bool waitsForTurn: false
 
     signal dismissReminder
     signal setupRequested
@@ -24,6 +29,10 @@ Popup {
     function showIfEligible() {
         if (!eligible || !reminderEnabled || shownThisSession || backupState !== 0)
             return
+        if (typing) {
+            waitsForTurn = true
+            return
+        }
         shownThisSession = true
         automaticNotice = true
         open()
@@ -33,6 +42,13 @@ Popup {
         shownThisSession = true
         automaticNotice = false
         open()
+    }
+
+    function chapterTurned() {
+        if (!waitsForTurn)
+            return
+        waitsForTurn = false
+        requestShow()
     }
 
     // Deferred to the next turn of the event loop; repeated requests before
