@@ -1728,6 +1728,26 @@ Síťový poplatek · %4 ZARN</source>
 Betrag · %3 ZARN
 Netzwerkgebühr · %4 ZARN</translation>
     </message>
+    <message>
+        <source>Přehrávám zvuk k platbě</source>
+        <translation>Audio zur Zahlung wird abgespielt</translation>
+    </message>
+    <message>
+        <source>%1 s z %2 s</source>
+        <translation>%1 s von %2 s</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Přehrávání zvuku k platbě</source>
+        <translation>Wiedergabe des Audios zur Zahlung</translation>
+    </message>
+    <message>
+        <source>Zastavit přehrávání</source>
+        <translation>Wiedergabe beenden</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>

@@ -1728,6 +1728,26 @@ Síťový poplatek · %4 ZARN</source>
 Amount · %3 ZARN
 Network fee · %4 ZARN</translation>
     </message>
+    <message>
+        <source>Přehrávám zvuk k platbě</source>
+        <translation>Playing the payment's audio</translation>
+    </message>
+    <message>
+        <source>%1 s z %2 s</source>
+        <translation>%1 s of %2 s</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Přehrávání zvuku k platbě</source>
+        <translation>Playback of the payment's audio</translation>
+    </message>
+    <message>
+        <source>Zastavit přehrávání</source>
+        <translation>Stop playback</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>

@@ -277,6 +277,13 @@ void FakeWallet::stopVoice()
         setValue(QStringLiteral("recording"), false);
 }
 
+void FakeWallet::stopPlayback()
+{
+    record(QStringLiteral("stopPlayback"));
+    if (receivedPlaying())
+        setValue(QStringLiteral("receivedPlaying"), false);
+}
+
 void FakeWallet::clearVoice()
 {
     record(QStringLiteral("clearVoice"));

@@ -236,8 +236,14 @@ class FakeWallet : public FakeController
     Q_PROPERTY(int clipDurationMs READ clipDurationMs NOTIFY audioChanged)
     Q_PROPERTY(int recordedMs READ recordedMs NOTIFY meterChanged)
     Q_PROPERTY(double level READ level NOTIFY meterChanged)
+    Q_PROPERTY(bool receivedPlaying READ receivedPlaying NOTIFY audioChanged)
+    Q_PROPERTY(int playLengthMs READ playLengthMs NOTIFY audioChanged)
+    Q_PROPERTY(int playedMs READ playedMs NOTIFY meterChanged)
 public:
     using FakeController::FakeController;
+    bool receivedPlaying() const { return value(QStringLiteral("receivedPlaying")).toBool(); }
+    int playLengthMs() const { return value(QStringLiteral("playLengthMs")).toInt(); }
+    int playedMs() const { return value(QStringLiteral("playedMs")).toInt(); }
     QString audioStatus() const { return value(QStringLiteral("audioStatus")).toString(); }
     QString clipName() const { return value(QStringLiteral("clipName")).toString(); }
     int clipDurationMs() const { return value(QStringLiteral("clipDurationMs")).toInt(); }
@@ -251,6 +257,8 @@ public:
     Q_INVOKABLE void stopVoice();
     Q_INVOKABLE void playVoice();
     Q_INVOKABLE void clearVoice();
+    // Ends a received clip's playing, as the player does.
+    Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void importMp3(const QUrl &source);
     // The clip as set by the test under "voiceData" and "voiceFormat".
     Q_INVOKABLE QByteArray voiceData() const { return value(QStringLiteral("voiceData")).toByteArray(); }

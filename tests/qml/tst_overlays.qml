@@ -370,4 +370,39 @@ BookTestCase {
         verify(findIn(footer, "footerMotto").visible)
         compare(footer.height, 34)
     }
+    // A received clip that plays shows that it plays, how long it is and
+    // how far it has got, with a way to stop it; it takes no keys from the
+    // page, and it goes when the clip ends.
+    function test_receivedClipPlaying() {
+        fakes.set("nativeWallet", "open", true)
+        const book = createBook()
+        openNow(book)
+        book.turnTo(1)
+        const amount = findIn(pageItem(book), "sendAmount")
+        amount.forceActiveFocus()
+        const playback = popupNamed(book, "voicePlayback")
+        verify(!playback.visible)
+        fakes.set("wallet", "playLengthMs", 12000)
+        fakes.set("wallet", "playedMs", 4200)
+        fakes.set("wallet", "receivedPlaying", true)
+        tryCompare(playback, "opened", true)
+        verify(amount.activeFocus, "the field keeps the keys")
+        const time = findIn(playback.contentItem, "voicePlaybackTime")
+        verify(/^4[,.]2 s z 12[,.]0 s$/.test(time.text), time.text)
+        compare(findIn(playback.contentItem, "voicePlaybackProgress").value, 4200)
+        fakes.set("wallet", "playedMs", 5000)
+        verify(/^5[,.]0 s z 12[,.]0 s$/.test(time.text), time.text)
+
+        fakes.clearCalls()
+        mouseClick(findIn(playback.contentItem, "voicePlaybackStop"))
+        compare(fakes.calls(), ["wallet.stopPlayback"])
+        tryCompare(playback, "visible", false)
+        verify(amount.activeFocus)
+
+        // A clip that ends by itself takes the notice with it.
+        fakes.set("wallet", "receivedPlaying", true)
+        tryCompare(playback, "opened", true)
+        fakes.set("wallet", "receivedPlaying", false)
+        tryCompare(playback, "visible", false)
+    }
 }

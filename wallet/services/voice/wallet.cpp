@@ -96,7 +96,14 @@ Wallet::Media &Wallet::media()
         if (duration > clipLimitMs) {
             stopPlayer();
             failAudio(trStatus("Zvuk může trvat nejvýše 30 sekund."));
+            return;
         }
+        playLength = int(std::max<qint64>(duration, 0));
+        Q_EMIT audioChanged();
+    });
+    connect(&player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        playedTime = int(std::clamp<qint64>(position, 0, clipLimitMs));
+        Q_EMIT meterChanged();
     });
     connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
         if (!recordingFlag)
@@ -437,6 +444,11 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
     QMediaPlayer &player = media().player;
     player.setSource(QUrl::fromLocalFile(receivedPath));
     player.play();
+}
+
+void Wallet::stopPlayback()
+{
+    stopPlayer();
 }
 
 void Wallet::clearReceivedVoice()

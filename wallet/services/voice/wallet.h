@@ -45,6 +45,11 @@ class Wallet : public QObject
     // a signal of their own.
     Q_PROPERTY(int recordedMs READ recordedMs NOTIFY meterChanged)
     Q_PROPERTY(double level READ level NOTIFY meterChanged)
+    // A received payment's clip is playing: its length and how far it has
+    // played, in milliseconds (the length 0 until the player knows it).
+    Q_PROPERTY(bool receivedPlaying READ receivedPlaying NOTIFY audioChanged)
+    Q_PROPERTY(int playLengthMs READ playLengthMs NOTIFY audioChanged)
+    Q_PROPERTY(int playedMs READ playedMs NOTIFY meterChanged)
 public:
     explicit Wallet(QObject *parent = nullptr);
     ~Wallet() override;
@@ -62,6 +67,9 @@ public:
     int clipDurationMs() const { return clipDuration; }
     int recordedMs() const { return recordedTime; }
     double level() const { return inputLevel; }
+    bool receivedPlaying() const { return !receivedPath.isEmpty() && playing(); }
+    int playLengthMs() const { return playLength; }
+    int playedMs() const { return playedTime; }
 
     Q_INVOKABLE QString prepare(const QString &recipient, const QString &amount, const QString &note);
     Q_INVOKABLE void clearDraft();
@@ -70,6 +78,8 @@ public:
     Q_INVOKABLE void playVoice();
     Q_INVOKABLE void importMp3(const QUrl &source);
     Q_INVOKABLE void clearVoice();
+    // Stops whatever clip plays, the own or a received one.
+    Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE QByteArray voiceData() const;
     Q_INVOKABLE QString voiceFormat() const;
 
@@ -118,6 +128,8 @@ private:
     int recordingLimit = 30000;
     int clipDuration = 0;
     int recordedTime = 0;
+    int playLength = 0;
+    int playedTime = 0;
     double inputLevel = 0;
     bool limitReached = false;
     bool recordingFlag = false;

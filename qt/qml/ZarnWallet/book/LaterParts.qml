@@ -207,6 +207,15 @@ Item {
         }
     }
 
+    // A received payment's clip while it plays, on whatever chapter it
+    // started: the reader asked for it in the history, or it came by itself.
+    VoicePlayback {
+        parent: window.overlay
+        width: Math.min(window.width - 24, 420)
+        x: Math.max(12, (window.width - width) / 2)
+        y: Math.max(12, window.height - height - 12)
+    }
+
     // Hides the whole window while the application is locked; only the
     // unlock takes it away.
     Popup {

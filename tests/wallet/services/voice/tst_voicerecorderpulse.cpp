@@ -1,6 +1,7 @@
 // The recorder against a real sound server: a private PulseAudio with a
 // null sink whose monitor is remapped into a microphone (Qt skips monitor
 // sources), fed with a tone while the recorder runs.
+#include "wallet/mp3frames.h"
 #include "services/voice/voicemedia.h"
 #include "services/voice/wallet.h"
 #include "soundserver.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void recordsAcceptedClip();
     void stopsAtLimit();
+    void receivedClipShowsItsPlayback();
 
 private:
     QTemporaryDir scratch;
@@ -174,6 +176,27 @@ void TstVoiceRecorderPulse::stopsAtLimit()
     QCOMPARE(wallet.audioStatus(), QString());
     QCOMPARE(wallet.recordedMs(), 0);
     QCOMPARE(wallet.clipDurationMs(), 0);
+}
+
+// A received payment's clip says that it plays, how long it is and how far
+// it has played, and stops on request.
+void TstVoiceRecorderPulse::receivedClipShowsItsPlayback()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioOutput().isNull(), 10000);
+    Wallet wallet;
+    int furthest = 0;
+    connect(&wallet, &Wallet::meterChanged, this, [&] { furthest = std::max(furthest, wallet.playedMs()); });
+    const QByteArray clip = mp3frames::frames(200); // about five seconds of silence
+    QVERIFY(zarn_voice::validMedia(clip, u"mp3"_s));
+    wallet.playReceivedVoice(clip, u"mp3"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.receivedPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.playLengthMs() > 4000 && wallet.playLengthMs() <= 6000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(furthest > 0, 15000);
+    QVERIFY(wallet.playedMs() <= wallet.playLengthMs());
+
+    wallet.stopPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.receivedPlaying(), 15000);
+    QVERIFY(!wallet.playing());
 }
 
 QTEST_MAIN(TstVoiceRecorderPulse)
