@@ -1060,7 +1060,7 @@ BookTestCase {
         fakes.set("nativeWallet", "newWallet", true)
         fakes.set("nativeWallet", "exists", true)
         fakes.set("nativeWallet", "open", true)
-        compare(book.page, 4, "the window turned to the words")
+        tryCompare(book, "page", 4, 1000, "the window turned to the words")
         verify(!parts.protection.eligible)
         wait(50)
         verify(!parts.protection.visible)

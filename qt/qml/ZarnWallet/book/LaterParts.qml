@@ -17,9 +17,11 @@ Item {
     // A wallet made a moment ago: its words come before anything else.
     readonly property bool newWallet: nativeWallet.newWallet
 
+    // Turned after this change has been told to all: the turn ends the
+    // status line, which the wallet core announces with the same signal.
     onNewWalletChanged: {
         if (newWallet && window.bookOpened)
-            window.turnTo(4)
+            Qt.callLater(window.turnTo, 4)
     }
 
     OpenBook {
