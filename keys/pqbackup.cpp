@@ -242,4 +242,20 @@ QString chosenSavePath(const QUrl &choice, const QString &suffix)
     return info.filePath();
 }
 
+QString proposedSavePath(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    // A thousand earlier backups in one folder is no case to serve.
+    for (int number = 1; number <= 1000; ++number) {
+        const QString name = number == 1 ? QStringLiteral("zarn-pq-zaloha.zarnpq")
+                                         : QStringLiteral("zarn-pq-zaloha-%1.zarnpq").arg(number);
+        const QString path = dir.absoluteFilePath(name);
+        if (!QFileInfo::exists(path))
+            return QDir::cleanPath(path);
+    }
+    return {};
+}
+
 } // namespace zarn_pq_backup

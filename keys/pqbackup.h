@@ -67,4 +67,9 @@ bool writeNewFile(const QString &path, QByteArrayView bytes);
 // relative URL, or only the suffix when no name was chosen.
 QString chosenSavePath(const QUrl &choice, const QString &suffix);
 
+// Where the save dialog proposes a new backup: `folder` joined with
+// "zarn-pq-zaloha.zarnpq", or with "zarn-pq-zaloha-2.zarnpq" and so on when
+// a file of that name is there already; empty when folder is no directory.
+QString proposedSavePath(const QString &folder);
+
 } // namespace zarn_pq_backup

@@ -145,6 +145,7 @@ void PqSetup::clearTransient()
     record.clear();
     expectedOwner.clear();
     errorCode.clear();
+    savedPath.clear();
 }
 
 bool PqSetup::fail(const QString &failure)
@@ -261,11 +262,23 @@ bool PqSetup::save(const QUrl &url)
     code = QString();
     record.clear();
     currentStage = StageRestore;
+    savedPath = path;
     if (settings.status() != QSettings::NoError || pendingOwner() != hex)
         return fail(QStringLiteral("saved-persist"));
     errorCode.clear();
     Q_EMIT changed();
     return true;
+}
+
+QUrl PqSetup::proposedBackup() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path;
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        path = zarn_pq_backup::proposedSavePath(documents);
+    if (path.isEmpty())
+        path = zarn_pq_backup::proposedSavePath(QDir::homePath());
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
 void PqSetup::beginRestore()

@@ -26,6 +26,8 @@ class PqSetup : public QObject
     Q_PROPERTY(QString recoveryCode READ recoveryCode NOTIFY changed)
     Q_PROPERTY(int stage READ stage NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The local path of the file the last save wrote, until the next reset.
+    Q_PROPERTY(QString savedFile READ savedFile NOTIFY changed)
 public:
     enum Stage { StageStart = 0, StageGenerated = 1, StageRestore = 2, StageVerified = 3 };
     enum BackupState {
@@ -47,12 +49,16 @@ public:
     QString recoveryCode() const { return code; }
     int stage() const { return currentStage; }
     QString error() const { return errorCode; }
+    QString savedFile() const { return savedPath; }
 
     Q_INVOKABLE bool beginPicker();
     Q_INVOKABLE void finishPicker();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void generate();
     Q_INVOKABLE bool save(const QUrl &url);
+    // Where the save dialog starts: a free name in the user's documents
+    // folder (made when missing), else in the home folder.
+    Q_INVOKABLE QUrl proposedBackup() const;
     Q_INVOKABLE void beginRestore();
     Q_INVOKABLE bool restore(const QUrl &url, const QString &recoveryCode);
 
@@ -83,6 +89,7 @@ private:
     QString session;
     QString code;
     QString errorCode;
+    QString savedPath;
     QByteArray record;
     QByteArray expectedOwner;
     int currentStage = StageStart;

@@ -2691,6 +2691,18 @@ Netzwerkgebühr · %4 ZARN</translation>
         <source>Uložit</source>
         <translation>Speichern</translation>
     </message>
+    <message>
+        <source>Název souboru</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Filtr</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Záloha je uložená v souboru %1</source>
+        <translation>Die Sicherung ist in der Datei %1 gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumVisibility</name>

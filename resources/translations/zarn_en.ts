@@ -2691,6 +2691,18 @@ Network fee · %4 ZARN</translation>
         <source>Uložit</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>Název souboru</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>Filtr</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Záloha je uložená v souboru %1</source>
+        <translation>The backup is saved in the file %1</translation>
+    </message>
 </context>
 <context>
     <name>PostQuantumVisibility</name>

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void saveNewLocalRefuses();
     void chosenSavePath_data();
     void chosenSavePath();
+    void proposedSavePath_data();
+    void proposedSavePath();
 
 private:
     Backup backup;
@@ -332,6 +334,38 @@ void TstPqBackup::chosenSavePath()
     QFETCH(QUrl, choice);
     QFETCH(QString, path);
     QCOMPARE(zarn_pq_backup::chosenSavePath(choice, u"zarnpq"_s), path);
+}
+
+void TstPqBackup::proposedSavePath_data()
+{
+    QTest::addColumn<QStringList>("present"); // files already in the folder
+    QTest::addColumn<QString>("proposed");    // the name proposed, empty for none
+
+    QTest::newRow("empty folder") << QStringList() << u"zarn-pq-zaloha.zarnpq"_s;
+    QTest::newRow("one backup there") << QStringList { u"zarn-pq-zaloha.zarnpq"_s } << u"zarn-pq-zaloha-2.zarnpq"_s;
+    QTest::newRow("two there") << QStringList { u"zarn-pq-zaloha.zarnpq"_s, u"zarn-pq-zaloha-2.zarnpq"_s }
+                               << u"zarn-pq-zaloha-3.zarnpq"_s;
+    QTest::newRow("a folder of that name") << QStringList { u"zarn-pq-zaloha.zarnpq/"_s }
+                                           << u"zarn-pq-zaloha-2.zarnpq"_s;
+}
+
+void TstPqBackup::proposedSavePath()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, proposed);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &name : present) {
+        if (name.endsWith(u'/')) {
+            QVERIFY(QDir(folder.path()).mkdir(name.chopped(1)));
+            continue;
+        }
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(zarn_pq_backup::proposedSavePath(folder.path()), folder.filePath(proposed));
+    QCOMPARE(zarn_pq_backup::proposedSavePath(folder.filePath(u"missing"_s)), QString());
+    QCOMPARE(zarn_pq_backup::proposedSavePath(QString()), QString());
 }
 
 QTEST_APPLESS_MAIN(TstPqBackup)

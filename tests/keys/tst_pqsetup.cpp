@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void saveFailures();
     void saveWhereTheDialogSays_data();
     void saveWhereTheDialogSays();
+    void proposedBackupInDocuments();
     void restoreFailures_data();
     void restoreFailures();
     void refusedCallsChangeNothing();
@@ -348,8 +350,38 @@ void TstPqSetup::saveWhereTheDialogSays()
                                             | QFileDevice::WriteOther),
         QFileDevice::Permissions());
     QCOMPARE(setup.stage(), int(PqSetup::StageRestore));
+    QCOMPARE(setup.savedFile(), path);
     QVERIFY(setup.restore(QUrl::fromLocalFile(path), code));
     QCOMPARE(setup.backupState(), int(PqSetup::BackupVerified));
+    setup.reset();
+    QCOMPARE(setup.savedFile(), QString());
+}
+
+// The save dialog starts in the documents folder, made when the home has
+// none yet, with a name that no file there has. The documents folder is
+// one of a scratch folder, named as the desktop names it.
+void TstPqSetup::proposedBackupInDocuments()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString documents = scratch.filePath(u"Dokumenty"_s);
+    QVERIFY(QDir(scratch.path()).mkdir(u"config"_s));
+    QFile dirs(scratch.filePath(u"config/user-dirs.dirs"_s));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(u"config"_s).toUtf8());
+    const auto restore = qScopeGuard([&configHome] { qputenv("XDG_CONFIG_HOME", configHome); });
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+
+    PqSetup setup;
+    QCOMPARE(setup.proposedBackup(), QUrl::fromLocalFile(documents + u"/zarn-pq-zaloha.zarnpq"_s));
+    QVERIFY(QFileInfo(documents).isDir());
+    QFile earlier(documents + u"/zarn-pq-zaloha.zarnpq"_s);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    QCOMPARE(setup.proposedBackup(), QUrl::fromLocalFile(documents + u"/zarn-pq-zaloha-2.zarnpq"_s));
 }
 
 void TstPqSetup::restoreFailures_data()

@@ -580,6 +580,7 @@ bool FakePqSetup::save(const QUrl &url)
         return false;
     }
     setValue(QStringLiteral("recoveryCode"), QString());
+    setValue(QStringLiteral("savedFile"), url.isLocalFile() ? url.toLocalFile() : url.path());
     setValue(QStringLiteral("backupState"), 1);
     setValue(QStringLiteral("error"), QString());
     setValue(QStringLiteral("stage"), 2);

@@ -510,8 +510,10 @@ class FakePqSetup : public FakeController
     Q_PROPERTY(QString recoveryCode READ recoveryCode NOTIFY changed)
     Q_PROPERTY(int stage READ stage NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString savedFile READ savedFile NOTIFY changed)
 public:
     using FakeController::FakeController;
+    QString savedFile() const { return value(QStringLiteral("savedFile")).toString(); }
     bool available() const { return value(QStringLiteral("available"), true).toBool(); }
     bool unlocked() const { return value(QStringLiteral("unlocked"), false).toBool(); }
     bool waitingForPicker() const { return value(QStringLiteral("waitingForPicker"), false).toBool(); }
@@ -526,6 +528,8 @@ public:
     Q_INVOKABLE void reset();
     Q_INVOKABLE void generate();
     Q_INVOKABLE bool save(const QUrl &url);
+    // The test's "proposedBackup"; not logged.
+    Q_INVOKABLE QUrl proposedBackup() const { return value(QStringLiteral("proposedBackup")).toUrl(); }
     Q_INVOKABLE void beginRestore();
     Q_INVOKABLE bool restore(const QUrl &url, const QString &recoveryCode);
 Q_SIGNALS:

@@ -153,10 +153,13 @@ private:
                 { QStringLiteral("open the save dialog"),
                     [this] { clickAnywhere(QStringLiteral("pqChooseSave")); },
                     [this] {
-                        return setup()->property("waitingForPicker").toBool()
-                            && anywhere(QStringLiteral("fileNameTextField"));
+                        // Opened in the documents folder with a proposed name.
+                        QQuickItem *name = anywhere(QStringLiteral("fileNameTextField"));
+                        return setup()->property("waitingForPicker").toBool() && name
+                            && name->property("text").toString() == QStringLiteral("zarn-pq-zaloha.zarnpq");
                     },
                     15000 },
+                picture(QStringLiteral("04a-save-dialog-proposal-cs")),
                 // What a user does in the dialog: go to the folder, type a
                 // name without its suffix.
                 { QStringLiteral("name the file"),
@@ -192,11 +195,18 @@ private:
                     },
                     [this] {
                         const QFileInfo file(backupPath());
+                        // The wizard says where the file went.
+                        QQuickItem *told = anywhere(QStringLiteral("pqSavedFile"));
                         return stage() == 2 && file.size() > 105
                             && (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0
-                            && anywhere(QStringLiteral("pqChooseRestore"));
+                            && anywhere(QStringLiteral("pqChooseRestore")) && told
+                            && told->property("text").toString().endsWith(backupPath());
                     },
                     15000 },
+            });
+        append(steps, inLanguages(QStringLiteral("04b-backup-saved")));
+        append(steps,
+            {
                 { QStringLiteral("choose the backup"),
                     [this] { clickAnywhere(QStringLiteral("pqChooseRestore")); },
                     [this] { return setup()->property("waitingForPicker").toBool(); } },

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import QtTest
 import ZarnWallet
 
@@ -415,6 +416,64 @@ TestCase {
         compare(String(wizard.selectedBackup), "")
         compare(part(wizard, "pqChooseRestore").text, "Vybrat záložní soubor")
         compare(part(wizard, "pqSetupError").visible, false)
+    }
+
+    function inOverlay(test) {
+        const walk = item => {
+            if (test(item))
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = walk(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+        return walk(base.T.Overlay.overlay)
+    }
+
+    // The save dialog opens in the folder of the proposed file with its
+    // name, in the language of the program, with room for its filter; a
+    // folder the list highlights does not become the name; the wizard then
+    // says where the file went.
+    function test_saveDialogProposesAndTells() {
+        // A folder that holds folders: the list highlights one of them.
+        const proposal = Qt.resolvedUrl("../zarn-pq-zaloha.zarnpq")
+        fakes.set("pqSetup", "proposedBackup", proposal)
+        const wizard = openWizard(0)
+        mouseClick(part(wizard, "pqCreate"))
+        mouseClick(part(wizard, "pqCodeRecorded"))
+        mouseClick(part(wizard, "pqChooseSave"))
+        tryVerify(() => inOverlay(item => item.objectName === "fileNameTextField" && item.visible), 5000,
+                  "the dialog's name field")
+        const field = inOverlay(item => item.objectName === "fileNameTextField")
+        tryCompare(field, "text", "zarn-pq-zaloha.zarnpq")
+        // The reader moves through the list: a folder is highlighted.
+        const list = inOverlay(item => item.objectName === "fileDialogListView")
+        tryVerify(() => list.count > 0, 5000, "the folder is listed")
+        list.currentIndex = 0
+        list.currentIndex = 1
+        wait(200)
+        compare(field.text, "zarn-pq-zaloha.zarnpq", "no folder's name takes its place")
+        verify(inOverlay(item => item.text === "Název souboru" && item.visible), "the name's label")
+        verify(inOverlay(item => item.text === "Filtr" && item.visible), "the filter's label")
+        const filter = inOverlay(item => item.currentText === "Postkvantová záloha ZARN (*.zarnpq)")
+        verify(filter, "the filter")
+        verify(filter.width >= filter.implicitWidth, "the filter has room: " + filter.width + " of "
+               + filter.implicitWidth)
+
+        const accept = inOverlay(item => item.text === "Uložit" && item.visible && item.enabled
+                                 && item.clicked !== undefined && item !== part(wizard, "pqChooseSave"))
+        verify(accept, "the dialog's save button")
+        mouseClick(accept)
+        tryVerify(() => fakes.calls().indexOf("pqSetup.save") >= 0, 5000, "saved")
+        // Qt's own dialog hands a typed name over as a bare path.
+        compare(String(fakes.argumentsOf("pqSetup.save")[0]).replace(/^file:\/\//, ""),
+                String(proposal).replace(/^file:\/\//, ""))
+        const told = part(wizard, "pqSavedFile")
+        verify(told.visible)
+        compare(told.text, "Záloha je uložená v souboru " + pqSetup.savedFile)
+        verify(pqSetup.savedFile.endsWith("/zarn-pq-zaloha.zarnpq"), pqSetup.savedFile)
     }
 
     function test_saveButtonAsksForThePicker() {

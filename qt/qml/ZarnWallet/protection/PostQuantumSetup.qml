@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import ZarnWallet
 
 // The post-quantum backup wizard. Every decision belongs to the PqSetup
@@ -15,6 +16,8 @@ Popup {
     property bool pickerReturned: false
     // The file dialogs, made when the wizard first needs one.
     property var dialogs: null
+    // Where Qt Quick's own file dialog puts its parts.
+    readonly property Item windowOverlay: T.Overlay.overlay
 
     component Body: Text {
         Layout.fillWidth: true
@@ -30,7 +33,7 @@ Popup {
         if (!dialogs)
             dialogs = Qt.createComponent("BackupDialogs.qml").createObject(root, { wizard: root })
         if (forSaving)
-            dialogs.saveDialog.open()
+            dialogs.openSave(controller.proposedBackup())
         else
             dialogs.openDialog.open()
     }
@@ -215,6 +218,14 @@ Popup {
                     if (root.controller.beginPicker())
                         root.openDialog(true)
                 }
+            }
+            Body {
+                objectName: "pqSavedFile"
+                visible: root.controller.stage === 2 && root.controller.savedFile !== ""
+                wrapMode: Text.WrapAnywhere
+                textFormat: Text.PlainText
+                font.bold: true
+                text: qsTr("Záloha je uložená v souboru %1").arg(root.controller.savedFile)
             }
             Body {
                 visible: root.controller.stage === 2
