@@ -480,15 +480,16 @@ BookTestCase {
         const page = pageItem(book)
         const scroll = part(book, "pageScroll")
         waitForRendering(book.contentItem)
-        // Said while the reader looks at the top of the chapter: the line
-        // comes into view by itself, whole.
+        // Scrolled to the end, where the line will be said: it begins just
+        // above the page's edge, which cuts it, and comes into view by
+        // itself, whole.
+        scroll.contentY = Math.max(scroll.originY, scroll.originY + scroll.contentHeight - scroll.height)
+        waitForRendering(book.contentItem)
+        const line = byName(page, "walletStatusLine")
         fakes.set("nativeWallet", "status", "Platbu se nepodařilo odeslat. Zkontroluj připojení k uzlu a zkus to "
                   + "znovu; peněženka zůstává odemčená a koncept platby zůstává uložený. Částku napiš s "
                   + "desetinnou čárkou „,“.")
-        const line = byName(page, "walletStatusLine")
         tryVerify(() => line.visible && line.height > 0, 2000, "the status line is shown")
-        // Laid out: the line has its place at the page's end.
-        waitForRendering(book.contentItem)
         tryVerify(() => line.mapToItem(scroll, 0, 0).y >= 0
                   && line.mapToItem(scroll, 0, line.height).y + 12 <= scroll.height, 2000,
                   "the status line is scrolled into view: " + line.mapToItem(scroll, 0, 0).y + " to "

@@ -22,7 +22,7 @@ Rectangle {
     }
 
     // Brings the whole of an item of the page into view, its last line with
-    // the room below it. The item has just been shown or changed: it has its
+    // the room below it, when the page's edge cuts it. The item has just been shown or changed: it has its
     // place once the page is laid out, which the next frame does.
     property Item revealTarget: null
 
@@ -44,6 +44,11 @@ Rectangle {
             return
         const top = item.mapToItem(body, 0, 0).y
         const bottom = top + item.height + (root.compact ? 16 : 24)
+        // Only a line the reader sees in part, cut by the page's edge: one
+        // far from where the reader looks does not pull the page away
+        // from under the pointer.
+        if (top >= scroll.contentY + scroll.height || bottom <= scroll.contentY)
+            return
         const last = Math.max(0, scroll.contentHeight - scroll.height)
         if (bottom > scroll.contentY + scroll.height)
             scroll.contentY = Math.min(last, Math.max(top, bottom - scroll.height))
