@@ -457,7 +457,7 @@ private:
     std::vector<Step> receivedSteps(bool withClip, bool withPictures = true)
     {
         std::vector<Step> steps { openBook(), unlock() };
-        append(steps, clipSteps(withClip, 1));
+        append(steps, clipSteps(withClip, 1, withPictures));
         if (withClip && withPictures)
             append(steps, pictures(u"05-message-received"_s));
         steps.push_back({ u"report"_s, [this] { print(u"message "_s + receivedText); }, [] { return true; } });
@@ -466,7 +466,7 @@ private:
 
     // After `blocks` more blocks, the payment's attachment opens from the
     // history.
-    std::vector<Step> clipSteps(bool withClip, int blocks)
+    std::vector<Step> clipSteps(bool withClip, int blocks, bool withPictures = false)
     {
         std::vector<Step> steps { { u"the attachment is listed"_s,
                                       [this] { QMetaObject::invokeMethod(wallet, "refresh"); },
@@ -489,8 +489,17 @@ private:
                     connectOnce();
                     click(named(u"playTransactionVoice"_s));
                 },
-                [this, withClip] {
-                    return receivedText == message && (!withClip || recorder()->property("playing").toBool());
+                [this, withClip, withPictures] {
+                    // A playing clip shows that it plays, with a way to stop
+                    // it; its picture is taken at once, as the clip is short.
+                    const bool done = receivedText == message
+                        && (!withClip
+                            || (recorder()->property("playing").toBool()
+                                && recorder()->property("receivedPlaying").toBool()
+                                && anywhere(u"voicePlaybackStop"_s)));
+                    if (done && withClip && withPictures)
+                        save(u"05a-clip-playing-cs"_s);
+                    return done;
                 },
                 60000,
                 [this, withClip] {

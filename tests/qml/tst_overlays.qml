@@ -386,6 +386,12 @@ BookTestCase {
         fakes.set("wallet", "playedMs", 4200)
         fakes.set("wallet", "receivedPlaying", true)
         tryCompare(playback, "opened", true)
+        // Whole, inside the window.
+        const heading = findIn(playback.contentItem, "voicePlaybackHeading")
+        tryVerify(() => playback.height >= playback.contentItem.implicitHeight + 28, 1000, "its height")
+        const top = playback.contentItem.mapToItem(null, 0, 0).y
+        verify(top >= 0 && top + playback.contentItem.height + 14 <= book.height, "inside the window: " + top)
+        verify(heading.mapToItem(playback.contentItem, 0, 0).y >= 0 && heading.height > 0)
         verify(amount.activeFocus, "the field keeps the keys")
         const time = findIn(playback.contentItem, "voicePlaybackTime")
         verify(/^4[,.]2 s z 12[,.]0 s$/.test(time.text), time.text)

@@ -213,9 +213,11 @@ Item {
     // started: the reader asked for it in the history, or it came by itself.
     VoicePlayback {
         parent: window.overlay
-        width: Math.min(window.width - 24, 420)
-        x: Math.max(12, (window.width - width) / 2)
-        y: Math.max(12, window.height - height - 12)
+        // At the foot of the area the popup lies in, clear of the payment
+        // notice at its head.
+        width: Math.min((parent ? parent.width : window.width) - 24, 420)
+        x: Math.max(12, ((parent ? parent.width : window.width) - width) / 2)
+        y: Math.max(12, (parent ? parent.height : window.height) - height - 12)
     }
 
     // Hides the whole window while the application is locked; only the

@@ -20,6 +20,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     visible: wallet.receivedPlaying
     padding: 14
+    // The content's height, which the popup does not follow by itself.
+    height: contentItem.implicitHeight + topPadding + bottomPadding
 
     background: Rectangle {
         color: "#fff8e9"
