@@ -1,10 +1,10 @@
 // The recorder against a real sound server: a private PulseAudio with a
 // null sink whose monitor is remapped into a microphone (Qt skips monitor
 // sources), fed with a tone while the recorder runs.
-#include "wallet/mp3frames.h"
 #include "services/voice/voicemedia.h"
 #include "services/voice/wallet.h"
 #include "soundserver.h"
+#include "wallet/mp3frames.h"
 
 #include <QAudioDevice>
 #include <QDir>
