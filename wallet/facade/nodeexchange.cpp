@@ -200,11 +200,11 @@ NodeExchange::~NodeExchange()
 {
     // Deleted before its end: nobody waits for finished() any more, and a
     // client that got part of a body must not wait for the rest.
-    if (done)
+    if (phase == Phase::Ended)
         return;
-    done = true;
+    phase = Phase::Ended;
     link.reset();
-    if (streamed && client) {
+    if (delivery != Delivery::Gather && client) {
         client->disconnect(this);
         client->abort();
     }
@@ -298,7 +298,7 @@ void NodeExchange::sendRequest()
 
 void NodeExchange::writeMore()
 {
-    if (done || replied)
+    if (phase != Phase::Sending)
         return;
     const qsizetype total = head_.size() + body_.size();
     bool progressed = false;
@@ -331,7 +331,7 @@ void NodeExchange::writeMore()
 
 void NodeExchange::readable()
 {
-    if (done)
+    if (phase == Phase::Ended)
         return;
     moved();
     pump();
@@ -339,9 +339,9 @@ void NodeExchange::readable()
 
 void NodeExchange::lost()
 {
-    if (done)
+    if (phase == Phase::Ended)
         return;
-    if (reused && !replied) {
+    if (reused && phase == Phase::Sending) {
         // The node closed a kept connection before it took this request:
         // once more, over a new connection.
         link.reset();
@@ -353,20 +353,20 @@ void NodeExchange::lost()
 
 void NodeExchange::closedByNode()
 {
-    if (reused && !replied) {
+    if (reused && phase == Phase::Sending) {
         lost();
         return;
     }
     closed = true;
     // Closed by the node: whole only when the body was to end so.
-    end(headDone && announced < 0);
+    end(phase == Phase::Body && announced < 0);
 }
 
 void NodeExchange::streamTo(ClientConnection *target, const QByteArray &head, bool keep)
 {
-    if (done || !headDone || streamed || announced < 0 || !target)
+    if (phase != Phase::Body || delivery != Delivery::Gather || announced < 0 || !target)
         return;
-    streamed = true;
+    delivery = Delivery::Stream;
     keepClient = keep;
     client = target;
     // Written with the first piece of the body: a small reply goes out in
@@ -379,8 +379,8 @@ void NodeExchange::watchClient()
     // Only for a body in more than one piece: most come whole with the head.
     watchingClient = true;
     connect(client, &ClientConnection::bytesWritten, this, [this] {
-        if (paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
-            paused = false;
+        if (delivery == Delivery::Paused && client && client->bytesToWrite() <= streamBacklogLimit / 2) {
+            delivery = Delivery::Stream;
             setReading(true);
             moved();
             pump();
@@ -414,18 +414,18 @@ bool NodeExchange::readPiece()
 {
     // Never more than the exchange still expects: what comes after it stays
     // in the kernel.
-    if (done || !link)
+    if (phase == Phase::Ended || !link)
         return false;
-    if (streamed && client && client->bytesToWrite() > streamBacklogLimit) {
+    if (delivery != Delivery::Gather && client && client->bytesToWrite() > streamBacklogLimit) {
         // The client reads more slowly than the node writes: its pace,
         // not the node's silence, holds the exchange up.
-        paused = true;
+        delivery = Delivery::Paused;
         idle.stop();
         setReading(false);
         return false;
     }
     qint64 want = headPiece;
-    if (headDone)
+    if (phase == Phase::Body)
         want = announced >= 0 ? qMin(nodeReadPiece, announced - received) : nodeReadPiece;
     QByteArray piece(want, Qt::Uninitialized);
     const ssize_t got = ::recv(link->fd, piece.data(), size_t(want), MSG_DONTWAIT);
@@ -439,16 +439,16 @@ bool NodeExchange::readPiece()
         return false;
     }
     piece.truncate(got);
-    if (!replied) {
-        replied = true;
+    if (phase == Phase::Sending) {
+        phase = Phase::Head;
         head_.clear();
         body_.clear();
         link->stopWatchingWrites();
     }
     const bool filled = got == want;
-    if (headDone) {
+    if (phase == Phase::Body) {
         takePiece(std::move(piece));
-        return filled && !done;
+        return filled && phase != Phase::Ended;
     }
     headBytes += piece;
     const zarn_bridge::ReplyHead head = zarn_bridge::judgeReplyHead(headBytes);
@@ -458,19 +458,19 @@ bool NodeExchange::readPiece()
         end(false);
         return false;
     }
-    headDone = true;
+    phase = Phase::Body;
     announced = head.contentLength;
     keepAlive = head.keepAlive;
     const QByteArray first = headBytes.sliced(head.bodyOffset);
     headBytes.clear();
     if (headReceived)
         headReceived();
-    if (done)
+    if (phase == Phase::Ended)
         return false;
-    if (!streamed && announced > 0)
+    if (delivery == Delivery::Gather && announced > 0)
         gathered.reserve(announced);
     takePiece(first);
-    return filled && !done;
+    return filled && phase != Phase::Ended;
 }
 
 void NodeExchange::takePiece(QByteArray piece)
@@ -486,7 +486,7 @@ void NodeExchange::takePiece(QByteArray piece)
         end(false);
         return;
     }
-    if (streamed) {
+    if (delivery != Delivery::Gather) {
         if (!client || !client->isOpen()) {
             end(false);
             return;
@@ -512,13 +512,13 @@ void NodeExchange::takePiece(QByteArray piece)
 
 void NodeExchange::end(bool complete)
 {
-    if (done)
+    if (phase == Phase::Ended)
         return;
     if (!constructed) {
         endLater();
         return;
     }
-    done = true;
+    phase = Phase::Ended;
     idle.stop();
     if (link) {
         if (complete && keepAlive && pool && !closed)
@@ -526,7 +526,7 @@ void NodeExchange::end(bool complete)
         else
             link.reset();
     }
-    if (streamed && client) {
+    if (delivery != Delivery::Gather && client) {
         if (watchingClient)
             client->disconnect(this);
         if (!complete)

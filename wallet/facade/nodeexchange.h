@@ -84,7 +84,7 @@ public:
     // body not arrive whole, the client's connection is aborted, so that it
     // never takes a cut reply for a whole one.
     void streamTo(ClientConnection *client, const QByteArray &head, bool keepClient = false);
-    bool streaming() const { return streamed; }
+    bool streaming() const { return delivery != Delivery::Gather; }
     // The whole body, after finished(true) of an exchange that did not stream.
     QByteArray body() const { return gathered; }
     // Gives up; finished(false) follows at once.
@@ -142,15 +142,25 @@ private:
     qint64 announced = -1;
     qint64 received = 0;
     int idleTimeoutMs;
-    bool reused = false;     // the connection came from the pool
-    bool replied = false;    // a byte of the reply arrived
-    bool keepAlive = false;  // the node keeps the connection after this reply
-    bool headDone = false;
-    bool streamed = false;
+    // Where the exchange stands: the request goes out and nothing of the
+    // reply has come (Sending); the reply's first bytes came and its head is
+    // not whole (Head); the head passed and the body comes (Body); finished()
+    // was told, or the exchange is being deleted (Ended).
+    enum class Phase { Sending, Head, Body, Ended };
+    Phase phase = Phase::Sending;
+    // Where the body goes: kept here (Gather), or handed on to `client` as
+    // it comes (Stream), held back while the client takes it more slowly
+    // than the node sends (Paused).
+    enum class Delivery { Gather, Stream, Paused };
+    Delivery delivery = Delivery::Gather;
+    // Facts, not states: of the connection (taken from the pool; kept by the
+    // node after this reply, as its head says; closed by the node), of the
+    // client (keeps its connection after this reply; watched while a body
+    // streams to it), and whether the constructor has returned.
+    bool reused = false;
+    bool keepAlive = false;
+    bool closed = false;
     bool keepClient = false;
     bool watchingClient = false;
-    bool closed = false;
-    bool paused = false;
-    bool done = false;
     bool constructed = false;
 };
