@@ -25,7 +25,6 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
@@ -183,7 +182,11 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // Before any controller reads or writes a setting.
     restrictSettingsFile();
 
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The style by its environment variable, which the controls read when
+    // the first control loads, rather than through QQuickStyle: that would
+    // load the controls library before the window, whose first frame shows
+    // no style's control.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 
     Wallet wallet;
     constructed(&wallet, QStringLiteral("wallet"));
