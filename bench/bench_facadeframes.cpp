@@ -14,13 +14,13 @@
 
 #include "application.h"
 #include "benchclock.h"
+#include "frameclock.h"
 #include "facade/nodebridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -76,36 +76,6 @@ int runFetch(quint16 port, int mib)
     std::puts("done");
     return 0;
 }
-
-// Gaps between shown frames, milliseconds, in the order they came.
-class FrameClock
-{
-public:
-    void frame()
-    {
-        QMutexLocker lock(&mutex);
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            gaps.push_back(double(now - last) / 1e6);
-        last = now;
-    }
-    // The gaps since the last call.
-    std::vector<double> take()
-    {
-        QMutexLocker lock(&mutex);
-        std::vector<double> taken;
-        taken.swap(gaps);
-        last = -1;
-        return taken;
-    }
-    FrameClock() { clock.start(); }
-
-private:
-    QMutex mutex;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    std::vector<double> gaps;
-};
 
 QString summary(std::vector<double> gaps, double seconds)
 {
@@ -229,7 +199,7 @@ private:
     }
 
     QQuickWindow *window = nullptr;
-    FrameClock frames;
+    zarn_bench::FrameClock frames;
     QProcess node;
     QProcess client;
     std::unique_ptr<NodeBridge> bridge;

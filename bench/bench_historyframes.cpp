@@ -27,13 +27,13 @@
 
 #include "application.h"
 #include "benchclock.h"
+#include "frameclock.h"
 #include "localnetwalk.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -59,36 +59,6 @@ int setting(const char *name, int fallback)
     const int value = qEnvironmentVariableIntValue(name);
     return value > 0 ? value : fallback;
 }
-
-// Gaps between shown frames, milliseconds, in the order they came.
-class FrameClock
-{
-public:
-    FrameClock() { clock.start(); }
-    void frame()
-    {
-        QMutexLocker lock(&mutex);
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            gaps.push_back(double(now - last) / 1e6);
-        last = now;
-    }
-    // The gaps since the last call.
-    std::vector<double> take()
-    {
-        QMutexLocker lock(&mutex);
-        std::vector<double> taken;
-        taken.swap(gaps);
-        last = -1;
-        return taken;
-    }
-
-private:
-    QMutex mutex;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    std::vector<double> gaps;
-};
 
 struct Figures
 {
@@ -328,7 +298,7 @@ private:
         out.flush();
     }
 
-    FrameClock frames;
+    zarn_bench::FrameClock frames;
     QElapsedTimer phase;
     double cpuAtBegin = 0;
     QElapsedTimer keystrokes;
