@@ -163,6 +163,7 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // signal waits in the socket pair.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &application, quitEventLoop);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
 
     auto parser = std::make_unique<QCommandLineParser>();
     addOptions(*parser, layoutTest, capture);
@@ -307,10 +308,6 @@ int run(int argc, char **argv, ApplicationObserver *observer)
         window,
         [window, afterFirstFrame] {
             window->setProperty("started", true);
-            // The icon is decoded here rather than before the window: its
-            // picture and the image plugins it loads cost the first frame a
-            // few milliseconds, and the window takes it over when it is set.
-            QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
             if (afterFirstFrame)
                 afterFirstFrame();
         },
