@@ -3,6 +3,7 @@
 // daemon facade's own-node client relies on, and must reach the same verdict
 // however much of the reply has arrived.
 #include "facade/daemonreply.h"
+#include "fuzzcheck.h"
 
 #include <QByteArray>
 
@@ -14,11 +15,6 @@ using Kind = ReplyHead::Kind;
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool same(const ReplyHead &a, const ReplyHead &b)
 {
@@ -33,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray received(reinterpret_cast<const char *>(data), qsizetype(size));
     const ReplyHead whole = zarn_bridge::judgeReplyHead(received);
     if (whole.kind == Kind::Complete) {
-        check(whole.status >= 0 && whole.status <= 999);
-        check(whole.bodyOffset >= 4 && whole.bodyOffset <= received.size()
+        zarn_fuzz::check(whole.status >= 0 && whole.status <= 999);
+        zarn_fuzz::check(whole.bodyOffset >= 4 && whole.bodyOffset <= received.size()
               && whole.bodyOffset - 4 <= zarn_bridge::replyHeadLimit);
-        check(received.mid(whole.bodyOffset - 4, 4) == "\r\n\r\n");
-        check(whole.contentLength >= -1);
-        check(!whole.keepAlive || whole.contentLength >= 0);
+        zarn_fuzz::check(received.mid(whole.bodyOffset - 4, 4) == "\r\n\r\n");
+        zarn_fuzz::check(whole.contentLength >= -1);
+        zarn_fuzz::check(!whole.keepAlive || whole.contentLength >= 0);
     }
     if (whole.kind == Kind::NeedMore)
-        check(received.size() <= zarn_bridge::replyHeadLimit + 3);
+        zarn_fuzz::check(received.size() <= zarn_bridge::replyHeadLimit + 3);
 
     // The client judges the bytes as they arrive and stops at the first
     // verdict: it must be the verdict on all of them.
@@ -51,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const qsizetype length = 1 + qsizetype(state >> 8) % qsizetype(size);
         const ReplyHead prefix = zarn_bridge::judgeReplyHead(received.left(length));
         if (prefix.kind != Kind::NeedMore)
-            check(same(prefix, whole));
+            zarn_fuzz::check(same(prefix, whole));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // judgeRequest() must not crash, must keep the promises the server relies
 // on, and must reach the same verdict however the bytes are split into reads.
 #include "facade/daemonrequest.h"
+#include "fuzzcheck.h"
 
 #include <QList>
 
@@ -18,11 +19,6 @@ bool same(const RequestVerdict &a, const RequestVerdict &b)
     return a.kind == b.kind && a.status == b.status && a.path == b.path && a.body == b.body;
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -33,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     switch (whole.kind) {
     case Kind::Forward:
-        check(zarn_bridge::allowed(whole.path, whole.body));
-        check(whole.body.size() <= zarn_bridge::bodyLimit);
-        check(whole.status == 0);
+        zarn_fuzz::check(zarn_bridge::allowed(whole.path, whole.body));
+        zarn_fuzz::check(whole.body.size() <= zarn_bridge::bodyLimit);
+        zarn_fuzz::check(whole.status == 0);
         break;
     case Kind::Refuse:
-        check(whole.status == 400 || whole.status == 404 || whole.status == 405 || whole.status == 411
+        zarn_fuzz::check(whole.status == 400 || whole.status == 404 || whole.status == 405 || whole.status == 411
               || whole.status == 413);
-        check(whole.path.isEmpty() && whole.body.isEmpty());
+        zarn_fuzz::check(whole.path.isEmpty() && whole.body.isEmpty());
         break;
     case Kind::NeedMore:
-        check(whole.needed == 0 || (whole.needed > received.size() && whole.needed <= zarn_bridge::requestLimit));
+        zarn_fuzz::check(whole.needed == 0 || (whole.needed > received.size() && whole.needed <= zarn_bridge::requestLimit));
         break;
     }
 
@@ -52,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const zarn_bridge::RequestHead head = zarn_bridge::judgeHead(received);
     switch (head.kind) {
     case zarn_bridge::RequestHead::Kind::NeedMore:
-        check(whole.kind == Kind::NeedMore && whole.needed == 0);
+        zarn_fuzz::check(whole.kind == Kind::NeedMore && whole.needed == 0);
         break;
     case zarn_bridge::RequestHead::Kind::Refuse:
-        check(whole.kind == Kind::Refuse && whole.status == head.status);
+        zarn_fuzz::check(whole.kind == Kind::Refuse && whole.status == head.status);
         break;
     case zarn_bridge::RequestHead::Kind::Complete:
-        check(head.contentLength <= zarn_bridge::bodyLimit && head.total() <= zarn_bridge::requestLimit);
+        zarn_fuzz::check(head.contentLength <= zarn_bridge::bodyLimit && head.total() <= zarn_bridge::requestLimit);
         if (received.size() < head.total())
-            check(whole.kind == Kind::NeedMore && whole.needed == head.total());
+            zarn_fuzz::check(whole.kind == Kind::NeedMore && whole.needed == head.total());
         else
-            check(same(zarn_bridge::judgeBody(head, received.mid(head.bodyOffset, head.contentLength)), whole));
+            zarn_fuzz::check(same(zarn_bridge::judgeBody(head, received.mid(head.bodyOffset, head.contentLength)), whole));
         break;
     }
 
@@ -86,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const RequestVerdict prefix = zarn_bridge::judgeRequest(received.left(length));
         if (prefix.kind != Kind::NeedMore)
-            check(same(prefix, whole));
+            zarn_fuzz::check(same(prefix, whole));
         else
-            check(prefix.needed == 0 || prefix.needed > length);
+            zarn_fuzz::check(prefix.needed == 0 || prefix.needed > length);
     }
 
     // The same bytes in up to eight reads, judged the way the server does.
@@ -114,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     if (decided)
-        check(same(first, whole));
+        zarn_fuzz::check(same(first, whole));
     else
-        check(whole.kind == Kind::NeedMore);
+        zarn_fuzz::check(whole.kind == Kind::NeedMore);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the format name the plaintext came with, the rest is the opened plaintext.
 // decode() must not crash, must refuse with the empty record, and whatever
 // it accepts must hold a valid text or a valid clip and survive encode().
+#include "fuzzcheck.h"
 #include "services/inbox/attachment.h"
 #include "services/voice/voicemedia.h"
 
@@ -10,16 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -31,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray plaintext(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const zarn_attachment::Decoded decoded = zarn_attachment::decode(plaintext, format);
     if (!decoded.ok) {
-        check(decoded.text.isEmpty() && decoded.format.isEmpty() && decoded.audio.isEmpty());
+        zarn_fuzz::check(decoded.text.isEmpty() && decoded.format.isEmpty() && decoded.audio.isEmpty());
         return 0;
     }
-    check(decoded.text.isEmpty() || zarn_attachment::validText(decoded.text));
-    check(decoded.audio.isEmpty() == decoded.format.isEmpty());
-    check(decoded.audio.isEmpty() || zarn_voice::validMedia(decoded.audio, decoded.format));
-    check(!decoded.text.isEmpty() || !decoded.audio.isEmpty());
+    zarn_fuzz::check(decoded.text.isEmpty() || zarn_attachment::validText(decoded.text));
+    zarn_fuzz::check(decoded.audio.isEmpty() == decoded.format.isEmpty());
+    zarn_fuzz::check(decoded.audio.isEmpty() || zarn_voice::validMedia(decoded.audio, decoded.format));
+    zarn_fuzz::check(!decoded.text.isEmpty() || !decoded.audio.isEmpty());
 
     // What was accepted encodes again and decodes to the same parts.
     QJsonObject attachment;
@@ -48,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         attachment.insert(QStringLiteral("data"), QString::fromLatin1(decoded.audio.toBase64()));
     }
     const zarn_attachment::Encoded encoded = zarn_attachment::encode(attachment);
-    check(encoded.ok);
+    zarn_fuzz::check(encoded.ok);
     const zarn_attachment::Decoded again = zarn_attachment::decode(encoded.payload, encoded.format);
-    check(again.ok && again.text == decoded.text && again.format == decoded.format && again.audio == decoded.audio);
+    zarn_fuzz::check(again.ok && again.text == decoded.text && again.format == decoded.format && again.audio == decoded.audio);
     return 0;
 }

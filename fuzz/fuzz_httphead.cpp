@@ -2,6 +2,7 @@
 // the bytes, readHead() must not crash, and a block it takes must hold to its
 // rule line by line, as a plain second reading of the same bytes sees them.
 #include "common/httphead.h"
+#include "fuzzcheck.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,11 +13,6 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool isToken(char c)
 {
@@ -34,28 +30,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool encoded = false;
     const zarn_http::Head head = zarn_http::readHead(block, 1000, [&](QByteArrayView name, QByteArrayView value) {
         ++fieldsSeen;
-        check(!name.isEmpty() && zarn_http::isFieldText(value));
+        zarn_fuzz::check(!name.isEmpty() && zarn_http::isFieldText(value));
         for (const char c : name)
-            check(isToken(c));
-        check(value.isEmpty()
+            zarn_fuzz::check(isToken(c));
+        zarn_fuzz::check(value.isEmpty()
             || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' && value.back() != '\t'));
         lengths += zarn_http::equalsNoCase(name, "content-length") ? 1 : 0;
         encoded = encoded || zarn_http::equalsNoCase(name, "transfer-encoding");
         return true;
     });
-    check(block.startsWith(head.startLine.toByteArray()));
+    zarn_fuzz::check(block.startsWith(head.startLine.toByteArray()));
 
     // The verdict does not depend on the length limit, except for a length
     // above it.
     const zarn_http::Head unlimited = zarn_http::readHead(block);
-    check(head.fault == unlimited.fault
+    zarn_fuzz::check(head.fault == unlimited.fault
         || (head.fault == zarn_http::Fault::LengthTooLarge && unlimited.contentLength > 1000));
 
     if (head.fault != zarn_http::Fault::None)
         return 0;
-    check(head.contentLength >= -1 && head.contentLength <= 1000);
-    check(lengths <= 1 && lengths == (head.contentLength >= 0 ? 1 : 0));
-    check(!encoded);
+    zarn_fuzz::check(head.contentLength >= -1 && head.contentLength <= 1000);
+    zarn_fuzz::check(lengths <= 1 && lengths == (head.contentLength >= 0 ? 1 : 0));
+    zarn_fuzz::check(!encoded);
 
     // Taken: every line ends with CR LF, holds no other CR, LF or control
     // byte but a tab, and every line after the first is a field that starts
@@ -67,19 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (i < ended) {
-            check(line.endsWith('\r'));
+            zarn_fuzz::check(line.endsWith('\r'));
             line.chop(1);
         }
-        check(zarn_http::isFieldText(line));
+        zarn_fuzz::check(zarn_http::isFieldText(line));
         if (i == 0) {
-            check(line == head.startLine.toByteArray());
+            zarn_fuzz::check(line == head.startLine.toByteArray());
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        check(colon > 0);
+        zarn_fuzz::check(colon > 0);
         for (qsizetype at = 0; at < colon; ++at)
-            check(isToken(line.at(at)));
+            zarn_fuzz::check(isToken(line.at(at)));
     }
-    check(fieldsSeen == lines.size() - 1);
+    zarn_fuzz::check(fieldsSeen == lines.size() - 1);
     return 0;
 }

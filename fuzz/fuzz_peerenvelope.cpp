@@ -1,22 +1,13 @@
 // libFuzzer target for the identity envelope check: any JSON a peer sends
 // must be judged without a crash, an answer that names this component's own
 // peer id must never pass, and what passes must carry the identity.
+#include "fuzzcheck.h"
 #include "peerenvelope.h"
 
 #include <QJsonDocument>
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         1 };
     const QString ownId = QStringLiteral("00000000-0000-0000-0000-000000000000");
     if (zarn_peer::envelopeMatches(network, ownId, reply)) {
-        check(reply.value(QLatin1String("network")).toString() == network.id);
-        check(reply.value(QLatin1String("genesis")).toString() == network.genesis);
-        check(reply.value(QLatin1String("result")).isObject());
-        check(reply.value(QLatin1String("peer_id")).toString() != ownId);
+        zarn_fuzz::check(reply.value(QLatin1String("network")).toString() == network.id);
+        zarn_fuzz::check(reply.value(QLatin1String("genesis")).toString() == network.genesis);
+        zarn_fuzz::check(reply.value(QLatin1String("result")).isObject());
+        zarn_fuzz::check(reply.value(QLatin1String("peer_id")).toString() != ownId);
         QJsonObject own = reply;
         own.insert(QStringLiteral("peer_id"), ownId);
-        check(!zarn_peer::envelopeMatches(network, ownId, own));
+        zarn_fuzz::check(!zarn_peer::envelopeMatches(network, ownId, own));
     }
     // With neither staking height nor rules version set, the same reply with
     // those members removed judges the same.
@@ -46,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QJsonObject stripped = reply;
     stripped.remove(QStringLiteral("staking_activation_height"));
     stripped.remove(QStringLiteral("zarn_rules_version"));
-    check(zarn_peer::envelopeMatches(open, ownId, reply) == zarn_peer::envelopeMatches(open, ownId, stripped));
+    zarn_fuzz::check(zarn_peer::envelopeMatches(open, ownId, reply) == zarn_peer::envelopeMatches(open, ownId, stripped));
     // What this side builds, another component reads.
-    check(zarn_peer::envelopeMatches(network, ownId, zarn_peer::envelope(network, QStringLiteral("other"), reply)));
+    zarn_fuzz::check(zarn_peer::envelopeMatches(network, ownId, zarn_peer::envelope(network, QStringLiteral("other"), reply)));
     return 0;
 }

@@ -2,6 +2,7 @@
 // check: whatever bytes a client sends, the reader must not crash, must never
 // hand on more than its limits allow, and the check must only pass what the
 // actions can serve.
+#include "fuzzcheck.h"
 #include "peerhttp.h"
 #include "peerrecords.h"
 
@@ -10,39 +11,29 @@
 
 using zarn_peer::HttpRequest;
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray received(reinterpret_cast<const char *>(data), qsizetype(size));
     const HttpRequest request = zarn_peer::readRequest(received);
     switch (request.state) {
     case HttpRequest::State::Incomplete:
-        check(received.size() <= zarn_peer::headLimit || received.indexOf("\r\n\r\n") >= 0);
-        check(received.size() <= zarn_peer::requestLimit);
+        zarn_fuzz::check(received.size() <= zarn_peer::headLimit || received.indexOf("\r\n\r\n") >= 0);
+        zarn_fuzz::check(received.size() <= zarn_peer::requestLimit);
         return 0;
     case HttpRequest::State::Refused:
-        check(request.status == 400 || request.status == 413);
+        zarn_fuzz::check(request.status == 400 || request.status == 413);
         return 0;
     case HttpRequest::State::Complete:
         break;
     }
-    check(request.body.size() <= zarn_peer::contentLengthLimit);
-    check(received.indexOf("\r\n\r\n") <= zarn_peer::headLimit);
-    check(received.endsWith(request.body));
-    check(request.method != "GET" || request.body.isEmpty());
+    zarn_fuzz::check(request.body.size() <= zarn_peer::contentLengthLimit);
+    zarn_fuzz::check(received.indexOf("\r\n\r\n") <= zarn_peer::headLimit);
+    zarn_fuzz::check(received.endsWith(request.body));
+    zarn_fuzz::check(request.method != "GET" || request.body.isEmpty());
 
     // A request read from fewer bytes is never complete.
     if (!received.isEmpty())
-        check(zarn_peer::readRequest(received.chopped(1)).state != HttpRequest::State::Complete);
+        zarn_fuzz::check(zarn_peer::readRequest(received.chopped(1)).state != HttpRequest::State::Complete);
 
     const zarn_peer::PeerCall call = zarn_peer::readCall(request.method, request.target, request.body);
     switch (call.status) {
@@ -53,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 405:
         return 0;
     default:
-        check(false);
+        zarn_fuzz::check(false);
     }
     if (call.action == QLatin1String("tip"))
-        check(request.method == "GET");
+        zarn_fuzz::check(request.method == "GET");
     else if (call.action == QLatin1String("header"))
-        check(call.height >= 0 && call.height < 1000000000000000000LL);
+        zarn_fuzz::check(call.height >= 0 && call.height < 1000000000000000000LL);
     else if (call.action == QLatin1String("round"))
-        check(call.height >= 1 && zarn_peer::validHash(call.parent));
+        zarn_fuzz::check(call.height >= 1 && zarn_peer::validHash(call.parent));
     else if (call.action == QLatin1String("pool"))
-        check(call.after.isEmpty() || zarn_peer::validHash(call.after));
+        zarn_fuzz::check(call.after.isEmpty() || zarn_peer::validHash(call.after));
     else if (call.action == QLatin1String("submit"))
-        check(request.method == "POST" && zarn_peer::validHex(call.txHex, zarn_peer::submitHexLimit));
+        zarn_fuzz::check(request.method == "POST" && zarn_peer::validHex(call.txHex, zarn_peer::submitHexLimit));
     else
-        check(false);
+        zarn_fuzz::check(false);
     return 0;
 }

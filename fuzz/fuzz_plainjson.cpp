@@ -4,6 +4,7 @@
 // parser on the same body, since the facade lets a method through on its
 // word alone.
 #include "facade/daemonrequest.h"
+#include "fuzzcheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,22 +13,12 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<QByteArrayView> plain = zarn_bridge::plainJsonRpcMethod(body);
     const QString full = zarn_bridge::jsonRpcMethod(body);
     if (plain)
-        check(plain->toByteArray() == full.toUtf8());
+        zarn_fuzz::check(plain->toByteArray() == full.toUtf8());
     return 0;
 }

@@ -3,6 +3,7 @@
 // what the rest is: a typed recovery code (UTF-8), a record opened with a
 // fixed secret, or the fields of a record that is sealed, opened, and then
 // opened again with one byte changed.
+#include "fuzzcheck.h"
 #include "pqrecord.h"
 
 #include <cstdint>
@@ -12,11 +13,6 @@ using namespace zarn_pq_setup;
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 RecoverySecret fixedSecret()
 {
@@ -37,9 +33,9 @@ void typedCode(QByteArrayView rest)
     const auto secret = parseRecoveryCode(text);
     if (!secret)
         return;
-    check(text.size() <= maxCodeInput);
+    zarn_fuzz::check(text.size() <= maxCodeInput);
     const auto again = parseRecoveryCode(recoveryCode(*secret));
-    check(again && sameSecret(*again, *secret));
+    zarn_fuzz::check(again && sameSecret(*again, *secret));
 }
 
 void record(QByteArrayView rest)
@@ -48,9 +44,9 @@ void record(QByteArrayView rest)
     const auto identity = openRecord(rest, secret);
     if (!identity)
         return;
-    check(rest.size() > 105 && rest.size() <= maxRecordSize && rest.startsWith(magic));
+    zarn_fuzz::check(rest.size() > 105 && rest.size() <= maxRecordSize && rest.startsWith(magic));
     if (identity->der.size() <= maxKeySize)
-        check(sealRecord(*identity, secret) == rest);
+        zarn_fuzz::check(sealRecord(*identity, secret) == rest);
 }
 
 void sealed(QByteArrayView rest)
@@ -64,15 +60,15 @@ void sealed(QByteArrayView rest)
         rest.sliced(ownerSize, digestSize).toByteArray() };
     const RecoverySecret secret = fixedSecret();
     QByteArray content = sealRecord(identity, secret);
-    check(content.isEmpty() == (identity.der.isEmpty() || identity.der.size() > maxKeySize));
+    zarn_fuzz::check(content.isEmpty() == (identity.der.isEmpty() || identity.der.size() > maxKeySize));
     if (content.isEmpty())
         return;
     const auto opened = openRecord(content, secret);
-    check(
+    zarn_fuzz::check(
         opened && opened->der == identity.der && opened->owner == identity.owner && opened->digest == identity.digest);
     const qsizetype at = position % content.size();
     content[at] = static_cast<char>(content[at] ^ 0x01);
-    check(!openRecord(content, secret));
+    zarn_fuzz::check(!openRecord(content, secret));
 }
 
 } // namespace

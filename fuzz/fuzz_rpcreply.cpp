@@ -3,6 +3,7 @@
 // must not crash, and the Authorization value made from what they take must
 // never hold a byte that ends or splits our header line.
 #include "common/httphead.h"
+#include "fuzzcheck.h"
 #include "rpc/httpdigest.h"
 #include "rpc/rpcreply.h"
 
@@ -11,16 +12,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -31,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype blank = received.indexOf("\r\n\r\n");
     const QByteArray head = blank < 0 ? received : received.left(blank);
     if (const auto parsed = zarn_rpchttp::parseHead(head)) {
-        check(parsed->status >= 100 && parsed->status <= 999);
-        check(parsed->contentLength >= -1);
+        zarn_fuzz::check(parsed->status >= 100 && parsed->status <= 999);
+        zarn_fuzz::check(parsed->contentLength >= -1);
         for (const QByteArray &value : parsed->challenges)
-            check(zarn_http::isFieldText(value));
+            zarn_fuzz::check(zarn_http::isFieldText(value));
         if (const auto challenge = zarn_digest::choose(parsed->challenges)) {
             const QByteArray line = zarn_digest::authorization(
                 *challenge, "POST", "/json_rpc", QStringLiteral("user"), QStringLiteral("pass"), 1, "0a4f113b");
-            check(!line.isEmpty() && zarn_http::isFieldText(line));
+            zarn_fuzz::check(!line.isEmpty() && zarn_http::isFieldText(line));
         }
     }
 
@@ -46,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // anything through: what choose() takes is still safe to write.
     const QList<QByteArray> values = received.split('\n');
     if (const auto challenge = zarn_digest::choose(values)) {
-        check(zarn_http::isFieldText(challenge->realm) && zarn_http::isFieldText(challenge->nonce)
+        zarn_fuzz::check(zarn_http::isFieldText(challenge->realm) && zarn_http::isFieldText(challenge->nonce)
             && zarn_http::isFieldText(challenge->opaque));
         const QByteArray line = zarn_digest::authorization(
             *challenge, "POST", "/json_rpc", QStringLiteral("user"), QStringLiteral("pass"), 1, "0a4f113b");
-        check(!line.isEmpty() && zarn_http::isFieldText(line));
+        zarn_fuzz::check(!line.isEmpty() && zarn_http::isFieldText(line));
     }
     return 0;
 }
