@@ -99,8 +99,8 @@ void respond(ClientConnection *socket, int status, const QByteArray &body, const
 
 } // namespace
 
-// One connection of the loopback server.
-struct NodeBridgeServer::Client : std::enable_shared_from_this<NodeBridgeServer::Client>
+// One connection of the loopback server, owned by the server.
+struct NodeBridgeServer::Client
 {
     enum class Stage {
         Head,    // reading the header block
@@ -108,13 +108,10 @@ struct NodeBridgeServer::Client : std::enable_shared_from_this<NodeBridgeServer:
         Body,    // reading the body
         Sent     // answered or forwarded: nothing more is read
     };
-    ~Client()
-    {
-        if (bridge)
-            bridge->detach(*this);
-    }
 
-    NodeBridgeServer *bridge = nullptr; // null once the server let go of it
+    quint64 id = 0;
+    // Null once the socket is gone; the client stays while its request is
+    // still being forwarded, holding its place among the connections.
     QPointer<ClientConnection> socket;
     // Whatever the connection is doing then, even waiting for the daemon,
     // it is aborted at this point.
@@ -128,6 +125,7 @@ struct NodeBridgeServer::Client : std::enable_shared_from_this<NodeBridgeServer:
     QByteArray body;
     qint64 reserved = 0; // of the large-request budget, by the current request
     quint64 requests = 0; // dispatched so far on this connection
+    bool forwarding = false; // the current request is with the own node or the gateway
 };
 
 // One request on its way to the own node or the gateway.
@@ -135,10 +133,9 @@ struct NodeBridgeServer::Forward
 {
     ~Forward()
     {
-        // The body is no longer kept for a second try. A kept connection may
-        // have gone on to its next request, whose budget is its own.
-        if (origin && origin->bridge && origin->requests == request)
-            origin->bridge->releaseBudget(*origin);
+        // The body is no longer kept for a second try.
+        if (server && origin != 0)
+            server->forwardEnded(origin, request);
     }
 
     QByteArray path; // as it goes to the daemon, without the leading slash
@@ -152,14 +149,14 @@ struct NodeBridgeServer::Forward
     std::function<void(QByteArray)> callback;
     // Meant for an own node, but sent to the gateway.
     bool fallback = false;
-    // A request of the loopback server: its client, which an own-node reply
-    // may be streamed to, with this content type.
+    // A request of the loopback server: its client's socket, which an
+    // own-node reply may be streamed to, with this content type.
     QPointer<ClientConnection> client;
     QByteArray contentType;
-    // Keeps the client's place among the server's connections until the
-    // request is over.
-    std::shared_ptr<Client> origin;
-    // Its number among the requests of `origin`.
+    // The server and the id of the client the request came from (0 for the
+    // wallet core's own requests), and its number among that client's.
+    QPointer<NodeBridgeServer> server;
+    quint64 origin = 0;
     quint64 request = 0;
     // The client keeps its connection for another request after this one.
     bool keepClient = false;
@@ -218,8 +215,7 @@ NodeBridgeServer::~NodeBridgeServer()
         ::close(listener);
     // Connections and exchanges outlive this body (they are children); none
     // of them may reach back into a half-destroyed server.
-    for (Client *client : std::as_const(clients))
-        client->bridge = nullptr;
+    closing = true;
     clients.clear();
     const auto exchanges = findChildren<NodeExchange *>(Qt::FindDirectChildrenOnly);
     for (NodeExchange *exchange : exchanges) {
@@ -409,8 +405,8 @@ void NodeBridgeServer::forwardToOwnNode(std::shared_ptr<Forward> request, const 
         // A streamed body reached the client whole, or the client lost its
         // connection: once bytes went out, nothing can be tried again.
         if (exchange->streaming()) {
-            if (complete && request->keepClient && request->origin)
-                nextRequest(*request->origin);
+            if (Client *origin = findClient(request->origin); complete && request->keepClient && origin)
+                nextRequest(*origin);
             return;
         }
         if (!current) {
@@ -582,25 +578,71 @@ void NodeBridgeServer::updateAccepting()
 
 void NodeBridgeServer::attach(ClientConnection *socket)
 {
-    auto client = std::make_shared<Client>();
-    client->bridge = this;
-    client->socket = socket;
-    clients.append(client.get());
-
-    connect(socket, &ClientConnection::disconnected, socket, &QObject::deleteLater);
+    auto owned = std::make_unique<Client>();
+    Client &client = *owned;
+    client.id = ++lastClientId;
+    client.socket = socket;
     // Connections come in order, so the first one in the list whose life
     // has not ended is the next to end.
-    client->endOfLife = QDeadlineTimer(timings.connectionLifeMs, Qt::PreciseTimer);
+    client.endOfLife = QDeadlineTimer(timings.connectionLifeMs, Qt::PreciseTimer);
+    clients.push_back(std::move(owned));
     if (!lifetimeTimer.isActive())
         lifetimeTimer.start(timings.connectionLifeMs);
-    // The connection owns its client; a request being forwarded holds it
-    // too, until it is over.
-    connect(socket, &ClientConnection::readyRead, socket, [this, client] { readRequest(*client); });
+
+    const quint64 id = client.id;
+    connect(socket, &ClientConnection::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, id] { socketGone(id); });
+    connect(socket, &ClientConnection::readyRead, this, [this, id] {
+        if (Client *found = findClient(id))
+            readRequest(*found);
+    });
 
     // The wallet RPC child writes its request as soon as it is connected,
     // so it is usually there by now: taken at once, it saves a turn of the
     // event loop.
-    readRequest(*client);
+    readRequest(client);
+}
+
+NodeBridgeServer::Client *NodeBridgeServer::findClient(quint64 id) const
+{
+    // At most connectionLimit of them: a look through the list costs less
+    // than keeping an index beside it.
+    for (const std::unique_ptr<Client> &client : clients) {
+        if (client->id == id)
+            return client.get();
+    }
+    return nullptr;
+}
+
+void NodeBridgeServer::removeClient(quint64 id)
+{
+    const auto found = std::find_if(clients.begin(), clients.end(),
+                                    [id](const std::unique_ptr<Client> &client) { return client->id == id; });
+    if (found == clients.end())
+        return;
+    largeRequestBytes -= (*found)->reserved;
+    clients.erase(found);
+    kickWaiting();
+}
+
+void NodeBridgeServer::socketGone(quint64 id)
+{
+    Client *client = findClient(id);
+    if (client && !client->forwarding)
+        removeClient(id);
+}
+
+void NodeBridgeServer::forwardEnded(quint64 id, quint64 request)
+{
+    // A kept connection may have gone on to its next request, whose budget
+    // is its own.
+    Client *client = closing ? nullptr : findClient(id);
+    if (!client || client->requests != request)
+        return;
+    client->forwarding = false;
+    releaseBudget(*client);
+    if (!client->socket)
+        removeClient(id);
 }
 
 void NodeBridgeServer::served(bool ownNode, bool fallback)
@@ -638,7 +680,7 @@ std::vector<NodeBridgeServer::Served> NodeBridgeServer::takeServed()
 void NodeBridgeServer::readRequest(Client &client)
 {
     ClientConnection *socket = client.socket;
-    if (!client.bridge || !socket)
+    if (!socket)
         return;
     if (client.stage == Client::Stage::Head) {
         // Enough to decide on any header block, and no more.
@@ -721,21 +763,23 @@ void NodeBridgeServer::dispatch(Client &client)
     request->generation = route.generation();
     request->contentType = contentTypeOf(request->path);
     request->client = socket;
-    request->origin = client.shared_from_this();
+    request->server = this;
+    request->origin = client.id;
     request->request = client.requests;
+    client.forwarding = true;
     // A failed request closes the connection all the same: the client starts
     // afresh, on a new one.
     request->keepClient = client.head.keepAlive;
-    request->callback = [this, origin = std::weak_ptr<Client>(request->origin), client = QPointer<ClientConnection>(socket),
+    request->callback = [this, id = client.id, socket = QPointer<ClientConnection>(socket),
                          contentType = request->contentType, keep = request->keepClient](const QByteArray &reply) {
-        if (!client)
+        if (!socket)
             return;
         if (reply.isEmpty()) {
-            respond(client, 503, {}, jsonType);
+            respond(socket, 503, {}, jsonType);
             return;
         }
-        respond(client, 200, reply, contentType, keep);
-        if (const std::shared_ptr<Client> kept = origin.lock(); kept && keep)
+        respond(socket, 200, reply, contentType, keep);
+        if (Client *kept = findClient(id); kept && keep)
             nextRequest(*kept);
     };
     forward(std::move(request), false);
@@ -744,8 +788,9 @@ void NodeBridgeServer::dispatch(Client &client)
 void NodeBridgeServer::nextRequest(Client &client)
 {
     ClientConnection *socket = client.socket;
-    if (client.bridge != this || !socket || !socket->isOpen())
+    if (!socket || !socket->isOpen())
         return;
+    client.forwarding = false;
     releaseBudget(client);
     client.stage = Client::Stage::Head;
     client.head = {};
@@ -755,8 +800,9 @@ void NodeBridgeServer::nextRequest(Client &client)
     // The list stays in the order the connections' lives end.
     client.ended = false;
     client.endOfLife = QDeadlineTimer(timings.connectionLifeMs, Qt::PreciseTimer);
-    clients.removeOne(&client);
-    clients.append(&client);
+    const auto at = std::find_if(clients.begin(), clients.end(),
+                                 [&client](const std::unique_ptr<Client> &kept) { return kept.get() == &client; });
+    std::rotate(at, at + 1, clients.end());
     if (!lifetimeTimer.isActive())
         lifetimeTimer.start(timings.connectionLifeMs);
     // Bytes the client sent meanwhile are read on the next turn.
@@ -770,7 +816,7 @@ void NodeBridgeServer::endExpiredConnections()
     // sockets to end are gathered first.
     QList<QPointer<ClientConnection>> expired;
     qint64 next = -1;
-    for (Client *client : std::as_const(clients)) {
+    for (const std::unique_ptr<Client> &client : clients) {
         if (client->ended || !client->socket)
             continue;
         if (client->endOfLife.hasExpired()) {
@@ -799,11 +845,11 @@ NodeBridgeServer::Client *NodeBridgeServer::idleClient() const
     // stays in them and is the first to go. A request that has arrived whole
     // is never dropped.
     Client *idlest = nullptr;
-    for (Client *client : clients) {
+    for (const std::unique_ptr<Client> &client : clients) {
         if (client->stage == Client::Stage::Head)
-            return client;
+            return client.get();
         if (!idlest && client->stage != Client::Stage::Sent)
-            idlest = client;
+            idlest = client.get();
     }
     return idlest;
 }
@@ -814,7 +860,7 @@ bool NodeBridgeServer::evictIdleClient()
     if (!victim)
         return false;
     const QPointer<ClientConnection> socket = victim->socket;
-    detach(*victim);
+    removeClient(victim->id);
     if (socket) {
         socket->abort();
         socket->deleteLater();
@@ -842,22 +888,11 @@ void NodeBridgeServer::releaseBudget(Client &client)
     kickWaiting();
 }
 
-void NodeBridgeServer::detach(Client &client)
-{
-    if (client.bridge != this)
-        return;
-    client.bridge = nullptr;
-    clients.removeOne(&client);
-    largeRequestBytes -= client.reserved;
-    client.reserved = 0;
-    kickWaiting();
-}
-
 void NodeBridgeServer::kickWaiting()
 {
     // Only when something waits: a request for budget, a connection for a
     // place, or accepting for its pause to end.
-    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const Client *client) {
+    const bool waiting = std::any_of(clients.cbegin(), clients.cend(), [](const std::unique_ptr<Client> &client) {
         return client->stage == Client::Stage::Waiting;
     });
     if (waiting || acceptPaused)
@@ -869,13 +904,14 @@ void NodeBridgeServer::serveWaiting()
     // Budget goes to waiting requests in the order they came; the first that
     // does not fit holds back the rest, so that no large request is passed
     // over for good by smaller ones.
-    std::vector<std::shared_ptr<Client>> waiting;
-    for (Client *client : std::as_const(clients)) {
+    std::vector<quint64> waiting;
+    for (const std::unique_ptr<Client> &client : clients) {
         if (client->stage == Client::Stage::Waiting)
-            waiting.push_back(client->shared_from_this());
+            waiting.push_back(client->id);
     }
-    for (const std::shared_ptr<Client> &client : waiting) {
-        if (!client->bridge || !reserveBudget(*client))
+    for (const quint64 id : waiting) {
+        Client *client = findClient(id);
+        if (!client || !reserveBudget(*client))
             break;
         client->stage = Client::Stage::Body;
         client->body.reserve(client->head.contentLength);

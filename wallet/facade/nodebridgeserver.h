@@ -125,7 +125,14 @@ private:
     bool evictIdleClient();
     bool reserveBudget(Client &client);
     void releaseBudget(Client &client);
-    void detach(Client &client);
+    Client *findClient(quint64 id) const;
+    // Takes the client out of the server's connections and ends it.
+    void removeClient(quint64 id);
+    // The connection's socket is gone; its client goes too unless a request
+    // of it is still being forwarded.
+    void socketGone(quint64 id);
+    // A forwarded request of the client is over, answered or not.
+    void forwardEnded(quint64 id, quint64 request);
     void kickWaiting();
     void serveWaiting();
     void endExpiredConnections();
@@ -136,6 +143,10 @@ private:
 
     NodeRoute &route;
     zarn_bridge::Timings timings;
+    // Set while the server is destroyed: requests that end then tell it
+    // nothing. Declared first, so that it outlives the members whose
+    // destruction ends such requests.
+    bool closing = false;
     QNetworkAccessManager gatewayNetwork;
     QNetworkAccessManager localNetwork;
     // Empty until the first gateway request when the build's file is meant.
@@ -144,9 +155,13 @@ private:
 
     // Open connections to the own node between requests.
     NodeExchange::Pool ownNodeConnections;
-    // Connections of the loopback server, oldest first, each until its
-    // socket is gone and its request is no longer being forwarded.
-    QList<Client *> clients;
+    // Connections of the loopback server, in the order their lives end,
+    // each until its socket is gone and its request is no longer being
+    // forwarded. The server is their one owner: everything else (the
+    // socket's handlers, a forwarded request, its answer) names a client by
+    // its id and finds it here, or finds it gone.
+    std::vector<std::unique_ptr<Client>> clients;
+    quint64 lastClientId = 0;
     // Of zarn_bridge::largeRequestBudget, held by requests being read or
     // forwarded.
     qint64 largeRequestBytes = 0;
