@@ -194,7 +194,35 @@ private:
         };
         zarn_walk::append(steps, payInLanguage(QStringLiteral("en"), QStringLiteral("1.5")));
         zarn_walk::append(steps, payInLanguage(QStringLiteral("de"), QStringLiteral("1,5")));
+        zarn_walk::append(steps, nextPaymentSteps());
         return steps;
+    }
+
+    // Typing the next payment ends the last one's line: its words go, the
+    // wallet's status with them, and the room they took stays, so that
+    // nothing below moves under the pointer.
+    std::vector<Step> nextPaymentSteps()
+    {
+        return {
+            { QStringLiteral("to the amount"), [this] { click(named(QStringLiteral("sendAmount"))); },
+                [] { return true; } },
+            { QStringLiteral("start the next payment"),
+                [this] {
+                    QQuickItem *prepare = named(QStringLiteral("preparePayment"));
+                    prepareAt = prepare ? prepare->mapToScene(QPointF(0, 0)).y() : -1;
+                    QTest::keyClick(window, '2');
+                },
+                [this] {
+                    QQuickItem *outcome = named(QStringLiteral("sendOutcome"));
+                    QQuickItem *prepare = named(QStringLiteral("preparePayment"));
+                    if (!outcome || !prepare || outcome->opacity() != 0 || !statusText().isEmpty())
+                        return false;
+                    print(QStringLiteral("next payment: outcome ended, prepare moved by %1 px")
+                              .arg(prepare->mapToScene(QPointF(0, 0)).y() - prepareAt));
+                    return true;
+                } },
+            picture(QStringLiteral("05-next-payment-typed")),
+        };
     }
 
     std::vector<Step> receivedSteps()
@@ -218,6 +246,7 @@ private:
 
     QString scenario;
     QString sentBefore;
+    qreal prepareAt = -1;
 };
 
 } // namespace
@@ -283,6 +312,9 @@ private Q_SLOTS:
             QVERIFY2(languages.lines.contains(QStringLiteral("outcome-%1 in view").arg(language)),
                 qPrintable(languages.all));
         }
+        // The next payment ended the last one's line, and nothing moved.
+        QVERIFY2(languages.lines.contains(QStringLiteral("next payment: outcome ended, prepare moved by 0 px")),
+            qPrintable(languages.all));
     }
 };
 
