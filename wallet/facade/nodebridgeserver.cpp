@@ -634,10 +634,11 @@ void NodeBridgeServer::socketGone(quint64 id)
 
 void NodeBridgeServer::forwardEnded(quint64 id, quint64 request)
 {
-    // A kept connection may have gone on to its next request, whose budget
-    // is its own.
+    // A kept connection that went on to its next request (nextRequest()
+    // ended this one's forward) may be reading a large body already, whose
+    // budget is its own.
     Client *client = closing ? nullptr : findClient(id);
-    if (!client || client->requests != request)
+    if (!client || !client->forwarding || client->requests != request)
         return;
     client->forwarding = false;
     releaseBudget(*client);
