@@ -1,5 +1,7 @@
 #include "contacts.h"
 
+#include "history/history.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -104,15 +106,8 @@ bool canDelete(const QVariantList &rows, qint64 index, const QString &expectedAd
 
 QString nameFor(const QVariantList &rows, const QString &address)
 {
-    const QString wanted = address.trimmed();
-    if (wanted.isEmpty())
-        return {};
-    for (const QVariant &row : rows) {
-        const QVariantMap map = row.toMap();
-        if (map.value(addressKey).toString() == wanted)
-            return map.value(nameKey).toString();
-    }
-    return {};
+    // The history names a payment's recipients by the same rule.
+    return zarn_history::recipientContact(rows, address.trimmed()).value(nameKey).toString();
 }
 
 } // namespace zarn_contacts

@@ -59,8 +59,9 @@ enum class SaveCheck {
 SaveCheck checkSave(const QVariantList &rows, const QString &address, qint64 index);
 // Whether a row with this index still carries this address.
 bool canDelete(const QVariantList &rows, qint64 index, const QString &expectedAddress);
-// The name under which the rows hold `address` (compared trimmed, as the
-// payment takes it); empty when no row holds it.
+// The name of the contact `address` (compared trimmed, as the payment takes
+// it) belongs to, as zarn_history::recipientContact() finds it; empty when
+// none does.
 QString nameFor(const QVariantList &rows, const QString &address);
 
 } // namespace zarn_contacts
