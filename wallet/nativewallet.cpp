@@ -184,13 +184,12 @@ void NativeWallet::lock()
     unlocked.clear();
     history.clear();
     historyIndex.clear();
-    filteredHistory.clear();
     historyBase.clear();
     historyContacts.clear();
     historyCommitted.clear();
     historyCache.clear();
+    historyShown.show({}, 0);
     Q_EMIT historyChanged();
-    Q_EMIT filteredHistoryChanged();
 
     receipts = QJsonObject();
     recipientValidation.clear();

@@ -3,6 +3,7 @@
 #include "common/statustext.h"
 #include "facade/nodebridge.h"
 #include "history/history.h"
+#include "history/historyrows.h"
 #include "history/historysearch.h"
 
 #include <QAuthenticator>
@@ -75,7 +76,7 @@ class NativeWallet : public QObject
     // with every status line that `changed` carries.
     Q_PROPERTY(QVariantList history READ historyRows WRITE setHistoryRows NOTIFY historyChanged)
     // The rows of the history chapter's filter and search (filterHistory).
-    Q_PROPERTY(QVariantList filteredHistory MEMBER filteredHistory NOTIFY filteredHistoryChanged)
+    Q_PROPERTY(HistoryRows *shownHistory READ shownHistory CONSTANT)
     Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
     Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarningText NOTIFY changed)
     Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
@@ -127,7 +128,7 @@ public:
     Q_INVOKABLE void access(const QString &password);
     // Sync.
     Q_INVOKABLE void refresh();
-    // Chooses the rows of filteredHistory: a filter of the history chapter
+    // Chooses the rows of shownHistory: a filter of the history chapter
     // (0 all, 1 incoming, 2 outgoing, 3 pending and failed) and a search.
     Q_INVOKABLE void filterHistory(int filter, const QString &search);
     Q_INVOKABLE void repairHistory();
@@ -289,6 +290,7 @@ public:
     // Set by the wallet books on their temporary wallet before it starts.
     void setBusyFlag(bool busy) { busyFlag = busy; }
     const QVariantList &historyRows() const { return history; }
+    HistoryRows *shownHistory() { return &historyShown; }
     // Shows `rows` as the history until the next sync pass builds it anew,
     // as the property has always been writable; the tests of the pages and
     // the notifier hand in their own rows so.
@@ -308,7 +310,6 @@ Q_SIGNALS:
     void localTransactionQueued();
     void historyLoaded();
     void historyChanged();
-    void filteredHistoryChanged();
     void contactsChanged();
     void contactSaved();
     void paymentMessageReceived(const QString &id, const QString &text);
@@ -520,7 +521,7 @@ private:
     zarn_history::SearchIndex historyIndex;
     int historyFilter = 0;
     QString historySearch;
-    QVariantList filteredHistory;
+    HistoryRows historyShown;
     // The rows before the contacts named their recipients, the contacts
     // that did and the committed payment shown as waiting: a build that
     // finds all three as they were publishes nothing.

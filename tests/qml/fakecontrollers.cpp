@@ -133,22 +133,23 @@ void FakeNativeWallet::signGenesisAddress(const QString &password)
 FakeNativeWallet::FakeNativeWallet(QString name, CallLog &log) : FakeController(std::move(name), log)
 {
     // The filter's rows change with the rows the test sets.
-    connect(this, &FakeNativeWallet::historyChanged, this, &FakeNativeWallet::filteredHistoryChanged);
+    connect(this, &FakeNativeWallet::historyChanged, this, &FakeNativeWallet::chooseRows);
 }
 
-QVariantList FakeNativeWallet::filteredHistory() const
+void FakeNativeWallet::chooseRows()
 {
-    countedValue(QStringLiteral("filteredHistory"));
     const QVariantList rows = value(QStringLiteral("history")).toList();
-    return zarn_history::filterRows(rows, zarn_history::searchIndex(rows), value(QStringLiteral("chosenFilter")).toInt(),
-                                    value(QStringLiteral("chosenSearch")).toString());
+    shown.show(zarn_history::filterRows(rows, zarn_history::searchIndex(rows),
+                                        value(QStringLiteral("chosenFilter")).toInt(),
+                                        value(QStringLiteral("chosenSearch")).toString()),
+               int(rows.size()));
 }
 
 void FakeNativeWallet::filterHistory(int filter, const QString &search)
 {
     setValue(QStringLiteral("chosenFilter"), filter);
     setValue(QStringLiteral("chosenSearch"), search);
-    Q_EMIT filteredHistoryChanged();
+    chooseRows();
 }
 
 void FakeNativeWallet::copyHistoryAddress(const QString &address)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/historyrows.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -105,7 +107,7 @@ class FakeNativeWallet : public FakeController
     Q_PROPERTY(bool genesisSigning READ genesisSigning NOTIFY changed)
     Q_PROPERTY(QString genesisError READ genesisError NOTIFY changed)
     Q_PROPERTY(QVariantList history READ history NOTIFY historyChanged)
-    Q_PROPERTY(QVariantList filteredHistory READ filteredHistory NOTIFY filteredHistoryChanged)
+    Q_PROPERTY(HistoryRows *shownHistory READ shownHistory CONSTANT)
     Q_PROPERTY(QString historyReceiptWarning READ historyReceiptWarning NOTIFY changed)
     Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
     Q_PROPERTY(bool altarAvailable READ altarAvailable CONSTANT)
@@ -151,7 +153,7 @@ public:
     QString genesisError() const { return value(QStringLiteral("genesisError")).toString(); }
     QVariantList history() const { return countedValue(QStringLiteral("history")).toList(); }
     // The wallet core's own filter over the rows the test set.
-    QVariantList filteredHistory() const;
+    HistoryRows *shownHistory() { return &shown; }
     QString historyReceiptWarning() const { return value(QStringLiteral("historyReceiptWarning")).toString(); }
     QStringList voiceIds() const { return value(QStringLiteral("voiceIds")).toStringList(); }
     // Constant, as on a real build: set it before the page is made.
@@ -218,10 +220,14 @@ Q_SIGNALS:
     void wordsChanged();
     void contactSaved();
     void historyChanged();
-    void filteredHistoryChanged();
     void paymentMessageReceived(const QString &id, const QString &text);
     void closed();
     void routeReported();
+
+private:
+    void chooseRows();
+
+    HistoryRows shown;
 };
 
 class FakeWallet : public FakeController

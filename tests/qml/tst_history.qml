@@ -13,6 +13,13 @@ BookTestCase {
     // An address made for one payment to a contact saved under `third`.
     readonly property string madeForPayment: "4" + "HgFeDcBaKj".repeat(10) + "Qp321"
 
+    // The shown rows the wallet core tells to read their row anew.
+    SignalSpy {
+        id: rowChanges
+
+        signalName: "dataChanged"
+    }
+
     function txid(n) {
         const hex = n.toString(16)
         return "0".repeat(64 - hex.length) + hex
@@ -164,11 +171,11 @@ BookTestCase {
         compare(filter.count, 4)
         filter.currentIndex = data.index
         compare(filter.displayText, data.text)
-        compare(page.filteredHistory.length, data.matches)
+        compare(page.filteredHistory.matches, data.matches)
         compare(count(page), "Záznamů: " + data.matches + " z 65")
         compare(rows(page).length, data.shown)
         compare(byName(page, "historyMore").visible, data.more)
-        for (const row of page.filteredHistory) {
+        for (const row of rows(page).map(item => item.row)) {
             if (data.index === 1)
                 verify(row.incoming, row.id)
             if (data.index === 2)
@@ -202,7 +209,7 @@ BookTestCase {
         compare(search.placeholderText, "Hledat adresu, TXID, částku nebo poznámku")
         compare(search.Accessible.name, search.placeholderText)
         search.text = data.text
-        compare(page.filteredHistory.map(row => row.id), data.ids)
+        compare(rows(page).map(item => item.row.id), data.ids)
         compare(count(page), "Záznamů: " + data.ids.length + " z 65")
         const none = find(page, item => item.text === "Žádná odpovídající platba.")
         compare(shown(none, page), data.ids.length === 0)
@@ -452,7 +459,7 @@ BookTestCase {
         filter.currentIndex = 2
         preferences.language = "en"
         compare(filter.currentIndex, 2)
-        compare(page.filteredHistory.length, 42)
+        compare(page.filteredHistory.matches, 42)
         preferences.language = "cs"
         compare(filter.currentIndex, 2)
         compare(filter.displayText, "Odchozí")
@@ -473,8 +480,9 @@ BookTestCase {
     }
 
     // The wallet core's other lines (status, balance, sync, contacts) leave
-    // the history lists unread: a list of ten thousand rows crosses into the
-    // page once per change of its own. A new history is read anew.
+    // the shown rows as they are, and the page never reads the whole list
+    // of ten thousand rows: only a new history tells the shown rows that
+    // they changed.
     function test_listsReadOncePerChange_data() {
         return [
             { tag: "balance (changed)", member: "balance", value: "12,5", read: false },
@@ -489,12 +497,14 @@ BookTestCase {
         const { page } = historyPage()
         compare(rows(page).length, 30)
         const history = fakes.reads("nativeWallet", "history")
-        const filtered = fakes.reads("nativeWallet", "filteredHistory")
-        verify(filtered > 0)
+        rowChanges.target = page.filteredHistory
+        rowChanges.clear()
         fakes.set("nativeWallet", data.member, data.value === null ? generated().slice(1) : data.value)
-        compare(fakes.reads("nativeWallet", "filteredHistory") > filtered, data.read)
-        compare(fakes.reads("nativeWallet", "history") > history, data.read)
+        compare(rowChanges.count > 0, data.read)
+        compare(fakes.reads("nativeWallet", "history"), history)
         compare(rows(page).length, 30)
         compare(count(page), data.read ? "Záznamů: 64 z 64" : "Záznamů: 65 z 65")
+        if (data.read)
+            compare(rows(page)[0].row.id, txid(1001))
     }
 }

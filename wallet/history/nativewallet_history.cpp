@@ -71,8 +71,7 @@ void NativeWallet::filterHistory(int filter, const QString &search)
         return;
     historyFilter = filter;
     historySearch = search;
-    filteredHistory = zarn_history::filterRows(history, historyIndex, historyFilter, historySearch);
-    Q_EMIT filteredHistoryChanged();
+    historyShown.show(zarn_history::filterRows(history, historyIndex, historyFilter, historySearch), int(history.size()));
 }
 
 void NativeWallet::buildHistory(std::function<QVariantList(zarn_history::HistoryCache &)> rows,
@@ -132,17 +131,16 @@ void NativeWallet::publishHistory(QVariantList rows, zarn_history::SearchIndex i
 {
     std::swap(history, rows);
     std::swap(historyIndex, index);
-    QVariantList filtered = zarn_history::filterRows(history, historyIndex, historyFilter, historySearch);
-    std::swap(filteredHistory, filtered);
+    // The chapter's rows share their maps with the history; the old ones
+    // are still held by `rows` and go with them.
+    historyShown.show(zarn_history::filterRows(history, historyIndex, historyFilter, historySearch), int(history.size()));
     // The old rows are freed on the builder too; what a reader still holds
     // goes when the reader lets it go.
-    historyBuilder.start([rows = std::move(rows), index = std::move(index), filtered = std::move(filtered)]() mutable {
+    historyBuilder.start([rows = std::move(rows), index = std::move(index)]() mutable {
         rows = QVariantList();
-        filtered = QVariantList();
         index = zarn_history::SearchIndex();
     });
     Q_EMIT historyChanged();
-    Q_EMIT filteredHistoryChanged();
 }
 
 void NativeWallet::readHistoryReceipts(std::function<void()> then, std::function<void()> fallback)

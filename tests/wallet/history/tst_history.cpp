@@ -1,4 +1,5 @@
 #include "history/history.h"
+#include "history/historyrows.h"
 #include "history/historysearch.h"
 
 #include <QDir>
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void withContacts();
     void filterRows_data();
     void filterRows();
+    void shownRows_data();
+    void shownRows();
     void withCommittedPayment_data();
     void withCommittedPayment();
     void parseReceipts_data();
@@ -412,6 +415,75 @@ void TstHistory::filterRows()
     // Nothing to filter: the page gets the published list itself.
     if (ids.size() == rows.size())
         QVERIFY(passed.constData() == rows.constData());
+}
+
+// Rows written as "a b* c": one letter an id, a star a changed row.
+QVariantList shownFixture(const QString &rows)
+{
+    QVariantList list;
+    for (const QString &row : rows.split(u' ', Qt::SkipEmptyParts))
+        list.append(QVariantMap { { u"id"_s, row.left(1) }, { u"confirmations"_s, row.endsWith(u'*') ? 2 : 1 } });
+    return list;
+}
+
+void TstHistory::shownRows_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("limit"); // while both are shown
+    QTest::addColumn<int>("then"); // a limit chosen afterwards; 0 none
+    QTest::addColumn<QString>("told"); // what the page hears, in order
+    QTest::addColumn<int>("count"); // rows shown at the end
+
+    QTest::newRow("the same rows") << u"a b c"_s << u"a b c"_s << 30 << 0 << QString() << 3;
+    QTest::newRow("one row changed") << u"a b c"_s << u"a b* c"_s << 30 << 0 << u"changed 1-1"_s << 3;
+    QTest::newRow("two apart") << u"a b c d"_s << u"a* b c* d"_s << 30 << 0 << u"changed 0-0; changed 2-2"_s << 4;
+    QTest::newRow("a new row on top, at the limit")
+        << u"a b c d"_s << u"n a b c d"_s << 3 << 0 << u"changed 0-2"_s << 3;
+    QTest::newRow("a new row on top, under the limit")
+        << u"a b"_s << u"n a b"_s << 30 << 0 << u"changed 0-1; inserted 2-2"_s << 3;
+    QTest::newRow("fewer rows") << u"a b c"_s << u"a"_s << 30 << 0 << u"removed 1-2"_s << 1;
+    QTest::newRow("none left") << u"a b c"_s << QString() << 30 << 0 << u"removed 0-2"_s << 0;
+    QTest::newRow("the first rows") << QString() << u"a b c"_s << 2 << 0 << u"inserted 0-1"_s << 2;
+    QTest::newRow("thirty more") << u"a b c d e"_s << u"a b c d e"_s << 2 << 4 << u"inserted 2-3"_s << 4;
+    QTest::newRow("back to fewer") << u"a b c d e"_s << u"a b c d e"_s << 4 << 1 << u"removed 1-3"_s << 1;
+}
+
+// The history chapter keeps its rows while the list changes under them:
+// a new list tells it only which shown rows changed, came or went.
+void TstHistory::shownRows()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, limit);
+    QFETCH(int, then);
+    QFETCH(QString, told);
+    QFETCH(int, count);
+    HistoryRows shown;
+    shown.setLimit(limit);
+    shown.show(shownFixture(before), 9);
+    QStringList heard;
+    const auto log = [&heard](const char *what, int first, int last) {
+        heard.append(u"%1 %2-%3"_s.arg(QLatin1String(what)).arg(first).arg(last));
+    };
+    QObject::connect(&shown, &HistoryRows::dataChanged, &shown, [&](const QModelIndex &top, const QModelIndex &bottom) {
+        log("changed", top.row(), bottom.row());
+    });
+    QObject::connect(&shown, &HistoryRows::rowsInserted, &shown,
+                     [&](const QModelIndex &, int first, int last) { log("inserted", first, last); });
+    QObject::connect(&shown, &HistoryRows::rowsRemoved, &shown,
+                     [&](const QModelIndex &, int first, int last) { log("removed", first, last); });
+    const QVariantList rows = shownFixture(after);
+    shown.show(rows, 9);
+    if (then > 0)
+        shown.setLimit(then);
+    QCOMPARE(heard.join(u"; "_s), told);
+    QCOMPARE(shown.rowCount(), count);
+    QCOMPARE(shown.matches(), rows.size());
+    QCOMPARE(shown.total(), 9);
+    for (int at = 0; at < count; ++at)
+        QCOMPARE(shown.data(shown.index(at), HistoryRows::RowRole), rows.at(at));
+    QVERIFY(!shown.data(shown.index(count), HistoryRows::RowRole).isValid());
 }
 
 void TstHistory::parseReceipts_data()

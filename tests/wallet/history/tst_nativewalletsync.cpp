@@ -299,11 +299,12 @@ void TstNativeWalletSync::historyPublishedWhenItChanges_data()
     QTest::addColumn<int>("blocks"); // mined before the pass
     QTest::addColumn<int>("filter"); // chosen after it; -1 none
     QTest::addColumn<int>("published"); // historyChanged signals
-    QTest::addColumn<int>("filtered"); // filteredHistoryChanged signals
+    QTest::addColumn<bool>("told"); // the chapter's shown rows told to read anew
 
-    QTest::newRow("a pass that finds nothing new") << 0 << -1 << 0 << 0;
-    QTest::newRow("a new block: new confirmations") << 1 << -1 << 1 << 1;
-    QTest::newRow("a filter chosen") << 0 << 1 << 0 << 1;
+    QTest::newRow("a pass that finds nothing new") << 0 << -1 << 0 << false;
+    QTest::newRow("a new block: new confirmations") << 1 << -1 << 1 << true;
+    // All of the altar wallet's rows are incoming: the same rows pass.
+    QTest::newRow("a filter that lets every row pass") << 0 << 1 << 0 << false;
 }
 
 // The history of ten thousand rows reaches the pages only when it changed:
@@ -314,14 +315,16 @@ void TstNativeWalletSync::historyPublishedWhenItChanges()
     QFETCH(int, blocks);
     QFETCH(int, filter);
     QFETCH(int, published);
-    QFETCH(int, filtered);
+    QFETCH(bool, told);
     NativeWallet wallet(book(u"altar"_s));
     QVERIFY(openWallet(wallet, altarWords));
     const QVariantList before = wallet.historyRows();
-    QCOMPARE(wallet.property("filteredHistory").toList().size(), before.size());
+    HistoryRows *shown = wallet.shownHistory();
+    QCOMPARE(shown->matches(), before.size());
 
     QSignalSpy histories(&wallet, &NativeWallet::historyChanged);
-    QSignalSpy filters(&wallet, &NativeWallet::filteredHistoryChanged);
+    QSignalSpy shownRows(shown, &HistoryRows::dataChanged);
+    QSignalSpy removedRows(shown, &HistoryRows::rowsRemoved);
     QSignalSpy changes(&wallet, &NativeWallet::changed);
     QSignalSpy loads(&wallet, &NativeWallet::historyLoaded);
     if (blocks > 0)
@@ -334,13 +337,14 @@ void TstNativeWalletSync::historyPublishedWhenItChanges()
     QCOMPARE(loads.size(), 1);
     QVERIFY(changes.size() > 0);
     QCOMPARE(histories.size(), published);
-    QCOMPARE(filters.size(), filtered);
+    QCOMPARE(shownRows.size() + removedRows.size() > 0, told);
     QCOMPARE(wallet.historyRows().constData() == before.constData(), published == 0);
     if (filter >= 0) {
         // The altar wallet's rows are its mining rewards, all incoming.
-        QCOMPARE(wallet.property("filteredHistory").toList().size(), filter == 1 ? before.size() : 0);
+        QCOMPARE(shown->matches(), filter == 1 ? before.size() : 0);
         wallet.filterHistory(2, QString());
-        QCOMPARE(wallet.property("filteredHistory").toList().size(), 0);
+        QCOMPARE(shown->matches(), 0);
+        QCOMPARE(shown->rowCount(), 0);
     }
 }
 

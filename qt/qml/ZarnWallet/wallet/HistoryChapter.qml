@@ -16,9 +16,11 @@ ColumnLayout {
     readonly property alias historySearch: search
     readonly property alias historyFilter: filter
     // The rows that pass the filter and the search, in the wallet core's
-    // order. The wallet core filters them: ten thousand rows would cost the
-    // window every keystroke and every sync pass in script.
-    readonly property var filtered: nativeWallet.filteredHistory
+    // order, of which the first frame.historyLimit are shown. The wallet
+    // core filters them and hands over the shown rows one by one: ten
+    // thousand rows in script would cost the window every keystroke and
+    // every sync pass.
+    readonly property QtObject filtered: nativeWallet.shownHistory
     // The ids of the rows whose details are open. Every sync pass publishes
     // the history anew and a row may show another payment after it; the
     // open details stay with their payment.
@@ -43,6 +45,12 @@ ColumnLayout {
     }
 
     Component.onCompleted: chooseRows()
+
+    Binding {
+        target: root.filtered
+        property: "limit"
+        value: root.frame.historyLimit
+    }
 
     spacing: 10
 
@@ -106,31 +114,31 @@ ColumnLayout {
 
     Paragraph {
         objectName: "historyCount"
-        text: qsTranslate("NativePage", "Záznamů: %1 z %2").arg(root.filtered.length).arg(nativeWallet.history.length)
+        text: qsTranslate("NativePage", "Záznamů: %1 z %2").arg(root.filtered.matches).arg(root.filtered.total)
     }
 
     Paragraph {
-        visible: nativeWallet.history.length === 0 && !nativeWallet.busy
+        visible: root.filtered.total === 0 && !nativeWallet.busy
         text: qsTranslate("NativePage", "Kniha zatím neobsahuje žádnou platbu.")
     }
 
     Paragraph {
-        visible: nativeWallet.history.length > 0 && root.filtered.length === 0
+        visible: root.filtered.total > 0 && root.filtered.matches === 0
         text: qsTranslate("NativePage", "Žádná odpovídající platba.")
     }
 
-    // A count, not the rows: the rows stay made while the list changes under
-    // them (every sync pass, every keystroke of the search) and only read
-    // their own row anew; thirty rows made anew cost the window more than a
-    // frame.
+    // The rows stay made while the list changes under them (every sync
+    // pass, every keystroke of the search) and read their own row anew when
+    // the wallet core says it changed; thirty rows made anew cost the window
+    // more than a frame.
     Repeater {
-        model: Math.min(root.filtered.length, root.frame.historyLimit)
+        model: root.filtered
 
         HistoryRow {
-            required property int index
+            required property var model
 
             Layout.fillWidth: true
-            row: root.filtered[index] || ({})
+            row: model.entry || ({})
             expanded: root.openIds[row.id] === true
             onDetailsToggled: root.toggleDetails(row.id)
             onQrRequested: address => root.frame.showAddressQr(address)
@@ -140,7 +148,7 @@ ColumnLayout {
     BookButton {
         objectName: "historyMore"
         Layout.fillWidth: true
-        visible: root.filtered.length > root.frame.historyLimit
+        visible: root.filtered.matches > root.frame.historyLimit
         text: qsTranslate("NativePage", "Zobrazit dalších 30 plateb")
         onClicked: root.frame.historyLimit += 30
     }
