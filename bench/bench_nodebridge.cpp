@@ -29,6 +29,11 @@
 //
 //     build/bin/bench_nodebridge [rounds of each 2 MiB workload] [small requests] [crowding clients]
 //                                [seconds of each parallel round] [epochs] [parallel rounds an epoch]
+//
+// With ZARN_BENCH_EARLIER_FACADE naming the bench_nodebridge of another
+// build (an earlier commit's, say), that build's facade runs beside this
+// one's as the column "earlier", in the same turns, and a last table gives
+// this facade's throughput over the earlier one's on every row.
 
 #include "benchclock.h"
 #include "configuredserver.h"
@@ -473,10 +478,11 @@ struct Helper
     QProcess process;
     quint16 port = 0;
 
-    bool start(const QStringList &arguments)
+    // `program`: another build of this benchmark; empty, this one.
+    bool start(const QStringList &arguments, const QString &program = QString())
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), arguments);
+        process.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, arguments);
         if (!process.waitForReadyRead(20000))
             return false;
         port = quint16(process.readLine().trimmed().toUInt());
@@ -789,10 +795,17 @@ int main(int argc, char **argv)
         std::vector<std::vector<std::vector<double>>> figures(workloads.size() + 1);
         std::vector<std::vector<bool>> right(workloads.size() + 1);
         const size_t parallel = workloads.size();
+        const QString earlierProgram = qEnvironmentVariable("ZARN_BENCH_EARLIER_FACADE");
         for (int epoch = 0; epoch < epochs; ++epoch) {
             Helper facade;
             if (!facade.start({QStringLiteral("facade"), QString::number(node.port)})) {
                 out << "The facade did not take the stand-in node as its own node.\n";
+                return 1;
+            }
+            Helper earlier;
+            if (!earlierProgram.isEmpty()
+                && !earlier.start({QStringLiteral("facade"), QString::number(node.port)}, earlierProgram)) {
+                out << "The earlier build's facade did not start.\n";
                 return 1;
             }
             Helper relay;
@@ -801,8 +814,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             std::vector<Server> started{{QStringLiteral("direct"), node.port, {}, 1},
-                                        {QStringLiteral("relay"), relay.port, {}, 1},
-                                        {QStringLiteral("facade"), facade.port, {}, 1}};
+                                        {QStringLiteral("relay"), relay.port, {}, 1}};
+            if (!earlierProgram.isEmpty())
+                started.push_back({QStringLiteral("earlier"), earlier.port, {}, 1});
+            started.push_back({QStringLiteral("facade"), facade.port, {}, 1});
             std::vector<std::unique_ptr<Proxy>> proxies;
             for (const ProxySetup &setup : setups) {
                 auto proxy = std::make_unique<Proxy>(setup, node.port);
@@ -877,7 +892,7 @@ int main(int argc, char **argv)
 
         // The servers that are no proxy must answer right on every row; a
         // proxy configuration that did not is not fit for that row.
-        const size_t facadeIndex = 2;
+        const size_t facadeIndex = earlierProgram.isEmpty() ? 2 : 3;
         for (size_t row = 0; row < right.size(); ++row) {
             for (size_t index = 0; index <= facadeIndex; ++index)
                 ok = ok && right[row][index];
@@ -908,6 +923,8 @@ int main(int argc, char **argv)
             QStringLiteral("reference: %1 clients, %2 threads").arg(parallelClients).arg(referenceThreads), true, true,
             std::vector<std::optional<double>>(columns.size())};
         reference.values[facadeIndex] = figureOf(parallel, facadeIndex);
+        if (!earlierProgram.isEmpty())
+            reference.values[facadeIndex - 1] = figureOf(parallel, facadeIndex - 1);
         for (size_t index = facadeIndex + 1; index < servers.size(); ++index) {
             if (servers[index].threads != referenceThreads)
                 continue;
@@ -938,6 +955,30 @@ int main(int argc, char **argv)
             << " workers, each in both configurations, against the facade's one I/O thread, which reaches only a "
                "part of their rate with this many clients at once; the wallet RPC child sends its requests mostly "
                "one at a time, which one thread serves.\n";
+        if (!earlierProgram.isEmpty()) {
+            out << "\nThis facade against the earlier build's (" << earlierProgram << "), same turns\n";
+            out << QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(QStringLiteral("workload"), -44)
+                       .arg(QStringLiteral("earlier"), 12)
+                       .arg(QStringLiteral("facade"), 12)
+                       .arg(QStringLiteral("ratio"), 8);
+            for (const TableRow &row : table) {
+                if (row.reference)
+                    continue;
+                const double before = row.values[facadeIndex - 1].value_or(qQNaN());
+                const double after = row.values[facadeIndex].value_or(qQNaN());
+                const auto cell = [&row](double figure) {
+                    return row.rate ? QString::number(figure, 'f', 0) + QStringLiteral("/s")
+                                    : QString::number(figure, 'f', 3) + QStringLiteral(" ms");
+                };
+                out << QStringLiteral("%1 %2 %3 %4\n")
+                           .arg(row.name, -44)
+                           .arg(cell(before), 12)
+                           .arg(cell(after), 12)
+                           .arg(QString::number(row.rate ? after / before : before / after, 'f', 3), 8);
+            }
+            out << "ratio: this facade's throughput over the earlier one's (1 = as fast)\n";
+        }
         if (columns.size() <= facadeIndex + 1)
             out << "Goal: not checked, no proxy was measured.\n";
         else if (shortfalls.isEmpty())
