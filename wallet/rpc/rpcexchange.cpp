@@ -116,8 +116,19 @@ bool RpcExchange::parseReceived()
         finish(QStringLiteral("reply too large"));
         return false;
     }
-    if (length < 0 || received.size() < length)
+    if (length < 0)
         return false;
+    // A reply of megabytes (ten thousand transfers) is gathered in one
+    // buffer of its size: no copy per growth left behind in freed memory,
+    // and none made when the body is complete.
+    if (received.capacity() < length)
+        received.reserve(length);
+    if (received.size() < length)
+        return false;
+    if (received.size() == length) {
+        replyBody = std::exchange(received, QByteArray());
+        return true;
+    }
     replyBody = received.left(length);
     zarn_secrets::wipe(received);
     received.clear();
