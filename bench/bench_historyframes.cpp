@@ -5,10 +5,10 @@
 // created through the wallet page; then, each measured on its own, the
 // network grows by 5,000 blocks and the wallet syncs them, the history
 // chapter opens, a search is typed into it, a block brings the wallet one
-// new transfer, and a pass finds nothing new (changed without a new
-// history). The window is asked for a new frame as soon as each one is
-// shown, so that the gaps between frames are what the window's thread lets
-// through; the same window idle, before the first and after the last of
+// new transfer, a pass finds nothing new, and `changed` comes forty times
+// without a new history (the wallet's status, balance and sync lines). The
+// window is asked for a new frame as soon as each one is shown, so that the
+// gaps between frames are what the window's thread lets through; the same window idle, before the first and after the last of
 // them, is the baseline.
 //
 //     scripts/fresh-home /tmp/historyframes xvfb-run -a build/bin/bench_historyframes
@@ -23,7 +23,8 @@
 // time other programs had the CPU.
 //
 // Goal: no gap above 50 ms while such a wallet syncs; a pass that brings one
-// new transfer costs the window under 16 ms, one that brings nothing under 2.
+// new transfer costs the window under 16 ms, and a `changed` that leaves
+// the history as it was under 2.
 
 #include "application.h"
 #include "benchclock.h"
@@ -248,6 +249,23 @@ private:
             mine(1, [this] { return wallet->property("address").toString(); }),
             pass(QStringLiteral("a pass with one new transfer"), [this] { return rowsBefore + 1; }, 120000),
             pass(QStringLiteral("a pass with nothing new"), [this] { return rowsBefore + 1; }, 120000),
+            // The wallet's status, balance and sync lines all come with
+            // `changed`; the history stays as it was.
+            { QStringLiteral("changed, the history as it was"),
+                [this] {
+                    begin();
+                    signalled = 0;
+                },
+                [this] {
+                    if (signalled < changedSignals) {
+                        ++signalled;
+                        QMetaObject::invokeMethod(wallet, "changed");
+                        return false;
+                    }
+                    end(QStringLiteral("%1 x changed").arg(changedSignals));
+                    return true;
+                },
+                60000 },
             quiet(QStringLiteral("idle again"), idleMs),
             { QStringLiteral("report"), [this] { report(); }, [] { return true; } },
         };
@@ -289,6 +307,12 @@ private:
                        .arg(measured.cpuMs, 7, 'f', 1)
                        .arg(measured.cpuMs - idleRate * measured.seconds, 12, 'f', 1);
         }
+        for (const Phase &measured : phases) {
+            if (measured.name.endsWith(QLatin1String(" x changed")))
+                out << "each changed that leaves the history as it was: "
+                    << QString::number((measured.cpuMs - idleRate * measured.seconds) / changedSignals, 'f', 2)
+                    << " ms of the window thread beyond idle\n";
+        }
         out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4   (window thread %5 ms CPU a second)\n")
                    .arg(baseline.frames, 6)
                    .arg(baseline.median, 8, 'f', 1)
@@ -307,6 +331,8 @@ private:
     int blocks = 5000;
     qsizetype rowsBefore = 0;
     int typed = 0;
+    static constexpr int changedSignals = 40;
+    int signalled = 0;
 };
 
 } // namespace
