@@ -383,11 +383,14 @@ BookTestCase {
         fakes.set("nativeWallet", "voiceIds", [])
         verify(!shown(play, page))
 
-        // A changed history makes the rows anew; the open one stays open.
+        // A new payment on top comes in as a row of its own; the open one
+        // stays open.
+        const kept = rows(page)[0]
         const newer = Object.assign({}, row, { id: txid(78) })
         fakes.set("nativeWallet", "history", [newer, row])
         tryVerify(() => rows(page).length === 2, 1000, "the old row goes")
         const again = rows(page)[1]
+        compare(again, kept)
         compare(again.row.id, txid(77))
         compare(byName(again, "transactionDetails").text, "Skrýt detail platby")
         compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
@@ -472,8 +475,13 @@ BookTestCase {
         press(byName(rows(page)[1], "transactionDetails"))
         compare(byName(rows(page)[1], "transactionDetails").text, "Skrýt detail platby")
         const next = generated().map(row => Object.assign({}, row, { confirmations: row.confirmations + 1 }))
+        const before = rows(page)
         fakes.set("nativeWallet", "history", next)
         compare(byName(rows(page)[1], "transactionDetails").text, "Skrýt detail platby")
+        // Only the confirmations changed: the same rows show them.
+        compare(rows(page), before)
+        for (let i = 0; i < 30; ++i)
+            compare(byName(rows(page)[i], "transactionConfirmations").text, "Potvrzení: " + next[i].confirmations)
         compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
         press(byName(rows(page)[1], "transactionDetails"))
         compare(byName(rows(page)[1], "transactionDetails").text, "Detail platby")

@@ -10,16 +10,69 @@ int HistoryRows::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : shown;
 }
 
+namespace {
+
+const QString confirmationsKey = QStringLiteral("confirmations");
+const QString idKey = QStringLiteral("id");
+
+QString idOf(const QVariant &row)
+{
+    return row.toMap().value(idKey).toString();
+}
+
+// How many rows came before the rows shown so far: the old first row found
+// further down with the old rows after it in their order, as far as both
+// are shown. 0 where the rows did not move down.
+int rowsOnTop(const QVariantList &old, int shown, const QVariantList &rows, int limit)
+{
+    const int reach = int(std::min(rows.size(), qsizetype(limit)));
+    if (shown == 0 || reach < 2)
+        return 0;
+    const QString first = idOf(old.at(0));
+    if (first.isEmpty())
+        return 0;
+    for (int came = 1; came < reach; ++came) {
+        if (idOf(rows.at(came)) != first)
+            continue;
+        for (int at = 1; at < std::min(shown, reach - came); ++at) {
+            if (idOf(rows.at(came + at)) != idOf(old.at(at)))
+                return 0;
+        }
+        return came;
+    }
+    return 0;
+}
+
+// How a shown row changed from one list to the next.
+enum class Change { None, Confirmations, Row };
+
+Change change(const QVariant &before, const QVariant &after)
+{
+    if (before == after)
+        return Change::None;
+    QVariantMap one = before.toMap();
+    QVariantMap other = after.toMap();
+    one.remove(confirmationsKey);
+    other.remove(confirmationsKey);
+    return one == other ? Change::Confirmations : Change::Row;
+}
+
+} // namespace
+
 QVariant HistoryRows::data(const QModelIndex &index, int role) const
 {
-    if (role != RowRole || !index.isValid() || index.row() >= shown || index.row() >= passed.size())
+    if (!index.isValid() || index.row() >= shown || index.row() >= passed.size())
         return {};
-    return passed.at(index.row());
+    if (role == RowRole)
+        return passed.at(index.row());
+    if (role == ConfirmationsRole)
+        return passed.at(index.row()).toMap().value(confirmationsKey);
+    return {};
 }
 
 QHash<int, QByteArray> HistoryRows::roleNames() const
 {
-    return { { RowRole, QByteArrayLiteral("entry") } };
+    return { { RowRole, QByteArrayLiteral("entry") }, { ConfirmationsRole, QByteArrayLiteral("confirmations") } };
 }
 
 void HistoryRows::setLimit(int limit)
@@ -38,18 +91,36 @@ void HistoryRows::show(const QVariantList &rows, int total)
     const int oldTotal = totalRows;
     const QVariantList old = std::exchange(passed, rows);
     totalRows = total;
-    // The rows that stay shown are compared where they stand: a row that is
-    // the same map is not read again.
-    const int kept = std::min(shown, int(std::min(passed.size(), qsizetype(shownLimit))));
-    int first = -1;
-    for (int at = 0; at <= kept; ++at) {
-        const bool same = at < kept && old.at(at) == passed.at(at);
-        if (at < kept && !same && first < 0)
-            first = at;
-        if ((same || at == kept) && first >= 0) {
-            Q_EMIT dataChanged(index(first), index(at - 1), { RowRole });
-            first = -1;
+    // New rows on top (a new payment) come in as rows of their own, and the
+    // rows that move down past the limit go, so that the shown rows keep
+    // their payment.
+    const int wanted = int(std::min(passed.size(), qsizetype(shownLimit)));
+    const int came = rowsOnTop(old, shown, passed, shownLimit);
+    if (came > 0) {
+        if (const int gone = shown + came - wanted; gone > 0) {
+            beginRemoveRows(QModelIndex(), shown - gone, shown - 1);
+            shown -= gone;
+            endRemoveRows();
         }
+        beginInsertRows(QModelIndex(), 0, came - 1);
+        shown += came;
+        endInsertRows();
+    }
+    // The rows that stay shown are compared with what they showed; each run
+    // of rows that changed alike is told at once.
+    const int kept = std::min(shown, wanted);
+    int first = 0;
+    Change run = Change::None;
+    for (int at = came; at <= kept; ++at) {
+        const Change next = at < kept ? change(old.at(at - came), passed.at(at)) : Change::None;
+        if (next == run)
+            continue;
+        if (run == Change::Confirmations)
+            Q_EMIT dataChanged(index(first), index(at - 1), { ConfirmationsRole });
+        else if (run == Change::Row)
+            Q_EMIT dataChanged(index(first), index(at - 1), { RowRole, ConfirmationsRole });
+        first = at;
+        run = next;
     }
     resize();
     if (matches() != oldMatches)

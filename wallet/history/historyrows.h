@@ -20,8 +20,10 @@ class HistoryRows : public QAbstractListModel
     Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
 
 public:
-    // A row, as the page reads it: `entry`.
-    enum Role { RowRole = Qt::UserRole + 1 };
+    // A row, as the page reads it: `entry`; and its confirmations on their
+    // own, `confirmations`: a new block changes them on every row, and a row
+    // whose only change they are is told only of them.
+    enum Role { RowRole = Qt::UserRole + 1, ConfirmationsRole };
 
     explicit HistoryRows(QObject *parent = nullptr);
 
@@ -37,7 +39,8 @@ public:
     const QVariantList &rows() const { return passed; }
 
     // Takes `rows` (those that pass, of a history of `total` rows) and tells
-    // the page what changed among the shown ones.
+    // the page what changed among the shown ones: a row that is the same map
+    // nothing, one whose confirmations alone changed only those.
     void show(const QVariantList &rows, int total);
 
 Q_SIGNALS:

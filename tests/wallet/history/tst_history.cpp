@@ -417,12 +417,16 @@ void TstHistory::filterRows()
         QVERIFY(passed.constData() == rows.constData());
 }
 
-// Rows written as "a b* c": one letter an id, a star a changed row.
+// Rows written as "a b* c": one letter an id; a star new confirmations, a
+// plus another amount.
 QVariantList shownFixture(const QString &rows)
 {
     QVariantList list;
-    for (const QString &row : rows.split(u' ', Qt::SkipEmptyParts))
-        list.append(QVariantMap { { u"id"_s, row.left(1) }, { u"confirmations"_s, row.endsWith(u'*') ? 2 : 1 } });
+    for (const QString &row : rows.split(u' ', Qt::SkipEmptyParts)) {
+        list.append(QVariantMap { { u"id"_s, row.left(1) },
+            { u"confirmations"_s, row.contains(u'*') ? 2 : 1 },
+            { u"amount"_s, row.contains(u'+') ? u"2"_s : u"1"_s } });
+    }
     return list;
 }
 
@@ -436,12 +440,21 @@ void TstHistory::shownRows_data()
     QTest::addColumn<int>("count"); // rows shown at the end
 
     QTest::newRow("the same rows") << u"a b c"_s << u"a b c"_s << 30 << 0 << QString() << 3;
-    QTest::newRow("one row changed") << u"a b c"_s << u"a b* c"_s << 30 << 0 << u"changed 1-1"_s << 3;
-    QTest::newRow("two apart") << u"a b c d"_s << u"a* b c* d"_s << 30 << 0 << u"changed 0-0; changed 2-2"_s << 4;
+    QTest::newRow("one row changed") << u"a b c"_s << u"a b+ c"_s << 30 << 0 << u"changed 1-1"_s << 3;
+    QTest::newRow("confirmations alone") << u"a b c"_s << u"a b* c*"_s << 30 << 0 << u"confirmations 1-2"_s << 3;
+    QTest::newRow("confirmations and more") << u"a b"_s << u"a+* b*"_s << 30 << 0
+                                            << u"changed 0-0; confirmations 1-1"_s << 2;
+    QTest::newRow("two apart") << u"a b c d"_s << u"a+ b c+ d"_s << 30 << 0 << u"changed 0-0; changed 2-2"_s << 4;
     QTest::newRow("a new row on top, at the limit")
-        << u"a b c d"_s << u"n a b c d"_s << 3 << 0 << u"changed 0-2"_s << 3;
-    QTest::newRow("a new row on top, under the limit")
-        << u"a b"_s << u"n a b"_s << 30 << 0 << u"changed 0-1; inserted 2-2"_s << 3;
+        << u"a b c d"_s << u"n a b c d"_s << 3 << 0 << u"removed 2-2; inserted 0-0"_s << 3;
+    QTest::newRow("a new row on top with a new block")
+        << u"a b c d"_s << u"n a* b* c* d*"_s << 3 << 0 << u"removed 2-2; inserted 0-0; confirmations 1-2"_s << 3;
+    QTest::newRow("two new rows on top, under the limit")
+        << u"a b"_s << u"n m a b"_s << 30 << 0 << u"inserted 0-1"_s << 4;
+    QTest::newRow("a new row on top, one shown: read anew")
+        << u"a b"_s << u"n a b"_s << 1 << 0 << u"changed 0-0"_s << 1;
+    QTest::newRow("a row between: read where they stand")
+        << u"a b c"_s << u"a n b c"_s << 30 << 0 << u"changed 1-2; inserted 3-3"_s << 4;
     QTest::newRow("fewer rows") << u"a b c"_s << u"a"_s << 30 << 0 << u"removed 1-2"_s << 1;
     QTest::newRow("none left") << u"a b c"_s << QString() << 30 << 0 << u"removed 0-2"_s << 0;
     QTest::newRow("the first rows") << QString() << u"a b c"_s << 2 << 0 << u"inserted 0-1"_s << 2;
@@ -449,8 +462,6 @@ void TstHistory::shownRows_data()
     QTest::newRow("back to fewer") << u"a b c d e"_s << u"a b c d e"_s << 4 << 1 << u"removed 1-3"_s << 1;
 }
 
-// The history chapter keeps its rows while the list changes under them:
-// a new list tells it only which shown rows changed, came or went.
 void TstHistory::shownRows()
 {
     QFETCH(QString, before);
@@ -466,9 +477,11 @@ void TstHistory::shownRows()
     const auto log = [&heard](const char *what, int first, int last) {
         heard.append(u"%1 %2-%3"_s.arg(QLatin1String(what)).arg(first).arg(last));
     };
-    QObject::connect(&shown, &HistoryRows::dataChanged, &shown, [&](const QModelIndex &top, const QModelIndex &bottom) {
-        log("changed", top.row(), bottom.row());
-    });
+    QObject::connect(&shown, &HistoryRows::dataChanged, &shown,
+                     [&](const QModelIndex &top, const QModelIndex &bottom, const QList<int> &roles) {
+                         const bool alone = roles == QList<int> { HistoryRows::ConfirmationsRole };
+                         log(alone ? "confirmations" : "changed", top.row(), bottom.row());
+                     });
     QObject::connect(&shown, &HistoryRows::rowsInserted, &shown,
                      [&](const QModelIndex &, int first, int last) { log("inserted", first, last); });
     QObject::connect(&shown, &HistoryRows::rowsRemoved, &shown,
@@ -481,8 +494,11 @@ void TstHistory::shownRows()
     QCOMPARE(shown.rowCount(), count);
     QCOMPARE(shown.matches(), rows.size());
     QCOMPARE(shown.total(), 9);
-    for (int at = 0; at < count; ++at)
+    for (int at = 0; at < count; ++at) {
         QCOMPARE(shown.data(shown.index(at), HistoryRows::RowRole), rows.at(at));
+        QCOMPARE(shown.data(shown.index(at), HistoryRows::ConfirmationsRole),
+                 rows.at(at).toMap().value(u"confirmations"_s));
+    }
     QVERIFY(!shown.data(shown.index(count), HistoryRows::RowRole).isValid());
 }
 

@@ -129,8 +129,9 @@ ColumnLayout {
 
     // The rows stay made while the list changes under them (every sync
     // pass, every keystroke of the search) and read their own row anew when
-    // the wallet core says it changed; thirty rows made anew cost the window
-    // more than a frame.
+    // the wallet core says it changed, or only its confirmations when they
+    // alone changed; a new payment comes in as a row of its own. Thirty rows
+    // made anew cost the window more than a frame.
     Repeater {
         model: root.filtered
 
@@ -139,6 +140,7 @@ ColumnLayout {
 
             Layout.fillWidth: true
             row: model.entry || ({})
+            confirmations: model.confirmations
             expanded: root.openIds[row.id] === true
             onDetailsToggled: root.toggleDetails(row.id)
             onQrRequested: address => root.frame.showAddressQr(address)

@@ -10,6 +10,8 @@ ColumnLayout {
     id: root
 
     required property var row
+    // Kept apart from the row: a new block changes them alone on every row.
+    property var confirmations: row.confirmations
     property bool expanded: false
     readonly property var destinations: row.destinations || []
     readonly property bool genesis: row.category === "genesis"
@@ -93,9 +95,9 @@ ColumnLayout {
     Paragraph {
         objectName: "transactionConfirmations"
         font.bold: true
-        text: !(root.row.confirmations >= 0) ? qsTranslate("NativePage", "Potvrzení: neověřeno")
-            : !nativeWallet.syncReady ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.row.confirmations)
-            : qsTranslate("NativePage", "Potvrzení: %1").arg(root.row.confirmations)
+        text: !(root.confirmations >= 0) ? qsTranslate("NativePage", "Potvrzení: neověřeno")
+            : !nativeWallet.syncReady ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.confirmations)
+            : qsTranslate("NativePage", "Potvrzení: %1").arg(root.confirmations)
     }
 
     Paragraph {
