@@ -106,17 +106,32 @@ Wallet::Media &Wallet::media()
         Q_EMIT meterChanged();
     });
     connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
-        if (!recordingFlag)
+        if (!recordingFlag || priming)
             return;
         setMeter(int(std::min<qint64>(duration, clipLimitMs)), inputLevel);
         if (duration >= recordingLimit - stopMarginMs)
             stopAtLimit();
     });
     connect(&recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
-        if (state == QMediaRecorder::StoppedState && recordingFlag)
+        if (state != QMediaRecorder::StoppedState)
+            return;
+        if (priming) {
+            priming = false;
+            inputPrimed = true;
+            QFile::remove(primerPath);
+            if (!recordingFlag)
+                return;
+            if (!std::exchange(stopWhenPrimed, false)) {
+                startRecorder();
+                return;
+            }
+        }
+        if (recordingFlag)
             finishRecording();
     });
     connect(&recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString &) {
+        priming = false;
+        stopWhenPrimed = false;
         recordingFlag = false;
         limitReached = false;
         recordTimer.stop();
@@ -280,18 +295,45 @@ void Wallet::beginRecording()
     objects.recorder.setMediaFormat(format);
     objects.recorder.setAudioChannelCount(1);
     objects.recorder.setAudioBitRate(48000);
-    objects.recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
     recordingFlag = true;
-    recordTimer.start();
+    stopWhenPrimed = false;
     setMeter(0, 0);
     startLevelMeter(device);
-    objects.recorder.record();
+    if (inputPrimed)
+        startRecorder();
+    else if (!priming)
+        primeInput();
     Q_EMIT audioChanged();
+}
+
+// Stopped in the same turn as started: the input's thread gets the stop
+// before it opens its stream, so no sample comes before the encoder's
+// thread has set the frame size.
+void Wallet::primeInput()
+{
+    priming = true;
+    primerPath = attachmentFolder.filePath(QStringLiteral("primer.") + QFileInfo(clipPath).suffix());
+    QMediaRecorder &recorder = media().recorder;
+    recorder.setOutputLocation(QUrl::fromLocalFile(primerPath));
+    recorder.record();
+    recorder.stop();
+}
+
+void Wallet::startRecorder()
+{
+    QMediaRecorder &recorder = media().recorder;
+    recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
+    recordTimer.start();
+    recorder.record();
 }
 
 void Wallet::stopVoice()
 {
     permissionPending = false;
+    if (priming) {
+        stopWhenPrimed = recordingFlag;
+        return;
+    }
     if (recordingFlag && mediaObjects)
         mediaObjects->recorder.stop();
 }
@@ -384,10 +426,11 @@ void Wallet::clearVoice()
     limitReached = false;
     stopLevelMeter();
     setMeter(0, 0);
+    stopWhenPrimed = false;
     if (recordingFlag) {
         // Cleared first, so the recorder's stop does not finish the clip.
         recordingFlag = false;
-        if (mediaObjects)
+        if (mediaObjects && !priming)
             mediaObjects->recorder.stop();
     }
     if (mediaObjects) {

@@ -106,6 +106,8 @@ private:
     Media &media();
     void stopPlayer();
     void beginRecording();
+    void primeInput();
+    void startRecorder();
     void finishRecording();
     void failAudio(const StatusText &text);
     void stopAtLimit();
@@ -119,6 +121,7 @@ private:
     QTimer playTimer;
     QVariantMap draftMap;
     QString clipPath;
+    QString primerPath;
     QString receivedPath;
     StatusText audioErrorText;
     StatusText audioStatusText;
@@ -132,6 +135,16 @@ private:
     int playedTime = 0;
     double inputLevel = 0;
     bool limitReached = false;
+    // Qt 6.4's FFmpeg recorder gives the microphone's samples to its encoder
+    // in frames whose size the encoder's thread sets once it runs; samples
+    // that come before make the input's thread loop for ever while holding
+    // the sound server connection's lock, and every later sound call of the
+    // program waits on it (seen on a busy machine). The size stays with the
+    // input, so its first recording is one stopped at once, before the
+    // input can open its stream; the user's recording starts after it.
+    bool inputPrimed = false;
+    bool priming = false;
+    bool stopWhenPrimed = false;
     bool recordingFlag = false;
     bool audioReadyFlag = false;
     bool permissionPending = false;

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void recordsAcceptedClip();
+    void stoppedAtOnceThenRecords();
     void stopsAtLimit();
     void receivedClipShowsItsPlayback();
 
@@ -132,6 +133,32 @@ void TstVoiceRecorderPulse::recordsAcceptedClip()
     QVERIFY2(format == u"ogg"_s || format == u"m4a"_s, qPrintable(format));
     const QByteArray clip = wallet.voiceData();
     QVERIFY(zarn_voice::validMedia(clip, format));
+}
+
+// A stop in the same moment as the start, before the recorder took a
+// single sample, ends with the empty clip refused; the next recording of
+// the same wallet gets its sound.
+void TstVoiceRecorderPulse::stoppedAtOnceThenRecords()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioInput().isNull(), 10000);
+    Wallet wallet;
+    wallet.startVoice();
+    QVERIFY(wallet.recording());
+    wallet.stopVoice();
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 30000);
+    QVERIFY(!wallet.audioReady());
+    QCOMPARE(wallet.audioError(), u"Nahrávka je prázdná nebo překročila velikostní limit."_s);
+
+    wallet.startVoice();
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.recording());
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.recordedMs() >= 1000, 60000);
+    wallet.stopVoice();
+    QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 30000);
+    QCOMPARE(wallet.audioError(), QString());
+    QVERIFY(wallet.audioReady());
+    QVERIFY2(wallet.clipDurationMs() >= 1000, qPrintable(QString::number(wallet.clipDurationMs())));
+    QVERIFY(zarn_voice::validMedia(wallet.voiceData(), wallet.voiceFormat()));
 }
 
 // A recording that reaches its limit stops by itself and says so; while it
