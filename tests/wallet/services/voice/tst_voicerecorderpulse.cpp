@@ -121,10 +121,11 @@ void TstVoiceRecorderPulse::recordsAcceptedClip()
     waveFile.write(toneWave());
     waveFile.close();
     tone.start(QStandardPaths::findExecutable(u"paplay"_s), { wave });
-    // The FFmpeg recorder opens its PulseAudio stream asynchronously and
-    // here took more than a second before its first frame; stopped before
-    // that the clip is rightly empty and refused. Three seconds leave room.
-    QTest::qWait(3000);
+    // The FFmpeg recorder opens its PulseAudio stream asynchronously, on a
+    // busy machine seconds after the start; stopped before its first frame
+    // the clip is rightly empty and refused. Its own clock says when it has
+    // a second of sound.
+    QTRY_VERIFY_WITH_TIMEOUT(wallet.recordedMs() >= 1000, 60000);
     wallet.stopVoice();
     QTRY_VERIFY_WITH_TIMEOUT(!wallet.recording(), 15000);
     QCOMPARE(wallet.audioError(), QString());
