@@ -18,7 +18,6 @@
 #include "zarnnodehost.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -244,14 +243,26 @@ private:
             { u"record"_s,
                 [this] { click(named(u"recordPaymentVoice"_s)); },
                 [this] { return recorder()->property("recording").toBool(); },
-                10000 },
+                60000 },
+            // Two seconds by the recorder's own clock, the time the form
+            // shows: its sound server stream opens some time after the
+            // click, on a busy machine seconds later, and a clip stopped
+            // before its first frame is rightly refused as empty.
             { u"speak for two seconds"_s,
-                [this] { recordingSince.start(); },
-                [this] { return recordingSince.elapsed() > 2000; } },
+                [] {},
+                [this] { return recorder()->property("recordedMs").toInt() >= 2000; },
+                120000,
+                [this] {
+                    return u"recorded %1 ms, recording %2, error '%3'"_s.arg(
+                        QString::number(recorder()->property("recordedMs").toInt()),
+                        recorder()->property("recording").toBool() ? u"yes"_s : u"no"_s,
+                        recorder()->property("audioError").toString());
+                } },
             { u"stop recording"_s,
                 [this] { click(named(u"recordPaymentVoice"_s)); },
                 [this] { return recorder()->property("audioReady").toBool(); },
-                15000 } };
+                60000,
+                [this] { return u"error '%1'"_s.arg(recorder()->property("audioError").toString()); } } };
         append(steps, pictures(u"02-payment-with-clip"_s));
         steps.push_back({ u"prepare"_s,
             [this] { click(button(u"Zkontrolovat platbu"_s)); },
@@ -536,7 +547,6 @@ private:
     Scratch scratch;
     int daemonPort;
     QNetworkAccessManager network;
-    QElapsedTimer recordingSince;
     QString receivedText;
     QString nodeEndpoint;
     bool mined = false;
