@@ -166,6 +166,9 @@ class Connection(socketserver.StreamRequestHandler):
         self.faulty = self.index == 1 and self.pool.options.fault
         self.shares = 0
         self.jobs = {}
+        # Every job id sent on this connection: a share for one of them that
+        # is no longer in self.jobs is stale, not made up.
+        self.issued = set()
         self.seen = set()
         self.worker = None
         self.extranonce1 = secrets.token_bytes(4)
@@ -261,6 +264,7 @@ class Connection(socketserver.StreamRequestHandler):
         blob[39:43] = b"\0\0\0\0"
         target = self.pool.options.rx_target
         self.jobs[job_id] = {"blob": bytes(blob), "target": target}
+        self.issued.add(job_id)
         while len(self.jobs) > 4:
             self.jobs.pop(next(iter(self.jobs)))
         return {"algo": "rx/0", "blob": bytes(blob).hex(), "job_id": job_id, "height": 1000 + self.pool.job_counter,
@@ -297,6 +301,7 @@ class Connection(socketserver.StreamRequestHandler):
 
     def submit_rx(self, request_id, params):
         reason = None
+        stale = False
         job = self.jobs.get(params.get("job_id"))
         nonce = params.get("nonce", "")
         result = params.get("result", "")
@@ -304,6 +309,7 @@ class Connection(socketserver.StreamRequestHandler):
             reason = "Unauthenticated"
         elif job is None:
             reason = "Block expired"
+            stale = isinstance(params.get("job_id"), str) and params["job_id"] in self.issued
         elif not (isinstance(nonce, str) and len(nonce) == 8 and isinstance(result, str) and len(result) == 64):
             reason = "Malformed share"
         elif (params["job_id"], nonce) in self.seen:
@@ -320,7 +326,7 @@ class Connection(socketserver.StreamRequestHandler):
             elif struct.unpack("<Q", digest[24:32])[0] > value:
                 reason = "Low difficulty share"
         self.seen.add((params.get("job_id"), nonce))
-        self.answer(request_id, reason, rx=True)
+        self.answer(request_id, reason, rx=True, stale=stale)
 
     # Stratum v1.
 
@@ -330,6 +336,7 @@ class Connection(socketserver.StreamRequestHandler):
                "coinb2": secrets.token_hex(12), "branch": [secrets.token_hex(32) for _ in range(2)],
                "version": "20000000", "nbits": "1d00ffff", "ntime": "%08x" % int(time.time())}
         self.jobs[job_id] = job
+        self.issued.add(job_id)
         while len(self.jobs) > 4:
             self.jobs.pop(next(iter(self.jobs)))
         return {"id": None, "method": "mining.notify",
@@ -361,12 +368,14 @@ class Connection(socketserver.StreamRequestHandler):
 
     def submit_classic(self, request_id, params):
         reason = None
+        stale = False
         if len(params) != 5 or not all(isinstance(p, str) for p in params):
             reason = "Malformed share"
         elif params[0] != self.worker:
             reason = "Unauthorized worker"
         elif params[1] not in self.jobs:
             reason = "Job not found"
+            stale = params[1] in self.issued
         elif len(params[2]) != 8 or len(params[3]) != 8 or len(params[4]) != 8:
             reason = "Malformed share"
         elif tuple(params[1:]) in self.seen:
@@ -385,9 +394,9 @@ class Connection(socketserver.StreamRequestHandler):
                 if int.from_bytes(digest, "little") > classic_target(self.difficulty, self.pool.algorithm):
                     reason = "Low difficulty share"
         self.seen.add(tuple(params[1:]))
-        self.answer(request_id, reason, rx=False)
+        self.answer(request_id, reason, rx=False, stale=stale)
 
-    def answer(self, request_id, reason, rx):
+    def answer(self, request_id, reason, rx, stale=False):
         self.shares += 1
         if reason is None and self.faulty == "reject" and self.shares % 2 == 1:
             reason = "Rejected by the fault switch"
@@ -403,7 +412,7 @@ class Connection(socketserver.StreamRequestHandler):
                 self.pool.invalid += 1
             accepted, invalid = self.pool.accepted, self.pool.invalid
         log("share", algorithm=NAMES[self.pool.algorithm], connection=self.index, accepted=reason is None,
-            reason=reason, total_accepted=accepted, total_invalid=invalid)
+            reason=reason, stale=stale, total_accepted=accepted, total_invalid=invalid)
         if rx:
             if reason is None:
                 self.send({"id": request_id, "jsonrpc": "2.0", "error": None,
