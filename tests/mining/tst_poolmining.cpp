@@ -73,8 +73,12 @@ private Q_SLOTS:
 
         const int rejected = lastInt(stats, 2);
         const QByteArray log = pool.log();
-        // Every share the pool refused for its own reasons failed its check.
+        // Every share the pool refused for its own reasons failed its check,
+        // except, in a burst, a stale one: the pool replaces its job
+        // thousands of times in one write, and a share the miner found for
+        // the newest job it had read so far reaches the pool after the rest.
         int verified = 0;
+        int stale = 0;
         bool burst = false;
         for (const QByteArray &line : log.split('\n')) {
             const QJsonObject entry = QJsonDocument::fromJson(line).object();
@@ -83,10 +87,12 @@ private Q_SLOTS:
             if (entry.value(QStringLiteral("event")).toString() != QLatin1String("share"))
                 continue;
             const QString reason = entry.value(QStringLiteral("reason")).toString();
-            QVERIFY2(entry.value(QStringLiteral("accepted")).toBool()
-                         || reason == QLatin1String("Rejected by the fault switch"),
+            const bool accepted = entry.value(QStringLiteral("accepted")).toBool();
+            const bool staleInBurst = !options.isEmpty() && entry.value(QStringLiteral("stale")).toBool();
+            QVERIFY2(accepted || reason == QLatin1String("Rejected by the fault switch") || staleInBurst,
                      line.constData());
-            verified += entry.value(QStringLiteral("accepted")).toBool();
+            verified += accepted;
+            stale += !accepted && staleInBurst;
         }
         QVERIFY(verified >= 3);
         QCOMPARE(burst, !options.isEmpty());
@@ -94,7 +100,8 @@ private Q_SLOTS:
             QVERIFY(rejected >= 1);
             QVERIFY(log.contains("Rejected by the fault switch"));
         } else {
-            QCOMPARE(rejected, 0);
+            // The miner's count may lag the pool's log, never exceed it.
+            QVERIFY2(rejected <= stale, qPrintable(QStringLiteral("%1 rejected, %2 stale").arg(rejected).arg(stale)));
         }
         bool reconnected = false;
         for (const auto &arguments : status)
