@@ -121,6 +121,9 @@ public:
     Handler handler;
     QList<FakeRequest> requests;
     int connections = 0; // accepted so far
+    // Replies whose every byte the kernel has taken for the client so far: a
+    // test that checks a late reply is dropped waits for it to be out first.
+    int replied = 0;
 
     static QJsonObject mainnetInfo()
     {
@@ -174,6 +177,14 @@ public:
     }
 
 private:
+    // A connection's outgoing bytes: how many the kernel has taken, and
+    // where each reply ends among them, trickled bytes counted too.
+    struct Outgoing
+    {
+        qint64 written = 0;
+        QList<qint64> replyEnds;
+    };
+
     void listen()
     {
         server->listen(QHostAddress(QHostAddress::LocalHost), 0);
@@ -187,14 +198,19 @@ private:
     {
         ++connections;
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto out = std::make_shared<Outgoing>();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, out](qint64 bytes) {
+            out->written += bytes;
+            countReplied(*out);
+        });
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, out] {
             *buffer += socket->readAll();
-            serve(socket, *buffer);
+            serve(socket, *buffer, out);
         });
     }
 
-    void serve(QTcpSocket *socket, QByteArray &buffer)
+    void serve(QTcpSocket *socket, QByteArray &buffer, const std::shared_ptr<Outgoing> &out)
     {
         for (;;) {
             const qsizetype blank = buffer.indexOf("\r\n\r\n");
@@ -219,16 +235,26 @@ private:
             request.body = buffer.mid(blank + 4, length);
             buffer.remove(0, blank + 4 + length);
             requests.append(request);
-            answer(socket, handler ? handler(request) : FakeReply{});
+            answer(socket, handler ? handler(request) : FakeReply{}, out);
         }
     }
 
-    static void answer(QTcpSocket *socket, const FakeReply &reply)
+    void countReplied(Outgoing &out)
+    {
+        while (!out.replyEnds.isEmpty() && out.replyEnds.first() <= out.written) {
+            out.replyEnds.removeFirst();
+            ++replied;
+        }
+    }
+
+    void answer(QTcpSocket *socket, const FakeReply &reply, const std::shared_ptr<Outgoing> &out)
     {
         if (reply.silent)
             return;
-        auto send = [socket, close = reply.close](const QByteArray &bytes) {
+        auto send = [this, socket, out, close = reply.close](const QByteArray &bytes) {
             socket->write(bytes);
+            out->replyEnds.append(out->written + socket->bytesToWrite());
+            countReplied(*out); // in case the write went out before it returned
             if (close)
                 socket->disconnectFromHost();
         };
