@@ -1,4 +1,5 @@
 #include "common/zarnmainnet.h"
+#include "eventloop.h"
 #include "fakedaemon.h"
 #include "peerenvelope.h"
 #include "zarnpeer.h"
@@ -619,16 +620,23 @@ void TstZarnPeer::staleReplyIsDropped()
     QTRY_COMPARE(slow.requests.size(), 1);
     d.reset();
     QVERIFY(d.replies.isEmpty());
-    QTest::qWait(600);
+    // The abort has reached the daemon, whose reply can no longer come; what
+    // the abort left queued here has run.
+    QTRY_COMPARE(slow.openConnections(), 0);
+    QVERIFY(zarn_test::settle());
     QVERIFY(!outcome->called);
 
-    // A reply that arrives after a reset without an abort is dropped too.
+    // A reply that arrives after a reset without an abort is dropped too:
+    // it is sent, it arrives (its handler forgets the reply), and nobody is
+    // told.
+    const int repliedBefore = slow.replied; // the aborted one's, were it written before the abort reached it
     auto late = std::make_shared<Outcome>();
     d.request(QUrl(slow.endpoint()), "GET", {}, 100, 5000, true, recorder(late), false);
     ++d.generation;
-    QTest::qWait(600);
+    QTRY_COMPARE(slow.replied, repliedBefore + 1);
+    QTRY_VERIFY(d.replies.isEmpty());
+    QVERIFY(zarn_test::settle());
     QVERIFY(!late->called);
-    QVERIFY(d.replies.isEmpty());
 }
 
 void TstZarnPeer::destroyedInFlight()
@@ -656,7 +664,11 @@ void TstZarnPeer::destroyedInFlight()
 
     peer.reset();
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
-    QTest::qWait(400);
+    // The request has ended with the component, at the daemon too: its
+    // connection is gone, or its reply went out to nobody. What that left
+    // queued here has run.
+    QTRY_VERIFY(slow.openConnections() == 0 || slow.replied == 1);
+    QVERIFY(zarn_test::settle());
     QVERIFY(!outcome->called);
     QCOMPARE(state.size(), 0);
     QCOMPARE(listen.size(), 0);
