@@ -1,4 +1,5 @@
 #include "common/zarnmainnet.h"
+#include "eventloop.h"
 #include "fakedaemon.h"
 #include "peerenvelope.h"
 #include "poolrelay.h"
@@ -449,7 +450,10 @@ void TstZarnPeerRelay::windowOutsideLocalCheck()
     QVERIFY(!d.poolBusy);
     QVERIFY(d.poolTimer.isActive());
     QCOMPARE(d.poolTimer.interval(), 5000);
-    QTest::qWait(200);
+    // Every request of a pass is in flight from the moment it is made: none
+    // was, neither in the call nor in what the call left queued.
+    QVERIFY(zarn_test::settle());
+    QVERIFY(d.replies.isEmpty());
     QVERIFY(relay.node.daemon.requests.isEmpty());
 
     // A pass under way is not started twice, and the timer is left alone.
@@ -458,7 +462,8 @@ void TstZarnPeerRelay::windowOutsideLocalCheck()
     d.localCheckedAt = now();
     d.pollPool();
     QVERIFY(!d.poolTimer.isActive());
-    QTest::qWait(200);
+    QVERIFY(zarn_test::settle());
+    QVERIFY(d.replies.isEmpty());
     QVERIFY(relay.node.daemon.requests.isEmpty());
 }
 
@@ -530,7 +535,12 @@ void TstZarnPeerRelay::resetDuringPass()
     // Only the abandoned pass could speak now.
     d.poolTimer.stop();
     d.syncTimer.stop();
-    QTest::qWait(2000);
+    // The abandoned request has ended at the peer too: aborted, its
+    // connection gone, or answered late and taken in here. What that left
+    // queued has run.
+    QTRY_VERIFY_WITH_TIMEOUT(slow.daemon.openConnections() == 0 || slow.daemon.replied == 1, 15000);
+    QTRY_VERIFY(d.replies.isEmpty());
+    QVERIFY(zarn_test::settle());
     QCOMPARE(relayedSpy.size(), 0);
     QVERIFY(d.acceptedUntil.isEmpty());
     QVERIFY(relay.gateway.requests.isEmpty());
