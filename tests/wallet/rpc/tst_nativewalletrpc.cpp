@@ -1,3 +1,4 @@
+#include "eventloop.h"
 #include "nativewallet.h"
 #include "rpc/walletrpc.h"
 #include "shard.h"
@@ -275,15 +276,17 @@ void TstNativeWalletRpc::droppedConnectionFailsAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(code, 0, 20000);
     QVERIFY2(elapsed.elapsed() < 15000, "the call ran on towards its time-out");
     QCOMPARE(failures, 0);
-    QTest::qWait(500); // time for a resend to arrive
-    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), carriedOut);
-    QCOMPARE(results, 0);
 
-    // The session goes on: the next call is answered.
+    // The session goes on: the next call is answered. A resend would have
+    // gone out before it, while this thread's loop ran on: once the child
+    // has answered the next call, the log holds any resend as well.
+    QVERIFY(zarn_test::settle());
     QVERIFY(zarn_test::writeScenario(scenario, {}));
     bool answered = false;
     wallet.call(u"get_version"_s, {}, [&](const QJsonObject &) { answered = true; });
     QTRY_VERIFY(answered);
+    QCOMPARE(zarn_test::requests(log, u"get_version"_s).size(), carriedOut + 1);
+    QCOMPARE(results, 0);
 }
 
 void TstNativeWalletRpc::heldRequestEndsAtTheTimeOut()
