@@ -1,3 +1,4 @@
+#include "eventloop.h"
 #include "facade/daemonrequest.h"
 #include "facade/nodebridge.h"
 #include "nativewallet.h"
@@ -1551,13 +1552,18 @@ void TstNodeBridge::walletSide()
     // The identity check of the wallet's own bridge passes: a second change.
     QVERIFY(QTest::qWaitFor([&syncChanges] { return syncChanges.count() >= 2; }, 10000));
 
-    // A closed wallet takes no daemon answers.
+    // A closed wallet takes no daemon answers. The facade tells this thread
+    // that the node served the read just before it hands the answer over:
+    // once that has come and the loop has settled, the answer has been here.
+    QSignalSpy served(&wallet, &NativeWallet::routeReported);
     bool called = false;
     wallet.publicRead(u"get_transactions"_s, {{u"txs_hashes"_s, QJsonArray{QString(64, u'a')}}},
                       [&called](const QJsonObject &) { called = true; });
     wallet.publicRead(u"get_info"_s, {}, [&called](const QJsonObject &) { called = true; });
-    QVERIFY(QTest::qWaitFor([this] { return node->count("get_transactions") == 1; }, 10000));
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&served] { return served.count() >= 1; }, 10000));
+    QVERIFY(zarn_test::settle());
+    QCOMPARE(node->count("get_transactions"), 1);
+    QCOMPARE(wallet.property("daemonRoute").toString(), u"ownNode"_s);
     QVERIFY(!called);
 }
 
