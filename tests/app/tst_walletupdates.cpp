@@ -1,5 +1,6 @@
 // The update check against release pages served by an in-process HTTP server
 // on 127.0.0.1, reached through the test-only constructor.
+#include "eventloop.h"
 #include "walletupdates.h"
 
 #include <QCoreApplication>
@@ -203,7 +204,9 @@ private Q_SLOTS:
         QCOMPARE(timer->interval(), 21600000);
         QVERIFY(!timer->isSingleShot());
         QVERIFY(!timer->isActive());
-        QTest::qWait(50);
+        // A check starts by saying so: none has, at once or on a later turn.
+        QVERIFY(zarn_test::settle());
+        QVERIFY(!updates.checking());
         QCOMPARE(server.requests.size(), 0);
     }
 
@@ -362,9 +365,9 @@ private Q_SLOTS:
         updates.checkNow();
         QVERIFY(QTest::qWaitFor([&server] { return !server.requests.isEmpty(); }, 10000));
         updates.checkNow();
-        QTest::qWait(100);
+        QVERIFY(zarn_test::settle());
         QCOMPARE(server.requests.size(), 1);
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 1); // a check that started would have said so
         QVERIFY(updates.checking());
 
         server.release();
@@ -437,9 +440,11 @@ private Q_SLOTS:
         checkTimerOf(updates)->start(20);
         QVERIFY(QTest::qWaitFor([&server] { return server.requests.size() >= 3; }, 10000));
         updates.setAutomatic(false);
+        QVERIFY(!checkTimerOf(updates)->isActive());
         QVERIFY(finishes(updates));
         const qsizetype count = server.requests.size();
-        QTest::qWait(100);
+        QVERIFY(zarn_test::settle());
+        QVERIFY(!updates.checking());
         QCOMPARE(server.requests.size(), count);
     }
 
@@ -457,7 +462,8 @@ private Q_SLOTS:
         QVERIFY(finishes(updates));
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(updates.property("availableVersion").toString(), QStringLiteral("1.0.24"));
-        QTest::qWait(100);
+        QVERIFY(zarn_test::settle());
+        QVERIFY(!updates.checking());
         QCOMPARE(server.requests.size(), 1);
     }
 
@@ -468,7 +474,9 @@ private Q_SLOTS:
         WalletUpdates updates(server.page());
         updates.setAutomatic(false);
         QVERIFY(finishes(updates)); // the switch itself checked nothing
-        QTest::qWait(100);
+        // Nor does the start-up check, due on the first turn of the loop.
+        QVERIFY(zarn_test::settle());
+        QVERIFY(!updates.checking());
         QCOMPARE(server.requests.size(), 0);
         QVERIFY(updates.property("status").toString().isEmpty());
     }
@@ -571,7 +579,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&server] { return !server.requests.isEmpty(); }, 10000));
         updates.reset();
         server.release();
-        QTest::qWait(50);
+        // The held request has ended at the server (answered, or its
+        // connection gone with the checker), and what that set off here has
+        // run: nothing may call into the checker that is gone.
+        QTRY_VERIFY(server.findChildren<QTcpSocket *>().isEmpty());
+        QVERIFY(zarn_test::settle());
     }
 
 private:
