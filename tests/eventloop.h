@@ -7,8 +7,13 @@
 // off on this thread has run: the test never sits out a fixed time, and on a
 // busy machine it still looks only once the event is there.
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace zarn_test {
 
@@ -29,6 +34,46 @@ inline bool settle(int timeoutMs = 10000)
         },
         Qt::QueuedConnection);
     return QTest::qWaitFor([&done] { return done; }, timeoutMs);
+}
+
+// Whether every thread of this process but the calling one sleeps in a
+// blocking call. Bytes that reach a socket, or an event posted to a thread,
+// wake the thread waiting for them at once; it sleeps again only after it
+// has served them.
+inline bool otherThreadsAsleep()
+{
+    const QString self = QString::number(::gettid());
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        if (thread == self)
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QByteArray line = stat.readAll();
+        const qsizetype name = line.lastIndexOf(')');
+        if (name < 0 || line.mid(name + 2, 1) != "S")
+            return false;
+    }
+    return true;
+}
+
+// settle() for the whole process: for checks whose event is served on
+// another thread first (a network access manager's, the daemon facade's),
+// which then posts its outcome here or connects to a server here. Returns
+// once the other threads sleep and this loop has settled twice after that
+// (a connection is accepted in one turn and read in the next) without
+// waking any of them. Only for tests whose threads all wait for events: one
+// that keeps computing never lets it return true.
+inline bool settleProcess(int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (!QTest::qWaitFor(otherThreadsAsleep, int(deadline.remainingTime()))
+            || !settle(int(deadline.remainingTime())) || !settle(int(deadline.remainingTime())))
+            return false;
+    } while (!otherThreadsAsleep());
+    return true;
 }
 
 } // namespace zarn_test
