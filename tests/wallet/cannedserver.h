@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -70,6 +71,15 @@ public:
     }
 
     int heldCount() const { return held.size(); }
+
+    // Connections not yet ended: an answer, once out, closes its own.
+    int openConnections() const
+    {
+        const auto sockets = server.findChildren<QTcpSocket *>();
+        return int(std::count_if(sockets.cbegin(), sockets.cend(), [](const QTcpSocket *socket) {
+            return socket->state() != QAbstractSocket::UnconnectedState;
+        }));
+    }
 
 private:
     void read(QTcpSocket *socket)

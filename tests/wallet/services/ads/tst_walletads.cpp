@@ -1,6 +1,7 @@
 // The ad campaigns: the offer's rules, which campaign a catalog yields, the
 // daily limit on a test clock, and catalog requests against a canned server.
 #include "common/languagenotice.h"
+#include "eventloop.h"
 #include "services/ads/walletads.h"
 #include "wallet/cannedserver.h"
 
@@ -447,7 +448,10 @@ private Q_SLOTS:
             QVERIFY(ads->save(u"0.2"_s, 3, QString(), QString())); // looks again, with a fresh answer
         QVERIFY(!ads->isLoading() || change == u"save"_s);
         server.release();
-        QTest::qWait(300);
+        // The stale catalog is out, its connection closed behind it, and the
+        // controller's network thread and this one have served it.
+        QTRY_COMPARE(server.openConnections(), 0);
+        QVERIFY(zarn_test::settleProcess());
         QVERIFY(waitIdle(*ads));
         QVERIFY(!ads->current().contains(u"old"_s));
         const QVariantMap views = QSettings().value(u"zarnAds/views"_s).toMap();
