@@ -1554,14 +1554,15 @@ void TstNodeBridge::walletSide()
 
     // A closed wallet takes no daemon answers. The facade tells this thread
     // that the node served the read just before it hands the answer over:
-    // once that has come and the loop has settled, the answer has been here.
+    // once that has come and the process has settled (the wallet's facade
+    // thread included), the answer has been here.
     QSignalSpy served(&wallet, &NativeWallet::routeReported);
     bool called = false;
     wallet.publicRead(u"get_transactions"_s, {{u"txs_hashes"_s, QJsonArray{QString(64, u'a')}}},
                       [&called](const QJsonObject &) { called = true; });
     wallet.publicRead(u"get_info"_s, {}, [&called](const QJsonObject &) { called = true; });
     QVERIFY(QTest::qWaitFor([&served] { return served.count() >= 1; }, 10000));
-    QVERIFY(zarn_test::settle());
+    QVERIFY(zarn_test::settleProcess());
     QCOMPARE(node->count("get_transactions"), 1);
     QCOMPARE(wallet.property("daemonRoute").toString(), u"ownNode"_s);
     QVERIFY(!called);
