@@ -1,6 +1,7 @@
 // The chat client against a canned chat service: message order and cap,
 // the service's refusals (4xx with JSON) as texts, a lost session and its
 // rejoin, and polling only while the chat chapter is on screen.
+#include "eventloop.h"
 #include "services/chat/confessional.h"
 #include "wallet/cannedserver.h"
 
@@ -74,7 +75,17 @@ class TstConfessional : public QObject
         return chat;
     }
 
-    static bool settle(int ms = 200)
+    // Every answer that is not held is out and served, on the controller's
+    // network thread and on this one: nothing is outstanding.
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return server.openConnections() <= server.heldCount(); }, 5000)
+            && zarn_test::settleProcess();
+    }
+
+    // A stretch of the three-second poll period, for the checks of when
+    // polls come and when they do not.
+    static bool sitOut(int ms)
     {
         QTest::qWait(ms);
         return true;
@@ -399,7 +410,7 @@ private Q_SLOTS:
     {
         const auto chat = joined(false);
         QVERIFY(chat->joined());
-        QVERIFY(settle(3300));
+        QVERIFY(sitOut(3300));
         QCOMPARE(requestsOf(u"poll"_s).size(), 0);
         QVERIFY(!chat->polling());
 
@@ -407,13 +418,13 @@ private Q_SLOTS:
         QVERIFY(chat->polling());
         QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 1; }, 1000));
         QCOMPARE(requestsOf(u"rooms"_s).size(), 1);
-        QVERIFY(settle(2700));
+        QVERIFY(sitOut(2700));
         QCOMPARE(requestsOf(u"poll"_s).size(), 1);
         QVERIFY(QTest::qWaitFor([this] { return requestsOf(u"poll"_s).size() == 2; }, 800));
 
         chat->setVisible(false);
         QVERIFY(!chat->polling());
-        QVERIFY(settle(3300));
+        QVERIFY(sitOut(3300));
         QCOMPARE(requestsOf(u"poll"_s).size(), 2);
         chat->poll(); // hidden: nothing
         QVERIFY(settle());
@@ -428,7 +439,8 @@ private Q_SLOTS:
         chat->poll();
         chat->poll();
         chat->poll();
-        QVERIFY(settle(300));
+        QVERIFY(QTest::qWaitFor([this] { return server.heldCount() >= 1; }, 5000));
+        QVERIFY(settle());
         QCOMPARE(requestsOf(u"poll"_s).size(), 2);
         server.release();
     }
