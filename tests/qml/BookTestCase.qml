@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import ZarnWallet
+import "eventloop.js" as EventLoop
 
 // A test case that opens the book window against the fakes. Every test
 // fails on a QML warning (a missing member of a controller, a type error, a
@@ -19,6 +20,11 @@ TestCase {
         id: bookComponent
 
         Main {}
+    }
+
+    // For the checks that something did not happen (eventloop.js).
+    function settle() {
+        EventLoop.settle(base)
     }
 
     function init() {
