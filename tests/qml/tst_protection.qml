@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtTest
 import ZarnWallet
+import "eventloop.js" as EventLoop
 
 // The post-quantum protection dialogs on their own, against the fakes: the
 // badge, the reminder, the setup wizard and the amount-visibility panel.
@@ -183,10 +184,10 @@ TestCase {
 
     function test_automaticNoticeOnlyWithoutBackup(data) {
         const reminder = makeReminder({ backupState: data.state, setupAvailable: true, setupUnlocked: true })
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, false, "not before the wallet is eligible")
         reminder.eligible = true
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, data.shown)
         compare(reminder.automaticNotice, data.shown)
         if (!data.shown)
@@ -201,23 +202,23 @@ TestCase {
     function test_automaticNoticeWaitsWhileTyping() {
         const reminder = makeReminder({ backupState: 0, typing: true, setupAvailable: true, setupUnlocked: true })
         reminder.eligible = true
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, false, "not over the field typed in")
         reminder.typing = false
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, false, "not between two fields either")
         reminder.chapterTurned()
         tryCompare(reminder, "visible", true)
         verify(reminder.automaticNotice)
         reminder.close()
         reminder.chapterTurned()
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, false, "once")
     }
 
     function test_reminderOffOrSeenMeansNoNotice() {
         const off = makeReminder({ backupState: 0, reminderEnabled: false, eligible: true })
-        wait(20)
+        EventLoop.settle(base)
         compare(off.visible, false)
 
         // A manual opening beforehand also counts as the one showing.
@@ -227,7 +228,7 @@ TestCase {
         manual.close()
         tryCompare(manual, "visible", false)
         manual.eligible = true
-        wait(20)
+        EventLoop.settle(base)
         compare(manual.visible, false)
         compare(dismissSpy.count, 0)
     }
@@ -268,7 +269,7 @@ TestCase {
         reminder.eligible = false
         reminder.backupState = 0
         reminder.eligible = true
-        wait(20)
+        EventLoop.settle(base)
         compare(reminder.visible, false)
     }
 
