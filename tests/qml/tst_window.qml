@@ -191,7 +191,7 @@ BookTestCase {
         book.turnTo(10)
         pageItem(book).reviewRequested()
         book.turnTo(3)
-        wait(50)
+        settle()
         compare(book.page, 3)
     }
 
@@ -200,7 +200,7 @@ BookTestCase {
         openNow(book)
         book.turnTo(10)
         fakes.set("nativeWallet", "review", { id: "ab", altarOffering: "candle", committed: true })
-        wait(50)
+        settle()
         compare(book.page, 10, "a committed offering is not sent back to review")
         fakes.set("nativeWallet", "review", { id: "ab", altarOffering: "candle", committed: false })
         tryCompare(book, "page", 1)
