@@ -115,7 +115,7 @@ BookTestCase {
         const book = createBook()
         const notice = popupNamed(book, "paymentNotice")
         mobile.paymentNotice("ZARN: nová příchozí platba")
-        wait(50)
+        settle()
         compare(notice.visible, false)
         compare(notice.message, "")
         verify(!timerOf(notice).running)
@@ -170,7 +170,7 @@ BookTestCase {
         // Neither Escape nor a click anywhere takes it away.
         keyClick(Qt.Key_Escape)
         mouseClick(privacy.contentItem, 2, 2)
-        wait(50)
+        settle()
         verify(privacy.visible)
 
         const field = findIn(privacy.contentItem, "resumePass")
