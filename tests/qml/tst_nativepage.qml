@@ -1063,7 +1063,7 @@ BookTestCase {
         fakes.set("nativeWallet", "open", true)
         tryCompare(book, "page", 4, 1000, "the window turned to the words")
         verify(!parts.protection.eligible)
-        wait(50)
+        settle()
         verify(!parts.protection.visible)
         byName(pageItem(book), "revealNewWords").clicked()
         fakes.set("nativeWallet", "words", "alfa beta gama")
