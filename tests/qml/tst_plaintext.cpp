@@ -1,6 +1,7 @@
 // Text from the chat and the ad catalog is shown as plain text: markup in it
 // must not make the interface fetch anything. The fakes of the other Quick
 // tests plus "probe", a listener on 127.0.0.1 that counts connections.
+#include "eventloop.h"
 #include "fakecontrollers.h"
 
 #include <QQmlContext>
@@ -31,6 +32,10 @@ public:
     }
     int port() const { return server.serverPort(); }
     int connections() const { return count; }
+    // Once a frame has laid the texts out, a fetch they started has gone
+    // through the image loader's and the network's threads to the listener
+    // by the time the process has settled.
+    Q_INVOKABLE bool settle() const { return zarn_test::settleProcess(); }
 Q_SIGNALS:
     void changed();
 

@@ -43,7 +43,8 @@ BookTestCase {
         compare(findIn(page, "confessionalPresence").text, markup + " · Online 0")
         book.turnTo(11)
         compare(findIn(pageItem(book), "zarnAdsStatus").text, markup)
-        wait(1500)
+        waitForRendering(pageItem(book))
+        verify(probe.settle(), "the process settles")
         compare(probe.connections, 0)
 
         const rich = createTemporaryQmlObject("import QtQuick; Text { width: 200; textFormat: Text.RichText; text: '"
