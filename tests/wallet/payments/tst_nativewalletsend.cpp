@@ -1,3 +1,4 @@
+#include "eventloop.h"
 #include "payments/relayjournal.h"
 #include "payments/splitpayment.h"
 #include "shard.h"
@@ -103,6 +104,10 @@ private:
     // Waits for a check that the automatic recovery starts after a finished
     // sync pass, once the clock is past the re-check time.
     bool recheck(qint64 skip);
+    // Runs a sync pass to its end and lets what follows it (the payment
+    // checks, due on the next turn) have its turn; a check that starts makes
+    // the wallet busy at once.
+    bool passRuns();
     // Mines a block and waits until the payee has scanned it.
     bool payeeScans();
     QString journalPath() const { return payerBook + u"/relay.json"_s; }
@@ -162,6 +167,14 @@ bool TstNativeWalletSend::recheck(qint64 skip)
     payer->pollSync();
     return QTest::qWaitFor(
         [this, checks] { return net.daemonCalls(u"get_transactions"_s) > checks && !payer->isBusy(); }, 60000);
+}
+
+bool TstNativeWalletSend::passRuns()
+{
+    // A pass says so when the chain's height is in and again when it ends.
+    QSignalSpy sync(payer.get(), &NativeWallet::syncChanged);
+    payer->pollSync();
+    return QTest::qWaitFor([&] { return sync.count() >= 2 && payer->syncReady(); }, 60000) && zarn_test::settle();
 }
 
 bool TstNativeWalletSend::payeeScans()
@@ -272,7 +285,10 @@ void TstNativeWalletSend::journalNotWritten()
     QVERIFY(!payer->isBusy());
     QVERIFY(!payer->isCommitted());
     QCOMPARE(review(*payer).value(u"committed"_s).toBool(), false);
-    QTest::qWait(200);
+    // A relay would have gone out on the loop's next turns; one that did
+    // is also counted once the payment below is sent.
+    QVERIFY(zarn_test::settle());
+    QVERIFY(!payer->isBusy());
     QCOMPARE(net.walletCalls(u"relay_tx"_s), 0);
 
     // Uncommitted, the payment can still be dropped or sent.
@@ -372,8 +388,8 @@ void TstNativeWalletSend::backOff()
     // A check within 30 s of the relay does not start at all.
     const int before = net.daemonCalls(u"get_transactions"_s);
     clock.skip(20);
-    payer->pollSync();
-    QTest::qWait(500);
+    QVERIFY(passRuns());
+    QVERIFY(!payer->isBusy());
     QCOMPARE(net.daemonCalls(u"get_transactions"_s), before);
 
     QVERIFY(recheck(11)); // 31 s after the relay: checked, not yet relayed
@@ -757,8 +773,7 @@ void TstNativeWalletSend::migrationHandedOver()
     payer->checkPendingPayment();
     payer->send();
     clock.skip(31);
-    payer->pollSync();
-    QTest::qWait(1000);
+    QVERIFY(passRuns());
     QVERIFY(!payer->isBusy());
     QCOMPARE(net.daemonCalls(u"get_transactions"_s), 0);
     QCOMPARE(net.walletCalls(u"relay_tx"_s), 0);
