@@ -3,6 +3,7 @@
 // reconnection after a loss, and the replies that route to notices.
 #include "embeddedminer.h"
 
+#include "eventloop.h"
 #include "fakepool.h"
 
 #include <QJsonArray>
@@ -166,10 +167,12 @@ private Q_SLOTS:
         QTRY_COMPARE(pool.lines().size(), 1);
         pool.write("{\"id\":7,\"error\":{\"message\":\"one\"}}\n{\"id\":8,\"error\":[0,\"two\"]}\r\n\r\n\n");
         QTRY_COMPARE(notice.size(), 2);
+        // The pool flushes each write into the client's socket, whose reader
+        // runs on this thread: a settled loop has read it, in two reads.
         pool.write("{\"id\":9,\"err");
-        QTest::qWait(100);
+        QVERIFY(zarn_test::settle());
         pool.write("or\":\"three\"}");
-        QTest::qWait(100);
+        QVERIFY(zarn_test::settle());
         QCOMPARE(notice.size(), 2);
         pool.write("\n");
         QTRY_COMPARE(notice.size(), 3);
@@ -191,7 +194,10 @@ private Q_SLOTS:
                             Algorithm::RandomX));
         QTRY_COMPARE(pool.lines().size(), 1);
         pool.write(QByteArray(131072, 'x'));
-        QTest::qWait(200);
+        // All of it is with the client once the pool's socket has nothing
+        // left to write; a settled loop has read it.
+        QTRY_COMPARE(pool.last()->bytesToWrite(), 0);
+        QVERIFY(zarn_test::settle());
         QVERIFY(!texts(status).contains(reconnecting));
         pool.write("y{\"id\":7,\"error\":\"late\"}\n");
         QTRY_VERIFY(texts(status).contains(reconnecting));
