@@ -51,7 +51,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -227,6 +229,31 @@ QByteArray exchange(quint16 port, const QByteArray &bytes)
     return body;
 }
 
+// The order in which the servers take their turns, shuffled afresh for
+// every round. Rotating one fixed order would only change which server goes
+// first: each would still always come right after the same one, and pay
+// for what that one leaves behind while the next request runs (the relay's
+// and the stand-in node's threads of a connection just closed end then).
+// The seed is fixed, so that every run takes the same turns.
+class TurnOrder
+{
+public:
+    explicit TurnOrder(size_t servers)
+        : order(servers)
+    {
+        std::iota(order.begin(), order.end(), size_t(0));
+    }
+    const std::vector<size_t> &next()
+    {
+        std::shuffle(order.begin(), order.end(), random);
+        return order;
+    }
+
+private:
+    std::vector<size_t> order;
+    std::mt19937 random{20261218};
+};
+
 // A server the clients are measured against, and the port it listens on.
 // `program` names the proxy a server is a configuration of, empty for the
 // others; `threads` are a proxy's threads or worker processes.
@@ -240,11 +267,11 @@ struct Server
 
 // Milliseconds per request through each server, the median of rounds in
 // which the servers take turns, so that a slower moment of the machine
-// weighs on all alike; each round starts with the next server, so that none
-// always follows the same one. `kept`: each server's client keeps its connection
-// between requests where the server allows it; else every request comes on
-// a new connection. `ok`: for each server, whether every reply was the one
-// expected.
+// weighs on all alike; the turns of each round in an order of their own
+// (TurnOrder), so that none always follows the same one. `kept`: each
+// server's client keeps its connection between requests where the server
+// allows it; else every request comes on a new connection. `ok`: for each
+// server, whether every reply was the one expected.
 struct Measure
 {
     std::vector<double> ms;
@@ -268,9 +295,9 @@ Measure measure(const std::vector<Server> &servers, const QByteArray &bytes, con
         once(index);
     std::vector<std::vector<double>> times(servers.size());
     QElapsedTimer clock;
+    TurnOrder turns(servers.size());
     for (int round = 0; round < rounds; ++round) {
-        for (size_t turn = 0; turn < servers.size(); ++turn) {
-            const size_t index = (turn + size_t(round)) % servers.size();
+        for (const size_t index : turns.next()) {
             clock.start();
             once(index);
             times[index].push_back(double(clock.nsecsElapsed()) / 1e6);
