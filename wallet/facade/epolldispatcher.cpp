@@ -125,6 +125,13 @@ void EpollDispatcher::unregisterSocketNotifier(QSocketNotifier *notifier)
     markChanged(fd, *watch);
 }
 
+void EpollDispatcher::noteWatched(Watch &watch, std::uint32_t events, const QSocketNotifier *const (&notifiers)[3])
+{
+    watch.watched = events;
+    watch.watchedSerial = watch.serial;
+    std::copy(std::begin(notifiers), std::end(notifiers), std::begin(watch.watchedBy));
+}
+
 void EpollDispatcher::applyChanges()
 {
     for (const int fd : changedFds) {
@@ -153,14 +160,24 @@ void EpollDispatcher::applyChanges()
         event.data.u64 = tag(fd, watch.serial);
         // The serial is part of the data, so it is set again after a change
         // even when the events stay. A descriptor closed and opened again
-        // meanwhile is not in the set any more, and is added.
-        if (watch.watched != 0 && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0) {
-            watch.watched = wanted;
+        // meanwhile is not in the set any more, and is added: at once when
+        // it looks so, as a server's connection that ended and the next one
+        // it accepted under the same number do, saving the modification
+        // that would fail; else after that modification failed.
+        const QSocketNotifier *const notifiers[3] = {watch.read, watch.write, watch.exception};
+        bool same = watch.serial == watch.watchedSerial;
+        for (const QSocketNotifier *notifier : notifiers) {
+            same = same
+                || (notifier && std::find(std::begin(watch.watchedBy), std::end(watch.watchedBy), notifier)
+                                    != std::end(watch.watchedBy));
+        }
+        if (watch.watched != 0 && same && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0) {
+            noteWatched(watch, wanted, notifiers);
             continue;
         }
         if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0
             || (errno == EEXIST && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0))
-            watch.watched = wanted;
+            noteWatched(watch, wanted, notifiers);
         else
             qWarning("EpollDispatcher: socket %d cannot be watched: %s", fd, strerror(errno));
     }

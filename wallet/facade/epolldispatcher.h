@@ -51,6 +51,11 @@ private:
         QSocketNotifier *exception = nullptr;
         // Events the epoll set holds for it; 0 when it is not in the set.
         std::uint32_t watched = 0;
+        // The serial the set holds for it, and its notifiers then: the
+        // descriptor lost every notifier since, and got only other ones, when
+        // its number went to a new socket, which is not in the set yet.
+        std::uint32_t watchedSerial = 0;
+        const QSocketNotifier *watchedBy[3] = {};
         // Changes whenever the descriptor loses its last notifier, so that
         // an event read before then never reaches a notifier registered
         // after it (the descriptor may be another socket's by then).
@@ -73,6 +78,8 @@ private:
     Watch *findWatch(int fd);
     void markChanged(int fd, Watch &watch);
     void applyChanges();
+    // The epoll set holds `events` for the watch, on behalf of `notifiers`.
+    static void noteWatched(Watch &watch, std::uint32_t events, const QSocketNotifier *const (&notifiers)[3]);
     int activateNotifiers(const struct epoll_event *events, int count);
     int activateTimers();
     // Milliseconds to the first due time of a timer not firing now, -1 without one.
