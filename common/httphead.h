@@ -63,6 +63,24 @@ bool forEachPiece(QByteArrayView text, char separator, Each each)
     }
 }
 
+// Where the blank line that ends a header block starts: the index of the
+// first "\r\n\r\n" in `text`, or -1. As text.indexOf("\r\n\r\n"), but
+// looking only at each line feed, found by memchr(): a general substring
+// search costs several times as much on every request and reply the daemon
+// facade reads.
+inline qsizetype blankLine(QByteArrayView text)
+{
+    // The first line feed that ends "\r\n\r\n" ends the first one.
+    for (qsizetype from = 3;;) {
+        const qsizetype lineFeed = text.indexOf('\n', from);
+        if (lineFeed < 0)
+            return -1;
+        if (text.at(lineFeed - 1) == '\r' && text.at(lineFeed - 2) == '\n' && text.at(lineFeed - 3) == '\r')
+            return lineFeed - 3;
+        from = lineFeed + 1;
+    }
+}
+
 // Appends `number` in decimal, with no array of its own.
 inline QByteArray &appendNumber(QByteArray &to, qint64 number)
 {

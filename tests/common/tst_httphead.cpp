@@ -19,6 +19,8 @@ private Q_SLOTS:
     void refusedByCaller();
     void fieldText_data();
     void fieldText();
+    void blankLine_data();
+    void blankLine();
 };
 
 void TstHttpHead::readHead_data()
@@ -199,6 +201,34 @@ void TstHttpHead::fieldText()
     QFETCH(bool, fieldText);
 
     QCOMPARE(zarn_http::isFieldText(text), fieldText);
+}
+
+void TstHttpHead::blankLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qsizetype>("blank");
+
+    QTest::newRow("empty") << QByteArray() << qsizetype(-1);
+    QTest::newRow("only the blank line") << "\r\n\r\n"_ba << qsizetype(0);
+    QTest::newRow("after a header block, body following")
+        << "POST / HTTP/1.1\r\nHost: a\r\n\r\nbody\r\n\r\n"_ba << qsizetype(24);
+    QTest::newRow("not yet whole") << "GET / HTTP/1.1\r\nHost: a\r\n\r"_ba << qsizetype(-1);
+    QTest::newRow("line feeds alone") << "a\n\nb\n\n"_ba << qsizetype(-1);
+    QTest::newRow("bare CR before CR LF") << "a\r\r\n\r\n"_ba << qsizetype(2);
+    QTest::newRow("LF CR LF is no blank line") << "a\n\r\n"_ba << qsizetype(-1);
+    QTest::newRow("line feed first") << "\n\r\n\r\n"_ba << qsizetype(1);
+    QTest::newRow("CR LF CR LF LF") << "a\r\n\r\n\n"_ba << qsizetype(1);
+    QTest::newRow("three bytes") << "\r\n\r"_ba << qsizetype(-1);
+}
+
+void TstHttpHead::blankLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qsizetype, blank);
+
+    QCOMPARE(zarn_http::blankLine(text), blank);
+    // Whatever the bytes, where a substring search finds it.
+    QCOMPARE(zarn_http::blankLine(text), QByteArrayView(text).indexOf("\r\n\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TstHttpHead)

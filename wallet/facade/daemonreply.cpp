@@ -29,7 +29,7 @@ int statusOf(QByteArrayView line)
 ReplyHead judgeReplyHead(QByteArrayView received)
 {
     ReplyHead head;
-    const qsizetype blank = received.indexOf("\r\n\r\n");
+    const qsizetype blank = zarn_http::blankLine(received);
     if (blank < 0 || blank > replyHeadLimit) {
         if (blank > replyHeadLimit || received.size() - 3 > replyHeadLimit)
             head.kind = ReplyHead::Kind::Invalid;

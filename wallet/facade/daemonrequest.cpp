@@ -360,7 +360,7 @@ bool allowed(const QByteArray &path, const QByteArray &body)
 RequestHead judgeHead(QByteArrayView received)
 {
     RequestHead head;
-    const qsizetype blank = received.indexOf("\r\n\r\n");
+    const qsizetype blank = zarn_http::blankLine(received);
     if (blank < 0) {
         // A blank line that arrives later starts at size - 3 at the earliest;
         // refusing only once that is past the limit keeps the verdict the
