@@ -95,22 +95,34 @@ void ClientConnection::write(const QByteArray &bytes)
 {
     if (state != State::Open || bytes.isEmpty())
         return;
-    const bool behindOthers = !queue.empty();
-    queue.push_back(bytes);
-    waiting += bytes.size();
     // Behind bytes that wait already, these wait too, and the write notifier
-    // is on; else they go out now, as far as the kernel takes them.
-    if (behindOthers)
-        return;
-    if (!flush()) {
-        // Failed: the connection ends on the next turn, not inside the
-        // caller's write.
-        ended = true;
-        readNotifier->setEnabled(true);
+    // is on.
+    if (!queue.isEmpty()) {
+        queue.append(bytes);
+        waiting += bytes.size();
         return;
     }
-    if (queue.empty())
+    // Else they go out now, as far as the kernel takes them, and only the
+    // rest waits.
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const qint64 n = sendFrom(bytes, sent);
+        if (n < 0) {
+            // Failed: the connection ends on the next turn, not inside the
+            // caller's write.
+            ended = true;
+            readNotifier->setEnabled(true);
+            return;
+        }
+        if (n == 0)
+            break;
+        sent += n;
+    }
+    if (sent == bytes.size())
         return;
+    queue.append(bytes);
+    offset = sent;
+    waiting = bytes.size() - sent;
     if (!writeNotifier) {
         writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
         connect(writeNotifier, &QSocketNotifier::activated, this, &ClientConnection::writable);
@@ -118,22 +130,33 @@ void ClientConnection::write(const QByteArray &bytes)
     writeNotifier->setEnabled(true);
 }
 
-bool ClientConnection::flush()
+qint64 ClientConnection::sendFrom(const QByteArray &bytes, qsizetype from)
 {
-    while (!queue.empty()) {
-        const QByteArray &first = queue.front();
+    for (;;) {
         const ssize_t n =
-            ::send(fd, first.constData() + offset, size_t(first.size() - offset), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(fd, bytes.constData() + from, size_t(bytes.size() - from), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            return n;
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        if (n <= 0)
+            return 0;
+        return -1;
+    }
+}
+
+bool ClientConnection::flush()
+{
+    while (!queue.isEmpty()) {
+        const qint64 n = sendFrom(queue.constFirst(), offset);
+        if (n < 0)
             return false;
+        if (n == 0)
+            return true;
         offset += n;
         waiting -= n;
-        if (offset == first.size()) {
-            queue.pop_front();
+        if (offset == queue.constFirst().size()) {
+            queue.removeFirst();
             offset = 0;
         }
     }

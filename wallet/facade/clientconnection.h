@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
-
-#include <deque>
 
 class QSocketNotifier;
 
@@ -61,6 +60,9 @@ private:
     void writable();
     // Writes what waits until the kernel takes no more; false on a failure.
     bool flush();
+    // One send of `bytes` from `from` on: the count the kernel took, 0 when
+    // it takes nothing now, -1 on a failure.
+    qint64 sendFrom(const QByteArray &bytes, qsizetype from);
     void close();
 
     int fd;
@@ -73,7 +75,10 @@ private:
     // A read found the peer's close, or a write failed: the connection ends
     // on the next turn.
     bool ended = false;
-    std::deque<QByteArray> queue;
+    // What waits to go out. Empty for most connections, whose replies the
+    // kernel takes at once: a QList allocates nothing until it holds one,
+    // where a std::deque allocates for every connection made.
+    QList<QByteArray> queue;
     qsizetype offset = 0; // of the first queued array, already sent
     qint64 waiting = 0;
 };
