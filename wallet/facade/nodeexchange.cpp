@@ -3,7 +3,6 @@
 #include "facade/clientconnection.h"
 #include "facade/daemonreply.h"
 #include "facade/daemonrequest.h"
-#include "common/httphead.h"
 #include "facade/loopbacksocket.h"
 
 #include <QSocketNotifier>
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <functional>
 
 #include <arpa/inet.h>
@@ -175,19 +175,39 @@ NodeExchange::NodeExchange(quint16 port, const QByteArray &path, const QByteArra
     , limit(limit)
     , idleTimeoutMs(timeoutMs)
 {
-    // The header block, and a small body with it, made in one array.
+    // The header block, and a small body with it, made in one array: its
+    // pieces copied once each to their place, where appending each would
+    // check and grow the array again for every one of them.
     const bool bodyWithHead = body_.size() <= smallBody;
-    head_.reserve(160 + path.size() + contentType.size() + (bodyWithHead ? body_.size() : 0));
-    head_.append("POST /").append(path);
-    zarn_http::appendNumber(head_.append(" HTTP/1.1\r\nHost: 127.0.0.1:"), port);
-    head_.append("\r\nContent-Type: ").append(contentType);
-    zarn_http::appendNumber(head_.append("\r\nContent-Length: "), body.size());
-    head_.append("\r\nCache-Control: no-cache, no-store\r\n").append(pool ? "" : "Connection: close\r\n");
-    head_.append("\r\n");
-    if (bodyWithHead) {
-        head_.append(body_);
-        body_.clear();
+    char portDigits[8];
+    const char *const portEnd = std::to_chars(portDigits, portDigits + sizeof portDigits, port).ptr;
+    char lengthDigits[24];
+    const char *const lengthEnd = std::to_chars(lengthDigits, lengthDigits + sizeof lengthDigits, body.size()).ptr;
+    const QByteArrayView pieces[] = {
+        "POST /",
+        path,
+        " HTTP/1.1\r\nHost: 127.0.0.1:",
+        QByteArrayView(portDigits, portEnd),
+        "\r\nContent-Type: ",
+        contentType,
+        "\r\nContent-Length: ",
+        QByteArrayView(lengthDigits, lengthEnd),
+        "\r\nCache-Control: no-cache, no-store\r\n",
+        pool ? "" : "Connection: close\r\n",
+        "\r\n",
+        bodyWithHead ? QByteArrayView(body_) : QByteArrayView(),
+    };
+    qsizetype size = 0;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
+    head_ = QByteArray(size, Qt::Uninitialized);
+    char *to = head_.data();
+    for (const QByteArrayView piece : pieces) {
+        std::copy_n(piece.data(), piece.size(), to);
+        to += piece.size();
     }
+    if (bodyWithHead)
+        body_.clear();
 
     if (!isPlainPath(path) || port == 0)
         endLater();
