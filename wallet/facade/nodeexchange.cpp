@@ -291,11 +291,17 @@ void NodeExchange::open(std::unique_ptr<Link> kept)
     // A failed connect shows as readable too: its read reports the error.
     link->onReadable = [this] { readable(); };
     link->readNotifier->setEnabled(true);
-    moved();
-    if (connecting)
+    if (connecting) {
+        moved();
         link->watchWrites([this] { connected(); });
-    else
-        sendRequest();
+        return;
+    }
+    // The request goes out first: the bytes it moves start the node's
+    // silence (writeMore()), and the timer's registration waits until the
+    // node has them. Should none have moved, the silence counts from now.
+    sendRequest();
+    if (phase == Phase::Sending && !idle.isActive())
+        moved();
 }
 
 void NodeExchange::connected()
