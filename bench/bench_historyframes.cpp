@@ -255,11 +255,16 @@ private:
                 [this] {
                     begin();
                     signalled = 0;
+                    changedCpuMs = 0;
                 },
                 [this] {
                     if (signalled < changedSignals) {
                         ++signalled;
+                        // The bindings that read the wallet's properties
+                        // are evaluated as the signal is emitted.
+                        const double before = threadCpuMs();
                         QMetaObject::invokeMethod(wallet, "changed");
+                        changedCpuMs += threadCpuMs() - before;
                         return false;
                     }
                     end(QStringLiteral("%1 x changed").arg(changedSignals));
@@ -310,8 +315,10 @@ private:
         for (const Phase &measured : phases) {
             if (measured.name.endsWith(QLatin1String(" x changed")))
                 out << "each changed that leaves the history as it was: "
+                    << QString::number(changedCpuMs / changedSignals, 'f', 2)
+                    << " ms of the window thread as it is emitted; "
                     << QString::number((measured.cpuMs - idleRate * measured.seconds) / changedSignals, 'f', 2)
-                    << " ms of the window thread beyond idle\n";
+                    << " ms with the frames after it, beyond the idle window's rate (whose page shows less)\n";
         }
         out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4   (window thread %5 ms CPU a second)\n")
                    .arg(baseline.frames, 6)
@@ -333,6 +340,7 @@ private:
     int typed = 0;
     static constexpr int changedSignals = 40;
     int signalled = 0;
+    double changedCpuMs = 0;
 };
 
 } // namespace
