@@ -110,7 +110,11 @@ void Preferences::setLanguage(const QString &language)
         && translator.load(QStringLiteral(":/i18n/zarn_") + language + QStringLiteral(".qm")))
         QCoreApplication::installTranslator(&translator);
     currentLanguage = language;
-    settings.setValue(languageKey, language);
+    // Every write makes the next QSettings object of the program save the
+    // file and wait for the disk; a start in the stored language has nothing
+    // to save.
+    if (settings.value(languageKey) != QVariant(language))
+        settings.setValue(languageKey, language);
     QLocale::setDefault(QLocale(language));
     engine.setUiLanguage(language);
     engine.retranslate();

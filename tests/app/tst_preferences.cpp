@@ -3,7 +3,9 @@
 #include "preferences.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -74,6 +76,30 @@ private Q_SLOTS:
         Preferences german(germanEngine);
         QCOMPARE(germanEngine.uiLanguage(), QStringLiteral("de"));
         QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
+    }
+
+    // A start in the stored language has nothing to save: a write would make
+    // the next settings object of the program rewrite the file and wait for
+    // the disk before the window is up.
+    void startInTheStoredLanguageLeavesTheFileAlone()
+    {
+        {
+            QSettings stored;
+            stored.setValue(QStringLiteral("interface/language"), QStringLiteral("de"));
+        }
+        const QString path = QSettings().fileName();
+        // Whole seconds, which every file system keeps.
+        const QDateTime written = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 86400, Qt::UTC);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        QQmlApplicationEngine engine;
+        Preferences preferences(engine);
+        QCOMPARE(preferences.language(), QStringLiteral("de"));
+        QSettings().sync();
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), written);
     }
 
     void switchingLanguage()
