@@ -3,6 +3,7 @@
 #include "biblereader.h"
 #include "desktopstartup.h"
 #include "devwallet.h"
+#include "fontwarmup.h"
 #include "layoutselftest.h"
 #include "mining.h"
 #include "mobiletools.h"
@@ -156,6 +157,9 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // is made, so it is chosen before anything else exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Started first, so that the font configuration is read by the time the
+    // window lays out its first text.
+    const FontWarmup fontWarmup;
     QGuiApplication application(argc, argv);
     // A logout, kill or Ctrl+C ends the event loop as closing the window
     // does, so the teardown below stops the node daemon and the wallet RPC
