@@ -26,6 +26,8 @@ T.ApplicationWindow {
     property int page: 0
     readonly property color wine: "#68291f"
     readonly property string displaySerif: "Georgia"
+    // The program sets the cover's picture decoded ahead of the window.
+    property url coverPicture: Qt.resolvedUrl("assets/bible-cover.jpg")
     readonly property var chapters: [qsTr("Přehled"), qsTr("Odeslat"), qsTr("Přijmout"), qsTr("Historie"),
         qsTr("Boží slova"), qsTr("Těžba"), qsTr("Bible"), qsTr("Nastavení"), qsTr("Staking"), qsTr("Zpovědnice"),
         qsTr("Oltář"), qsTr("Reklamy"), qsTr("Vlastní uzel")]
@@ -149,6 +151,7 @@ T.ApplicationWindow {
         visible: !window.bookOpened
         title: qsTr("Svatá\npokladnice")
         displaySerif: window.displaySerif
+        picture: window.coverPicture
         onOpenRequested: window.openBook()
         onCoverTurned: window.finishOpening()
     }

@@ -8,6 +8,9 @@ Item {
 
     required property string title
     required property string displaySerif
+    // The cover's picture: the file, or the same picture decoded ahead of
+    // the window by the program.
+    required property url picture
 
     readonly property real coverWidth: Math.max(182, Math.min(420, width - 56, (height - 40) * 0.8))
 
@@ -63,7 +66,7 @@ Item {
 
         Image {
             anchors.fill: parent
-            source: "../assets/bible-cover.jpg"
+            source: root.picture
             fillMode: Image.PreserveAspectCrop
             smooth: true
             mipmap: true
