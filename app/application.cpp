@@ -10,6 +10,8 @@
 #include "nativewallet.h"
 #include "pqsetup.h"
 #include "preferences.h"
+#include "preparediconengine.h"
+#include "preparedimages.h"
 #include "services/ads/walletads.h"
 #include "services/chat/confessional.h"
 #include "services/voice/wallet.h"
@@ -167,11 +169,20 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // signal waits in the socket pair.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &application, quitEventLoop);
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zarn-icons/zarn-wallet.png")));
 
     auto parser = std::make_unique<QCommandLineParser>();
     addOptions(*parser, layoutTest, capture);
     parser->process(application);
+    // The cover and the icon are decoded on threads of their own while the
+    // controllers are made; the window icon waits for its picture only when
+    // the platform first asks for it. After the parse, which ends the
+    // program on a wrong option: a thread still decoding then would outlive
+    // what it uses.
+    auto preparedImages = std::make_unique<PreparedImages>(QHash<QString, QString> {
+        {QStringLiteral("cover"), QStringLiteral(":/qt/qml/ZarnWallet/assets/bible-cover.jpg")},
+        {QStringLiteral("icon"), QStringLiteral(":/zarn-icons/zarn-wallet.png")},
+    });
+    QGuiApplication::setWindowIcon(QIcon(new PreparedIconEngine(preparedImages->image(QStringLiteral("icon")))));
 
     const bool layoutMode = parser->isSet(layoutTest);
     if (layoutMode) {
@@ -283,6 +294,8 @@ int run(int argc, char **argv, ApplicationObserver *observer)
     // Qt 6.4 has no loadFromModule: the module is compiled into the resources
     // under /qt/qml and loaded by its URL.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("prepared"), preparedImages.release());
+    engine.setInitialProperties({{QStringLiteral("coverPicture"), QUrl(QStringLiteral("image://prepared/cover"))}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZarnWallet/Main.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
