@@ -13,6 +13,12 @@
 // Each program also runs with a home folder of its own kept from run to run,
 // as a user's second start finds it: the shader and QML caches filled.
 //
+// A second baseline, the bare window with one line of text
+// (startup_text.cpp), pays what any window that shows text pays (the font
+// configuration, a font and its glyphs); its ratio is printed beside the
+// bare window's, which stays the one to judge by. It runs with a fresh home
+// in each round and its memory is not read.
+//
 // A third program shows how much of the difference the book window cannot
 // shed by what it creates: the same bare window, started with every shared
 // library the book had mapped 5 s after its start (and the bare window had
@@ -77,9 +83,9 @@ QStringList mappedLibraries(qint64 pid)
 }
 
 // With `keptHome`, the program starts in that home folder and its memory is
-// not read.
+// not read; nor is it with `frameOnly`.
 Run runOnce(const QString &program, const QString &platform, const QStringList &preload = {},
-            const QString &keptHome = QString())
+            const QString &keptHome = QString(), bool frameOnly = false)
 {
     Run run;
     QTemporaryDir fresh;
@@ -107,7 +113,7 @@ Run runOnce(const QString &program, const QString &platform, const QStringList &
     }
     if (output.contains("frame\n"))
         run.frameMs = double(clock.nsecsElapsed()) / 1e6;
-    if (process.state() == QProcess::Running && keptHome.isEmpty()) {
+    if (process.state() == QProcess::Running && keptHome.isEmpty() && !frameOnly) {
         QThread::msleep(ulong(std::max<qint64>(0, memoryAfterMs - clock.elapsed())));
         run.residentMiB = residentMiB(process.processId());
         run.libraries = mappedLibraries(process.processId());
@@ -137,6 +143,7 @@ int main(int argc, char **argv)
     const QDir here(QCoreApplication::applicationDirPath());
     const QString bare = here.filePath(QStringLiteral("bench_startup_bare"));
     const QString book = here.filePath(QStringLiteral("bench_startup_book"));
+    const QString text = here.filePath(QStringLiteral("bench_startup_text"));
 
     QStringList platforms { QStringLiteral("offscreen") };
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -155,11 +162,12 @@ int main(int argc, char **argv)
                 extra.append(library);
         }
         runOnce(bare, platform, extra);
+        runOnce(text, platform, {}, {}, true);
         QTemporaryDir bareHome, bookHome;
         runOnce(bare, platform, {}, bareHome.path());
         runOnce(book, platform, {}, bookHome.path());
         std::vector<double> bareFrame, bookFrame, floorFrame, bareMemory, bookMemory, floorMemory;
-        std::vector<double> bareKeptFrame, bookKeptFrame;
+        std::vector<double> bareKeptFrame, bookKeptFrame, textFrame;
         const auto keptHomeRun = [&](const QString &program, const QTemporaryDir &home, std::vector<double> &frames) {
             frames.push_back(runOnce(program, platform, {}, home.path()).frameMs);
         };
@@ -170,6 +178,7 @@ int main(int argc, char **argv)
             const Run first = runOnce(bareFirst ? bare : book, platform);
             const Run floor = runOnce(bare, platform, extra);
             const Run second = runOnce(bareFirst ? book : bare, platform);
+            textFrame.push_back(runOnce(text, platform, {}, {}, true).frameMs);
             const Run &bareRun = bareFirst ? first : second;
             const Run &bookRun = bareFirst ? second : first;
             bareFrame.push_back(bareRun.frameMs);
@@ -188,6 +197,7 @@ int main(int argc, char **argv)
         }
         const double bareFrameMs = zarn_bench::median(bareFrame), bookFrameMs = zarn_bench::median(bookFrame);
         const double floorFrameMs = zarn_bench::median(floorFrame);
+        const double textFrameMs = zarn_bench::median(textFrame);
         const double bareKeptMs = zarn_bench::median(bareKeptFrame), bookKeptMs = zarn_bench::median(bookKeptFrame);
         const double bareMiB = zarn_bench::median(bareMemory), bookMiB = zarn_bench::median(bookMemory);
         const double floorMiB = zarn_bench::median(floorMemory);
@@ -195,6 +205,8 @@ int main(int argc, char **argv)
         out << "platform " << platform << ", median of " << runs << " runs of each program\n";
         out << "  first frame after launch: bare window " << figure(bareFrameMs) << " ms, book window "
             << figure(bookFrameMs) << " ms, ratio " << QString::number(bookFrameMs / bareFrameMs, 'f', 2) << "\n";
+        out << "  first frame against the bare window with one line of text: " << figure(textFrameMs)
+            << " ms, ratio " << QString::number(bookFrameMs / textFrameMs, 'f', 2) << "\n";
         out << "  first frame with a home kept from run to run: bare window " << figure(bareKeptMs)
             << " ms, book window " << figure(bookKeptMs) << " ms, ratio "
             << QString::number(bookKeptMs / bareKeptMs, 'f', 2) << "\n";

@@ -1,0 +1,25 @@
+// The start-up benchmark's second baseline: the bare window (startup_bare.cpp)
+// with one line of text, so that it pays what any window that shows text
+// pays on its way to the first frame: reading the font configuration,
+// matching a font and drawing its glyphs.
+
+#include "firstframe.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\n"
+                    "Window {\n"
+                    "    width: 1180; height: 780; visible: true; color: \"#191311\"\n"
+                    "    Rectangle { anchors.fill: parent; anchors.margins: 26; color: \"#572921\" }\n"
+                    "    Text { anchors.centerIn: parent; text: \"Hashrate s tebou.\"; color: \"#ba9c7a\" }\n"
+                    "}\n");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    zarn_bench::reportFirstFrame(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
+    return QGuiApplication::exec();
+}
