@@ -323,8 +323,9 @@ int run(int argc, char **argv, ApplicationObserver *observer)
         window,
         &QQuickWindow::frameSwapped,
         window,
-        [window, afterFirstFrame] {
+        [window, afterFirstFrame, &preferences] {
             window->setProperty("started", true);
+            preferences.storeStartLanguage();
             if (afterFirstFrame)
                 afterFirstFrame();
         },

@@ -73,7 +73,18 @@ QString InterfaceTranslator::translate(
 Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
 {
     zarn_app::restrictSettingsFile(settings.fileName());
-    setLanguage(initialLanguage(settings.value(languageKey), QLocale::system().name()));
+    const QVariant stored = settings.value(languageKey);
+    applyLanguage(initialLanguage(stored, QLocale::system().name()));
+    // A stored language that is not the one in use is put right at once; a
+    // first start's waits for storeStartLanguage().
+    if (stored.isValid() && stored != QVariant(currentLanguage))
+        settings.setValue(languageKey, currentLanguage);
+}
+
+void Preferences::storeStartLanguage()
+{
+    if (!settings.contains(languageKey))
+        settings.setValue(languageKey, currentLanguage);
 }
 
 QString Preferences::initialLanguage(const QVariant &stored, const QString &systemLocaleName)
@@ -85,6 +96,8 @@ QString Preferences::initialLanguage(const QVariant &stored, const QString &syst
 
 Preferences::~Preferences()
 {
+    // A program that ends before its window was up still keeps the language.
+    storeStartLanguage();
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::removeTranslator(&qtTranslator);
 }
@@ -93,6 +106,12 @@ void Preferences::setLanguage(const QString &language)
 {
     if (language == currentLanguage || !supportedLanguage(language))
         return;
+    applyLanguage(language);
+    settings.setValue(languageKey, language);
+}
+
+void Preferences::applyLanguage(const QString &language)
+{
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::removeTranslator(&qtTranslator);
     // The engine installs Qt's translation for the default locale of the moment it first loads a file, as a
@@ -110,11 +129,6 @@ void Preferences::setLanguage(const QString &language)
         && translator.load(QStringLiteral(":/i18n/zarn_") + language + QStringLiteral(".qm")))
         QCoreApplication::installTranslator(&translator);
     currentLanguage = language;
-    // Every write makes the next QSettings object of the program save the
-    // file and wait for the disk; a start in the stored language has nothing
-    // to save.
-    if (settings.value(languageKey) != QVariant(language))
-        settings.setValue(languageKey, language);
     QLocale::setDefault(QLocale(language));
     engine.setUiLanguage(language);
     engine.retranslate();

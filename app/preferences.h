@@ -36,6 +36,12 @@ public:
 
     QString language() const { return currentLanguage; }
     void setLanguage(const QString &language);
+    // Stores the language of a first start, which the constructor does not:
+    // a write makes the program's next settings object save the file and
+    // wait for the disk, so the program asks once its window is up (and the
+    // destructor does, for a program that ended before). Nothing when a
+    // language is stored already.
+    void storeStartLanguage();
     bool screenshots() const { return screenshotsFlag; }
     void setScreenshots(bool enabled);
     bool showProtectionReminder() const;
@@ -57,6 +63,10 @@ Q_SIGNALS:
     void protectionReminderChanged();
 
 private:
+    // Switches to a supported language other than the current one, without
+    // storing it.
+    void applyLanguage(const QString &language);
+
     QQmlApplicationEngine &engine;
     QSettings settings;
     InterfaceTranslator translator;

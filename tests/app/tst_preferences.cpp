@@ -102,6 +102,37 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).lastModified().toUTC(), written);
     }
 
+    // A first start stores its language only when asked to (once the window
+    // is up) or when it ends; a language the user picks is stored at once.
+    void firstStartStoresItsLanguageWhenAsked()
+    {
+        const QString startLanguage = Preferences::initialLanguage(QVariant(), QLocale::system().name());
+        {
+            QQmlApplicationEngine engine;
+            Preferences preferences(engine);
+            QCOMPARE(preferences.language(), startLanguage);
+            QVERIFY(!QSettings().contains(QStringLiteral("interface/language")));
+            preferences.storeStartLanguage();
+            QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), startLanguage);
+        }
+
+        // A program that ends before its window is up keeps it too.
+        QSettings().remove(QStringLiteral("interface/language"));
+        {
+            QQmlApplicationEngine engine;
+            Preferences ending(engine);
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), startLanguage);
+
+        QSettings().remove(QStringLiteral("interface/language"));
+        QQmlApplicationEngine pickingEngine;
+        Preferences picking(pickingEngine);
+        picking.setLanguage(QStringLiteral("de"));
+        QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("de"));
+        picking.storeStartLanguage();
+        QCOMPARE(QSettings().value(QStringLiteral("interface/language")).toString(), QStringLiteral("de"));
+    }
+
     void switchingLanguage()
     {
         QSettings().setValue(QStringLiteral("interface/language"), QStringLiteral("cs"));
