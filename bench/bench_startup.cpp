@@ -13,9 +13,9 @@
 // Each program also runs with a home folder of its own kept from run to run,
 // as a user's second start finds it: the shader and QML caches filled.
 //
-// A second baseline, the bare window with one line of text
-// (startup_bare.cpp built with ZARN_BARE_WITH_TEXT), pays what any window that shows text pays (the font
-// configuration, a font and its glyphs); its ratio is printed beside the
+// A second baseline, the bare window with one line of text (startup_bare.cpp
+// built with ZARN_BARE_WITH_TEXT), pays what any window that shows text pays
+// (the font configuration, a font and its glyphs); its ratio is printed beside the
 // bare window's, which stays the one to judge by. It runs with a fresh home
 // in each round and its memory is not read.
 //
