@@ -109,16 +109,7 @@ public:
         mib = qEnvironmentVariableIntValue("ZARN_BENCH_MIB");
         if (mib <= 0)
             mib = 100;
-        QObject::connect(
-            window,
-            &QQuickWindow::frameSwapped,
-            window,
-            [this] {
-                frames.frame();
-                QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
-        window->update();
+        frames.watch(window);
         // Everything here ends before the application object does.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [this] { end(); });
 

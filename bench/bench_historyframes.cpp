@@ -182,16 +182,7 @@ private:
     {
         transfers = setting("ZARN_BENCH_TRANSFERS", 10000);
         blocks = setting("ZARN_BENCH_BLOCKS", 5000);
-        QObject::connect(
-            window,
-            &QQuickWindow::frameSwapped,
-            window,
-            [this] {
-                frames.frame();
-                QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
-        window->update();
+        frames.watch(window);
 
         Step grow = mine(blocks, [] { return QString(); });
         grow.limitMs = 900000;

@@ -637,6 +637,15 @@ struct TableRow
 // throughput over each proxy's and over the best proxy's. `columns` from
 // facadeIndex + 1 on are the proxies' configurations. Returns the rows,
 // reference rows aside, on which the facade is slower than the best proxy.
+// A figure of `row` as the tables show it: n/a for a configuration that
+// gave wrong replies.
+QString figureText(const TableRow &row, double figure)
+{
+    return qIsNaN(figure) ? QStringLiteral("n/a")
+        : row.rate        ? QString::number(figure, 'f', 0) + QStringLiteral("/s")
+                          : QString::number(figure, 'f', 3) + QStringLiteral(" ms");
+}
+
 QStringList printTable(QTextStream &out, const std::vector<Server> &columns, size_t facadeIndex,
                        const std::vector<TableRow> &rows)
 {
@@ -688,12 +697,8 @@ QStringList printTable(QTextStream &out, const std::vector<Server> &columns, siz
         QString line = QStringLiteral("%1").arg(row.name, -34);
         for (size_t column = 0; column < columns.size(); ++column) {
             QString cell;
-            if (column < row.values.size() && row.values[column]) {
-                const double figure = *row.values[column];
-                cell = qIsNaN(figure) ? QStringLiteral("n/a")
-                    : row.rate        ? QString::number(figure, 'f', 0) + QStringLiteral("/s")
-                                      : QString::number(figure, 'f', 3) + QStringLiteral(" ms");
-            }
+            if (column < row.values.size() && row.values[column])
+                cell = figureText(row, *row.values[column]);
             line += QStringLiteral(" %1").arg(cell + QLatin1Char(counted[column] ? '*' : ' '), 14);
         }
         const auto ratioCell = [](double ratio) {
@@ -994,14 +999,10 @@ int main(int argc, char **argv)
                     continue;
                 const double before = row.values[facadeIndex - 1].value_or(qQNaN());
                 const double after = row.values[facadeIndex].value_or(qQNaN());
-                const auto cell = [&row](double figure) {
-                    return row.rate ? QString::number(figure, 'f', 0) + QStringLiteral("/s")
-                                    : QString::number(figure, 'f', 3) + QStringLiteral(" ms");
-                };
                 out << QStringLiteral("%1 %2 %3 %4\n")
                            .arg(row.name, -44)
-                           .arg(cell(before), 12)
-                           .arg(cell(after), 12)
+                           .arg(figureText(row, before), 12)
+                           .arg(figureText(row, after), 12)
                            .arg(QString::number(row.rate ? after / before : before / after, 'f', 3), 8);
             }
             out << "ratio: this facade's throughput over the earlier one's (1 = as fast)\n";

@@ -3,8 +3,10 @@
 // The gaps between the frames a window shows, for the frame benchmarks.
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QQuickWindow>
 
 #include <vector>
 
@@ -17,6 +19,22 @@ class FrameClock
 {
 public:
     FrameClock() { clock.start(); }
+    // Counts the frames `window` shows and asks it for the next one as soon
+    // as one is shown, so that the gaps are what the window's thread lets
+    // through.
+    void watch(QQuickWindow *window)
+    {
+        QObject::connect(
+            window,
+            &QQuickWindow::frameSwapped,
+            window,
+            [this, window] {
+                frame();
+                QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        window->update();
+    }
     void frame()
     {
         QMutexLocker lock(&mutex);
