@@ -106,6 +106,13 @@ BookTestCase {
         return all(page, item => typeOf(item) === "HistoryRow" && shown(item, page))
     }
 
+    // A row as the user reads it: scrolled into view. Rows far from what
+    // the page shows keep what they showed until they come near.
+    function seen(book, item) {
+        inView(book, item)
+        return item
+    }
+
     function shownButton(root, page, text) {
         return find(root, item => typeOf(item) === "BookButton" && item.text === text && shown(item, page))
     }
@@ -166,7 +173,7 @@ BookTestCase {
     }
 
     function test_filter(data) {
-        const { page } = historyPage()
+        const { book, page } = historyPage()
         const filter = byName(page, "historyFilter")
         compare(filter.count, 4)
         filter.currentIndex = data.index
@@ -175,7 +182,7 @@ BookTestCase {
         compare(count(page), "Záznamů: " + data.matches + " z 65")
         compare(rows(page).length, data.shown)
         compare(byName(page, "historyMore").visible, data.more)
-        for (const row of rows(page).map(item => item.row)) {
+        for (const row of rows(page).map(item => seen(book, item).row)) {
             if (data.index === 1)
                 verify(row.incoming, row.id)
             if (data.index === 2)
@@ -203,13 +210,13 @@ BookTestCase {
     }
 
     function test_search(data) {
-        const { page } = historyPage()
+        const { book, page } = historyPage()
         byName(page, "historyFilter").currentIndex = data.filter
         const search = byName(page, "historySearch")
         compare(search.placeholderText, "Hledat adresu, TXID, částku nebo poznámku")
         compare(search.Accessible.name, search.placeholderText)
         search.text = data.text
-        compare(rows(page).map(item => item.row.id), data.ids)
+        compare(rows(page).map(item => seen(book, item).row.id), data.ids)
         compare(count(page), "Záznamů: " + data.ids.length + " z 65")
         const none = find(page, item => item.text === "Žádná odpovídající platba.")
         compare(shown(none, page), data.ids.length === 0)
@@ -471,7 +478,7 @@ BookTestCase {
     // Every sync pass publishes the history anew (a new block changes the
     // confirmations); open details stay open, closed ones closed.
     function test_detailsStayOpenThroughANewBlock() {
-        const { page } = historyPage()
+        const { book, page } = historyPage()
         press(byName(rows(page)[1], "transactionDetails"))
         compare(byName(rows(page)[1], "transactionDetails").text, "Skrýt detail platby")
         const next = generated().map(row => Object.assign({}, row, { confirmations: row.confirmations + 1 }))
@@ -481,10 +488,41 @@ BookTestCase {
         // Only the confirmations changed: the same rows show them.
         compare(rows(page), before)
         for (let i = 0; i < 30; ++i)
-            compare(byName(rows(page)[i], "transactionConfirmations").text, "Potvrzení: " + next[i].confirmations)
+            compare(byName(seen(book, rows(page)[i]), "transactionConfirmations").text,
+                    "Potvrzení: " + next[i].confirmations)
         compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
         press(byName(rows(page)[1], "transactionDetails"))
         compare(byName(rows(page)[1], "transactionDetails").text, "Detail platby")
+    }
+
+    // A sync pass turns every confirmation line to "unverified" and back.
+    // Rows far below what the page shows, and all rows while another
+    // chapter is open, keep their lines through it; a row shows the wallet
+    // core's present state once it is in view.
+    function test_rowsOutOfSightCatchUp() {
+        const { book, page } = historyPage()
+        const near = rows(page)[0]
+        const far = rows(page)[28]
+        const line = item => byName(item, "transactionConfirmations").text
+        compare(line(far), "Potvrzení: 38")
+        fakes.set("nativeWallet", "syncReady", false)
+        compare(line(near), "Potvrzení: neověřeno (poslední načtený stav: 10)")
+        compare(line(far), "Potvrzení: 38")
+        fakes.set("nativeWallet", "history",
+                  generated().map(row => Object.assign({}, row, { confirmations: row.confirmations + 1 })))
+        fakes.set("nativeWallet", "syncReady", true)
+        compare(line(near), "Potvrzení: 11")
+        compare(line(far), "Potvrzení: 38")
+        compare(line(seen(book, far)), "Potvrzení: 39")
+
+        book.turnTo(0)
+        fakes.set("nativeWallet", "syncReady", false)
+        compare(line(far), "Potvrzení: 39")
+        fakes.set("nativeWallet", "history",
+                  generated().map(row => Object.assign({}, row, { confirmations: row.confirmations + 2 })))
+        book.turnTo(3)
+        compare(line(seen(book, far)), "Potvrzení: neověřeno (poslední načtený stav: 40)")
+        compare(line(seen(book, near)), "Potvrzení: neověřeno (poslední načtený stav: 12)")
     }
 
     // The wallet core's other lines (status, balance, sync, contacts) leave

@@ -25,6 +25,9 @@ ColumnLayout {
     // the history anew and a row may show another payment after it; the
     // open details stay with their payment.
     property var openIds: ({})
+    // The page's scrolling area, once the chapter is in it; without one
+    // (the chapter on its own) every row counts as near.
+    property Item viewport: null
 
     function toggleDetails(id) {
         const next = Object.assign({}, openIds)
@@ -44,7 +47,30 @@ ColumnLayout {
         nativeWallet.filterHistory(filter.currentIndex, search.text)
     }
 
-    Component.onCompleted: chooseRows()
+    // Whether a row lies within a screen's height of what the page shows.
+    // Where a row stands on the page is no property of its own: the
+    // positions that move it are read here so that a move is noticed.
+    function near(item) {
+        if (!root.visible)
+            return false
+        if (!viewport)
+            return true
+        const top = viewport.contentY
+        const height = viewport.height
+        void [item.y, item.height, root.y, root.parent ? root.parent.y : 0]
+        const at = item.mapToItem(viewport.contentItem, 0, 0).y
+        return at + item.height >= top - height && at <= top + 2 * height
+    }
+
+    Component.onCompleted: {
+        for (let at = root.parent; at; at = at.parent) {
+            if (at instanceof Flickable) {
+                viewport = at
+                break
+            }
+        }
+        chooseRows()
+    }
 
     Binding {
         target: root.filtered
@@ -132,18 +158,55 @@ ColumnLayout {
     // the wallet core says it changed, or only its confirmations when they
     // alone changed; a new payment comes in as a row of its own. Thirty rows
     // made anew cost the window more than a frame.
+    //
+    // A row far from what the page shows (or every row, while another
+    // chapter is shown) keeps what it shows and catches up once it comes
+    // near: each sync pass turns every row's confirmation line twice, and
+    // thirty rows laid out and drawn anew for nobody cost the window frames.
     Repeater {
         model: root.filtered
 
         HistoryRow {
+            id: shown
+
             required property var model
+            readonly property bool live: root.near(shown)
+            readonly property var entry: model.entry || ({})
+            readonly property var entryConfirmations: model.confirmations
+            readonly property bool walletSynced: nativeWallet.syncReady
+
+            function catchUp() {
+                row = entry
+                confirmations = entryConfirmations
+                synced = walletSynced
+            }
 
             Layout.fillWidth: true
-            row: model.entry || ({})
-            confirmations: model.confirmations
+            row: entry
+            confirmations: entryConfirmations
+            synced: walletSynced
             expanded: root.openIds[row.id] === true
             onDetailsToggled: root.toggleDetails(row.id)
             onQrRequested: address => root.frame.showAddressQr(address)
+
+            // From here on the row takes what it shows only while it is near.
+            Component.onCompleted: catchUp()
+            onLiveChanged: {
+                if (live)
+                    catchUp()
+            }
+            onEntryChanged: {
+                if (live)
+                    row = entry
+            }
+            onEntryConfirmationsChanged: {
+                if (live)
+                    confirmations = entryConfirmations
+            }
+            onWalletSyncedChanged: {
+                if (live)
+                    synced = walletSynced
+            }
         }
     }
 

@@ -12,6 +12,8 @@ ColumnLayout {
     required property var row
     // Kept apart from the row: a new block changes them alone on every row.
     property var confirmations: row.confirmations
+    // The wallet's sync verdict, by which the confirmations are verified.
+    property bool synced: nativeWallet.syncReady
     property bool expanded: false
     readonly property var destinations: row.destinations || []
     readonly property bool genesis: row.category === "genesis"
@@ -96,7 +98,7 @@ ColumnLayout {
         objectName: "transactionConfirmations"
         font.bold: true
         text: !(root.confirmations >= 0) ? qsTranslate("NativePage", "Potvrzení: neověřeno")
-            : !nativeWallet.syncReady ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.confirmations)
+            : !root.synced ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.confirmations)
             : qsTranslate("NativePage", "Potvrzení: %1").arg(root.confirmations)
     }
 
