@@ -8,8 +8,11 @@
 // new transfer, a pass finds nothing new, and `changed` comes forty times
 // without a new history (the wallet's status, balance and sync lines). The
 // window is asked for a new frame as soon as each one is shown, so that the
-// gaps between frames are what the window's thread lets through; the same window idle, before the first and after the last of
-// them, is the baseline.
+// gaps between frames are what the window's thread lets through. The
+// baseline is the same window idle on the same page: on the wallet's first
+// page before the steps, and on the history chapter once it is open (after
+// the search and after the last step); the chapter's idle frames cost more
+// than the first page's, as there is more on it.
 //
 //     scripts/fresh-home /tmp/historyframes xvfb-run -a build/bin/bench_historyframes
 //
@@ -19,7 +22,7 @@
 // what the same steps cost without a long history). The window draws with
 // Qt Quick's software renderer unless QT_QUICK_BACKEND says otherwise. Beside
 // the gaps, each phase prints the window thread's CPU time and what it took
-// beyond the idle window's rate: on a busy machine the gaps also hold the
+// beyond that idle window's rate: on a busy machine the gaps also hold the
 // time other programs had the CPU.
 //
 // Goal: no gap above 50 ms while such a wallet syncs; a pass that brings one
@@ -116,6 +119,10 @@ private:
         double seconds = 0;
         // The window thread's CPU time during the phase.
         double cpuMs = 0;
+        // Whether the window showed the history chapter: its idle frames
+        // cost more than those of the page before, so each phase is set
+        // beside the idle window showing the same page.
+        bool chapter = false;
     };
 
     qsizetype historySize() const { return wallet->property("history").toList().size(); }
@@ -135,7 +142,8 @@ private:
     }
     void end(const QString &name)
     {
-        phases.push_back({ name, frames.take(), double(phase.nsecsElapsed()) / 1e9, threadCpuMs() - cpuAtBegin });
+        phases.push_back(
+            { name, frames.take(), double(phase.nsecsElapsed()) / 1e9, threadCpuMs() - cpuAtBegin, chapterShown });
     }
 
     // A step that only lets time pass, measured as `name`.
@@ -206,6 +214,7 @@ private:
                     if (!field || !field->isVisible() || phase.elapsed() < 1500)
                         return false;
                     end(QStringLiteral("history chapter opened"));
+                    chapterShown = true;
                     return true;
                 },
                 20000 },
@@ -268,29 +277,42 @@ private:
         return steps;
     }
 
-    void report()
+    // The idle window on one page: its gaps and the window thread's CPU
+    // time a second.
+    struct Idle
     {
-        std::vector<double> idle;
-        double idleCpu = 0;
-        double idleSeconds = 0;
+        Figures gaps;
+        double rate = 0;
+    };
+
+    Idle idleOn(bool chapter) const
+    {
+        std::vector<double> gaps;
+        double cpu = 0;
+        double seconds = 0;
         for (const Phase &measured : phases) {
-            if (measured.name.startsWith(QLatin1String("idle"))) {
-                idle.insert(idle.end(), measured.gaps.cbegin(), measured.gaps.cend());
-                idleCpu += measured.cpuMs;
-                idleSeconds += measured.seconds;
+            if (measured.chapter == chapter && measured.name.contains(QLatin1String("idle"))) {
+                gaps.insert(gaps.end(), measured.gaps.cbegin(), measured.gaps.cend());
+                cpu += measured.cpuMs;
+                seconds += measured.seconds;
             }
         }
-        const Figures baseline = figures(idle);
-        const double idleRate = idleSeconds > 0 ? idleCpu / idleSeconds : 0;
+        return { figures(std::move(gaps)), seconds > 0 ? cpu / seconds : 0 };
+    }
+
+    void report()
+    {
+        const Idle idle[2] = { idleOn(false), idleOn(true) };
         QTextStream out(stdout);
         out << "History frames, " << transfers << " transfers, " << QGuiApplication::platformName()
             << " platform; load average " << loadAverage() << "\n";
-        out << "Gaps between frames (ms) and their ratio to the idle window; the window thread's CPU time in the\n"
-               "phase and what it took beyond the idle window's rate over the same time (ms).\n";
+        out << "Gaps between frames (ms) and their ratio to the idle window showing the same page; the window\n"
+               "thread's CPU time in the phase and what it took beyond that idle window's rate over the same time (ms).\n";
         out << "phase                          frames   median    p99  longest  >" << frameGoalMs
             << "ms  median/idle  p99/idle     cpu  beyond idle\n";
         for (const Phase &measured : phases) {
             const Figures shown = figures(measured.gaps);
+            const Idle &same = idle[measured.chapter];
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(measured.name, -30)
                        .arg(shown.frames, 6)
@@ -298,31 +320,37 @@ private:
                        .arg(shown.p99, 6, 'f', 1)
                        .arg(shown.longest, 8, 'f', 1)
                        .arg(shown.over, 6)
-                       .arg(baseline.median > 0 ? shown.median / baseline.median : 0, 12, 'f', 2)
-                       .arg(baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0, 9, 'f', 2)
+                       .arg(same.gaps.median > 0 ? shown.median / same.gaps.median : 0, 12, 'f', 2)
+                       .arg(same.gaps.p99 > 0 ? shown.p99 / same.gaps.p99 : 0, 9, 'f', 2)
                        .arg(measured.cpuMs, 7, 'f', 1)
-                       .arg(measured.cpuMs - idleRate * measured.seconds, 12, 'f', 1);
+                       .arg(measured.cpuMs - same.rate * measured.seconds, 12, 'f', 1);
         }
         for (const Phase &measured : phases) {
             if (measured.name.endsWith(QLatin1String(" x changed")))
                 out << "each changed that leaves the history as it was: "
                     << QString::number(changedCpuMs / changedSignals, 'f', 2)
                     << " ms of the window thread as it is emitted; "
-                    << QString::number((measured.cpuMs - idleRate * measured.seconds) / changedSignals, 'f', 2)
-                    << " ms with the frames after it, beyond the idle window's rate (whose page shows less)\n";
+                    << QString::number((measured.cpuMs - idle[measured.chapter].rate * measured.seconds) / changedSignals,
+                           'f', 2)
+                    << " ms with the frames after it, beyond the idle window's rate\n";
         }
-        out << QStringLiteral("idle (both rounds)             %1 %2 %3 %4   (window thread %5 ms CPU a second)\n")
-                   .arg(baseline.frames, 6)
-                   .arg(baseline.median, 8, 'f', 1)
-                   .arg(baseline.p99, 6, 'f', 1)
-                   .arg(baseline.longest, 8, 'f', 1)
-                   .arg(idleRate, 0, 'f', 1);
+        const QString names[2] = { QStringLiteral("idle, the wallet's first page"),
+            QStringLiteral("idle, the history chapter") };
+        for (int chapter = 0; chapter < 2; ++chapter)
+            out << QStringLiteral("%1 %2 %3 %4 %5   (window thread %6 ms CPU a second)\n")
+                       .arg(names[chapter], -30)
+                       .arg(idle[chapter].gaps.frames, 6)
+                       .arg(idle[chapter].gaps.median, 8, 'f', 1)
+                       .arg(idle[chapter].gaps.p99, 6, 'f', 1)
+                       .arg(idle[chapter].gaps.longest, 8, 'f', 1)
+                       .arg(idle[chapter].rate, 0, 'f', 1);
         out.flush();
     }
 
     zarn_bench::FrameClock frames;
     QElapsedTimer phase;
     double cpuAtBegin = 0;
+    bool chapterShown = false;
     QElapsedTimer keystrokes;
     std::vector<Phase> phases;
     int transfers = 10000;
