@@ -264,10 +264,14 @@ void MobileTools::history()
 
     const zarn_notice::Outcome outcome
         = zarn_notice::notice(memory, wallet.historyRows(), QDateTime::currentSecsSinceEpoch(), alerts());
-    settings.setValue(idsKey, outcome.ids);
+    // Every sync pass loads the history; a store that would not change is
+    // not written (each write is a later rewrite of the settings file).
+    if (outcome.ids != memory.ids)
+        settings.setValue(idsKey, outcome.ids);
     if (outcome.from)
         settings.setValue(fromKey, *outcome.from);
-    settings.setValue(watermarkKey, outcome.watermark);
+    if (memory.watermark != outcome.watermark)
+        settings.setValue(watermarkKey, outcome.watermark);
     if (outcome.announce <= 0)
         return;
     // One amount as the history shows it, or the count and the sum: a new
