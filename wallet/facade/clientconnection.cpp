@@ -4,9 +4,56 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <csignal>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// What a connection's pipe holds: as much as a plain read of a streamed
+// body takes at once, where the default of 64 KiB would need four times the
+// system calls for a large body. Where the system refuses the size, the
+// default stays.
+constexpr int pipeBytes = 262144;
+
+// A splice to a socket the peer has reset raises SIGPIPE, which a send
+// avoids with MSG_NOSIGNAL and a splice cannot: the signal is held back
+// while the pipe is emptied, and one the splice raised is taken, so that
+// it never ends the process.
+class SigpipeHeld
+{
+public:
+    SigpipeHeld()
+    {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    }
+    SigpipeHeld(const SigpipeHeld &) = delete;
+    SigpipeHeld &operator=(const SigpipeHeld &) = delete;
+    ~SigpipeHeld()
+    {
+        // Held already before: whatever is pending was none of ours.
+        if (raised && !sigismember(&before, SIGPIPE)) {
+            const timespec now{};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    // A splice failed with EPIPE.
+    bool raised = false;
+
+private:
+    sigset_t pipeSignal;
+    sigset_t before;
+};
+
+} // namespace
 
 ClientConnection::ClientConnection(int fd, QObject *parent)
     : QObject(parent)
@@ -25,6 +72,7 @@ ClientConnection::~ClientConnection()
         if (writeNotifier)
             writeNotifier->setEnabled(false);
         ::close(fd);
+        closePipe();
     }
 }
 
@@ -97,7 +145,7 @@ void ClientConnection::write(const QByteArray &bytes)
         return;
     // Behind bytes that wait already, these wait too, and the write notifier
     // is on.
-    if (!queue.isEmpty()) {
+    if (!queue.isEmpty() || piped > 0) {
         queue.append(bytes);
         waiting += bytes.size();
         return;
@@ -123,11 +171,96 @@ void ClientConnection::write(const QByteArray &bytes)
     queue.append(bytes);
     offset = sent;
     waiting = bytes.size() - sent;
+    watchWrites();
+}
+
+void ClientConnection::watchWrites()
+{
     if (!writeNotifier) {
         writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
         connect(writeNotifier, &QSocketNotifier::activated, this, &ClientConnection::writable);
     }
     writeNotifier->setEnabled(true);
+}
+
+bool ClientConnection::openPipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    pipeOut = ends[0];
+    pipeIn = ends[1];
+    ::fcntl(pipeIn, F_SETPIPE_SZ, pipeBytes);
+    return true;
+}
+
+void ClientConnection::closePipe()
+{
+    if (pipeIn < 0)
+        return;
+    ::close(pipeIn);
+    ::close(pipeOut);
+    pipeIn = pipeOut = -1;
+    piped = 0;
+    queuedBeforePipe = 0;
+}
+
+qint64 ClientConnection::spliceFrom(int from, qint64 size)
+{
+    if (state != State::Open || ended)
+        return spliceFull;
+    // Bytes spliced now would go out before arrays written after the pipe's
+    // last bytes.
+    if (piped > 0 && queuedBeforePipe != queue.size())
+        return spliceUnavailable;
+    if (pipeIn < 0 && !openPipe())
+        return spliceUnavailable;
+    ssize_t moved;
+    do {
+        moved = ::splice(from, nullptr, pipeIn, nullptr, size_t(size), SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    } while (moved < 0 && errno == EINTR);
+    if (moved == 0)
+        return 0;
+    if (moved < 0) {
+        if (errno != EAGAIN)
+            return spliceUnavailable;
+        if (piped == 0)
+            return spliceWait;
+        // Either `from` holds nothing or the pipe is full: only in the
+        // second case does the peer hold things up.
+        int unread = 0;
+        return ::ioctl(from, FIONREAD, &unread) == 0 && unread == 0 ? spliceWait : spliceFull;
+    }
+    if (piped == 0)
+        queuedBeforePipe = queue.size();
+    piped += moved;
+    if (queuedBeforePipe == 0 && !sendPiped()) {
+        // Failed: the connection ends on the next turn, as after a write.
+        ended = true;
+        readNotifier->setEnabled(true);
+    }
+    return moved;
+}
+
+bool ClientConnection::sendPiped()
+{
+    SigpipeHeld held;
+    while (piped > 0) {
+        const ssize_t n = ::splice(pipeOut, nullptr, fd, nullptr, size_t(piped), SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        if (n > 0) {
+            piped -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            watchWrites();
+            return true;
+        }
+        held.raised = n < 0 && errno == EPIPE;
+        return false;
+    }
+    return true;
 }
 
 qint64 ClientConnection::sendFrom(const QByteArray &bytes, qsizetype from)
@@ -147,7 +280,15 @@ qint64 ClientConnection::sendFrom(const QByteArray &bytes, qsizetype from)
 
 bool ClientConnection::flush()
 {
-    while (!queue.isEmpty()) {
+    for (;;) {
+        if (piped > 0 && queuedBeforePipe == 0) {
+            if (!sendPiped())
+                return false;
+            if (piped > 0)
+                return true;
+        }
+        if (queue.isEmpty())
+            return true;
         const qint64 n = sendFrom(queue.constFirst(), offset);
         if (n < 0)
             return false;
@@ -158,36 +299,37 @@ bool ClientConnection::flush()
         if (offset == queue.constFirst().size()) {
             queue.removeFirst();
             offset = 0;
+            if (piped > 0)
+                --queuedBeforePipe;
         }
     }
-    return true;
 }
 
 void ClientConnection::writable()
 {
     if (state == State::Closed)
         return;
-    const qint64 before = waiting;
+    const qint64 before = bytesToWrite();
     if (!flush()) {
         close();
         return;
     }
-    if (queue.empty()) {
+    if (queue.empty() && piped == 0) {
         writeNotifier->setEnabled(false);
         if (state == State::Closing) {
             close();
             return;
         }
     }
-    if (waiting < before)
-        Q_EMIT bytesWritten(before - waiting);
+    if (bytesToWrite() < before)
+        Q_EMIT bytesWritten(before - bytesToWrite());
 }
 
 void ClientConnection::disconnectFromHost()
 {
     if (state != State::Open)
         return;
-    if (queue.empty()) {
+    if (queue.empty() && piped == 0) {
         close();
         return;
     }
@@ -209,6 +351,7 @@ void ClientConnection::close()
     if (writeNotifier)
         writeNotifier->setEnabled(false);
     ::close(fd);
+    closePipe();
     queue.clear();
     offset = 0;
     waiting = 0;

@@ -4,8 +4,11 @@
 #include "facade/clientconnection.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,6 +111,20 @@ void someTurns()
         QCoreApplication::processEvents();
 }
 
+// Pipes this process holds open.
+int openPipes()
+{
+    int pipes = 0;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &fd : fds) {
+        char target[64] = {};
+        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "pipe:", 5) == 0)
+            ++pipes;
+    }
+    return pipes;
+}
+
 QByteArray pattern(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -129,6 +147,12 @@ private Q_SLOTS:
     void slowPeerGetsEverythingInOrder();
     void closesAfterTheQueueIsOut();
     void abortDropsTheQueue();
+    void splicedBytesKeepTheirPlace_data();
+    void splicedBytesKeepTheirPlace();
+    void spliceTellsWhatTheSourceHas();
+    void peerGoneWhileSpliced_data();
+    void peerGoneWhileSpliced();
+    void spliceWithoutDescriptorsIsRefused();
 };
 
 void TstClientConnection::readsWhatArrives()
@@ -296,6 +320,168 @@ void TstClientConnection::abortDropsTheQueue()
     // The peer sees the connection end (after what the kernel had taken).
     const QByteArray rest = pair.receive();
     QVERIFY(rest.size() < 6 * 1024 * 1024);
+}
+
+void TstClientConnection::splicedBytesKeepTheirPlace_data()
+{
+    QTest::addColumn<QByteArray>("before"); // written first
+    QTest::addColumn<QByteArray>("spliced");
+    QTest::addColumn<QByteArray>("after");  // written once all is spliced
+    QTest::addColumn<QByteArray>("extra");  // the source sends it after the spliced bytes
+
+    // The client reads only while the connection takes no more: the pipe
+    // still holds bytes when the next write comes.
+    QTest::newRow("more than the pipe holds, then a write")
+        << QByteArray() << pattern(6 * 1024 * 1024) << QByteArray("and the end") << QByteArray();
+    // More than the kernel takes at once is written first: the spliced bytes
+    // wait in the pipe behind it, and what is written then waits behind them.
+    QTest::newRow("between queued writes") << pattern(8 * 1024 * 1024) << pattern(1024 * 1024).toBase64()
+                                           << QByteArray("and the end") << QByteArray();
+    QTest::newRow("bytes past the asked size stay with the source")
+        << QByteArray("head") << pattern(100000) << QByteArray() << QByteArray("next request");
+}
+
+void TstClientConnection::splicedBytesKeepTheirPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, spliced);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, extra);
+
+    Pair client;
+    Pair source;
+    QVERIFY(client.ok() && source.ok());
+    ClientConnection connection(client.near);
+    connection.write(before);
+    // The source sends and the connection splices, in turns, until
+    // everything asked for has been spliced; the client reads a piece
+    // whenever the connection takes no more.
+    const QByteArray sent = spliced + extra;
+    qsizetype offered = 0;
+    qint64 moved = 0;
+    QByteArray received;
+    char buffer[65536];
+    QDeadlineTimer deadline(waitMs);
+    while ((moved < spliced.size() || offered < sent.size()) && !deadline.hasExpired()) {
+        if (offered < sent.size()) {
+            const ssize_t n = ::send(source.peer, sent.constData() + offered, size_t(sent.size() - offered), MSG_DONTWAIT);
+            if (n > 0)
+                offered += n;
+        }
+        if (moved < spliced.size()) {
+            const qint64 n = connection.spliceFrom(source.near, spliced.size() - moved);
+            QVERIFY2(n != 0 && n != ClientConnection::spliceUnavailable, QByteArray::number(n).constData());
+            if (n > 0)
+                moved += n;
+            if (n == ClientConnection::spliceFull) {
+                const ssize_t got = ::recv(client.peer, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got > 0)
+                    received.append(buffer, got);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(moved, spliced.size());
+    // The client makes room before the connection's next turn: what is
+    // written now must still wait for whatever the pipe holds.
+    const ssize_t got = ::recv(client.peer, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0)
+        received.append(buffer, got);
+    connection.write(after);
+    const QByteArray expected = before + spliced + after;
+    received += client.receive(expected.size() - received.size());
+    QVERIFY(received == expected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection.bytesToWrite(), 0, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waitingFor(source.near), extra.size(), waitMs);
+}
+
+void TstClientConnection::spliceTellsWhatTheSourceHas()
+{
+    Pair client;
+    Pair source;
+    QVERIFY(client.ok() && source.ok());
+    ClientConnection connection(client.near);
+    QCOMPARE(connection.spliceFrom(source.near, 100), ClientConnection::spliceWait);
+    source.send("abc");
+    QTRY_COMPARE_WITH_TIMEOUT(waitingFor(source.near), 3, waitMs);
+    QCOMPARE(connection.spliceFrom(source.near, 100), 3);
+    QCOMPARE(client.receive(3), QByteArray("abc"));
+    source.close(false);
+    QTRY_VERIFY_WITH_TIMEOUT(peerClosed(source.near), waitMs);
+    QCOMPARE(connection.spliceFrom(source.near, 100), 0);
+    ::close(source.near);
+}
+
+void TstClientConnection::peerGoneWhileSpliced_data()
+{
+    QTest::addColumn<bool>("shutDownFirst");
+
+    QTest::newRow("reset") << false;
+    // A write to a connection the peer shut down and then reset fails with
+    // EPIPE, which raises SIGPIPE.
+    QTest::newRow("shut down, then reset") << true;
+}
+
+void TstClientConnection::peerGoneWhileSpliced()
+{
+    QFETCH(bool, shutDownFirst);
+
+    const int pipesBefore = openPipes();
+    Pair client;
+    Pair source;
+    QVERIFY(client.ok() && source.ok());
+    auto connection = std::make_unique<ClientConnection>(client.near);
+    QSignalSpy ended(connection.get(), &ClientConnection::disconnected);
+    if (shutDownFirst) {
+        ::shutdown(client.peer, SHUT_WR);
+        QTRY_VERIFY_WITH_TIMEOUT(peerClosed(client.near), waitMs);
+    }
+    client.close(true);
+    // Seen by the connection's socket, not yet by the connection, which
+    // learns of it only when its events are handled.
+    const QDeadlineTimer deadline(waitMs);
+    pollfd watch{client.near, POLLERR, 0};
+    while (!(::poll(&watch, 1, 0) == 1 && (watch.revents & POLLERR)) && !deadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(watch.revents & POLLERR);
+    source.send(pattern(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(waitingFor(source.near), 1000, waitMs);
+    // The process lives on, and the connection ends on the next turn.
+    QCOMPARE(connection->spliceFrom(source.near, 1000), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, waitMs);
+    QCOMPARE(connection->bytesToWrite(), 0);
+    QCOMPARE(connection->spliceFrom(source.near, 1000), ClientConnection::spliceFull);
+    connection.reset();
+    ::close(source.near);
+    QCOMPARE(openPipes(), pipesBefore);
+}
+
+void TstClientConnection::spliceWithoutDescriptorsIsRefused()
+{
+    Pair client;
+    Pair source;
+    QVERIFY(client.ok() && source.ok());
+    ClientConnection connection(client.near);
+    source.send("abc");
+    QTRY_COMPARE_WITH_TIMEOUT(waitingFor(source.near), 3, waitMs);
+    // No descriptor is free below the limit: the pipe cannot be made.
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(source.near);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    QCOMPARE(connection.spliceFrom(source.near, 3), ClientConnection::spliceUnavailable);
+    restore.dismiss();
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    // The bytes stayed with the source, for a read; a later splice finds
+    // descriptors again.
+    QCOMPARE(waitingFor(source.near), 3);
+    QCOMPARE(connection.spliceFrom(source.near, 3), 3);
+    QCOMPARE(client.receive(3), QByteArray("abc"));
 }
 
 QTEST_GUILESS_MAIN(TstClientConnection)
