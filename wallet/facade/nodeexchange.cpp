@@ -443,13 +443,11 @@ bool NodeExchange::readPiece()
     if (phase == Phase::Ended || !link)
         return false;
     if (delivery != Delivery::Gather && client && client->bytesToWrite() > streamBacklogLimit) {
-        // The client reads more slowly than the node writes: its pace,
-        // not the node's silence, holds the exchange up.
-        delivery = Delivery::Paused;
-        idle.stop();
-        setReading(false);
+        pauseForClient();
         return false;
     }
+    if (phase == Phase::Body && delivery != Delivery::Gather && !copyBody)
+        return splicePiece();
     qint64 want = headPiece;
     if (phase == Phase::Body)
         want = announced >= 0 ? qMin(nodeReadPiece, announced - received) : nodeReadPiece;
@@ -497,6 +495,51 @@ bool NodeExchange::readPiece()
         gathered.reserve(announced);
     takePiece(first);
     return filled && phase != Phase::Ended;
+}
+
+void NodeExchange::pauseForClient()
+{
+    // Its pace, not the node's silence, holds the exchange up.
+    delivery = Delivery::Paused;
+    idle.stop();
+    setReading(false);
+}
+
+bool NodeExchange::splicePiece()
+{
+    if (!client || !client->isOpen()) {
+        end(false);
+        return false;
+    }
+    // Never more than the body still expected: what comes after it stays in
+    // the kernel, as with a read.
+    const qint64 got = client->spliceFrom(link->fd, announced - received);
+    if (got == ClientConnection::spliceUnavailable) {
+        copyBody = true;
+        return true;
+    }
+    if (got == ClientConnection::spliceFull) {
+        // What the pipe holds waits for the client as written bytes do.
+        pauseForClient();
+        return false;
+    }
+    if (got == ClientConnection::spliceWait)
+        return false;
+    if (got == 0) {
+        closedByNode();
+        return false;
+    }
+    received += got;
+    if (received > limit) {
+        end(false);
+        return false;
+    }
+    moved();
+    if (received == announced) {
+        end(true);
+        return false;
+    }
+    return true;
 }
 
 void NodeExchange::takePiece(QByteArray piece)

@@ -21,7 +21,10 @@ class ClientConnection;
 // and read on the facade's thread, with no thread of its own. The reply body
 // is either gathered whole or passed on to a client of the daemon facade as
 // it arrives, at the pace that client reads. Each read takes what the
-// exchange still expects in one system call, with no size check first.
+// exchange still expects in one system call, with no size check first. A
+// body passed on goes, after the piece that came with the head, from socket
+// to socket through a pipe, without being copied through the facade; where
+// that cannot be, it is read and written as the rest.
 class NodeExchange : public QObject
 {
     Q_OBJECT
@@ -115,6 +118,11 @@ private:
     void pump();
     // One read; true when it filled what it asked for, so that more may wait.
     bool readPiece();
+    // One splice of the body to the client; true when more may be taken at
+    // once.
+    bool splicePiece();
+    // The client takes the body more slowly than the node sends it.
+    void pauseForClient();
     void takePiece(QByteArray piece);
     void setReading(bool reading);
     void watchClient();
@@ -162,5 +170,8 @@ private:
     bool closed = false;
     bool keepClient = false;
     bool watchingClient = false;
+    // The body goes on by reads and writes: the client's connection could
+    // not splice it.
+    bool copyBody = false;
     bool constructed = false;
 };

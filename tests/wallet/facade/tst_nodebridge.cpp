@@ -7,10 +7,12 @@
 #include "wallet/localchild.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QTemporaryDir>
@@ -18,6 +20,9 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +152,21 @@ QByteArray allBytes(int repeat)
     return bytes.repeated(repeat);
 }
 
+// Pipes this process holds open: the facade's, while a body passes through
+// them, among them.
+int openPipes()
+{
+    int pipes = 0;
+    const QStringList fds = QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
+    for (const QString &fd : fds) {
+        char target[64] = {};
+        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "pipe:", 5) == 0)
+            ++pipes;
+    }
+    return pipes;
+}
+
 // A JSON object of exactly `size` bytes with the given height.
 QByteArray heightReply(qint64 height, qsizetype size)
 {
@@ -217,6 +237,11 @@ private Q_SLOTS:
     void keptClientConnection();
     void slowClientOfAStream_data();
     void slowClientOfAStream();
+    void splicedBody_data();
+    void splicedBody();
+    void splicedBodyLeavesNoPipe_data();
+    void splicedBodyLeavesNoPipe();
+    void bodyWithoutDescriptorsForAPipe();
     void segmentedHeaderBlock_data();
     void segmentedHeaderBlock();
     void badClientsDoNotBlockOthers();
@@ -1370,6 +1395,154 @@ void TstNodeBridge::slowClientOfAStream()
     QVERIFY(QTest::qWaitFor(whole, 30000));
     QCOMPARE(HttpAnswer{received}.status(), 200);
     QVERIFY(HttpAnswer{received}.body().contains("\"height\":5"));
+}
+
+void TstNodeBridge::splicedBody_data()
+{
+    QTest::addColumn<QByteArray>("sent");    // the node's body, after its head
+    QTest::addColumn<qint64>("announced");   // by the node, and to the client
+    QTest::addColumn<int>("trickleMs");      // the node sends one more byte this often after it
+    QTest::addColumn<bool>("nodeCloses");    // after `sent`
+    QTest::addColumn<QByteArray>("expected"); // the body the client gets, whole when as long as announced
+
+    const QByteArray blocks = allBytes(4096); // 1 MiB, more than the pipe holds
+    // The body's end comes long after its head, with more behind it in the
+    // same segment, and the node goes on sending: not one byte past the
+    // announced length goes further.
+    QTest::newRow("bytes past the announced length")
+        << blocks + "past the end" << qint64(blocks.size()) << 5 << false << blocks;
+    // Once part of a body is out, the client loses its connection short of
+    // the announced length, and what it got is the body's start.
+    QTest::newRow("node closes short of the announced length")
+        << blocks << qint64(3 * blocks.size()) << 0 << true << blocks;
+    QTest::newRow("node falls silent short of the announced length")
+        << blocks << qint64(3 * blocks.size()) << 0 << false << blocks;
+}
+
+void TstNodeBridge::splicedBody()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(qint64, announced);
+    QFETCH(int, trickleMs);
+    QFETCH(bool, nodeCloses);
+    QFETCH(QByteArray, expected);
+
+    zarn_bridge::Timings timings;
+    timings.ownNodeMs = 2000;
+    restartWith(timings);
+    node->handler = [=](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        FakeReply reply{200, sent};
+        reply.announcedLength = announced;
+        reply.trickleMs = trickleMs;
+        reply.close = nodeCloses;
+        return reply;
+    };
+    QVERIFY(useOwnNode());
+    Client client(bridge->serverPort());
+    client.send(closingRequest("/get_blocks.bin", "q"));
+    QVERIFY(client.waitClosed(30000));
+    const HttpAnswer answer = client.answer();
+    QCOMPARE(answer.status(), 200);
+    QCOMPARE(answer.contentLength(), announced);
+    if (expected.size() == announced) {
+        QVERIFY(answer.body() == expected);
+    } else {
+        QVERIFY(answer.body().size() < announced);
+        QVERIFY(expected.startsWith(answer.body()));
+    }
+}
+
+void TstNodeBridge::splicedBodyLeavesNoPipe_data()
+{
+    QTest::addColumn<bool>("leaves"); // the client closes its connection half-way
+
+    QTest::newRow("client reads to the end") << false;
+    QTest::newRow("client leaves half-way") << true;
+}
+
+void TstNodeBridge::splicedBodyLeavesNoPipe()
+{
+    QFETCH(bool, leaves);
+
+    const QByteArray blocks = allBytes(32 * 1024); // 8 MiB
+    node->handler = [blocks](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        return FakeReply{200, blocks};
+    };
+    QVERIFY(useOwnNode());
+    const int pipesBefore = openPipes();
+
+    QTcpSocket client;
+    client.setReadBufferSize(262144);
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), bridge->serverPort());
+    QVERIFY(client.waitForConnected(10000));
+    client.write(request("/get_blocks.bin", "q"));
+    client.flush();
+    QByteArray received;
+    QTimer pace;
+    pace.setInterval(5);
+    QObject::connect(&pace, &QTimer::timeout, &client, [&] { received += client.read(262144); });
+    pace.start();
+    // Under way, the body passes through a pipe of the client's connection.
+    QVERIFY(QTest::qWaitFor([&] { return received.size() > blocks.size() / 2; }, 60000));
+    QVERIFY(openPipes() > pipesBefore);
+    if (leaves) {
+        pace.stop();
+        client.abort();
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return HttpAnswer{received}.body().size() >= blocks.size(); }, 60000));
+        QVERIFY(HttpAnswer{received}.body() == blocks);
+        client.disconnectFromHost();
+    }
+    // The pipe goes with the connection.
+    QVERIFY2(QTest::qWaitFor([&] { return openPipes() == pipesBefore; }, 30000),
+             QByteArray::number(openPipes() - pipesBefore).constData());
+}
+
+void TstNodeBridge::bodyWithoutDescriptorsForAPipe()
+{
+    const QByteArray blocks = allBytes(3 * 4096); // 3 MiB
+    node->handler = [blocks](const FakeRequest &request) {
+        if (auto answer = FakeDaemon::identity(request); answer && request.body.contains("zarn-node-identity"))
+            return *answer;
+        if (request.daemonPath() == "get_blocks.bin")
+            return FakeReply{200, blocks};
+        return FakeReply{200, R"({"status":"OK","height":5})"};
+    };
+    QVERIFY(useOwnNode());
+    // A first request leaves the client's connection and one to the node
+    // open, so that the next needs no new descriptor.
+    Client client(bridge->serverPort());
+    client.send(request("/get_height", "{}"));
+    QVERIFY(QTest::qWaitFor([&] { return client.answer().split().size() == 1 && client.answer().body().size() > 0; },
+                            10000));
+    QVERIFY(QTest::qWaitFor([&] { return node->replied == node->requests.size(); }, 10000));
+    const int pipesBefore = openPipes();
+    client.received.clear();
+
+    // No descriptor is free below the limit: the facade cannot make a pipe,
+    // and passes the body on as it did before it had one.
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(client.socket.socketDescriptor());
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    client.send(closingRequest("/get_blocks.bin", "q"));
+    QVERIFY(client.waitClosed(30000));
+    restore.dismiss();
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    const HttpAnswer answer = client.answer();
+    QCOMPARE(answer.status(), 200);
+    QCOMPARE(answer.contentLength(), blocks.size());
+    QVERIFY(answer.body() == blocks);
+    QCOMPARE(openPipes(), pipesBefore);
 }
 
 void TstNodeBridge::segmentedHeaderBlock_data()
