@@ -4,26 +4,35 @@
 // beside the wallet's own (the scenario's "extra_transfers"). A wallet is
 // created through the wallet page; then, each measured on its own, the
 // network grows by 5,000 blocks and the wallet syncs them, the history
-// chapter opens, a search is typed into it, a block brings the wallet one
-// new transfer, a pass finds nothing new, and `changed` comes forty times
-// without a new history (the wallet's status, balance and sync lines). The
-// window is asked for a new frame as soon as each one is shown, so that the
-// gaps between frames are what the window's thread lets through. The
-// baseline is the same window idle on the same page: on the wallet's first
-// page before the steps, and on the history chapter once it is open (after
-// the search and after the last step); the chapter's idle frames cost more
-// than the first page's, as there is more on it.
+// chapter opens, a search is typed into it, five times a block brings the
+// wallet one new transfer and a pass after it finds nothing new (each pass
+// after a second of the idle window; each twice, see below), and `changed`
+// comes forty times without a new history (the wallet's status, balance and
+// sync lines). The window is asked for a new frame as soon as each one is
+// shown, so that the gaps between frames are what the window's thread lets
+// through. The baseline is the same window idle on the same page: on the
+// wallet's first page before the steps, and on the history chapter once it
+// is open (after the search, before each pass and after the last step); the
+// chapter's idle frames cost more than the first page's, as there is more on
+// it. What a step took beyond idle is counted against the idle phase just
+// before it.
+//
+// The passes are measured twice: as above, for the gaps, and with the window
+// drawing only what changes, as it does for a user (the phases marked "on
+// change"), for what a pass costs the window: drawing all the time, the
+// window spends more on its frames than a pass costs in all, and that share
+// drifts by more than a pass costs. The goal's figure is the latter.
 //
 //     scripts/fresh-home /tmp/historyframes xvfb-run -a build/bin/bench_historyframes
 //
 // (with ZARN_TEST_OWN_NETWORK=1 beside other runs that use the local
-// network's fixed gateway port; ZARN_BENCH_TRANSFERS and ZARN_BENCH_BLOCKS
-// change the 10,000 and the 5,000: a run with ZARN_BENCH_TRANSFERS=1 gives
-// what the same steps cost without a long history). The window draws with
-// Qt Quick's software renderer unless QT_QUICK_BACKEND says otherwise. Beside
-// the gaps, each phase prints the window thread's CPU time and what it took
-// beyond that idle window's rate: on a busy machine the gaps also hold the
-// time other programs had the CPU.
+// network's fixed gateway port; ZARN_BENCH_TRANSFERS, ZARN_BENCH_BLOCKS and
+// ZARN_BENCH_PASSES change the 10,000, the 5,000 and the five: a run with
+// ZARN_BENCH_TRANSFERS=1 gives what the same steps cost without a long
+// history). The window draws with Qt Quick's software renderer unless
+// QT_QUICK_BACKEND says otherwise. Beside the gaps, each phase prints the
+// window thread's CPU time and what it took beyond that idle window's rate:
+// on a busy machine the gaps also hold the time other programs had the CPU.
 //
 // Goal: no gap above 50 ms while such a wallet syncs; a pass that brings one
 // new transfer costs the window under 16 ms, and a `changed` that leaves
@@ -44,6 +53,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -56,6 +66,7 @@ using zarn_walk::Step;
 
 const QString password = QStringLiteral("modlitba-za-mince");
 constexpr int idleMs = 3000;
+constexpr int passIdleMs = 1000;
 constexpr double frameGoalMs = 50;
 
 int setting(const char *name, int fallback)
@@ -123,6 +134,9 @@ private:
         // cost more than those of the page before, so each phase is set
         // beside the idle window showing the same page.
         bool chapter = false;
+        // Whether every shown frame asked for the next one; if not, the
+        // window drew only what changed.
+        bool driven = true;
     };
 
     qsizetype historySize() const { return wallet->property("history").toList().size(); }
@@ -142,8 +156,8 @@ private:
     }
     void end(const QString &name)
     {
-        phases.push_back(
-            { name, frames.take(), double(phase.nsecsElapsed()) / 1e9, threadCpuMs() - cpuAtBegin, chapterShown });
+        phases.push_back({ name, frames.take(), double(phase.nsecsElapsed()) / 1e9, threadCpuMs() - cpuAtBegin,
+            chapterShown, driven });
     }
 
     // A step that only lets time pass, measured as `name`.
@@ -190,6 +204,7 @@ private:
     {
         transfers = setting("ZARN_BENCH_TRANSFERS", 10000);
         blocks = setting("ZARN_BENCH_BLOCKS", 5000);
+        passRounds = setting("ZARN_BENCH_PASSES", 5);
         frames.watch(window);
 
         Step grow = mine(blocks, [] { return QString(); });
@@ -245,10 +260,38 @@ private:
                 },
                 20000 },
             quiet(QStringLiteral("history chapter idle"), idleMs),
-            { QStringLiteral("count the rows"), [this] { rowsBefore = historySize(); }, [] { return true; } },
-            mine(1, [this] { return wallet->property("address").toString(); }),
-            pass(QStringLiteral("a pass with one new transfer"), [this] { return rowsBefore + 1; }, 120000),
-            pass(QStringLiteral("a pass with nothing new"), [this] { return rowsBefore + 1; }, 120000),
+        };
+        // Each pass beside the idle window just before it: what the window
+        // thread does in a second drifts over a run on a busy machine. The
+        // passes come twice a round: with every frame drawn, for the gaps,
+        // and with the window drawing what changes, as for a user, for what
+        // they cost: a window that draws all the time spends on its frames
+        // more than a pass costs, and that share drifts by more.
+        for (int round = 0; round < passRounds; ++round) {
+            for (const bool drawing : { true, false }) {
+                const QString drawn = drawing ? QString() : onChange;
+                steps.push_back({ QStringLiteral("draw"),
+                    [this, drawing] {
+                        driven = drawing;
+                        frames.setDriving(drawing);
+                    },
+                    [] { return true; } });
+                steps.push_back(quiet(QStringLiteral("history chapter idle") + drawn, passIdleMs));
+                steps.push_back(
+                    { QStringLiteral("count the rows"), [this] { rowsBefore = historySize(); }, [] { return true; } });
+                steps.push_back(mine(1, [this] { return wallet->property("address").toString(); }));
+                steps.push_back(pass(newTransfer + drawn, [this] { return rowsBefore + 1; }, 120000));
+                steps.push_back(quiet(QStringLiteral("history chapter idle") + drawn, passIdleMs));
+                steps.push_back(pass(nothingNew + drawn, [this] { return rowsBefore + 1; }, 120000));
+            }
+        }
+        const std::vector<Step> last {
+            { QStringLiteral("draw"),
+                [this] {
+                    driven = true;
+                    frames.setDriving(true);
+                },
+                [] { return true; } },
             // The wallet's status, balance and sync lines all come with
             // `changed`; the history stays as it was.
             { QStringLiteral("changed, the history as it was"),
@@ -274,6 +317,7 @@ private:
             quiet(QStringLiteral("idle again"), idleMs),
             { QStringLiteral("report"), [this] { report(); }, [] { return true; } },
         };
+        steps.insert(steps.end(), last.cbegin(), last.cend());
         return steps;
     }
 
@@ -291,13 +335,20 @@ private:
         double cpu = 0;
         double seconds = 0;
         for (const Phase &measured : phases) {
-            if (measured.chapter == chapter && measured.name.contains(QLatin1String("idle"))) {
+            if (measured.chapter == chapter && measured.driven && measured.name.contains(QLatin1String("idle"))) {
                 gaps.insert(gaps.end(), measured.gaps.cbegin(), measured.gaps.cend());
                 cpu += measured.cpuMs;
                 seconds += measured.seconds;
             }
         }
         return { figures(std::move(gaps)), seconds > 0 ? cpu / seconds : 0 };
+    }
+
+    // A gap beside the idle window's; none for a window that drew only
+    // what changed, whose gaps are those between the changes.
+    static QString ratio(double gap, double idle, bool driven)
+    {
+        return driven && idle > 0 ? QString::number(gap / idle, 'f', 2) : QString();
     }
 
     void report()
@@ -307,12 +358,24 @@ private:
         out << "History frames, " << transfers << " transfers, " << QGuiApplication::platformName()
             << " platform; load average " << loadAverage() << "\n";
         out << "Gaps between frames (ms) and their ratio to the idle window showing the same page; the window\n"
-               "thread's CPU time in the phase and what it took beyond that idle window's rate over the same time (ms).\n";
+               "thread's CPU time in the phase and what it took beyond the rate of the idle window just before\n"
+               "it on the same page, over the same time (ms).\n";
         out << "phase                          frames   median    p99  longest  >" << frameGoalMs
             << "ms  median/idle  p99/idle     cpu  beyond idle\n";
+        // The rate of the last idle phase on each page, drawing all the time
+        // and drawing what changes.
+        double lastIdle[2][2] = { { idle[0].rate, idle[0].rate }, { idle[1].rate, idle[1].rate } };
+        std::map<QString, std::vector<double>> beyond;
         for (const Phase &measured : phases) {
             const Figures shown = figures(measured.gaps);
             const Idle &same = idle[measured.chapter];
+            const bool isIdle = measured.name.contains(QLatin1String("idle"));
+            double &rate = lastIdle[measured.chapter][measured.driven];
+            if (isIdle && measured.seconds > 0)
+                rate = measured.cpuMs / measured.seconds;
+            const double extra = measured.cpuMs - rate * measured.seconds;
+            if (!isIdle)
+                beyond[measured.name].push_back(extra);
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(measured.name, -30)
                        .arg(shown.frames, 6)
@@ -320,19 +383,27 @@ private:
                        .arg(shown.p99, 6, 'f', 1)
                        .arg(shown.longest, 8, 'f', 1)
                        .arg(shown.over, 6)
-                       .arg(same.gaps.median > 0 ? shown.median / same.gaps.median : 0, 12, 'f', 2)
-                       .arg(same.gaps.p99 > 0 ? shown.p99 / same.gaps.p99 : 0, 9, 'f', 2)
+                       .arg(ratio(shown.median, same.gaps.median, measured.driven), 12)
+                       .arg(ratio(shown.p99, same.gaps.p99, measured.driven), 9)
                        .arg(measured.cpuMs, 7, 'f', 1)
-                       .arg(measured.cpuMs - same.rate * measured.seconds, 12, 'f', 1);
+                       .arg(isIdle ? QString() : QString::number(extra, 'f', 1), 12);
         }
-        for (const Phase &measured : phases) {
-            if (measured.name.endsWith(QLatin1String(" x changed")))
-                out << "each changed that leaves the history as it was: "
-                    << QString::number(changedCpuMs / changedSignals, 'f', 2)
-                    << " ms of the window thread as it is emitted; "
-                    << QString::number((measured.cpuMs - idle[measured.chapter].rate * measured.seconds) / changedSignals,
-                           'f', 2)
-                    << " ms with the frames after it, beyond the idle window's rate\n";
+        const QString changedPhase = QStringLiteral("%1 x changed").arg(changedSignals);
+        if (beyond.count(changedPhase))
+            out << "each changed that leaves the history as it was: "
+                << QString::number(changedCpuMs / changedSignals, 'f', 2)
+                << " ms of the window thread as it is emitted; "
+                << QString::number(beyond[changedPhase].front() / changedSignals, 'f', 2)
+                << " ms with the frames after it, beyond the idle window's rate\n";
+        for (const QString &name : { newTransfer, nothingNew, newTransfer + onChange, nothingNew + onChange }) {
+            std::vector<double> values = beyond[name];
+            if (values.empty())
+                continue;
+            QStringList each;
+            for (double value : values)
+                each << QString::number(value, 'f', 1);
+            out << name << ", beyond idle: median " << QString::number(zarn_bench::median(values), 'f', 1)
+                << " ms of " << values.size() << " (" << each.join(QStringLiteral(", ")) << ")\n";
         }
         const QString names[2] = { QStringLiteral("idle, the wallet's first page"),
             QStringLiteral("idle, the history chapter") };
@@ -355,6 +426,11 @@ private:
     std::vector<Phase> phases;
     int transfers = 10000;
     int blocks = 5000;
+    int passRounds = 5;
+    const QString newTransfer = QStringLiteral("a pass with one new transfer");
+    const QString nothingNew = QStringLiteral("a pass with nothing new");
+    const QString onChange = QStringLiteral(", on change");
+    bool driven = true;
     qsizetype rowsBefore = 0;
     int typed = 0;
     static constexpr int changedSignals = 40;

@@ -6,8 +6,10 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <vector>
 
 namespace zarn_bench {
@@ -24,16 +26,27 @@ public:
     // through.
     void watch(QQuickWindow *window)
     {
+        watched = window;
         QObject::connect(
             window,
             &QQuickWindow::frameSwapped,
             window,
             [this, window] {
                 frame();
-                QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
+                if (driving.load())
+                    QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
         window->update();
+    }
+    // Whether each shown frame asks for the next one (from watch() on), or
+    // the window draws only when something in it changes, as it does for a
+    // user: what the window thread spends then is the cost of the changes.
+    void setDriving(bool on)
+    {
+        driving.store(on);
+        if (on && watched)
+            watched->update();
     }
     void frame()
     {
@@ -55,6 +68,8 @@ public:
 
 private:
     QMutex mutex;
+    QPointer<QQuickWindow> watched;
+    std::atomic<bool> driving { true };
     QElapsedTimer clock;
     qint64 last = -1;
     std::vector<double> gaps;
