@@ -69,16 +69,30 @@ void RpcExchange::onReadyRead()
 {
     if (done)
         return;
-    received += socket.readAll();
+    takeAvailable();
     if (parseReceived())
         onReply();
+}
+
+void RpcExchange::takeAvailable()
+{
+    // Straight into the buffer that parseReceived sized for the body: a
+    // copy of megabytes fewer than by way of readAll, and none of the
+    // reply left unwiped in freed memory.
+    const qint64 available = socket.bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype have = received.size();
+    received.resize(have + available);
+    const qint64 got = socket.read(received.data() + have, available);
+    received.resize(have + qMax<qint64>(got, 0));
 }
 
 void RpcExchange::onClosed()
 {
     if (done || reconnecting)
         return;
-    received += socket.readAll();
+    takeAvailable();
     if (parseReceived()) {
         onReply();
         return;

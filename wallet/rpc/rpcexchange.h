@@ -55,6 +55,8 @@ private:
     void send(bool withCredentials);
     void onReadyRead();
     void onClosed();
+    // Moves what the socket holds to the end of `received`, in place.
+    void takeAvailable();
     // Parses what has arrived; true once the reply is whole.
     bool parseReceived();
     void onReply();
