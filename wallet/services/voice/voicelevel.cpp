@@ -28,16 +28,16 @@ double peakOf(const QByteArray &block, Scale scale)
 
 } // namespace
 
-double peakLevel(const QByteArray &block, QAudioFormat::SampleFormat format)
+double peakLevel(const QByteArray &block, SampleFormat format)
 {
     switch (format) {
-    case QAudioFormat::UInt8:
+    case SampleFormat::UInt8:
         return peakOf<quint8>(block, [](quint8 s) { return (double(s) - 128.0) / 128.0; });
-    case QAudioFormat::Int16:
+    case SampleFormat::Int16:
         return peakOf<qint16>(block, [](qint16 s) { return double(s) / 32768.0; });
-    case QAudioFormat::Int32:
+    case SampleFormat::Int32:
         return peakOf<qint32>(block, [](qint32 s) { return double(s) / 2147483648.0; });
-    case QAudioFormat::Float:
+    case SampleFormat::Float:
         return peakOf<float>(block, [](float s) { return double(s); });
     default:
         return 0;

@@ -6,6 +6,7 @@
 #include "tamramount.h"
 
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QAudioSource>
@@ -34,6 +35,22 @@ constexpr int stopMarginMs = 500;
 constexpr int noteLimit = 280;
 constexpr int amountTextLimit = 48;
 const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devnet-summary.json");
+
+zarn_voice::SampleFormat sampleFormat(QAudioFormat::SampleFormat format)
+{
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return zarn_voice::SampleFormat::UInt8;
+    case QAudioFormat::Int16:
+        return zarn_voice::SampleFormat::Int16;
+    case QAudioFormat::Int32:
+        return zarn_voice::SampleFormat::Int32;
+    case QAudioFormat::Float:
+        return zarn_voice::SampleFormat::Float;
+    default:
+        return zarn_voice::SampleFormat::Unknown;
+    }
+}
 
 } // namespace
 
@@ -205,10 +222,10 @@ void Wallet::startLevelMeter(const QAudioDevice &device)
         levelSource.reset();
         return;
     }
-    const QAudioFormat::SampleFormat sampleFormat = format.sampleFormat();
+    const zarn_voice::SampleFormat samples = sampleFormat(format.sampleFormat());
     const qint64 frameBytes = std::max(1, format.bytesPerFrame());
     // Whole frames only: a frame split between two reads waits for its rest.
-    connect(levelInput, &QIODevice::readyRead, this, [this, sampleFormat, frameBytes, partial = QByteArray()]() mutable {
+    connect(levelInput, &QIODevice::readyRead, this, [this, samples, frameBytes, partial = QByteArray()]() mutable {
         if (!levelInput)
             return;
         QByteArray block = partial + levelInput->readAll();
@@ -216,7 +233,7 @@ void Wallet::startLevelMeter(const QAudioDevice &device)
         partial = block.mid(whole);
         block.truncate(whole);
         if (recordingFlag)
-            setMeter(recordedTime, zarn_voice::peakLevel(block, sampleFormat));
+            setMeter(recordedTime, zarn_voice::peakLevel(block, samples));
     });
 }
 

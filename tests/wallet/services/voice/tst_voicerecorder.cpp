@@ -247,17 +247,17 @@ void TstVoiceRecorder::peakLevel_data()
         return bytes;
     };
     const qint32 quarter = 1 << 29;
-    QTest::newRow("silence") << int16({ 0, 0, 0 }) << int(QAudioFormat::Int16) << 0.0;
-    QTest::newRow("negative peak counts") << int16({ 100, -16384, 8192 }) << int(QAudioFormat::Int16) << 0.5;
-    QTest::newRow("full scale negative") << int16({ -32768 }) << int(QAudioFormat::Int16) << 1.0;
-    QTest::newRow("half sample ignored") << int16({ 8192 }) + QByteArray(1, '\x7f') << int(QAudioFormat::Int16) << 0.25;
-    QTest::newRow("unsigned bytes") << QByteArray("\x80\xc0\x80", 3) << int(QAudioFormat::UInt8) << 0.5;
-    QTest::newRow("int32") << QByteArray(reinterpret_cast<const char *>(&quarter), 4) << int(QAudioFormat::Int32) << 0.25;
-    QTest::newRow("float clipped") << floats({ 0.1f, -1.5f }) << int(QAudioFormat::Float) << 1.0;
+    QTest::newRow("silence") << int16({ 0, 0, 0 }) << int(zarn_voice::SampleFormat::Int16) << 0.0;
+    QTest::newRow("negative peak counts") << int16({ 100, -16384, 8192 }) << int(zarn_voice::SampleFormat::Int16) << 0.5;
+    QTest::newRow("full scale negative") << int16({ -32768 }) << int(zarn_voice::SampleFormat::Int16) << 1.0;
+    QTest::newRow("half sample ignored") << int16({ 8192 }) + QByteArray(1, '\x7f') << int(zarn_voice::SampleFormat::Int16) << 0.25;
+    QTest::newRow("unsigned bytes") << QByteArray("\x80\xc0\x80", 3) << int(zarn_voice::SampleFormat::UInt8) << 0.5;
+    QTest::newRow("int32") << QByteArray(reinterpret_cast<const char *>(&quarter), 4) << int(zarn_voice::SampleFormat::Int32) << 0.25;
+    QTest::newRow("float clipped") << floats({ 0.1f, -1.5f }) << int(zarn_voice::SampleFormat::Float) << 1.0;
     QTest::newRow("float not a number") << floats({ std::numeric_limits<float>::quiet_NaN(), 0.25f })
-                                        << int(QAudioFormat::Float) << 0.25;
-    QTest::newRow("unknown format") << int16({ 30000 }) << int(QAudioFormat::Unknown) << 0.0;
-    QTest::newRow("empty") << QByteArray() << int(QAudioFormat::Int16) << 0.0;
+                                        << int(zarn_voice::SampleFormat::Float) << 0.25;
+    QTest::newRow("unknown format") << int16({ 30000 }) << int(zarn_voice::SampleFormat::Unknown) << 0.0;
+    QTest::newRow("empty") << QByteArray() << int(zarn_voice::SampleFormat::Int16) << 0.0;
 }
 
 void TstVoiceRecorder::peakLevel()
@@ -265,7 +265,7 @@ void TstVoiceRecorder::peakLevel()
     QFETCH(QByteArray, block);
     QFETCH(int, format);
     QFETCH(double, level);
-    QCOMPARE(zarn_voice::peakLevel(block, QAudioFormat::SampleFormat(format)), level);
+    QCOMPARE(zarn_voice::peakLevel(block, zarn_voice::SampleFormat(format)), level);
 }
 
 void TstVoiceRecorder::importReplacesAndClears()
