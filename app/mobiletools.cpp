@@ -2,22 +2,20 @@
 
 #include "addressqr.h"
 #include "common/languagenotice.h"
+#include "common/programmodule.h"
 #include "common/secrets.h"
 #include "nativewallet.h"
+#include "noticesound.h"
 #include "paymentnotifier.h"
 #include "settingsfile.h"
 #include "tamramount.h"
 #include "walletbooks.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 
 #include <limits>
 
@@ -52,8 +50,8 @@ MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books) : wallet(wall
     zarn_app::restrictSettingsFile(settings.fileName());
     connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &MobileTools::changed);
     connect(&wallet, &NativeWallet::closed, this, [this] {
-        if (player)
-            player->stop();
+        if (soundPlayer)
+            soundPlayer->stop();
         report(StatusText());
     });
     connect(&wallet, &NativeWallet::historyLoaded, this, &MobileTools::history);
@@ -84,8 +82,8 @@ bool MobileTools::sound() const
 void MobileTools::setSound(bool on)
 {
     settings.setValue(soundKey, on);
-    if (!on && player)
-        player->stop();
+    if (!on && soundPlayer)
+        soundPlayer->stop();
     Q_EMIT changed();
 }
 
@@ -218,32 +216,26 @@ void MobileTools::desktopNotice(const QString &text)
     Q_EMIT paymentNotice(text);
     if (!sound())
         return;
-    // Qt 6.4's FFmpeg backend crashes when it plays without an output device;
-    // the device is looked up anew so a sound server started later is used.
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        reportSoundFailure();
+    NoticeSound *player = noticeSound();
+    if (!player) {
+        report(trStatus("Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul."));
         return;
     }
     // A chosen file that has gone since falls back to the built-in sound.
     const QUrl chosen = settings.value(soundFileKey).toUrl();
     const bool present = chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isFile();
-    makePlayer();
-    player->stop();
-    output->setDevice(device);
-    player->setSource(present ? chosen : builtInSound);
-    player->play();
+    if (!player->play(present ? chosen : builtInSound))
+        reportSoundFailure();
 }
 
-void MobileTools::makePlayer()
+NoticeSound *MobileTools::noticeSound()
 {
-    if (player)
-        return;
-    player = new QMediaPlayer(this);
-    output = new QAudioOutput(this);
-    player->setAudioOutput(output);
-    output->setVolume(0.65f);
-    connect(player, &QMediaPlayer::errorOccurred, this, &MobileTools::reportSoundFailure);
+    if (soundPlayer)
+        return soundPlayer;
+    auto *module = zarn_module::interface<NoticeSound::Module>(QStringLiteral("zarnnoticesound"));
+    if (module)
+        soundPlayer = module->create(this, [this] { reportSoundFailure(); });
+    return soundPlayer;
 }
 
 void MobileTools::history()

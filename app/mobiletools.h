@@ -9,9 +9,8 @@
 #include <QUrl>
 
 class NativeWallet;
+class NoticeSound;
 class WalletBooks;
-class QAudioOutput;
-class QMediaPlayer;
 
 // Device services: payment notices with their sound, the incoming-payment
 // notifier, address QR images and decoding, the lock flag, and the desktop
@@ -111,10 +110,11 @@ Q_SIGNALS:
 
 private:
     void reportSoundFailure();
-    // The media player and its output, made for the first sound: the media
-    // backend and the sound server connection cost the start of the program
-    // time and memory, and most runs never play a notice.
-    void makePlayer();
+    // The sound player, from its module opened for the first sound: the
+    // media backend and the sound server connection cost the start of the
+    // program time and memory, and most runs never play a notice. Null
+    // while the module is missing.
+    NoticeSound *noticeSound();
 
     NativeWallet &wallet;
     WalletBooks &books;
@@ -124,6 +124,5 @@ private:
     bool lockedFlag = false;
     QByteArray pendingBioData;
     QString bioPassword;
-    QMediaPlayer *player = nullptr;
-    QAudioOutput *output = nullptr;
+    NoticeSound *soundPlayer = nullptr; // a child of this object
 };

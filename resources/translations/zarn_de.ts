@@ -893,6 +893,10 @@ Schatzkammer</translation>
         <source>ZARN: příchozí platby (%1) · celkem %2 ZARN</source>
         <translation>ZARN: eingehende Zahlungen (%1) · insgesamt %2 ZARN</translation>
     </message>
+    <message>
+        <source>Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul.</source>
+        <translation>Der Benachrichtigungston kann nicht abgespielt werden: Das Tonmodul fehlt im Ordner des Programms.</translation>
+    </message>
 </context>
 <context>
     <name>NativePage</name>

@@ -893,6 +893,10 @@ Treasury</translation>
         <source>ZARN: příchozí platby (%1) · celkem %2 ZARN</source>
         <translation>ZARN: incoming payments (%1) · %2 ZARN in all</translation>
     </message>
+    <message>
+        <source>Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul.</source>
+        <translation>Cannot play the notification sound: the program's sound module is missing from its folder.</translation>
+    </message>
 </context>
 <context>
     <name>NativePage</name>
