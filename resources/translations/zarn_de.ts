@@ -3250,6 +3250,10 @@ Transaktions-ID %1</translation>
         <source>Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.</source>
         <translation>Aufnahme beendet: Die Aufnahme hat die Höchstlänge von 30 Sekunden erreicht.</translation>
     </message>
+    <message>
+        <source>Zvuk nejde nahrát ani přehrát: vedle programu chybí jeho zvukový modul.</source>
+        <translation>Ton kann weder aufgenommen noch abgespielt werden: Das Tonmodul fehlt im Ordner des Programms.</translation>
+    </message>
 </context>
 <context>
     <name>WalletAds</name>

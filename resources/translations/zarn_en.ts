@@ -3250,6 +3250,10 @@ Transaction ID %1</translation>
         <source>Nahrávání se zastavilo: nahrávka dosáhla nejvyšší délky 30 sekund.</source>
         <translation>Recording stopped: the clip reached its maximum length of 30 seconds.</translation>
     </message>
+    <message>
+        <source>Zvuk nejde nahrát ani přehrát: vedle programu chybí jeho zvukový modul.</source>
+        <translation>Cannot record or play sound: the program's sound module is missing from its folder.</translation>
+    </message>
 </context>
 <context>
     <name>WalletAds</name>

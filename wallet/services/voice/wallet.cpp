@@ -1,25 +1,17 @@
 #include "services/voice/wallet.h"
 
 #include "common/languagenotice.h"
+#include "common/programmodule.h"
+#include "services/voice/voiceaudio.h"
 #include "services/voice/voicelevel.h"
 #include "services/voice/voicemedia.h"
 #include "tamramount.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioInput>
-#include <QAudioOutput>
-#include <QAudioSource>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaPlayer>
-#include <QMediaRecorder>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -36,32 +28,7 @@ constexpr int noteLimit = 280;
 constexpr int amountTextLimit = 48;
 const QString summaryResource = QStringLiteral(":/qt/qml/ZarnWallet/assets/devnet-summary.json");
 
-zarn_voice::SampleFormat sampleFormat(QAudioFormat::SampleFormat format)
-{
-    switch (format) {
-    case QAudioFormat::UInt8:
-        return zarn_voice::SampleFormat::UInt8;
-    case QAudioFormat::Int16:
-        return zarn_voice::SampleFormat::Int16;
-    case QAudioFormat::Int32:
-        return zarn_voice::SampleFormat::Int32;
-    case QAudioFormat::Float:
-        return zarn_voice::SampleFormat::Float;
-    default:
-        return zarn_voice::SampleFormat::Unknown;
-    }
-}
-
 } // namespace
-
-struct Wallet::Media
-{
-    QAudioInput input;
-    QAudioOutput output;
-    QMediaCaptureSession session;
-    QMediaRecorder recorder;
-    QMediaPlayer player;
-};
 
 Wallet::Wallet(QObject *parent) : QObject(parent)
 {
@@ -79,37 +46,27 @@ Wallet::~Wallet()
 {
     // The media objects go first, without reporting their last changes to
     // the rest of this object.
-    if (levelSource) {
-        if (levelInput)
-            levelInput->disconnect(this);
-        levelSource->stop();
-        levelSource.reset();
-    }
-    if (mediaObjects) {
-        mediaObjects->player.disconnect(this);
-        mediaObjects->recorder.disconnect(this);
-        mediaObjects.reset();
-    }
+    mediaObjects.reset();
 }
 
-Wallet::Media &Wallet::media()
+VoiceAudio *Wallet::media()
 {
     if (mediaObjects)
-        return *mediaObjects;
-    mediaObjects = std::make_unique<Media>();
-    QMediaPlayer &player = mediaObjects->player;
-    QMediaRecorder &recorder = mediaObjects->recorder;
-    mediaObjects->session.setAudioInput(&mediaObjects->input);
-    mediaObjects->session.setRecorder(&recorder);
-    player.setAudioOutput(&mediaObjects->output);
-
-    connect(&player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
+        return mediaObjects.get();
+    auto *module = zarn_module::interface<VoiceAudio::Module>(QStringLiteral("zarnvoiceaudio"));
+    if (!module) {
+        failAudio(trStatus("Zvuk nejde nahrát ani přehrát: vedle programu chybí jeho zvukový modul."));
+        return nullptr;
+    }
+    VoiceAudio::Handlers handlers;
+    handlers.playbackChanged = [this](bool playing) {
+        if (playing)
             playTimer.start();
         else
             playTimer.stop();
-    });
-    connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        Q_EMIT audioChanged();
+    };
+    handlers.playerDuration = [this](qint64 duration) {
         if (duration > clipLimitMs) {
             stopPlayer();
             failAudio(trStatus("Zvuk může trvat nejvýše 30 sekund."));
@@ -117,21 +74,20 @@ Wallet::Media &Wallet::media()
         }
         playLength = int(std::max<qint64>(duration, 0));
         Q_EMIT audioChanged();
-    });
-    connect(&player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+    };
+    handlers.playerPosition = [this](qint64 position) {
         playedTime = int(std::clamp<qint64>(position, 0, clipLimitMs));
         Q_EMIT meterChanged();
-    });
-    connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
+    };
+    handlers.playerFailed = [this] { failAudio(trStatus("Nahrávku se nepodařilo přehrát.")); };
+    handlers.recorderDuration = [this](qint64 duration) {
         if (!recordingFlag || priming)
             return;
         setMeter(int(std::min<qint64>(duration, clipLimitMs)), inputLevel);
         if (duration >= recordingLimit - stopMarginMs)
             stopAtLimit();
-    });
-    connect(&recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
-        if (state != QMediaRecorder::StoppedState)
-            return;
+    };
+    handlers.recorderStopped = [this] {
         if (priming) {
             priming = false;
             inputPrimed = true;
@@ -145,8 +101,8 @@ Wallet::Media &Wallet::media()
         }
         if (recordingFlag)
             finishRecording();
-    });
-    connect(&recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString &) {
+    };
+    handlers.recorderFailed = [this] {
         priming = false;
         stopWhenPrimed = false;
         recordingFlag = false;
@@ -156,17 +112,18 @@ Wallet::Media &Wallet::media()
         if (!clipPath.isEmpty())
             QFile::remove(clipPath);
         failAudio(trStatus("Nahrávku se nepodařilo uložit."));
-    });
-    connect(&player, &QMediaPlayer::playbackStateChanged, this, &Wallet::audioChanged);
-    connect(&player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &) {
-        failAudio(trStatus("Nahrávku se nepodařilo přehrát."));
-    });
-    return *mediaObjects;
+    };
+    handlers.meterInput = [this](const QByteArray &block, zarn_voice::SampleFormat format) {
+        if (recordingFlag)
+            setMeter(recordedTime, zarn_voice::peakLevel(block, format));
+    };
+    mediaObjects.reset(module->create(std::move(handlers)));
+    return mediaObjects.get();
 }
 
 bool Wallet::playing() const
 {
-    return mediaObjects && mediaObjects->player.playbackState() == QMediaPlayer::PlayingState;
+    return mediaObjects && mediaObjects->playing();
 }
 
 // Nothing plays before the first clip made the player.
@@ -174,7 +131,7 @@ void Wallet::stopPlayer()
 {
     if (!mediaObjects)
         return;
-    mediaObjects->player.stop();
+    mediaObjects->stopPlayer();
 }
 
 void Wallet::setMicrophonePermission(std::unique_ptr<MicrophonePermission> permission)
@@ -205,47 +162,10 @@ void Wallet::setMeter(int elapsedMs, double peak)
     Q_EMIT meterChanged();
 }
 
-// The recorder reports no level, so a second, small capture of the same
-// microphone feeds the meter; without it the recording goes on unmetered.
-void Wallet::startLevelMeter(const QAudioDevice &device)
-{
-    stopLevelMeter();
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        format = device.preferredFormat();
-    levelSource = std::make_unique<QAudioSource>(device, format);
-    levelInput = levelSource->start();
-    if (!levelInput) {
-        levelSource.reset();
-        return;
-    }
-    const zarn_voice::SampleFormat samples = sampleFormat(format.sampleFormat());
-    const qint64 frameBytes = std::max(1, format.bytesPerFrame());
-    // Whole frames only: a frame split between two reads waits for its rest.
-    connect(levelInput, &QIODevice::readyRead, this, [this, samples, frameBytes, partial = QByteArray()]() mutable {
-        if (!levelInput)
-            return;
-        QByteArray block = partial + levelInput->readAll();
-        const qsizetype whole = block.size() / frameBytes * frameBytes;
-        partial = block.mid(whole);
-        block.truncate(whole);
-        if (recordingFlag)
-            setMeter(recordedTime, zarn_voice::peakLevel(block, samples));
-    });
-}
-
 void Wallet::stopLevelMeter()
 {
-    if (levelSource) {
-        if (levelInput)
-            levelInput->disconnect(this);
-        levelInput = nullptr;
-        levelSource->stop();
-        levelSource.reset();
-    }
+    if (mediaObjects)
+        mediaObjects->stopLevelMeter();
     setMeter(recordedTime, 0);
 }
 
@@ -287,35 +207,26 @@ void Wallet::startVoice()
 
 void Wallet::beginRecording()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
+    VoiceAudio *audio = media();
+    if (!audio)
+        return;
+    if (!audio->findInput()) {
         failAudio(trStatus("Systém nenašel dostupný mikrofon."));
         return;
     }
-    QMediaFormat format(QMediaFormat::Ogg);
-    format.setAudioCodec(QMediaFormat::AudioCodec::Opus);
-    QString name = QStringLiteral("voice.ogg");
-    if (!format.isSupported(QMediaFormat::Encode)) {
-        format = QMediaFormat(QMediaFormat::Mpeg4Audio);
-        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-        name = QStringLiteral("voice.m4a");
-        if (!format.isSupported(QMediaFormat::Encode)) {
-            failAudio(trStatus("Systém nemá dostupný kodek Opus ani AAC."));
-            return;
-        }
+    const QString suffix = audio->recordingSuffix();
+    if (suffix.isEmpty()) {
+        failAudio(trStatus("Systém nemá dostupný kodek Opus ani AAC."));
+        return;
     }
     clearVoice();
-    clipPath = attachmentFolder.filePath(name);
+    clipPath = attachmentFolder.filePath(QStringLiteral("voice.") + suffix);
     limitReached = false;
-    Media &objects = media();
-    objects.input.setDevice(device);
-    objects.recorder.setMediaFormat(format);
-    objects.recorder.setAudioChannelCount(1);
-    objects.recorder.setAudioBitRate(48000);
+    audio->prepareRecorder(suffix);
     recordingFlag = true;
     stopWhenPrimed = false;
     setMeter(0, 0);
-    startLevelMeter(device);
+    audio->startLevelMeter();
     if (inputPrimed)
         startRecorder();
     else if (!priming)
@@ -330,18 +241,14 @@ void Wallet::primeInput()
 {
     priming = true;
     primerPath = attachmentFolder.filePath(QStringLiteral("primer.") + QFileInfo(clipPath).suffix());
-    QMediaRecorder &recorder = media().recorder;
-    recorder.setOutputLocation(QUrl::fromLocalFile(primerPath));
-    recorder.record();
-    recorder.stop();
+    mediaObjects->record(primerPath);
+    mediaObjects->stopRecorder();
 }
 
 void Wallet::startRecorder()
 {
-    QMediaRecorder &recorder = media().recorder;
-    recorder.setOutputLocation(QUrl::fromLocalFile(clipPath));
     recordTimer.start();
-    recorder.record();
+    mediaObjects->record(clipPath);
 }
 
 void Wallet::stopVoice()
@@ -352,7 +259,7 @@ void Wallet::stopVoice()
         return;
     }
     if (recordingFlag && mediaObjects)
-        mediaObjects->recorder.stop();
+        mediaObjects->stopRecorder();
 }
 
 void Wallet::finishRecording()
@@ -362,10 +269,9 @@ void Wallet::finishRecording()
     stopLevelMeter();
     const bool atLimit = std::exchange(limitReached, false);
     const QFileInfo clip(clipPath);
-    const QMediaRecorder &recorder = media().recorder;
-    const qint64 duration = recorder.duration();
-    const bool accepted = recorder.error() == QMediaRecorder::NoError && duration > 0 && duration <= clipLimitMs
-        && clip.isFile() && !clip.isSymLink() && clip.size() >= zarn_voice::minimumSize
+    const qint64 duration = mediaObjects->recordedDurationMs();
+    const bool accepted = !mediaObjects->recorderError() && duration > 0 && duration <= clipLimitMs && clip.isFile()
+        && !clip.isSymLink() && clip.size() >= zarn_voice::minimumSize
         && clip.size() <= zarn_voice::maximumRecordingSize;
     if (accepted) {
         audioReadyFlag = true;
@@ -429,9 +335,8 @@ void Wallet::playVoice()
     clearReceivedVoice();
     audioErrorText.clear();
     audioStatusText.clear();
-    QMediaPlayer &player = media().player;
-    player.setSource(QUrl::fromLocalFile(clipPath));
-    player.play();
+    if (VoiceAudio *audio = media())
+        audio->play(clipPath);
     Q_EMIT audioChanged();
 }
 
@@ -448,12 +353,10 @@ void Wallet::clearVoice()
         // Cleared first, so the recorder's stop does not finish the clip.
         recordingFlag = false;
         if (mediaObjects && !priming)
-            mediaObjects->recorder.stop();
+            mediaObjects->stopRecorder();
     }
-    if (mediaObjects) {
-        mediaObjects->player.stop();
-        mediaObjects->player.setSource(QUrl());
-    }
+    if (mediaObjects)
+        mediaObjects->clearSource();
     if (!clipPath.isEmpty())
         QFile::remove(clipPath);
     audioReadyFlag = false;
@@ -491,6 +394,9 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
         return;
     if (!zarn_voice::validMedia(data, format))
         return;
+    VoiceAudio *audio = media();
+    if (!audio)
+        return;
     const QString path = attachmentFolder.filePath(QStringLiteral("received.") + format);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
@@ -501,9 +407,7 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
     }
     file.close();
     receivedPath = path;
-    QMediaPlayer &player = media().player;
-    player.setSource(QUrl::fromLocalFile(receivedPath));
-    player.play();
+    audio->play(receivedPath);
 }
 
 void Wallet::stopPlayback()
@@ -515,10 +419,8 @@ void Wallet::clearReceivedVoice()
 {
     if (receivedPath.isEmpty())
         return;
-    if (mediaObjects) {
-        mediaObjects->player.stop();
-        mediaObjects->player.setSource(QUrl());
-    }
+    if (mediaObjects)
+        mediaObjects->clearSource();
     QFile::remove(receivedPath);
     receivedPath.clear();
 }

@@ -4,8 +4,6 @@
 #include "services/inbox/attachmentfolder.h"
 #include "services/voice/microphonepermission.h"
 
-#include <QAudioDevice>
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -15,8 +13,7 @@
 
 #include <memory>
 
-class QAudioSource;
-class QIODevice;
+class VoiceAudio;
 
 // The voice clip of the payment being composed: recorded from the
 // microphone (at most 30 s) or imported as MP3, played back, and handed
@@ -97,13 +94,12 @@ Q_SIGNALS:
     void meterChanged();
 
 private:
-    struct Media;
-
-    // The recorder and the player with their devices, made for the first
-    // recording or clip played: the media backend and the sound server
-    // connection cost the start of the program time and memory, and most
-    // runs never play or record a voice clip.
-    Media &media();
+    // The recorder and the player with their devices, from their module
+    // opened for the first recording or clip played: the media backend and
+    // the sound server connection cost the start of the program time and
+    // memory, and most runs never play or record a voice clip. Null, with
+    // the failure reported, while the module is missing.
+    VoiceAudio *media();
     void stopPlayer();
     void beginRecording();
     void primeInput();
@@ -111,12 +107,11 @@ private:
     void finishRecording();
     void failAudio(const StatusText &text);
     void stopAtLimit();
-    void startLevelMeter(const QAudioDevice &device);
     void stopLevelMeter();
     void setMeter(int elapsedMs, double peak);
 
     AttachmentFolder attachmentFolder;
-    std::unique_ptr<Media> mediaObjects;
+    std::unique_ptr<VoiceAudio> mediaObjects;
     QTimer recordTimer;
     QTimer playTimer;
     QVariantMap draftMap;
@@ -126,8 +121,6 @@ private:
     StatusText audioErrorText;
     StatusText audioStatusText;
     QString clipNameText;
-    std::unique_ptr<QAudioSource> levelSource;
-    QIODevice *levelInput = nullptr;
     int recordingLimit = 30000;
     int clipDuration = 0;
     int recordedTime = 0;
