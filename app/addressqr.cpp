@@ -1,22 +1,31 @@
 #include "addressqr.h"
 
-#include "zxingadapter.h"
+#include "common/programmodule.h"
+#include "qrcodec.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QRegularExpression>
-#include <qrcodegen.hpp>
 
 namespace zarn_qr {
 namespace {
 
-constexpr int modulePixels = 8;
-constexpr int quietZonePixels = 4 * modulePixels;
 constexpr int maxImageSide = 4096;
 constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
 
+// Opened for the first QR code; null while the module is missing.
+const QrCodec *codec()
+{
+    static const QrCodec *const opened = zarn_module::interface<QrCodec>(QStringLiteral("zarnqrcodec"));
+    return opened;
+}
+
 } // namespace
+
+bool available()
+{
+    return codec() != nullptr;
+}
 
 bool addressShape(const QString &text)
 {
@@ -27,58 +36,22 @@ bool addressShape(const QString &text)
 
 QImage encode(const QString &address)
 {
-    if (!addressShape(address))
+    if (!addressShape(address) || !codec())
         return {};
-    try {
-        const QByteArray bytes = address.toUtf8();
-        const auto code = qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
-        const int modules = code.getSize();
-        const int side = modules * modulePixels + 2 * quietZonePixels;
-        QImage image(side, side, QImage::Format_RGB32);
-        if (image.isNull())
-            return {};
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        for (int y = 0; y < modules; ++y) {
-            for (int x = 0; x < modules; ++x) {
-                if (code.getModule(x, y))
-                    painter.fillRect(quietZonePixels + x * modulePixels,
-                        quietZonePixels + y * modulePixels,
-                        modulePixels,
-                        modulePixels,
-                        QColor::fromRgba(0xff000000));
-            }
-        }
-        return image;
-    } catch (...) {
-        return {};
-    }
+    return codec()->draw(address);
 }
 
 QString decode(const QImage &image)
 {
-    if (image.isNull() || image.width() > maxImageSide || image.height() > maxImageSide)
+    if (image.isNull() || image.width() > maxImageSide || image.height() > maxImageSide || !codec())
         return {};
-    try {
-        const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-        if (gray.isNull())
-            return {};
-        const zarn_zxing::ImageView view(
-            gray.constBits(), gray.width(), gray.height(), zarn_zxing::ImageFormat::Lum, int(gray.bytesPerLine()));
-        zarn_zxing::ReaderOptions options;
-        options.setFormats(zarn_zxing::BarcodeFormat::QRCode);
-        // Two, so that a picture with a second code is seen as ambiguous.
-        options.setMaxNumberOfSymbols(2);
-        const zarn_zxing::Barcodes barcodes = zarn_zxing::ReadBarcodes(view, options);
-        if (barcodes.size() != 1 || !barcodes.front().isValid())
-            return {};
-        QString text = QString::fromStdString(barcodes.front().text()).trimmed();
-        if (text.startsWith(QLatin1String("zarn:"), Qt::CaseInsensitive))
-            text.remove(0, 5);
-        return addressShape(text) ? text : QString();
-    } catch (...) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    if (gray.isNull())
         return {};
-    }
+    QString text = codec()->read(gray);
+    if (text.startsWith(QLatin1String("zarn:"), Qt::CaseInsensitive))
+        text.remove(0, 5);
+    return addressShape(text) ? text : QString();
 }
 
 QString decodeFile(const QUrl &file)

@@ -6,8 +6,12 @@
 
 // Address QR codes: the own address as an image, and an address read back
 // from a picture. Every failure is a null image or the empty text; no
-// exception of the QR libraries leaves these functions.
+// exception of the QR libraries leaves these functions. The QR libraries
+// are in a module beside the program (qrcodec.h), opened on first use.
 namespace zarn_qr {
+
+// Whether the QR module is there; without it nothing is drawn or read.
+bool available();
 
 // Exactly 95 or 106 base58 characters, nothing before or after. No checksum
 // or network prefix is examined.

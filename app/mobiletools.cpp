@@ -120,6 +120,10 @@ void MobileTools::cancelBioSetup()
 
 QString MobileTools::qrImage(const QString &address)
 {
+    if (!zarn_qr::available()) {
+        report(trStatus("QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."));
+        return {};
+    }
     const QImage image = zarn_qr::encode(address);
     if (image.isNull())
         return {};
@@ -140,6 +144,10 @@ void MobileTools::scanFile(const QUrl &file)
 {
     if (!wallet.isOpen())
         return;
+    if (!zarn_qr::available()) {
+        report(trStatus("QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."));
+        return;
+    }
     const QString address = zarn_qr::decodeFile(file);
     if (address.isEmpty()) {
         report(trStatus("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));

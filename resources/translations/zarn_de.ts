@@ -894,6 +894,10 @@ Schatzkammer</translation>
         <translation>ZARN: eingehende Zahlungen (%1) · insgesamt %2 ZARN</translation>
     </message>
     <message>
+        <source>QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů.</source>
+        <translation>QR-Codes können weder angezeigt noch gelesen werden: Das QR-Code-Modul fehlt im Ordner des Programms.</translation>
+    </message>
+    <message>
         <source>Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul.</source>
         <translation>Der Benachrichtigungston kann nicht abgespielt werden: Das Tonmodul fehlt im Ordner des Programms.</translation>
     </message>

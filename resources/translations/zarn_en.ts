@@ -894,6 +894,10 @@ Treasury</translation>
         <translation>ZARN: incoming payments (%1) · %2 ZARN in all</translation>
     </message>
     <message>
+        <source>QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů.</source>
+        <translation>Cannot show or read QR codes: the program's QR code module is missing from its folder.</translation>
+    </message>
+    <message>
         <source>Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul.</source>
         <translation>Cannot play the notification sound: the program's sound module is missing from its folder.</translation>
     </message>
