@@ -1,5 +1,7 @@
 # What `cmake --install` places under the prefix, in the usual layout:
 #   bin/zarn-wallet                                              the program
+#   bin/zarnvoiceaudio.so, bin/zarnnoticesound.so,               its modules, which it opens
+#   bin/zarnqrcodec.so                                           from its own folder only
 #   bin/zarn-wallet-rpc                                          the real wallet RPC program, when
 #                                                                ZARN_WALLET_RPC_PROGRAM names it
 #   share/applications/coin.veradic.ZarnWallet.desktop           its desktop entry
@@ -26,6 +28,9 @@ if(ZARN_WALLET_RPC_PROGRAM)
 endif()
 
 install(TARGETS zarn-wallet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program opens its modules by an absolute path made from its own
+# location (common/programmodule.h), so they go beside it.
+install(TARGETS zarnvoiceaudio zarnnoticesound zarnqrcodec LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/resources/icons/zarn-wallet.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
     RENAME coin.veradic.ZarnWallet.png)
