@@ -1,6 +1,7 @@
 #include "mobiletools.h"
 #include "nativewallet.h"
 #include "paymentnotifier.h"
+#include "services/voice/wallet.h"
 #include "walletbooks.h"
 #include "../wallet/localchild.h"
 #include "soundserver.h"
@@ -33,6 +34,9 @@ const QString newPayment = u"ZARN: nová příchozí platba"_s;
 const QString testPayment = u"ZARN: zkušební oznámení platby"_s;
 const QString refusedSound = u"Zvol podporovaný místní zvukový soubor do 20 MB."_s;
 const QString unplayable = u"Vybraný zvuk oznámení se nepodařilo přehrát."_s;
+const QString noSoundModule = u"Zvuk oznámení nejde přehrát: vedle programu chybí jeho zvukový modul."_s;
+const QString noQrModule = u"QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."_s;
+const QString noVoiceModule = u"Zvuk nejde nahrát ani přehrát: vedle programu chybí jeho zvukový modul."_s;
 const QString wrongPassword = u"Heslo peněženky nesouhlasí."_s;
 const QUrl builtInSound(u"qrc:/zarn-sounds/zarn_payment.wav"_s);
 
@@ -112,6 +116,7 @@ private Q_SLOTS:
     void builtInSoundPlaysThrough();
     void playbackFailureIsReported();
     void noticeWithoutOutputDevice();
+    void missingModules();
     void soundOffStopsPlayback();
     void closingTheWalletStopsAndClears();
 
@@ -547,6 +552,29 @@ void TstMobileTools::noticeWithoutOutputDevice()
     QCOMPARE(notices.count(), 1);
     QCOMPARE(r->status(), unplayable);
     QVERIFY(r->played().isEmpty());
+}
+
+// Each feature whose module is not beside the program says so, and the
+// rest of the notice still shows.
+void TstMobileTools::missingModules()
+{
+    if (QFileInfo::exists(QCoreApplication::applicationDirPath() + u"/zarnnoticesound.so"_s))
+        QSKIP("runs as its own test, from a folder without the modules");
+    const auto r = rig();
+    QSignalSpy notices(&r->tools, &MobileTools::paymentNotice);
+    r->tools.testNotification();
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(r->status(), noSoundModule);
+    QVERIFY(!r->player());
+
+    r->tools.useBuiltInSound(true);
+    QCOMPARE(r->tools.qrImage(addressA), QString());
+    QCOMPARE(r->status(), noQrModule);
+
+    Wallet voice;
+    voice.startVoice();
+    QTRY_COMPARE(voice.audioError(), noVoiceModule);
+    QVERIFY(!voice.recording());
 }
 
 void TstMobileTools::soundOffStopsPlayback()
