@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Templates as T
+import "ButtonLook.js" as ButtonLook
 
 // The book's button: parchment, wine red for the main action, dark leather on
-// the cover, the header and the footer. The first style that applies wins:
-// disabled, primary, cover, selected, normal.
+// the cover, the header and the footer (ButtonLook.js).
 T.Button {
     id: control
 
@@ -12,28 +12,10 @@ T.Button {
     property bool leftAligned: false
     property bool coverAction: false
 
-    readonly property string look: !enabled ? "disabled"
-                                            : primary ? "primary"
-                                                      : coverAction ? "cover"
-                                                                    : selected ? "selected" : "normal"
-    readonly property color fill: {
-        switch (look) {
-        case "disabled":
-            return "#e8ddc5"
-        case "primary":
-            return pressed ? "#4b1c17" : hovered ? "#743026" : "#62251e"
-        case "cover":
-            return hovered ? "#6a2d1d" : "#401a14"
-        case "selected":
-            return "#decca5"
-        default:
-            return hovered ? "#eddfbf" : "#f8efd9"
-        }
-    }
-    readonly property color ink: look === "disabled" ? "#6d5d52"
-                                                     : look === "primary" || look === "cover" ? "#fff5dc" : "#471e1b"
-    // With coverAction the style is always disabled, primary or cover.
-    readonly property color edge: visualFocus ? "#955619" : coverAction ? "#b19358" : "#cdbb97"
+    readonly property string look: ButtonLook.look(enabled, primary, coverAction, selected)
+    readonly property color fill: ButtonLook.fill(look, pressed, hovered)
+    readonly property color ink: ButtonLook.ink(look)
+    readonly property color edge: ButtonLook.edge(visualFocus, coverAction)
 
     font.pixelSize: 14
     font.weight: primary || selected ? Font.DemiBold : Font.Medium
