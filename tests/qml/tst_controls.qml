@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import QtTest
 import ZarnWallet
 
-// The themed controls: the style table of BookButton, its growth and focus
-// frame, BookField, and the two forms of LanguageSwitch.
+// The themed controls: the style table of BookButton and of FrameButton, its
+// twin of plain items, their growth and focus frame, FrameButton's keys,
+// BookField, and the two forms of LanguageSwitch.
 BookTestCase {
     id: controls
 
@@ -16,6 +17,34 @@ BookTestCase {
         BookButton {
             text: "Kapitola"
         }
+    }
+
+    Component {
+        id: frameButtonComponent
+
+        FrameButton {
+            text: "Kapitola"
+        }
+    }
+
+    SignalSpy {
+        id: clickSpy
+
+        signalName: "clicked"
+    }
+
+    function buttonKind(kind) {
+        return kind === "FrameButton" ? frameButtonComponent : buttonComponent
+    }
+
+    // The rows once for each of the two buttons, which must look alike.
+    function forBothButtons(rows) {
+        const both = []
+        for (const kind of ["BookButton", "FrameButton"]) {
+            for (const row of rows)
+                both.push(Object.assign({}, row, { tag: kind + " " + row.tag, kind: kind }))
+        }
+        return both
     }
 
     SignalSpy {
@@ -53,7 +82,7 @@ BookTestCase {
     function test_buttonStyle_data() {
         const parchment = "#cdbb97"
         const gold = "#b19358"
-        return [
+        return forBothButtons([
             { tag: "normal", props: {}, fill: "#f8efd9", ink: "#471e1b", edge: parchment },
             { tag: "normal hovered", props: {}, hover: true, fill: "#eddfbf", ink: "#471e1b", edge: parchment },
             { tag: "normal pressed", props: {}, press: true, fill: "#eddfbf", ink: "#471e1b", edge: parchment },
@@ -71,11 +100,11 @@ BookTestCase {
             { tag: "disabled primary", props: { enabled: false, primary: true }, hover: true, fill: "#e8ddc5", ink: "#6d5d52", edge: parchment },
             { tag: "disabled cover", props: { enabled: false, coverAction: true }, fill: "#e8ddc5", ink: "#6d5d52", edge: gold },
             { tag: "disabled selected", props: { enabled: false, selected: true }, fill: "#e8ddc5", ink: "#6d5d52", edge: parchment }
-        ]
+        ])
     }
 
     function test_buttonStyle(data) {
-        const button = createTemporaryObject(buttonComponent, controls, data.props)
+        const button = createTemporaryObject(buttonKind(data.kind), controls, data.props)
         verify(button)
         if (data.hover || data.press) {
             mouseMove(button, button.width / 2, button.height / 2)
@@ -93,7 +122,12 @@ BookTestCase {
             mouseRelease(button)
     }
 
-    function test_buttonText() {
+    function test_buttonText_data() {
+        return forBothButtons([{ tag: "text" }])
+    }
+
+    function test_buttonText(data) {
+        const buttonComponent = buttonKind(data.kind)
         const plain = createTemporaryObject(buttonComponent, controls)
         compare(plain.font.pixelSize, 14)
         compare(plain.font.weight, Font.Medium)
@@ -109,8 +143,12 @@ BookTestCase {
         compare(marked.contentItem.textFormat, Text.PlainText)
     }
 
-    function test_buttonGrowsWithWrappedText() {
-        const button = createTemporaryObject(buttonComponent, controls, {
+    function test_buttonGrowsWithWrappedText_data() {
+        return forBothButtons([{ tag: "wrapped" }])
+    }
+
+    function test_buttonGrowsWithWrappedText(data) {
+        const button = createTemporaryObject(buttonKind(data.kind), controls, {
             width: 90,
             text: "Obnovit peněženku z Božích slov a zálohy na kartě"
         })
@@ -119,18 +157,59 @@ BookTestCase {
         compare(button.implicitHeight, button.contentItem.implicitHeight + 10)
     }
 
-    function test_buttonFocusFrame() {
-        const first = createTemporaryObject(buttonComponent, controls)
-        const second = createTemporaryObject(buttonComponent, controls, { y: 60 })
-        first.forceActiveFocus(Qt.TabFocusReason)
-        verify(first.visualFocus)
-        compare(first.background.border.width, 2)
-        compare(String(first.background.border.color), "#955619")
-        mouseClick(second)
-        verify(second.activeFocus)
-        verify(!second.visualFocus, "a mouse click shows no focus frame")
-        compare(second.background.border.width, 1)
+    function test_buttonFocusFrame_data() {
+        return forBothButtons([{ tag: "focus" }])
+    }
+
+    function test_buttonFocusFrame(data) {
+        const first = createTemporaryObject(buttonKind(data.kind), controls)
+        const second = createTemporaryObject(buttonKind(data.kind), controls, { y: 60 })
+        first.forceActiveFocus()
+        verify(first.activeFocus)
+        verify(!first.visualFocus, "a focus given by the program shows no frame")
         compare(first.background.border.width, 1)
+        keyClick(Qt.Key_Tab)
+        verify(second.activeFocus)
+        verify(second.visualFocus, "Tab shows the focus frame")
+        compare(second.background.border.width, 2)
+        compare(String(second.background.border.color), "#955619")
+        mouseClick(first)
+        verify(first.activeFocus)
+        verify(!first.visualFocus, "a mouse click shows no focus frame")
+        compare(first.background.border.width, 1)
+        compare(second.background.border.width, 1)
+    }
+
+    function test_frameButtonKeys_data() {
+        return [
+            { tag: "Space", key: Qt.Key_Space, clicks: 1 },
+            { tag: "Enter", key: Qt.Key_Enter, clicks: 1 },
+            { tag: "Return", key: Qt.Key_Return, clicks: 1 },
+            { tag: "a letter", key: Qt.Key_A, clicks: 0 }
+        ]
+    }
+
+    function test_frameButtonKeys(data) {
+        const button = createTemporaryObject(frameButtonComponent, controls)
+        clickSpy.target = button
+        clickSpy.clear()
+        button.forceActiveFocus()
+        keyPress(data.key)
+        compare(button.pressed, data.clicks > 0, "the key holds the button down")
+        compare(clickSpy.count, 0, "the click comes with the release")
+        keyRelease(data.key)
+        compare(clickSpy.count, data.clicks)
+        verify(!button.pressed)
+        button.enabled = false
+        keyClick(data.key)
+        compare(clickSpy.count, data.clicks, "a disabled button does not answer")
+    }
+
+    function test_frameButtonAccessible() {
+        const button = createTemporaryObject(frameButtonComponent, controls)
+        compare(button.Accessible.role, Accessible.Button)
+        compare(button.Accessible.name, "Kapitola")
+        verify(button.activeFocusOnTab)
     }
 
     function test_field() {

@@ -73,14 +73,14 @@ Item {
                 color: "#f2c7a5"
             }
             RowLayout {
-                BookButton {
+                FrameButton {
                     objectName: "adOpen"
                     coverAction: true
                     text: qsTranslate("Main", "Otevřít")
                     Accessible.name: text
                     onClicked: footer.openRequested()
                 }
-                BookButton {
+                FrameButton {
                     objectName: "adDismiss"
                     coverAction: true
                     text: qsTranslate("Main", "Skrýt")

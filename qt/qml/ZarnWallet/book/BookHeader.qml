@@ -107,7 +107,7 @@ Rectangle {
                 implicitWidth: languages.implicitWidth
                 implicitHeight: languages.implicitHeight
             }
-            BookButton {
+            FrameButton {
                 id: settingsButton
 
                 objectName: "openSettings"
@@ -120,7 +120,7 @@ Rectangle {
                 Accessible.name: text
                 onClicked: root.settingsRequested()
             }
-            BookButton {
+            FrameButton {
                 id: closeButton
 
                 Layout.fillWidth: true
@@ -169,7 +169,7 @@ Rectangle {
         font: settingsButton.font
     }
 
-    BookButton {
+    FrameButton {
         id: toggle
 
         objectName: "toolbarToggle"

@@ -92,7 +92,7 @@ Item {
                 lineHeight: 0.9
             }
 
-            BookButton {
+            FrameButton {
                 id: coverButton
                 objectName: "openBook"
                 anchors.horizontalCenter: parent.horizontalCenter

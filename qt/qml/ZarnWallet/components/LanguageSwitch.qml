@@ -21,7 +21,7 @@ RowLayout {
     Repeater {
         model: selector.languages
 
-        BookButton {
+        FrameButton {
             required property var modelData
             readonly property bool current: preferences.language === modelData.code
 
