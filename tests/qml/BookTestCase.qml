@@ -58,7 +58,7 @@ TestCase {
     }
 
     function part(book, name) {
-        const found = findIn(book.contentItem.parent, name)
+        const found = findIn(book.contentItem, name)
         verify(found, name + " exists")
         return found
     }

@@ -92,7 +92,7 @@ BookTestCase {
 
     function test_stepping(data) {
         const { book, page } = biblePage(data.from)
-        const scroll = findIn(book.contentItem.parent, "pageScroll")
+        const scroll = findIn(book.contentItem, "pageScroll")
         scroll.contentY = 40
         press(page, data.direction > 0 ? "bibleNext" : "biblePrevious")
         compare([page.bookIndex, page.chapterIndex], data.to)
@@ -223,7 +223,7 @@ BookTestCase {
 
     function test_choosingFromAFilteredList() {
         const { book, page } = biblePage(Qt.point(1, 1))
-        const scroll = findIn(book.contentItem.parent, "pageScroll")
+        const scroll = findIn(book.contentItem, "pageScroll")
         scroll.contentY = 40
         page.showPicker(true)
         const picker = page.picker

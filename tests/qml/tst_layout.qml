@@ -16,7 +16,7 @@ BookTestCase {
     function railInReadingOrder(book) {
         const buttons = []
         for (let index = 0; index < 13; ++index) {
-            const button = findIn(book.contentItem.parent, "chapter" + index)
+            const button = findIn(book.contentItem, "chapter" + index)
             if (button)
                 buttons.push({ index: index, at: button.mapToItem(null, 0, 0) })
         }
@@ -128,7 +128,7 @@ BookTestCase {
             waitForRendering(book.contentItem)
         }
         compare(railInReadingOrder(book), railOrder)
-        compare(findIn(book.contentItem.parent, "chapter7"), null, "settings has no chapter button")
+        compare(findIn(book.contentItem, "chapter7"), null, "settings has no chapter button")
         for (const index of railOrder)
             compare(part(book, "chapter" + index).text, book.chapters[index])
 

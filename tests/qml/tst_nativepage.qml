@@ -1056,7 +1056,7 @@ BookTestCase {
         fakes.set("preferences", "showProtectionReminder", true)
         const book = createBook()
         openNow(book)
-        const parts = find(book.contentItem.parent, item => item.protection !== undefined && item.setupWizard !== undefined)
+        const parts = find(book.contentItem, item => item.protection !== undefined && item.setupWizard !== undefined)
         verify(parts, "the later parts exist")
         fakes.set("nativeWallet", "newWallet", true)
         fakes.set("nativeWallet", "exists", true)

@@ -17,11 +17,9 @@ BookTestCase {
     // parts it loads after its first frame, not visual items.
     function popupNamed(book, name) {
         const lists = [book.data, book.contentItem.data]
-        for (let i = 0; i < book.contentItem.children.length; ++i) {
-            const loaded = book.contentItem.children[i].item
-            if (loaded)
-                lists.push(loaded.data)
-        }
+        const loaded = part(book, "laterParts").item
+        if (loaded)
+            lists.push(loaded.data)
         for (const list of lists) {
             for (let i = 0; i < list.length; ++i) {
                 if (list[i] && list[i].objectName === name)

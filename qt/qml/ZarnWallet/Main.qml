@@ -1,16 +1,19 @@
 import QtQuick
-import QtQuick.Templates as T
 
 // The book window: a closed cover that opens into the chapters. It keeps the
 // current chapter, holds the one page of that chapter, and is the only place
 // where turning pages acts on the wallet: leaving the send chapter stops the
 // voice recorder, every change of chapter hides revealed recovery words and
 // ends the status line of a finished action, and
-// closing the book locks the wallet. Made from the Controls templates, as
-// the style's window only sets the colour: the style loads with the first
-// page or overlay that needs it, after the first frame.
-T.ApplicationWindow {
+// closing the book locks the wallet. A plain window with its header and
+// footer laid out by anchors, so that its first frame loads no Controls
+// templates: they load with the first page or overlay that needs them,
+// after that frame.
+Window {
     id: window
+
+    readonly property alias header: bookHeader
+    readonly property alias footer: bookFooter
 
     // Set by the program once the window has shown its first frame: the
     // parts that frame does not show (the open book, the protection notice
@@ -119,9 +122,47 @@ T.ApplicationWindow {
     color: "#191311"
     title: qsTr("ZARN Wallet · Svatá pokladnice")
 
-    header: BookHeader {
+    // The pages lie between the header and the footer. Sized by the window,
+    // whose content item takes its size only once the window is shown.
+    Item {
+        id: pages
+
+        y: bookHeader.height
+        width: window.width
+        height: window.height - bookHeader.height - bookFooter.height
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#2d2019" }
+                GradientStop { position: 1; color: "#171210" }
+            }
+        }
+
+        ClosedBook {
+            id: closedBook
+
+            anchors.fill: parent
+            visible: !window.bookOpened
+            title: qsTr("Svatá\npokladnice")
+            displaySerif: window.displaySerif
+            picture: window.coverPicture
+            onOpenRequested: window.openBook()
+            onCoverTurned: window.finishOpening()
+        }
+
+        Loader {
+            id: later
+
+            objectName: "laterParts"
+            anchors.fill: parent
+        }
+    }
+
+    BookHeader {
         id: bookHeader
 
+        width: window.width
         compact: window.compact
         bookOpened: window.bookOpened
         toolbarOpen: window.toolbarOpen
@@ -136,35 +177,12 @@ T.ApplicationWindow {
         onToggleRequested: window.toolbarExpanded = !window.toolbarExpanded
     }
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#2d2019" }
-            GradientStop { position: 1; color: "#171210" }
-        }
-    }
-
-    ClosedBook {
-        id: closedBook
-
-        anchors.fill: parent
-        visible: !window.bookOpened
-        title: qsTr("Svatá\npokladnice")
-        displaySerif: window.displaySerif
-        picture: window.coverPicture
-        onOpenRequested: window.openBook()
-        onCoverTurned: window.finishOpening()
-    }
-
-    Loader {
-        id: later
-
-        anchors.fill: parent
-    }
-
-    footer: BookFooter {
+    BookFooter {
         id: bookFooter
 
+        y: window.height - height
+        width: window.width
+        height: implicitHeight
         compact: window.compact
         displaySerif: window.displaySerif
         campaign: walletAds.current

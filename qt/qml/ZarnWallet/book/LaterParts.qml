@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import ZarnWallet
 
 // The parts of the book window that its first frame does not show: the open
@@ -89,7 +90,7 @@ Item {
     PostQuantumProtection {
         id: protection
 
-        parent: window.overlay
+        parent: T.Overlay.overlay
         // Waits while a new wallet's words are still to be shown or on screen.
         eligible: window.bookOpened && nativeWallet.open && !mobile.locked && !nativeWallet.newWallet
                   && nativeWallet.words === ""
@@ -114,7 +115,7 @@ Item {
     PostQuantumSetup {
         id: setupWizard
 
-        parent: window.overlay
+        parent: T.Overlay.overlay
         controller: pqSetup
     }
 
@@ -130,7 +131,7 @@ Item {
             qsTranslate("MobileTools", "Vybraný zvuk oznámení se nepodařilo přehrát.")
 
         objectName: "paymentNotice"
-        parent: window.overlay
+        parent: T.Overlay.overlay
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
@@ -212,7 +213,7 @@ Item {
     // A received payment's clip while it plays, on whatever chapter it
     // started: the reader asked for it in the history, or it came by itself.
     VoicePlayback {
-        parent: window.overlay
+        parent: T.Overlay.overlay
         // At the foot of the area the popup lies in, clear of the payment
         // notice at its head.
         width: Math.min((parent ? parent.width : window.width) - 24, 420)
@@ -226,7 +227,7 @@ Item {
         id: privacy
 
         objectName: "privacyOverlay"
-        parent: window.overlay
+        parent: T.Overlay.overlay
         x: 0
         y: 0
         z: 10000
