@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -45,8 +46,11 @@ bool acceptedSoundFile(const QUrl &file)
 
 } // namespace
 
-MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books) : wallet(wallet), books(books)
+MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
+    : wallet(wallet), books(books), noticeStore(new QThreadPool(this))
 {
+    noticeStore->setObjectName(QStringLiteral("noticeStore"));
+    noticeStore->setMaxThreadCount(1);
     zarn_app::restrictSettingsFile(settings.fileName());
     connect(&LanguageNotice::instance(), &LanguageNotice::languageChanged, this, &MobileTools::changed);
     connect(&wallet, &NativeWallet::closed, this, [this] {
@@ -246,32 +250,61 @@ NoticeSound *MobileTools::noticeSound()
     return soundPlayer;
 }
 
+zarn_notice::Memory MobileTools::readNoticeMemory(const QString &group) const
+{
+    zarn_notice::Memory memory;
+    memory.from = settings.value(group + QStringLiteral("from"), -1).toLongLong();
+    const QString watermarkKey = group + QStringLiteral("watermark");
+    if (settings.contains(watermarkKey))
+        memory.watermark = settings.value(watermarkKey).toLongLong();
+    memory.ids = settings.value(group + QStringLiteral("ids")).toStringList();
+    return memory;
+}
+
+void MobileTools::storeNoticeMemory(const QString &group, zarn_notice::Memory &memory,
+                                    const zarn_notice::Outcome &outcome)
+{
+    // Every sync pass loads the history, and only what changed is written.
+    // A new payment changes the ids, up to 512 of them, and the settings
+    // file is written whole (and flushed to the disk): on the window's
+    // thread that was a stall with every payment that came.
+    QVariantMap changes;
+    if (outcome.ids != memory.ids) {
+        memory.ids = outcome.ids;
+        changes.insert(group + QStringLiteral("ids"), outcome.ids);
+    }
+    if (outcome.from) {
+        memory.from = *outcome.from;
+        changes.insert(group + QStringLiteral("from"), *outcome.from);
+    }
+    if (memory.watermark != outcome.watermark) {
+        memory.watermark = outcome.watermark;
+        changes.insert(group + QStringLiteral("watermark"), outcome.watermark);
+    }
+    if (changes.isEmpty())
+        return;
+    noticeStore->start([changes] {
+        // Settings objects of their own on each thread may share a file.
+        QSettings store;
+        for (auto change = changes.cbegin(); change != changes.cend(); ++change)
+            store.setValue(change.key(), change.value());
+        store.sync();
+    });
+}
+
 void MobileTools::history()
 {
     const QString address = wallet.property("address").toString();
     if (address.isEmpty())
         return;
     const QString group = zarn_notice::receiptGroup(address, android());
-    const QString fromKey = group + QStringLiteral("from");
-    const QString watermarkKey = group + QStringLiteral("watermark");
-    const QString idsKey = group + QStringLiteral("ids");
-
-    zarn_notice::Memory memory;
-    memory.from = settings.value(fromKey, -1).toLongLong();
-    if (settings.contains(watermarkKey))
-        memory.watermark = settings.value(watermarkKey).toLongLong();
-    memory.ids = settings.value(idsKey).toStringList();
-
+    auto remembered = noticeMemory.find(group);
+    if (remembered == noticeMemory.end())
+        remembered = noticeMemory.emplace(group, readNoticeMemory(group)).first;
+    zarn_notice::Memory &memory = remembered->second;
     const zarn_notice::Outcome outcome
         = zarn_notice::notice(memory, wallet.historyRows(), QDateTime::currentSecsSinceEpoch(), alerts());
-    // Every sync pass loads the history; a store that would not change is
-    // not written (each write is a later rewrite of the settings file).
-    if (outcome.ids != memory.ids)
-        settings.setValue(idsKey, outcome.ids);
-    if (outcome.from)
-        settings.setValue(fromKey, *outcome.from);
-    if (memory.watermark != outcome.watermark)
-        settings.setValue(watermarkKey, outcome.watermark);
+    storeNoticeMemory(group, memory, outcome);
     if (outcome.announce <= 0)
         return;
     // One amount as the history shows it, or the count and the sum: a new

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/statustext.h"
+#include "paymentnotifier.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,8 +9,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
+
 class NativeWallet;
 class NoticeSound;
+class QThreadPool;
 class WalletBooks;
 
 // Device services: payment notices with their sound, the incoming-payment
@@ -115,6 +119,10 @@ private:
     // program time and memory, and most runs never play a notice. Null
     // while the module is missing.
     NoticeSound *noticeSound();
+    // What the settings hold for the notifier of the wallet group `group`.
+    zarn_notice::Memory readNoticeMemory(const QString &group) const;
+    // Takes what a history load changed into `memory` and has it written.
+    void storeNoticeMemory(const QString &group, zarn_notice::Memory &memory, const zarn_notice::Outcome &outcome);
 
     NativeWallet &wallet;
     WalletBooks &books;
@@ -125,4 +133,10 @@ private:
     QByteArray pendingBioData;
     QString bioPassword;
     NoticeSound *soundPlayer = nullptr; // a child of this object
+    // What the notifier remembers of each wallet group: read from the
+    // settings at the group's first history load, kept here since, and each
+    // change written to the settings file by `noticeStore` (a child of this
+    // object, one thread, so the writes keep their order).
+    std::map<QString, zarn_notice::Memory> noticeMemory;
+    QThreadPool *noticeStore;
 };

@@ -17,6 +17,7 @@
 #include <QMetaProperty>
 #include <QProcess>
 #include <QSettings>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -75,6 +76,8 @@ struct Rig
         wallet.setProperty("address", address);
         wallet.setProperty("history", rows);
         Q_EMIT wallet.historyLoaded();
+        // What the notifier remembers is written on a thread of its own.
+        tools.findChild<QThreadPool *>(u"noticeStore"_s)->waitForDone();
     }
 
     QString status() const { return tools.property("status").toString(); }
@@ -374,6 +377,10 @@ void TstMobileTools::notifierAnnouncesEachNewPaymentOnce()
     QVERIFY(from >= before && from <= after);
     QCOMPARE(settings.value(group(addressA) + u"watermark"_s).toLongLong(), from);
     QCOMPARE(settings.value(group(addressA) + u"ids"_s).toStringList(), QStringList({ txid(3), txid(2), txid(1) }));
+    // In the file already, though the window's event loop has not run.
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(txid(3).toLatin1()));
 
     rows.prepend(row(4, now + 100));
     r->load(addressA, rows);
