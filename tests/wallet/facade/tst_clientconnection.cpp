@@ -2,9 +2,9 @@
 // blocking socket of the test, the near end a ClientConnection on this
 // thread's event loop.
 #include "facade/clientconnection.h"
+#include "openpipes.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,20 +109,6 @@ void someTurns()
 {
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
-}
-
-// Pipes this process holds open.
-int openPipes()
-{
-    int pipes = 0;
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString &fd : fds) {
-        char target[64] = {};
-        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
-        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "pipe:", 5) == 0)
-            ++pipes;
-    }
-    return pipes;
 }
 
 QByteArray pattern(qsizetype size)
@@ -426,7 +412,7 @@ void TstClientConnection::peerGoneWhileSpliced()
 {
     QFETCH(bool, shutDownFirst);
 
-    const int pipesBefore = openPipes();
+    const int pipesBefore = zarn_test::openPipes();
     Pair client;
     Pair source;
     QVERIFY(client.ok() && source.ok());
@@ -453,7 +439,7 @@ void TstClientConnection::peerGoneWhileSpliced()
     QCOMPARE(connection->spliceFrom(source.near, 1000), ClientConnection::spliceFull);
     connection.reset();
     ::close(source.near);
-    QCOMPARE(openPipes(), pipesBefore);
+    QCOMPARE(zarn_test::openPipes(), pipesBefore);
 }
 
 void TstClientConnection::spliceWithoutDescriptorsIsRefused()

@@ -2,12 +2,12 @@
 #include "facade/daemonrequest.h"
 #include "facade/nodebridge.h"
 #include "nativewallet.h"
+#include "openpipes.h"
 #include "shard.h"
 #include "wallet/fakedaemon.h"
 #include "wallet/localchild.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
@@ -150,21 +150,6 @@ QByteArray allBytes(int repeat)
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
     return bytes.repeated(repeat);
-}
-
-// Pipes this process holds open: the facade's, while a body passes through
-// them, among them.
-int openPipes()
-{
-    int pipes = 0;
-    const QStringList fds = QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
-    for (const QString &fd : fds) {
-        char target[64] = {};
-        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
-        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "pipe:", 5) == 0)
-            ++pipes;
-    }
-    return pipes;
 }
 
 // A JSON object of exactly `size` bytes with the given height.
@@ -1473,7 +1458,7 @@ void TstNodeBridge::splicedBodyLeavesNoPipe()
         return FakeReply{200, blocks};
     };
     QVERIFY(useOwnNode());
-    const int pipesBefore = openPipes();
+    const int pipesBefore = zarn_test::openPipes();
 
     QTcpSocket client;
     client.setReadBufferSize(262144);
@@ -1488,7 +1473,7 @@ void TstNodeBridge::splicedBodyLeavesNoPipe()
     pace.start();
     // Under way, the body passes through a pipe of the client's connection.
     QVERIFY(QTest::qWaitFor([&] { return received.size() > blocks.size() / 2; }, 60000));
-    QVERIFY(openPipes() > pipesBefore);
+    QVERIFY(zarn_test::openPipes() > pipesBefore);
     if (leaves) {
         pace.stop();
         client.abort();
@@ -1498,8 +1483,8 @@ void TstNodeBridge::splicedBodyLeavesNoPipe()
         client.disconnectFromHost();
     }
     // The pipe goes with the connection.
-    QVERIFY2(QTest::qWaitFor([&] { return openPipes() == pipesBefore; }, 30000),
-             QByteArray::number(openPipes() - pipesBefore).constData());
+    QVERIFY2(QTest::qWaitFor([&] { return zarn_test::openPipes() == pipesBefore; }, 30000),
+             QByteArray::number(zarn_test::openPipes() - pipesBefore).constData());
 }
 
 void TstNodeBridge::bodyWithoutDescriptorsForAPipe()
@@ -1520,7 +1505,7 @@ void TstNodeBridge::bodyWithoutDescriptorsForAPipe()
     QVERIFY(QTest::qWaitFor([&] { return client.answer().split().size() == 1 && client.answer().body().size() > 0; },
                             10000));
     QVERIFY(QTest::qWaitFor([&] { return node->replied == node->requests.size(); }, 10000));
-    const int pipesBefore = openPipes();
+    const int pipesBefore = zarn_test::openPipes();
     client.received.clear();
 
     // No descriptor is free below the limit: the facade cannot make a pipe,
@@ -1542,7 +1527,7 @@ void TstNodeBridge::bodyWithoutDescriptorsForAPipe()
     QCOMPARE(answer.status(), 200);
     QCOMPARE(answer.contentLength(), blocks.size());
     QVERIFY(answer.body() == blocks);
-    QCOMPARE(openPipes(), pipesBefore);
+    QCOMPARE(zarn_test::openPipes(), pipesBefore);
 }
 
 void TstNodeBridge::segmentedHeaderBlock_data()
