@@ -198,6 +198,15 @@ private:
         return steps;
     }
 
+    // Where an item stands on the page, whatever the page's scroll: the
+    // page may still be easing back within its bounds after the review that
+    // made it longer closed.
+    qreal placeInPage(QQuickItem *item) const
+    {
+        QQuickItem *page = named(QStringLiteral("pageBody"));
+        return item && page ? item->mapToItem(page, QPointF(0, 0)).y() : -1;
+    }
+
     // Typing the next payment ends the last one's line: its words go, the
     // wallet's status with them, and the room they took stays, so that
     // nothing below moves under the pointer.
@@ -208,8 +217,7 @@ private:
                 [] { return true; } },
             { QStringLiteral("start the next payment"),
                 [this] {
-                    QQuickItem *prepare = named(QStringLiteral("preparePayment"));
-                    prepareAt = prepare ? prepare->mapToScene(QPointF(0, 0)).y() : -1;
+                    prepareAt = placeInPage(named(QStringLiteral("preparePayment")));
                     QTest::keyClick(window, '2');
                 },
                 [this] {
@@ -218,7 +226,7 @@ private:
                     if (!outcome || !prepare || outcome->opacity() != 0 || !statusText().isEmpty())
                         return false;
                     print(QStringLiteral("next payment: outcome ended, prepare moved by %1 px")
-                              .arg(prepare->mapToScene(QPointF(0, 0)).y() - prepareAt));
+                              .arg(placeInPage(prepare) - prepareAt));
                     return true;
                 } },
             picture(QStringLiteral("05-next-payment-typed")),
