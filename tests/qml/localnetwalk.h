@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zarn_walk {
@@ -38,6 +40,25 @@ struct Scratch
         if (out.open(QIODevice::WriteOnly))
             out.write(text.toUtf8());
     }
+};
+
+// The walk's own requests to the local network. A walker is made before the
+// program's application object, which a network access manager connects to
+// when it is made; so it is made on first use, with no proxy in between.
+class WalkHttp
+{
+public:
+    QNetworkAccessManager *operator->()
+    {
+        if (!manager) {
+            manager = std::make_unique<QNetworkAccessManager>();
+            manager->setProxy(QNetworkProxy::NoProxy);
+        }
+        return manager.get();
+    }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> manager;
 };
 
 // Starts the local network with its chain in `stateDir`: the daemon on a free
@@ -151,7 +172,7 @@ protected:
                 QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/localnet/mine").arg(daemonPort)));
                 request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
                 request.setTransferTimeout(120000);
-                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                QNetworkReply *reply = network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
                 QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
                     mined = reply->error() == QNetworkReply::NoError;
                     reply->deleteLater();
@@ -209,7 +230,7 @@ protected:
 
     Scratch scratch;
     int daemonPort;
-    QNetworkAccessManager network;
+    WalkHttp network;
     bool mined = false;
 };
 

@@ -161,7 +161,7 @@ private:
                     body.insert(u"address"_s, to);
                 QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/localnet/mine"_s.arg(daemonPort)));
                 request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-                QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                QNetworkReply *reply = network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
                 QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
                     mined = reply->error() == QNetworkReply::NoError;
                     reply->deleteLater();
@@ -546,7 +546,7 @@ private:
     QString scenario;
     Scratch scratch;
     int daemonPort;
-    QNetworkAccessManager network;
+    zarn_walk::WalkHttp network;
     QString receivedText;
     QString nodeEndpoint;
     bool mined = false;

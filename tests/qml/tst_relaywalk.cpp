@@ -76,9 +76,7 @@ class Walker : public zarn_walk::BookWalker
 public:
     Walker(QString pictures, QString role, int sharedPort)
         : BookWalker(std::move(pictures)), role(std::move(role)), sharedPort(sharedPort)
-    {
-        http.setProxy(QNetworkProxy::NoProxy);
-    }
+    { }
 
 private:
     QObject *host() const { return objects.value(QStringLiteral("zarnNodeHost")); }
@@ -91,7 +89,7 @@ private:
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setTransferTimeout(8000);
-        QNetworkReply *reply = body ? http.post(request, QJsonDocument(*body).toJson()) : http.get(request);
+        QNetworkReply *reply = body ? http->post(request, QJsonDocument(*body).toJson()) : http->get(request);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, answered = std::move(answered)] {
             reply->deleteLater();
             const bool ok = reply->error() == QNetworkReply::NoError;
@@ -245,7 +243,7 @@ private:
     QString nodeEndpoint;
     // Offered to the wallet once the peer component finds the chain current.
     QString walletEndpoint;
-    QNetworkAccessManager http;
+    zarn_walk::WalkHttp http;
     bool found = false;
     bool relayed = false;
 };
