@@ -1,4 +1,5 @@
 #include "services/voice/multimediavoiceaudio.h"
+#include "services/voice/threadendguard.h"
 
 #include <QAudioFormat>
 #include <QAudioInput>
@@ -76,6 +77,7 @@ MultimediaVoiceAudio::Media &MultimediaVoiceAudio::media()
 {
     if (mediaObjects)
         return *mediaObjects;
+    ThreadEndGuard::install();
     mediaObjects = std::make_unique<Media>();
     QMediaPlayer &player = mediaObjects->player;
     QMediaRecorder &recorder = mediaObjects->recorder;
