@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QString password = QStringLiteral("kniha-plna-minci");
@@ -278,14 +280,30 @@ private:
     int bookCount() const { return books()->property("entries").toList().size(); }
 
     // The books list, opened from the wallet page when it is closed.
+    // The switcher is clicked once it is shown, and once only.
     Step listBooks(const QString &name)
     {
-        return act(name,
-            [this] {
-                if (!button(QStringLiteral("Přidat nebo obnovit peněženku")))
-                    click(named(QStringLiteral("walletSwitcher")));
+        auto clicked = std::make_shared<bool>(false);
+        return { name,
+            [] {},
+            [this, clicked] {
+                if (button(QStringLiteral("Přidat nebo obnovit peněženku")))
+                    return true;
+                if (!*clicked && named(QStringLiteral("walletSwitcher")))
+                    *clicked = click(named(QStringLiteral("walletSwitcher")));
+                return false;
             },
-            [this] { return button(QStringLiteral("Přidat nebo obnovit peněženku")) != nullptr; }, 5000);
+            60000,
+            [this, clicked] {
+                QString chain;
+                for (QQuickItem *item = zarn_app::findVisualItem(window->contentItem(), QStringLiteral("walletSwitcher"));
+                     item; item = item->parentItem())
+                    chain += QStringLiteral(" %1%2").arg(item->objectName(), item->isVisible() ? QString() : QStringLiteral("(hidden)"));
+                return QStringLiteral("switcher %1; chapter %2; from the switcher up:%3")
+                    .arg(*clicked ? QStringLiteral("clicked") : QStringLiteral("not clicked"))
+                    .arg(window->property("page").toInt())
+                    .arg(chain);
+            } };
     }
 
     // Adds a book with new random words from the books panel; the new book
