@@ -449,13 +449,17 @@ TestCase {
                   "the dialog's name field")
         const field = inOverlay(item => item.objectName === "fileNameTextField")
         tryCompare(field, "text", "zarn-pq-zaloha.zarnpq")
-        // The reader moves through the list: a folder is highlighted.
+        // The reader moves through the list: a folder is highlighted, and
+        // later another, after the name was put back once (as when the
+        // listing comes in late and the list highlights its first folder).
         const list = inOverlay(item => item.objectName === "fileDialogListView")
-        tryVerify(() => list.count > 0, 5000, "the folder is listed")
-        list.currentIndex = 0
+        tryVerify(() => list.count > 1, 5000, "the folder is listed")
         list.currentIndex = 1
-        wait(200)
+        EventLoop.settle(base)
         compare(field.text, "zarn-pq-zaloha.zarnpq", "no folder's name takes its place")
+        list.currentIndex = 0
+        EventLoop.settle(base)
+        compare(field.text, "zarn-pq-zaloha.zarnpq", "nor a folder highlighted later")
         verify(inOverlay(item => item.text === "Název souboru" && item.visible), "the name's label")
         verify(inOverlay(item => item.text === "Filtr" && item.visible), "the filter's label")
         const filter = inOverlay(item => item.currentText === "Postkvantová záloha ZARN (*.zarnpq)")

@@ -85,13 +85,28 @@ QtObject {
     property Item nameField: null
 
     // The dialog takes the field's text as the name when the field's
-    // editing finishes, as when the reader leaves it.
+    // editing finishes, as when the reader leaves it. Once the field's text
+    // has been set here it no longer follows the dialog's choice, so the
+    // chosen file is checked as well: a folder the list highlights later
+    // would otherwise be what Save opens.
     function restoreName() {
         const field = root.nameField
-        if (!field || field.activeFocus || saveDialog.keptName === "" || field.text === saveDialog.keptName)
+        if (!field || field.activeFocus || saveDialog.keptName === "")
+            return
+        const chosen = decodeURIComponent(String(saveDialog.selectedFile).replace(/.*\//, ""))
+        if (field.text === saveDialog.keptName && chosen === saveDialog.keptName)
             return
         field.text = saveDialog.keptName
         field.editingFinished()
+    }
+
+    readonly property Connections choiceWatch: Connections {
+        target: root.saveDialog
+
+        function onSelectedFileChanged() {
+            if (root.saveDialog.visible && root.nameField)
+                Qt.callLater(root.restoreName)
+        }
     }
 
     readonly property Connections nameFieldWatch: Connections {
