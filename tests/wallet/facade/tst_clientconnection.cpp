@@ -2,10 +2,10 @@
 // blocking socket of the test, the near end a ClientConnection on this
 // thread's event loop.
 #include "facade/clientconnection.h"
+#include "descriptorlimit.h"
 #include "openpipes.h"
 
 #include <QDeadlineTimer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -18,7 +18,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -451,18 +450,10 @@ void TstClientConnection::spliceWithoutDescriptorsIsRefused()
     source.send("abc");
     QTRY_COMPARE_WITH_TIMEOUT(waitingFor(source.near), 3, waitMs);
     // No descriptor is free below the limit: the pipe cannot be made.
-    rlimit before{};
-    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int lowestFree = ::dup(source.near);
-    QVERIFY(lowestFree >= 0);
-    ::close(lowestFree);
-    rlimit none = before;
-    none.rlim_cur = rlim_t(lowestFree);
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    zarn_test::NoFreeDescriptor noneFree;
+    QVERIFY(noneFree.active());
     QCOMPARE(connection.spliceFrom(source.near, 3), ClientConnection::spliceUnavailable);
-    restore.dismiss();
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    QVERIFY(noneFree.restore());
     // The bytes stayed with the source, for a read; a later splice finds
     // descriptors again.
     QCOMPARE(waitingFor(source.near), 3);

@@ -2,6 +2,7 @@
 #include "facade/daemonrequest.h"
 #include "facade/nodebridge.h"
 #include "nativewallet.h"
+#include "descriptorlimit.h"
 #include "openpipes.h"
 #include "shard.h"
 #include "wallet/fakedaemon.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QTemporaryDir>
@@ -21,7 +21,6 @@
 
 #include <memory>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -1510,19 +1509,11 @@ void TstNodeBridge::bodyWithoutDescriptorsForAPipe()
 
     // No descriptor is free below the limit: the facade cannot make a pipe,
     // and passes the body on as it did before it had one.
-    rlimit before{};
-    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int lowestFree = ::dup(client.socket.socketDescriptor());
-    QVERIFY(lowestFree >= 0);
-    ::close(lowestFree);
-    rlimit none = before;
-    none.rlim_cur = rlim_t(lowestFree);
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    zarn_test::NoFreeDescriptor noneFree;
+    QVERIFY(noneFree.active());
     client.send(closingRequest("/get_blocks.bin", "q"));
     QVERIFY(client.waitClosed(30000));
-    restore.dismiss();
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    QVERIFY(noneFree.restore());
     const HttpAnswer answer = client.answer();
     QCOMPARE(answer.status(), 200);
     QCOMPARE(answer.contentLength(), blocks.size());
