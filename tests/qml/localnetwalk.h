@@ -90,11 +90,17 @@ inline int startLocalnet(QProcess &network, const QString &stateDir, const QStri
 }
 
 // Asks a stand-in to end, and kills it when it has not within 5 s.
+// Ends the process and waits until it has ended: a QProcess still running
+// in Qt's eyes cannot be started again.
 inline void stopProcess(QProcess &process)
 {
+    if (process.state() == QProcess::NotRunning)
+        return;
     process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
+    if (process.waitForFinished(30000))
+        return;
+    process.kill();
+    process.waitForFinished(30000);
 }
 
 inline void stopLocalnet(QProcess &network)
