@@ -89,9 +89,9 @@ inline int startLocalnet(QProcess &network, const QString &stateDir, const QStri
     return endpoints.value(QStringLiteral("rpc_port")).toInt();
 }
 
-// Asks a stand-in to end, and kills it when it has not within 5 s.
-// Ends the process and waits until it has ended: a QProcess still running
-// in Qt's eyes cannot be started again.
+// Asks a stand-in to end, kills it when it has not within 30 s, and waits
+// until it has ended: a QProcess still running in Qt's eyes cannot be
+// started again.
 inline void stopProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
