@@ -196,16 +196,20 @@ protected:
                 type(field(QStringLiteral("Zopakuj heslo")), password);
                 click(button(QStringLiteral("Vytvořit peněženku")));
             },
-            [this] {
+            [this, turned = std::make_shared<bool>(false)] {
                 if (!isOpen() || wallet->property("address").toString().isEmpty())
                     return false;
-                // A new wallet opens on its words; walks about other
-                // chapters go on from the overview.
-                if (window->property("page").toInt() != 0) {
+                // A new wallet opens on its words: the book turns to them
+                // on a later turn of the event loop than the one that
+                // brings the address. Walks about other chapters go on from
+                // the overview, once that turn is behind them.
+                if (!*turned) {
+                    if (window->property("page").toInt() != 4)
+                        return false;
+                    *turned = true;
                     turnTo(0);
-                    return false;
                 }
-                return true;
+                return window->property("page").toInt() == 0;
             },
             60000 };
     }

@@ -334,9 +334,12 @@ private:
                     if (bookCount() != count || !isOpen() || address() == previous
                         || books()->property("busy").toBool())
                         return false;
+                    // A book with new words opens on them, on a later turn
+                    // of the event loop; the walk goes on from the overview
+                    // once that turn is behind it.
+                    if (window->property("page").toInt() != 4)
+                        return false;
                     scratch.write(QStringLiteral("book-%1").arg(count), address());
-                    // A book with new words opens on them; the walk goes on
-                    // from the overview.
                     turnTo(0);
                     return true;
                 },
