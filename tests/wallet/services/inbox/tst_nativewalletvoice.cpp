@@ -138,13 +138,15 @@ void TstNativeWalletVoice::cleanupTestCase()
 void TstNativeWalletVoice::quietRegistration()
 {
     const QString address = payee->property("address").toString();
+    const QString registration = payee->directory() + u"/payment-registration.json"_s;
     QTRY_COMPARE_WITH_TIMEOUT(inbox().value(u"keys"_s).toObject().value(address).toString().size(), 64, 30000);
-    const QJsonObject file = zarn_inbox::readVoiceJson(payee->directory() + u"/payment-registration.json"_s);
-    QCOMPARE(file.value(u"owner"_s).toString(), address);
+    // The wallet writes its file once the inbox's answer has come back.
+    QTRY_COMPARE_WITH_TIMEOUT(zarn_inbox::readVoiceJson(registration).value(u"owner"_s).toString(), address, 30000);
+    const QJsonObject file = zarn_inbox::readVoiceJson(registration);
     QCOMPARE(file.value(u"key"_s).toString(), inbox().value(u"keys"_s).toObject().value(address).toString());
     QCOMPARE(file.value(u"version"_s).toInt(), 1);
     QCOMPARE(status(*payee), QString());
-    QCOMPARE(int(QFile::permissions(payee->directory() + u"/payment-registration.json"_s) & 0x0077), 0);
+    QCOMPARE(int(QFile::permissions(registration) & 0x0077), 0);
 }
 
 // The user's registration through the real transport: only a reply with
