@@ -9,13 +9,14 @@
 
 namespace {
 
-// Asks for its own deletion and only then finishes its work, as the media
-// recorder's finishing thread does; the pause stands for a thread the
-// system has not run again yet when the window's thread takes the request.
+// Asks for its own deletion and finishes its work only once the window's
+// thread has begun to delete it, as the media recorder's finishing thread
+// does when the system has not run it again by then.
 class SelfDeletingThread : public QThread
 {
 public:
     QSemaphore asked;
+    QSemaphore deleting;
     QAtomicInt ended;
 
 protected:
@@ -23,9 +24,28 @@ protected:
     {
         deleteLater();
         asked.release();
-        QThread::msleep(100);
+        deleting.acquire();
         ended.storeRelease(1);
     }
+};
+
+// Sees a deletion before the guard does (the application's filters run
+// newest first) and lets the thread go on from there.
+class DeletionStart : public QObject
+{
+public:
+    explicit DeletionStart(SelfDeletingThread *thread) : thread(thread) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == thread && event->type() == QEvent::DeferredDelete)
+            thread->deleting.release();
+        return false;
+    }
+
+private:
+    SelfDeletingThread *thread;
 };
 
 } // namespace
@@ -52,6 +72,8 @@ private Q_SLOTS:
             endedFirst = thread->ended.loadAcquire() == 1;
         });
         QPointer<QThread> watched(thread);
+        DeletionStart start(thread);
+        qApp->installEventFilter(&start);
         thread->start();
         QVERIFY(thread->asked.tryAcquire(1, 60000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
