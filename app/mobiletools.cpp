@@ -122,12 +122,18 @@ void MobileTools::cancelBioSetup()
     zarn_secrets::wipe(pendingBioData);
 }
 
+bool MobileTools::qrModuleReady()
+{
+    if (zarn_qr::available())
+        return true;
+    report(trStatus("QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."));
+    return false;
+}
+
 QString MobileTools::qrImage(const QString &address)
 {
-    if (!zarn_qr::available()) {
-        report(trStatus("QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."));
+    if (!qrModuleReady())
         return {};
-    }
     const QImage image = zarn_qr::encode(address);
     if (image.isNull())
         return {};
@@ -148,10 +154,8 @@ void MobileTools::scanFile(const QUrl &file)
 {
     if (!wallet.isOpen())
         return;
-    if (!zarn_qr::available()) {
-        report(trStatus("QR kód nejde zobrazit ani přečíst: vedle programu chybí jeho modul QR kódů."));
+    if (!qrModuleReady())
         return;
-    }
     const QString address = zarn_qr::decodeFile(file);
     if (address.isEmpty()) {
         report(trStatus("Obrázek neobsahuje jediný čitelný QR kód adresy ZARN."));

@@ -119,6 +119,8 @@ private:
     // program time and memory, and most runs never play a notice. Null
     // while the module is missing.
     NoticeSound *noticeSound();
+    // Whether the QR module is there; says so in the status when it is not.
+    bool qrModuleReady();
     // What the settings hold for the notifier of the wallet group `group`.
     zarn_notice::Memory readNoticeMemory(const QString &group) const;
     // Takes what a history load changed into `memory` and has it written.
