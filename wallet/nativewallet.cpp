@@ -27,7 +27,6 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent)
     // One build at a time, in the order asked: a later build finds the
     // cache that the earlier one left.
     historyBuilder.setMaxThreadCount(1);
-    replyParser.setMaxThreadCount(1);
 
     connect(&bridge, &NodeBridge::localTransactionQueued, this, &NativeWallet::localTransactionQueued);
     connect(&bridge, &NodeBridge::routeChanged, this, &NativeWallet::onRouteChanged);

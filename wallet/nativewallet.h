@@ -5,6 +5,7 @@
 #include "history/history.h"
 #include "history/historyrows.h"
 #include "history/historysearch.h"
+#include "rpc/rpcthread.h"
 
 #include <QAuthenticator>
 #include <QDateTime>
@@ -533,11 +534,9 @@ private:
     // in the order asked; declared after the cache, so that it ends (waiting
     // for its build) before the cache goes.
     QThreadPool historyBuilder;
-    // Parses the wallet RPC child's large replies (see largeReply), one at a
-    // time; it ends, waiting for its parse, before the wallet does.
-    QThreadPool replyParser;
-    // A reply body of this many bytes or more is parsed on replyParser.
-    static constexpr qsizetype largeReply = 256 * 1024;
+    // Where the calls to the wallet RPC child are sent, read and parsed; it
+    // ends, with what is still under way, before the wallet does.
+    RpcThread rpcThread { this };
     QVariantList stakes;
     QVariantMap recipientValidation;
     QJsonObject receipts;

@@ -1,11 +1,9 @@
 // The wallet RPC child: its launch inside a private session directory, its
 // login, and the JSON-RPC client through which every other part of the wallet
 // core reaches it.
-#include "common/secrets.h"
 #include "common/stalelock.h"
 #include "nativewallet.h"
 #include "rpc/booksession.h"
-#include "rpc/rpcexchange.h"
 #include "rpc/walletrpc.h"
 
 #include <QCoreApplication>
@@ -198,67 +196,39 @@ void NativeWallet::call(const QString &method,
         { QStringLiteral("params"), params },
     };
     // The exchange sends the request at most once more, and only to answer
-    // the child's login challenge; a lost connection fails the call.
-    auto *reply = new RpcExchange(rpcPort,
+    // the child's login challenge; a lost connection fails the call. It is
+    // read and parsed on the exchanges' thread: the transfers of a long
+    // history are megabytes, which would hold the window for several frames.
+    const qint64 token = sessionToken;
+    rpcThread.send(rpcPort,
         QJsonDocument(envelope).toJson(QJsonDocument::Compact),
         rpcUser,
         rpcPassword,
         callTimeout(method),
-        this);
-
-    const qint64 token = sessionToken;
-    connect(reply,
-        &RpcExchange::finished,
-        this,
         [this,
-            reply,
             token,
             method,
             onResult = std::move(onResult),
             onFailure = std::move(onFailure),
             onError = std::move(onError),
-            onUnanswered = std::move(onUnanswered)]() {
-            reply->deleteLater();
+            onUnanswered = std::move(onUnanswered)](const RpcThread::Outcome &outcome) {
             if (token != sessionToken)
                 return;
-            const auto deliver = [this, token, method, status = reply->status(), error = reply->error(), onResult,
-                                     onFailure, onError, onUnanswered](const zarn_rpc::Reply &judged) {
-                if (token != sessionToken)
-                    return;
-                if (judged.accepted) {
-                    if (onResult)
-                        onResult(judged.result);
-                    return;
-                }
-                qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << status << error << "code"
-                                  << judged.code;
-                if (onUnanswered && !judged.refused)
-                    onUnanswered();
-                else if (onError)
-                    onError(judged.code);
-                else if (onFailure)
-                    onFailure();
-                else
-                    fail(trStatus("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
-            };
-            // Some replies carry words or keys, so the raw bytes are wiped
-            // once parsed.
-            QByteArray body = reply->takeBody();
-            const bool succeeded = reply->succeeded();
-            if (body.size() < largeReply) {
-                const zarn_rpc::Reply judged = zarn_rpc::judgeReply(succeeded, body);
-                zarn_secrets::wipe(body);
-                deliver(judged);
+            const zarn_rpc::Reply &judged = outcome.reply;
+            if (judged.accepted) {
+                if (onResult)
+                    onResult(judged.result);
                 return;
             }
-            // The transfers of a long history are megabytes: parsed on the
-            // window's thread they would hold it for several frames.
-            replyParser.start([this, succeeded, body = std::move(body), deliver]() mutable {
-                zarn_rpc::Reply judged = zarn_rpc::judgeReply(succeeded, body);
-                zarn_secrets::wipe(body);
-                QMetaObject::invokeMethod(
-                    this, [deliver, judged = std::move(judged)]() { deliver(judged); }, Qt::QueuedConnection);
-            });
+            qCDebug(lcWallet) << "wallet RPC" << method << "not accepted: HTTP" << outcome.status << outcome.error
+                              << "code" << judged.code;
+            if (onUnanswered && !judged.refused)
+                onUnanswered();
+            else if (onError)
+                onError(judged.code);
+            else if (onFailure)
+                onFailure();
+            else
+                fail(trStatus("Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
         });
-    reply->start();
 }

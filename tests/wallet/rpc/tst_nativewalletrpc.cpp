@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <memory>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void lockOnClosedWallet();
     void childEndingBeforeLogin();
     void destructionEndsChild();
+    void destructionWithCallUnderWay();
 
 private:
     // Starts the child and waits until it is logged in.
@@ -150,18 +152,25 @@ void TstNativeWalletRpc::replyOutcomes()
     const QString defaultText = u"Jádro ZARN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."_s;
 
     // All three continuations: on error takes every refusal, with code 0 for
-    // transport and HTTP failures; on failure is then never called.
+    // transport and HTTP failures; on failure is then never called. They
+    // run on the caller's thread, though the replies are read on another.
     int results = 0, failures = 0, errors = 0, lastCode = 12345;
+    QThread *ranOn = nullptr;
     wallet.call(
         u"get_version"_s,
         {},
-        [&](const QJsonObject &) { ++results; },
+        [&](const QJsonObject &) {
+            ++results;
+            ranOn = QThread::currentThread();
+        },
         [&] { ++failures; },
         [&](int value) {
             ++errors;
             lastCode = value;
+            ranOn = QThread::currentThread();
         });
     QTRY_COMPARE(results + failures + errors, 1);
+    QCOMPARE(ranOn, QThread::currentThread());
     QCOMPARE(results, accepted ? 1 : 0);
     QCOMPARE(errors, accepted ? 0 : 1);
     QCOMPARE(failures, 0);
@@ -391,6 +400,25 @@ void TstNativeWalletRpc::destructionEndsChild()
     wallet.reset();
     QVERIFY(zarn_test::processGone(children.first()));
     QVERIFY(zarn_test::sessionDirectories(book).isEmpty());
+}
+
+void TstNativeWalletRpc::destructionWithCallUnderWay()
+{
+    // The child holds the reply: the wallet goes with the call still under
+    // way on the exchanges' thread, and nothing of it runs afterwards.
+    auto wallet = std::make_unique<zarn_test::OfflineWallet>(book);
+    QVERIFY(startChild(*wallet));
+    QVERIFY(zarn_test::writeScenario(
+        scenario, zarn_test::walletRule(u"get_version"_s, { { u"delay_ms"_s, 60000 } })));
+    int late = 0;
+    wallet->call(
+        u"get_version"_s, {}, [&](const QJsonObject &) { ++late; }, [&] { ++late; }, [&](int) { ++late; });
+    QTRY_COMPARE(zarn_test::requests(log, u"get_version"_s).size(), 1);
+    const QList<qint64> children = zarn_test::childProcesses(book);
+    wallet.reset();
+    QVERIFY(zarn_test::processGone(children.first()));
+    QCoreApplication::processEvents();
+    QCOMPARE(late, 0);
 }
 
 QTEST_MAIN(TstNativeWalletRpc)
