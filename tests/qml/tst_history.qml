@@ -72,6 +72,9 @@ BookTestCase {
         book.turnTo(3)
         const page = pageItem(book)
         compare(typeOf(page), "NativePage")
+        // The rows take their places as the page is drawn, as they have by
+        // the time anything can change the history.
+        waitForRendering(book.contentItem)
         fakes.clearCalls()
         return { book: book, page: page }
     }

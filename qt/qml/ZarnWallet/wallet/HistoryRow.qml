@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
 import ZarnWallet
 
 // One payment of the history: kind, signed amount, date, state,
 // confirmations and route, and on request its details with the addresses,
 // fee, locks, symbol, note and transaction id. Amounts and the fee arrive as
-// the wallet core's display texts.
-ColumnLayout {
+// the wallet core's display texts. A plain column: thirty rows of layouts
+// would be laid out anew each time a line of one of them changes.
+Column {
     id: root
 
     required property var row
@@ -68,13 +68,14 @@ ColumnLayout {
     spacing: 5
 
     Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 1
+        width: root.width
+        height: 1
         color: "#b6a885"
     }
 
     Paragraph {
         objectName: "transactionHeading"
+        width: root.width
         font.bold: true
         font.pixelSize: 18
         color: root.incoming ? "#35633b" : root.failed ? "#993429" : "#49392f"
@@ -83,11 +84,13 @@ ColumnLayout {
     }
 
     Paragraph {
+        width: root.width
         text: root.row.timestamp > 0 ? Qt.formatDateTime(new Date(root.row.timestamp * 1000), "dd.MM.yyyy HH:mm:ss")
                                      : qsTranslate("NativePage", "Datum: neověřeno")
     }
 
     Paragraph {
+        width: root.width
         text: root.failed ? qsTranslate("NativePage", "Platba selhala")
             : root.row.committed === true ? qsTranslate("NativePage", "Peněženka platbu ověřuje a předá ji znovu automaticky.")
             : root.row.height >= 0 ? qsTranslate("NativePage", "Blok %1").arg(root.row.height)
@@ -96,6 +99,7 @@ ColumnLayout {
 
     Paragraph {
         objectName: "transactionConfirmations"
+        width: root.width
         font.bold: true
         text: !(root.confirmations >= 0) ? qsTranslate("NativePage", "Potvrzení: neověřeno")
             : !root.synced ? qsTranslate("NativePage", "Potvrzení: neověřeno (poslední načtený stav: %1)").arg(root.confirmations)
@@ -104,6 +108,7 @@ ColumnLayout {
 
     Paragraph {
         objectName: "transactionRoute"
+        width: root.width
         visible: !root.genesis
         font.pixelSize: 13
         wrapMode: Text.WrapAnywhere
@@ -112,7 +117,7 @@ ColumnLayout {
 
     BookButton {
         objectName: "transactionDetails"
-        Layout.fillWidth: true
+        width: root.width
         text: root.expanded ? qsTranslate("NativePage", "Skrýt detail platby") : qsTranslate("NativePage", "Detail platby")
         onClicked: root.detailsToggled()
     }
@@ -120,7 +125,7 @@ ColumnLayout {
     // Made only while open: the closed rows' details would re-evaluate on
     // every new history (every sync pass) without being seen.
     Loader {
-        Layout.fillWidth: true
+        width: root.width
         active: root.expanded
         visible: active
 
