@@ -406,6 +406,24 @@ BookTestCase {
         compare(byName(rows(page)[0], "transactionDetails").text, "Detail platby")
     }
 
+    // A new payment with the rows at their limit: the row pushed past the
+    // limit comes back on top showing the new payment, above the rows that
+    // keep theirs.
+    function test_newPaymentAtTheLimit() {
+        const { book, page } = historyPage()
+        const before = rows(page)
+        compare(before.length, 30)
+        const newer = Object.assign({}, generated()[0], { id: txid(2000), amount: "77,5" })
+        fakes.set("nativeWallet", "history", [newer].concat(generated()))
+        waitForRendering(book.contentItem)
+        const after = rows(page)
+        compare(after.length, 30)
+        compare(after.slice(1), before.slice(0, 29))
+        verify(after[0].y < after[1].y, "the new payment on top")
+        verify(byName(seen(book, after[0]), "transactionHeading").text.includes("77,5"))
+        compare(after[1].row.id, generated()[0].id)
+    }
+
     // A recipient from the address book shows under its name with the
     // address the user saved; that address is the one copied and shown as a
     // QR code.

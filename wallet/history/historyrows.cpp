@@ -91,20 +91,31 @@ void HistoryRows::show(const QVariantList &rows, int total)
     const int oldTotal = totalRows;
     const QVariantList old = std::exchange(passed, rows);
     totalRows = total;
-    // New rows on top (a new payment) come in as rows of their own, and the
-    // rows that move down past the limit go, so that the shown rows keep
-    // their payment.
+    // New rows on top (a new payment) come in as rows of their own, so that
+    // the shown rows keep their payment. The rows that move down past the
+    // limit go to the top and are read anew there as the new ones: the page
+    // keeps what it made for them instead of making rows anew.
     const int wanted = int(std::min(passed.size(), qsizetype(shownLimit)));
     const int came = rowsOnTop(old, shown, passed, shownLimit);
+    int renamed = 0;
     if (came > 0) {
-        if (const int gone = shown + came - wanted; gone > 0) {
+        renamed = std::min(came, std::max(shown + came - wanted, 0));
+        if (renamed > 0) {
+            beginMoveRows(QModelIndex(), shown - renamed, shown - 1, QModelIndex(), 0);
+            endMoveRows();
+        }
+        if (const int gone = shown + came - wanted - renamed; gone > 0) {
             beginRemoveRows(QModelIndex(), shown - gone, shown - 1);
             shown -= gone;
             endRemoveRows();
         }
-        beginInsertRows(QModelIndex(), 0, came - 1);
-        shown += came;
-        endInsertRows();
+        if (came > renamed) {
+            beginInsertRows(QModelIndex(), renamed, came - 1);
+            shown += came - renamed;
+            endInsertRows();
+        }
+        if (renamed > 0)
+            Q_EMIT dataChanged(index(0), index(renamed - 1), { RowRole, ConfirmationsRole });
     }
     // The rows that stay shown are compared with what they showed; each run
     // of rows that changed alike is told at once.

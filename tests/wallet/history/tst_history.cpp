@@ -445,12 +445,17 @@ void TstHistory::shownRows_data()
     QTest::newRow("confirmations and more") << u"a b"_s << u"a+* b*"_s << 30 << 0
                                             << u"changed 0-0; confirmations 1-1"_s << 2;
     QTest::newRow("two apart") << u"a b c d"_s << u"a+ b c+ d"_s << 30 << 0 << u"changed 0-0; changed 2-2"_s << 4;
+    // The rows pushed past the limit are read anew on top.
     QTest::newRow("a new row on top, at the limit")
-        << u"a b c d"_s << u"n a b c d"_s << 3 << 0 << u"removed 2-2; inserted 0-0"_s << 3;
+        << u"a b c d"_s << u"n a b c d"_s << 3 << 0 << u"moved 2-2 to 0; changed 0-0"_s << 3;
     QTest::newRow("a new row on top with a new block")
-        << u"a b c d"_s << u"n a* b* c* d*"_s << 3 << 0 << u"removed 2-2; inserted 0-0; confirmations 1-2"_s << 3;
+        << u"a b c d"_s << u"n a* b* c* d*"_s << 3 << 0 << u"moved 2-2 to 0; changed 0-0; confirmations 1-2"_s << 3;
     QTest::newRow("two new rows on top, under the limit")
         << u"a b"_s << u"n m a b"_s << 30 << 0 << u"inserted 0-1"_s << 4;
+    QTest::newRow("two new rows on top, one under the limit")
+        << u"a b c"_s << u"n m a b c"_s << 4 << 0 << u"moved 2-2 to 0; inserted 1-1; changed 0-0"_s << 4;
+    QTest::newRow("three new rows on top, past all shown: read anew")
+        << u"a b"_s << u"n m l a b"_s << 2 << 0 << u"changed 0-1"_s << 2;
     QTest::newRow("a new row on top, one shown: read anew")
         << u"a b"_s << u"n a b"_s << 1 << 0 << u"changed 0-0"_s << 1;
     QTest::newRow("a row between: read where they stand")
@@ -486,6 +491,11 @@ void TstHistory::shownRows()
                      [&](const QModelIndex &, int first, int last) { log("inserted", first, last); });
     QObject::connect(&shown, &HistoryRows::rowsRemoved, &shown,
                      [&](const QModelIndex &, int first, int last) { log("removed", first, last); });
+    QObject::connect(&shown, &HistoryRows::rowsMoved, &shown,
+                     [&](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                         log("moved", first, last);
+                         heard.last() += u" to %1"_s.arg(to);
+                     });
     const QVariantList rows = shownFixture(after);
     shown.show(rows, 9);
     if (then > 0)
