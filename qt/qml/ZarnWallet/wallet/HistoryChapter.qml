@@ -156,8 +156,9 @@ ColumnLayout {
     // The rows stay made while the list changes under them (every sync
     // pass, every keystroke of the search) and read their own row anew when
     // the wallet core says it changed, or only its confirmations when they
-    // alone changed; a new payment comes in as a row of its own. Thirty rows
-    // made anew cost the window more than a frame.
+    // alone changed; a new payment comes in on top, in the row pushed past
+    // the limit (or a row of its own under it). Thirty rows made anew cost
+    // the window more than a frame.
     //
     // A row far from what the page shows (or every row, while another
     // chapter is shown) keeps what it shows and catches up once it comes
