@@ -21,6 +21,9 @@ ColumnLayout {
     // thousand rows in script would cost the window every keystroke and
     // every sync pass.
     readonly property QtObject filtered: nativeWallet.shownHistory
+    // The wallet's sync verdict, read here once for all rows: the wallet
+    // tells of every sync step, and the rows hear only when it turns.
+    readonly property bool synced: nativeWallet.syncReady
     // The ids of the rows whose details are open. Every sync pass publishes
     // the history anew and a row may show another payment after it; the
     // open details stay with their payment.
@@ -174,7 +177,7 @@ ColumnLayout {
             readonly property bool live: root.near(shown)
             readonly property var entry: model.entry || ({})
             readonly property var entryConfirmations: model.confirmations
-            readonly property bool walletSynced: nativeWallet.syncReady
+            readonly property bool walletSynced: root.synced
 
             function catchUp() {
                 row = entry
