@@ -8,6 +8,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     readonly property alias input: batchInput
 
     spacing: 10
@@ -34,7 +37,7 @@ ColumnLayout {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.WrapAnywhere
             selectByMouse: true
-            readOnly: nativeWallet.busy
+            readOnly: root.core.busy
             color: "#30221b"
             background: Rectangle {
                 radius: 4
@@ -47,8 +50,8 @@ ColumnLayout {
     BookButton {
         Layout.fillWidth: true
         primary: true
-        enabled: !nativeWallet.busy && nativeWallet.syncReady && batchInput.text.trim() !== ""
+        enabled: !root.core.busy && root.core.syncReady && batchInput.text.trim() !== ""
         text: qsTranslate("NativePage", "Zkontrolovat hromadnou platbu")
-        onClicked: nativeWallet.prepareBatch(batchInput.text)
+        onClicked: root.core.prepareBatch(batchInput.text)
     }
 }

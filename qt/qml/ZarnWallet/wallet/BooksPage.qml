@@ -12,6 +12,9 @@ import ZarnWallet
 ColumnLayout {
     id: pane
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // Empty while the user chooses; then "random", "personal", "backup" or
     // "seed".
     property string mode: ""
@@ -19,7 +22,7 @@ ColumnLayout {
     // The panel's own check, as its Czech source text.
     property string inputError: ""
     readonly property bool personal: mode === "personal" || mode === "backup"
-    readonly property bool choosing: !walletBooks.busy && !nativeWallet.busy
+    readonly property bool choosing: !walletBooks.busy && !pane.core.busy
 
     // A wallet book was added and selected.
     signal finished
@@ -64,7 +67,7 @@ ColumnLayout {
     }
 
     function submit() {
-        if ((!nativeWallet.exists && password.text !== passwordAgain.text)
+        if ((!pane.core.exists && password.text !== passwordAgain.text)
                 || (mode === "personal" && custom.text !== customAgain.text)) {
             inputError = QT_TRANSLATE_NOOP("Runtime", "Zadané údaje se při opakování neshodují.")
             return
@@ -98,7 +101,7 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: pane.mode === "" && nativeWallet.open
+        visible: pane.mode === "" && pane.core.open
         enabled: pane.choosing
         text: qsTr("Vygenerovat nová Boží slova")
         onClicked: pane.begin("random")
@@ -122,7 +125,7 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: pane.mode === "" && nativeWallet.open
+        visible: pane.mode === "" && pane.core.open
         enabled: pane.choosing
         text: qsTr("Použít jinou 25slovnou frázi")
         onClicked: pane.begin("seed")
@@ -200,14 +203,14 @@ ColumnLayout {
             id: password
 
             maximumLength: 256
-            placeholderText: nativeWallet.exists ? qsTr("Potvrď heslo peněženky") : qsTr("Nové heslo peněženky")
+            placeholderText: pane.core.exists ? qsTr("Potvrď heslo peněženky") : qsTr("Nové heslo peněženky")
         }
 
         Secret {
             id: passwordAgain
 
             maximumLength: 256
-            visible: !nativeWallet.exists
+            visible: !pane.core.exists
             placeholderText: qsTr("Zopakuj nové heslo")
         }
 

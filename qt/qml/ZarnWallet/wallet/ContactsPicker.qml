@@ -10,6 +10,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     required property Item frame
     // The payment form's recipient, copied into a new contact as typed.
     required property string recipientText
@@ -19,7 +22,7 @@ ColumnLayout {
     readonly property alias address: contactAddress
     readonly property alias removeDialog: removeContact
 
-    readonly property bool locked: nativeWallet.contactsSavePending
+    readonly property bool locked: root.core.contactsSavePending
     readonly property string term: contactSearch.text.trim().toLocaleLowerCase()
 
     spacing: 10
@@ -38,17 +41,17 @@ ColumnLayout {
     }
 
     Paragraph {
-        visible: nativeWallet.contactsStatus !== ""
-        text: nativeWallet.contactsStatus
+        visible: root.core.contactsStatus !== ""
+        text: root.core.contactsStatus
     }
 
     BookButton {
         objectName: "retryRecipientContactsStore"
         Layout.fillWidth: true
-        visible: nativeWallet.contactsSavePending
-        enabled: !nativeWallet.busy
+        visible: root.core.contactsSavePending
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Zopakovat uložení adresáře")
-        onClicked: nativeWallet.retryContactsStore()
+        onClicked: root.core.retryContactsStore()
     }
 
     ListView {
@@ -60,7 +63,7 @@ ColumnLayout {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 4
-        model: nativeWallet.contacts.filter(contact => root.term === ""
+        model: root.core.contacts.filter(contact => root.term === ""
                                             || String(contact.name).toLocaleLowerCase().includes(root.term)
                                             || String(contact.address).toLocaleLowerCase().includes(root.term))
         onModelChanged: positionViewAtBeginning()
@@ -70,7 +73,7 @@ ColumnLayout {
 
         delegate: ContactRow {
             width: contactsList.width - 8
-            changeAllowed: !root.locked && !nativeWallet.busy
+            changeAllowed: !root.locked && !root.core.busy
             onChosen: root.frame.chooseContact(modelData.address)
             onEditRequested: {
                 root.frame.contactIndex = modelData.index
@@ -105,7 +108,7 @@ ColumnLayout {
         width: parent ? Math.min(550, parent.width - 24) : 320
         title: qsTranslate("NativePage", "Odstranit kontakt z adresáře?")
         standardButtons: Dialog.Yes | Dialog.No
-        onAccepted: nativeWallet.deleteContact(index, address)
+        onAccepted: root.core.deleteContact(index, address)
 
         Paragraph {
             width: parent ? parent.width : implicitWidth
@@ -117,7 +120,7 @@ ColumnLayout {
     BookButton {
         objectName: "addRecipientContact"
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy && !root.locked
+        enabled: !root.core.busy && !root.locked
         text: qsTranslate("NativePage", "Přidat známou adresu")
         onClicked: {
             root.frame.contactIndex = -1
@@ -155,9 +158,9 @@ ColumnLayout {
         BookButton {
             Layout.fillWidth: true
             primary: true
-            enabled: !nativeWallet.busy && !root.locked
+            enabled: !root.core.busy && !root.locked
             text: qsTranslate("NativePage", "Uložit kontakt")
-            onClicked: nativeWallet.saveContact(contactName.text, contactAddress.text, root.frame.contactIndex)
+            onClicked: root.core.saveContact(contactName.text, contactAddress.text, root.frame.contactIndex)
         }
         BookButton {
             Layout.fillWidth: true

@@ -12,6 +12,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // The wallet page: hasProof, showChallenge, showGenesis, exportResult,
     // signProof and requestedTop.
     required property Item frame
@@ -35,14 +38,14 @@ ColumnLayout {
         spacing: 8
 
         ProofText {
-            text: nativeWallet.genesisFounder
+            text: root.core.genesisFounder
                   ? qsTranslate("NativePage", "Podepisuješ zakladatelskou adresu tohoto kandidáta genesis.")
                   : qsTranslate("NativePage", "Podepisuješ svou aktuální adresu. Zakladatelský výstup tohoto kandidáta patří jiné adrese.")
         }
 
         ProofText {
             wrapMode: Text.WrapAnywhere
-            text: nativeWallet.address
+            text: root.core.address
         }
 
         BookButton {
@@ -57,7 +60,7 @@ ColumnLayout {
             visible: root.frame.showChallenge
             wrapMode: Text.WrapAnywhere
             font.pixelSize: 13
-            text: nativeWallet.genesisMessage
+            text: root.core.genesisMessage
         }
 
         SecretField {
@@ -65,9 +68,9 @@ ColumnLayout {
 
             objectName: "genesisPassword"
             placeholderText: qsTranslate("NativePage", "Heslo peněženky")
-            enabled: !nativeWallet.genesisSigning
+            enabled: !root.core.genesisSigning
             onAccepted: {
-                if (text !== "" && !nativeWallet.genesisSigning)
+                if (text !== "" && !root.core.genesisSigning)
                     root.frame.signProof()
             }
         }
@@ -76,8 +79,8 @@ ColumnLayout {
             objectName: "signGenesisProof"
             Layout.fillWidth: true
             primary: true
-            enabled: !nativeWallet.genesisSigning
-            text: nativeWallet.genesisSigning ? qsTranslate("NativePage", "Podepisuji a ověřuji…")
+            enabled: !root.core.genesisSigning
+            text: root.core.genesisSigning ? qsTranslate("NativePage", "Podepisuji a ověřuji…")
                                               : qsTranslate("NativePage", "Podepsat vlastnictví adresy")
             onClicked: {
                 if (passwordField.text === "")
@@ -89,11 +92,11 @@ ColumnLayout {
 
         ProofText {
             objectName: "genesisHint"
-            readonly property bool failed: nativeWallet.genesisError !== ""
+            readonly property bool failed: root.core.genesisError !== ""
 
-            visible: failed || (passwordField.text === "" && !nativeWallet.genesisSigning)
+            visible: failed || (passwordField.text === "" && !root.core.genesisSigning)
             color: failed ? "#882719" : "#564538"
-            text: failed ? qsTranslate("Runtime", nativeWallet.genesisError)
+            text: failed ? qsTranslate("Runtime", root.core.genesisError)
                          : qsTranslate("NativePage", "Zadej heslo k otevřené peněžence.")
         }
     }
@@ -115,7 +118,7 @@ ColumnLayout {
             onClicked: {
                 // Proposed anew each time: a file chosen earlier would
                 // otherwise stand in the dialog's name.
-                proofFile.selectedFile = "file:///ZARN-genesis-" + nativeWallet.address.slice(-8) + ".json"
+                proofFile.selectedFile = "file:///ZARN-genesis-" + root.core.address.slice(-8) + ".json"
                 proofFile.open()
             }
         }
@@ -123,7 +126,7 @@ ColumnLayout {
         BookButton {
             Layout.fillWidth: true
             text: qsTranslate("NativePage", "Zkopírovat JSON")
-            onClicked: root.frame.exportResult = nativeWallet.copyGenesisProof() ? 1 : -1
+            onClicked: root.frame.exportResult = root.core.copyGenesisProof() ? 1 : -1
         }
 
         ProofText {
@@ -146,7 +149,7 @@ ColumnLayout {
             selectByMouse: true
             wrapMode: TextEdit.WrapAnywhere
             textFormat: TextEdit.PlainText
-            text: nativeWallet.genesisProof
+            text: root.core.genesisProof
             font.pixelSize: 14
             color: "#30221b"
             padding: 9
@@ -165,7 +168,7 @@ ColumnLayout {
             title: qsTranslate("NativePage", "Uložit JSON do souboru")
             nameFilters: ["JSON (*.json)"]
             defaultSuffix: "json"
-            onAccepted: root.frame.exportResult = nativeWallet.saveGenesisProof(selectedFile) ? 2 : -2
+            onAccepted: root.frame.exportResult = root.core.saveGenesisProof(selectedFile) ? 2 : -2
         }
     }
 

@@ -10,6 +10,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // The wallet page: historyLimit and showAddressQr.
     required property Item frame
 
@@ -20,10 +23,10 @@ ColumnLayout {
     // core filters them and hands over the shown rows one by one: ten
     // thousand rows in script would cost the window every keystroke and
     // every sync pass.
-    readonly property QtObject filtered: nativeWallet.shownHistory
+    readonly property QtObject filtered: root.core.shownHistory
     // The wallet's sync verdict, read here once for all rows: the wallet
     // tells of every sync step, and the rows hear only when it turns.
-    readonly property bool synced: nativeWallet.syncReady
+    readonly property bool synced: root.core.syncReady
     // The ids of the rows whose details are open. Every sync pass publishes
     // the history anew and a row may show another payment after it; the
     // open details stay with their payment.
@@ -47,7 +50,7 @@ ColumnLayout {
     }
 
     function chooseRows() {
-        nativeWallet.filterHistory(filter.currentIndex, search.text)
+        root.core.filterHistory(filter.currentIndex, search.text)
     }
 
     // Whether a row lies within a screen's height of what the page shows.
@@ -85,16 +88,16 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Zopakovat doručení zpráv a zvuku")
-        onClicked: nativeWallet.retryVoice()
+        onClicked: root.core.retryVoice()
     }
 
     BookButton {
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Aktualizovat historii")
-        onClicked: nativeWallet.refresh()
+        onClicked: root.core.refresh()
     }
 
     BookField {
@@ -136,9 +139,9 @@ ColumnLayout {
 
     Paragraph {
         objectName: "historyReceiptWarning"
-        visible: nativeWallet.historyReceiptWarning !== ""
+        visible: root.core.historyReceiptWarning !== ""
         color: "#993429"
-        text: nativeWallet.historyReceiptWarning
+        text: root.core.historyReceiptWarning
     }
 
     Paragraph {
@@ -147,7 +150,7 @@ ColumnLayout {
     }
 
     Paragraph {
-        visible: root.filtered.total === 0 && !nativeWallet.busy
+        visible: root.filtered.total === 0 && !root.core.busy
         text: qsTranslate("NativePage", "Kniha zatím neobsahuje žádnou platbu.")
     }
 

@@ -8,6 +8,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     required property var row
     // The recipients' blocks are made only while the details are open.
     required property bool expanded
@@ -39,7 +42,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.source !== ""
         text: qsTranslate("NativePage", "Zkopírovat zdrojovou adresu")
-        onClicked: nativeWallet.copyHistoryAddress(root.source)
+        onClicked: root.core.copyHistoryAddress(root.source)
     }
 
     Paragraph {
@@ -91,7 +94,7 @@ ColumnLayout {
             BookButton {
                 Layout.fillWidth: true
                 text: qsTranslate("NativePage", "Zkopírovat adresu")
-                onClicked: nativeWallet.copyHistoryAddress(destination.address)
+                onClicked: root.core.copyHistoryAddress(destination.address)
             }
             BookButton {
                 Layout.fillWidth: true
@@ -148,15 +151,15 @@ ColumnLayout {
     BookButton {
         Layout.fillWidth: true
         text: qsTranslate("NativePage", "Zkopírovat TXID")
-        onClicked: nativeWallet.copyTransactionId(root.row.id || "")
+        onClicked: root.core.copyTransactionId(root.row.id || "")
     }
 
     BookButton {
         objectName: "playTransactionVoice"
         Layout.fillWidth: true
-        visible: nativeWallet.voiceIds.indexOf(root.row.id) >= 0
-        enabled: !nativeWallet.busy && !wallet.recording && !wallet.playing
+        visible: root.core.voiceIds.indexOf(root.row.id) >= 0
+        enabled: !root.core.busy && !wallet.recording && !wallet.playing
         text: qsTranslate("NativePage", "Otevřít zprávu / zvuk")
-        onClicked: nativeWallet.receiveVoice(root.row.id)
+        onClicked: root.core.receiveVoice(root.row.id)
     }
 }

@@ -11,9 +11,12 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // The page's restore mode; it counts only while no wallet exists.
     required property bool restoring
-    readonly property bool restoreMode: restoring && !nativeWallet.exists
+    readonly property bool restoreMode: restoring && !root.core.exists
 
     // A check of the form failed; the reason as its Czech source text, to be
     // translated where it is shown.
@@ -32,7 +35,7 @@ ColumnLayout {
     }
 
     function submit() {
-        if (!nativeWallet.exists && password.text !== repeated.text) {
+        if (!root.core.exists && password.text !== repeated.text) {
             refused(QT_TRANSLATE_NOOP("Runtime", "Zadaná hesla se neshodují."))
             return
         }
@@ -47,7 +50,7 @@ ColumnLayout {
     spacing: 8
 
     Paragraph {
-        text: nativeWallet.exists ? qsTranslate("NativePage", "Odemkni svou peněženku heslem.")
+        text: root.core.exists ? qsTranslate("NativePage", "Odemkni svou peněženku heslem.")
                                   : root.restoreMode
                                     ? qsTranslate("NativePage", "Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.")
                                     : qsTranslate("NativePage", "Založ si peněženku nebo ji obnov ze svých Božích slov.")
@@ -55,7 +58,7 @@ ColumnLayout {
 
     Paragraph {
         objectName: "newWalletWordsHint"
-        visible: !nativeWallet.exists && !root.restoreMode
+        visible: !root.core.exists && !root.restoreMode
         text: qsTranslate("NativePage", "Nová peněženka dostane 25 Božích slov. Hned po založení ti je ukážu: opiš si je na papír, jsou jediná cesta zpět k tvým penězům.")
     }
 
@@ -70,8 +73,8 @@ ColumnLayout {
     BookButton {
         objectName: "biometricUnlock"
         Layout.fillWidth: true
-        visible: mobile.android && mobile.enrolled && nativeWallet.exists
-        enabled: !nativeWallet.busy
+        visible: mobile.android && mobile.enrolled && root.core.exists
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Odemknout biometrií")
         onClicked: mobile.unlock()
     }
@@ -99,7 +102,7 @@ ColumnLayout {
     SecretField {
         id: repeated
 
-        visible: !nativeWallet.exists
+        visible: !root.core.exists
         placeholderText: qsTranslate("NativePage", "Zopakuj heslo")
         onAccepted: {
             if (submitButton.enabled)
@@ -112,8 +115,8 @@ ColumnLayout {
 
         Layout.fillWidth: true
         primary: true
-        enabled: !nativeWallet.busy
-        text: nativeWallet.exists ? qsTranslate("NativePage", "Odemknout peněženku")
+        enabled: !root.core.busy
+        text: root.core.exists ? qsTranslate("NativePage", "Odemknout peněženku")
                                   : root.restoreMode ? qsTranslate("NativePage", "Obnovit peněženku")
                                                      : qsTranslate("NativePage", "Vytvořit peněženku")
         onClicked: root.submit()
@@ -121,8 +124,8 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: !nativeWallet.exists
-        enabled: !nativeWallet.busy
+        visible: !root.core.exists
+        enabled: !root.core.busy
         text: root.restoreMode ? qsTranslate("NativePage", "Založit novou peněženku")
                                : qsTranslate("NativePage", "Obnovit z Božích slov")
         onClicked: root.modeSwitchRequested()

@@ -17,14 +17,17 @@ import "SendDraft.js" as SendDraft
 ColumnLayout {
     id: sheet
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     required property int page
-    readonly property bool stakingReview: nativeWallet.review.kind === "stake" || nativeWallet.review.kind === "unstake"
-    readonly property bool paymentPending: (nativeWallet.review.id || "") !== ""
+    readonly property bool stakingReview: sheet.core.review.kind === "stake" || sheet.core.review.kind === "unstake"
+    readonly property bool paymentPending: (sheet.core.review.id || "") !== ""
     property bool showGenesis: false
     property bool showPool: false
     property bool showChallenge: false
     property int exportResult: 0
-    readonly property bool hasProof: nativeWallet.genesisProof !== ""
+    readonly property bool hasProof: sheet.core.genesisProof !== ""
     property bool batchMode: false
     property bool showContacts: false
     property bool contactsNeedLoad: false
@@ -46,7 +49,7 @@ ColumnLayout {
     // The page's own check, as its Czech source text; shown before the
     // wallet's status.
     property string validation: ""
-    property bool showingWords: nativeWallet.words !== ""
+    property bool showingWords: sheet.core.words !== ""
     // The send chapter's fields that the page clears and fills.
     readonly property alias recipient: sendChapter.recipient
     readonly property alias amount: sendChapter.amount
@@ -83,7 +86,7 @@ ColumnLayout {
     }
 
     function signProof() {
-        nativeWallet.signGenesisAddress(genesisPassword.text)
+        sheet.core.signGenesisAddress(genesisPassword.text)
         genesisPassword.clear()
         Qt.inputMethod.hide()
     }
@@ -91,10 +94,10 @@ ColumnLayout {
     // The contacts picker lists the address book; the history names the
     // contacts that payments went to.
     function loadVisibleContacts() {
-        if (!(showContacts || page === 3) || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
+        if (!(showContacts || page === 3) || !contactsNeedLoad || !sheet.core.open || sheet.core.busy)
             return
         contactsNeedLoad = false
-        nativeWallet.loadContacts()
+        sheet.core.loadContacts()
     }
 
     function chooseContact(address) {
@@ -105,7 +108,7 @@ ColumnLayout {
     }
 
     function showAddressQr(address) {
-        if (!nativeWallet.open || address === "")
+        if (!sheet.core.open || address === "")
             return
         if (mobile.android) {
             mobile.showQr(address)
@@ -123,7 +126,7 @@ ColumnLayout {
         batchInput.clear()
         batchMode = false
         receiveSymbol.clear()
-        nativeWallet.clearInvoice()
+        sheet.core.clearInvoice()
         wallet.clearVoice()
     }
 
@@ -133,7 +136,7 @@ ColumnLayout {
         if (manager)
             manager.clearSecrets()
         wordsChapter.clearSecrets()
-        nativeWallet.hideWords()
+        sheet.core.hideWords()
     }
 
     spacing: 10
@@ -165,7 +168,7 @@ ColumnLayout {
         sendChapter.outcomeRoom = false
         if (page !== 2) {
             receiveSymbol.clear()
-            nativeWallet.clearInvoice()
+            sheet.core.clearInvoice()
         }
         clearSecrets()
         manager.reset()
@@ -184,8 +187,8 @@ ColumnLayout {
     }
 
     Component.onCompleted: {
-        lastSeenTransfer = nativeWallet.transferId
-        const draft = SendDraft.take(nativeWallet.address, nativeWallet.open)
+        lastSeenTransfer = sheet.core.transferId
+        const draft = SendDraft.take(sheet.core.address, sheet.core.open)
         if (draft) {
             batchMode = draft.batchMode
             recipient.text = draft.recipient
@@ -203,9 +206,9 @@ ColumnLayout {
     }
 
     Component.onDestruction: {
-        nativeWallet.hideWords()
-        if (nativeWallet.open)
-            SendDraft.keep(nativeWallet.address, { batchMode: batchMode, recipient: recipient.text, amount: amount.text,
+        sheet.core.hideWords()
+        if (sheet.core.open)
+            SendDraft.keep(sheet.core.address, { batchMode: batchMode, recipient: recipient.text, amount: amount.text,
                                                    symbol: sendSymbol.text, message: sendMessage.text,
                                                    batch: batchInput.text })
     }
@@ -215,26 +218,26 @@ ColumnLayout {
 
         function onChanged() {
             // What made a new wallet has been used.
-            if (nativeWallet.open)
+            if (sheet.core.open)
                 lockedForm.clearSecrets()
-            if (sheet.contactsNeedLoad && !nativeWallet.busy)
+            if (sheet.contactsNeedLoad && !sheet.core.busy)
                 Qt.callLater(sheet.loadVisibleContacts)
-            const id = nativeWallet.transferId
+            const id = sheet.core.transferId
             // A lock empties the form; so does a payment that has just left,
             // once, unless another one waits for confirmation.
-            const sent = nativeWallet.open && id !== "" && id !== sheet.lastSeenTransfer && !sheet.paymentPending
-            if (!nativeWallet.open || sent) {
+            const sent = sheet.core.open && id !== "" && id !== sheet.lastSeenTransfer && !sheet.paymentPending
+            if (!sheet.core.open || sent) {
                 recipient.clear()
                 amount.clear()
                 sendSymbol.clear()
                 sendMessage.clear()
                 wallet.clearVoice()
                 batchInput.clear()
-                if (!nativeWallet.open)
+                if (!sheet.core.open)
                     sheet.batchMode = false
             }
-            sendChapter.outcomeShown = sent || (sendChapter.outcomeShown && nativeWallet.open && !sheet.paymentPending)
-            sendChapter.outcomeRoom = sendChapter.outcomeRoom && nativeWallet.open
+            sendChapter.outcomeShown = sent || (sendChapter.outcomeShown && sheet.core.open && !sheet.paymentPending)
+            sendChapter.outcomeRoom = sendChapter.outcomeRoom && sheet.core.open
             // The form the user looked at is gone; the outcome stands at the
             // chapter's top.
             if (sent && sheet.page === 1)
@@ -294,7 +297,7 @@ ColumnLayout {
 
         // An address read from a QR code; it counts only where it can go.
         function onScanned(address) {
-            if (sheet.page === 1 && nativeWallet.open && !sheet.batchMode && !sheet.paymentPending)
+            if (sheet.page === 1 && sheet.core.open && !sheet.batchMode && !sheet.paymentPending)
                 recipient.text = address
         }
     }
@@ -318,13 +321,13 @@ ColumnLayout {
         id: lockedForm
 
         Layout.fillWidth: true
-        visible: !nativeWallet.open
+        visible: !sheet.core.open
         restoring: sheet.restoring
         onRefused: reason => sheet.validation = reason
         onSubmitted: (password, words) => {
             sheet.validation = ""
-            const existed = nativeWallet.exists
-            nativeWallet.access(password, words)
+            const existed = sheet.core.exists
+            sheet.core.access(password, words)
             if (existed)
                 sheet.clearSecrets()
         }
@@ -341,7 +344,7 @@ ColumnLayout {
         id: wordsChapter
 
         Layout.fillWidth: true
-        visible: sheet.page === 4 && nativeWallet.open
+        visible: sheet.page === 4 && sheet.core.open
         personalBook: sheet.personalBook
         showingWords: sheet.showingWords
     }
@@ -349,7 +352,7 @@ ColumnLayout {
     BookButton {
         objectName: "walletSwitcher"
         Layout.fillWidth: true
-        visible: (sheet.page === 0 || sheet.page === 2) && (nativeWallet.exists || walletBooks.entries.length > 0)
+        visible: (sheet.page === 0 || sheet.page === 2) && (sheet.core.exists || walletBooks.entries.length > 0)
         text: qsTr("Moje peněženky")
         onClicked: {
             sheet.showBooks = !sheet.showBooks
@@ -376,9 +379,9 @@ ColumnLayout {
         id: manager
 
         Layout.fillWidth: true
-        visible: (sheet.showBooks && sheet.showBookActions && nativeWallet.open)
-                 || (sheet.page === 4 && nativeWallet.open && !sheet.showingWords && !nativeWallet.newWallet)
-                 || (!nativeWallet.exists && !nativeWallet.open && (sheet.page === 0 || sheet.page === 4))
+        visible: (sheet.showBooks && sheet.showBookActions && sheet.core.open)
+                 || (sheet.page === 4 && sheet.core.open && !sheet.showingWords && !sheet.core.newWallet)
+                 || (!sheet.core.exists && !sheet.core.open && (sheet.page === 0 || sheet.page === 4))
         onFinished: {
             sheet.validation = ""
             sheet.showBookActions = false
@@ -394,7 +397,7 @@ ColumnLayout {
         id: overviewChapter
 
         Layout.fillWidth: true
-        visible: sheet.page === 0 && nativeWallet.open
+        visible: sheet.page === 0 && sheet.core.open
     }
 
     StakingPage {
@@ -407,7 +410,7 @@ ColumnLayout {
     // staking chapter.
     Paragraph {
         objectName: "stakingPointer"
-        visible: sheet.page === 1 && nativeWallet.open && sheet.stakingReview
+        visible: sheet.page === 1 && sheet.core.open && sheet.stakingReview
         text: qsTr("Rozpracovanou stakingovou transakci najdeš v kapitole Staking.")
     }
 
@@ -415,7 +418,7 @@ ColumnLayout {
         id: sendChapter
 
         Layout.fillWidth: true
-        visible: sheet.page === 1 && nativeWallet.open && !sheet.stakingReview
+        visible: sheet.page === 1 && sheet.core.open && !sheet.stakingReview
         frame: sheet
     }
 
@@ -423,7 +426,7 @@ ColumnLayout {
         id: receiveChapter
 
         Layout.fillWidth: true
-        visible: sheet.page === 2 && nativeWallet.open
+        visible: sheet.page === 2 && sheet.core.open
         frame: sheet
     }
 
@@ -431,7 +434,7 @@ ColumnLayout {
         id: historyChapter
 
         Layout.fillWidth: true
-        visible: sheet.page === 3 && nativeWallet.open
+        visible: sheet.page === 3 && sheet.core.open
         frame: sheet
     }
 
@@ -440,9 +443,9 @@ ColumnLayout {
 
         objectName: "walletStatusLine"
 
-        readonly property string message: sheet.validation !== "" ? sheet.validation : nativeWallet.status
+        readonly property string message: sheet.validation !== "" ? sheet.validation : sheet.core.status
 
-        visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
+        visible: message !== "" && !(sheet.page === 2 && sheet.showGenesis && sheet.core.open)
                  && !(sheet.page === 1 && sendChapter.outcomeShown && sheet.validation === "")
         text: qsTranslate("Runtime", message)
         // Said at the foot of the page, often below its edge: a new line is
@@ -457,11 +460,11 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: sheet.page === 0 && nativeWallet.open
+        visible: sheet.page === 0 && sheet.core.open
         text: qsTr("Zamknout peněženku")
         onClicked: {
             sheet.clearSecrets()
-            nativeWallet.lock()
+            sheet.core.lock()
         }
     }
 
@@ -500,7 +503,7 @@ ColumnLayout {
             BookButton {
                 Layout.fillWidth: true
                 text: qsTr("Zkopírovat adresu")
-                onClicked: nativeWallet.copyHistoryAddress(addressQrDialog.address)
+                onClicked: sheet.core.copyHistoryAddress(addressQrDialog.address)
             }
         }
     }

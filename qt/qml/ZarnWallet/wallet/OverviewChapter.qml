@@ -13,18 +13,22 @@ ColumnLayout {
     id: overview
 
     objectName: "overviewChapter"
+
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     readonly property alias repairDialog: repairDialog
-    readonly property bool heightsKnown: nativeWallet.scannedBlocks >= 0 && nativeWallet.networkBlocks > 0
+    readonly property bool heightsKnown: overview.core.scannedBlocks >= 0 && overview.core.networkBlocks > 0
 
     // The progress text of the sync line when the wallet core has none.
     function syncText() {
-        if (nativeWallet.syncStatus !== "")
-            return nativeWallet.syncStatus
-        const scanned = nativeWallet.scannedBlocks
-        const total = nativeWallet.networkBlocks
+        if (overview.core.syncStatus !== "")
+            return overview.core.syncStatus
+        const scanned = overview.core.scannedBlocks
+        const total = overview.core.networkBlocks
         if (scanned < 0 || total < 1)
             return qsTranslate("NativePage", "Zjišťuji stav synchronizace…")
-        if (!nativeWallet.syncReady)
+        if (!overview.core.syncReady)
             return qsTranslate("NativePage", "Ověřuji zůstatek peněženky…")
         const remaining = Math.max(0, total - scanned)
         const percent = remaining === 0 ? 100 : Math.floor(scanned * 10000 / total) / 100
@@ -33,7 +37,7 @@ ColumnLayout {
     }
 
     function parishText() {
-        const parish = nativeWallet.parishStatus
+        const parish = overview.core.parishStatus
         const karma = parish.karma === undefined ? "" : qsTranslate("Runtime", parish.karma)
         return qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 ZARN")
             .arg(parish.observed === undefined ? "" : parish.observed)
@@ -53,20 +57,20 @@ ColumnLayout {
 
     Paragraph {
         font.bold: true
-        text: nativeWallet.syncReady ? qsTranslate("NativePage", "Zůstatek") : qsTranslate("NativePage", "Neověřený zůstatek")
+        text: overview.core.syncReady ? qsTranslate("NativePage", "Zůstatek") : qsTranslate("NativePage", "Neověřený zůstatek")
     }
 
     Paragraph {
         objectName: "overviewBalance"
         color: "#68291f"
         font.pixelSize: 28
-        text: (nativeWallet.balance === "" ? "—" : nativeWallet.balance) + " ZARN"
+        text: (overview.core.balance === "" ? "—" : overview.core.balance) + " ZARN"
     }
 
     Paragraph {
         objectName: "overviewSpendable"
-        text: nativeWallet.syncReady
-              ? qsTranslate("NativePage", "K odeslání · %1 ZARN").arg(nativeWallet.unlocked === "" ? "—" : nativeWallet.unlocked)
+        text: overview.core.syncReady
+              ? qsTranslate("NativePage", "K odeslání · %1 ZARN").arg(overview.core.unlocked === "" ? "—" : overview.core.unlocked)
               : "—"
     }
 
@@ -78,50 +82,50 @@ ColumnLayout {
     Paragraph {
         objectName: "overviewHeights"
         visible: overview.heightsKnown
-        text: qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2").arg(nativeWallet.scannedBlocks).arg(nativeWallet.networkBlocks)
+        text: qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2").arg(overview.core.scannedBlocks).arg(overview.core.networkBlocks)
     }
 
     ProgressBar {
         objectName: "overviewProgress"
         Layout.fillWidth: true
         visible: overview.heightsKnown
-        value: overview.heightsKnown ? Math.min(1, nativeWallet.scannedBlocks / nativeWallet.networkBlocks) : 0
-        indeterminate: !nativeWallet.syncReady && nativeWallet.scannedBlocks >= nativeWallet.networkBlocks
+        value: overview.heightsKnown ? Math.min(1, overview.core.scannedBlocks / overview.core.networkBlocks) : 0
+        indeterminate: !overview.core.syncReady && overview.core.scannedBlocks >= overview.core.networkBlocks
     }
 
     Paragraph {
-        visible: nativeWallet.manaConfirmed !== ""
-        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 ZARN").arg(nativeWallet.manaConfirmed)
+        visible: overview.core.manaConfirmed !== ""
+        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 ZARN").arg(overview.core.manaConfirmed)
     }
 
     Paragraph {
-        visible: nativeWallet.manaAvailable !== ""
-        text: qsTranslate("NativePage", "Mana · dostupná · %1 ZARN").arg(nativeWallet.manaAvailable)
+        visible: overview.core.manaAvailable !== ""
+        text: qsTranslate("NativePage", "Mana · dostupná · %1 ZARN").arg(overview.core.manaAvailable)
     }
 
     Paragraph {
         objectName: "parishStanding"
-        visible: nativeWallet.parishStatus.observed !== undefined
+        visible: overview.core.parishStatus.observed !== undefined
         text: overview.parishText()
     }
 
     BookButton {
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !overview.core.busy
         text: qsTranslate("NativePage", "Načíst záznam farnosti")
         onClicked: parishFile.open()
     }
 
     BookButton {
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !overview.core.busy
         text: qsTranslate("NativePage", "Synchronizovat peněženku")
-        onClicked: nativeWallet.refresh()
+        onClicked: overview.core.refresh()
     }
 
     BookButton {
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !overview.core.busy
         text: qsTranslate("NativePage", "Opravit historii peněženky")
         onClicked: repairDialog.open()
     }
@@ -131,7 +135,7 @@ ColumnLayout {
 
         title: qsTranslate("NativePage", "Záznam farnosti ZARN")
         nameFilters: [qsTranslate("NativePage", "JSON (*.json)")]
-        onAccepted: nativeWallet.importParish(selectedFile)
+        onAccepted: overview.core.importParish(selectedFile)
     }
 
     Dialog {
@@ -145,7 +149,7 @@ ColumnLayout {
         width: parent ? Math.min(550, parent.width - 24) : 320
         title: qsTranslate("NativePage", "Opravit historii peněženky")
         standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: nativeWallet.repairHistory()
+        onAccepted: overview.core.repairHistory()
 
         ColumnLayout {
             anchors.fill: parent

@@ -9,6 +9,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     required property Item frame
 
     readonly property alias recipient: recipientField
@@ -32,10 +35,10 @@ ColumnLayout {
     readonly property string trimmedRecipient: recipientField.text.trim()
     // Read beside the lookup, so that a loaded or changed address book
     // names the address again.
-    readonly property string recipientName: nativeWallet.contacts.length >= 0
-                                            ? nativeWallet.contactName(recipientField.text) : ""
-    readonly property string checkState: nativeWallet.recipientValidation.address === trimmedRecipient
-                                         ? (nativeWallet.recipientValidation.state || "") : ""
+    readonly property string recipientName: root.core.contacts.length >= 0
+                                            ? root.core.contactName(recipientField.text) : ""
+    readonly property string checkState: root.core.recipientValidation.address === trimmedRecipient
+                                         ? (root.core.recipientValidation.state || "") : ""
 
     spacing: 10
 
@@ -46,7 +49,7 @@ ColumnLayout {
     BookButton {
         objectName: "scanRecipientQr"
         Layout.fillWidth: true
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: mobile.android ? qsTranslate("NativePage", "Načíst adresu z QR kódu")
                              : qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
         onClicked: {
@@ -64,7 +67,7 @@ ColumnLayout {
         nameFilters: [qsTranslate("NativePage", "Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)")]
         // A choice made after the wallet closed or the chapter changed is dropped.
         onAccepted: {
-            if (!nativeWallet.open || root.frame.page !== 1)
+            if (!root.core.open || root.frame.page !== 1)
                 return
             mobile.scanFile(selectedFile)
             root.scanResult = mobile.status
@@ -110,9 +113,9 @@ ColumnLayout {
         BookButton {
             objectName: "checkRecipient"
             Layout.fillWidth: true
-            enabled: !nativeWallet.busy && root.trimmedRecipient !== ""
+            enabled: !root.core.busy && root.trimmedRecipient !== ""
             text: qsTranslate("NativePage", "Ověřit adresu (checksum)")
-            onClicked: nativeWallet.checkRecipient(recipientField.text)
+            onClicked: root.core.checkRecipient(recipientField.text)
         }
     }
 

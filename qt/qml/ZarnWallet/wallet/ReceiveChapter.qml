@@ -10,6 +10,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // The wallet page: showGenesis, showPool, showChallenge, exportResult,
     // hasProof and its functions openGenesis, signProof, showAddressQr.
     required property Item frame
@@ -34,27 +37,27 @@ ColumnLayout {
             wrapMode: Text.WrapAnywhere
             color: "#68291f"
             font.pixelSize: 17
-            text: nativeWallet.address
+            text: root.core.address
         }
 
         AddressQr {
             objectName: "receiveAddressQr"
-            address: nativeWallet.address
+            address: root.core.address
             onTapped: root.frame.showAddressQr(address)
         }
 
         BookButton {
             Layout.fillWidth: true
             text: qsTranslate("NativePage", "Zkopírovat příjmovou adresu")
-            onClicked: nativeWallet.copyAddress()
+            onClicked: root.core.copyAddress()
         }
 
         BookButton {
             objectName: "registerPaymentVoice"
             Layout.fillWidth: true
-            enabled: !nativeWallet.busy
+            enabled: !root.core.busy
             text: qsTranslate("NativePage", "Ověřit příjem zpráv a zvuku k platbám")
-            onClicked: nativeWallet.registerVoice()
+            onClicked: root.core.registerVoice()
         }
 
         Paragraph {
@@ -73,35 +76,35 @@ ColumnLayout {
                 regularExpression: /[0-9]{0,10}/
             }
             // An invoice address never outlives the symbol it was made for.
-            onTextChanged: nativeWallet.clearInvoice()
+            onTextChanged: root.core.clearInvoice()
         }
 
         BookButton {
             Layout.fillWidth: true
-            visible: symbolField.text !== "" && nativeWallet.invoiceAddress === ""
-            enabled: !nativeWallet.busy
+            visible: symbolField.text !== "" && root.core.invoiceAddress === ""
+            enabled: !root.core.busy
             text: qsTranslate("NativePage", "Vytvořit adresu s VS")
-            onClicked: nativeWallet.makeInvoice(symbolField.text)
+            onClicked: root.core.makeInvoice(symbolField.text)
         }
 
         Paragraph {
             objectName: "invoiceAddress"
-            visible: nativeWallet.invoiceAddress !== ""
+            visible: root.core.invoiceAddress !== ""
             wrapMode: Text.WrapAnywhere
-            text: nativeWallet.invoiceAddress
+            text: root.core.invoiceAddress
         }
 
         AddressQr {
             objectName: "invoiceAddressQr"
-            address: nativeWallet.invoiceAddress
+            address: root.core.invoiceAddress
             onTapped: root.frame.showAddressQr(address)
         }
 
         BookButton {
             Layout.fillWidth: true
-            visible: nativeWallet.invoiceAddress !== ""
+            visible: root.core.invoiceAddress !== ""
             text: qsTranslate("NativePage", "Kopírovat adresu s VS")
-            onClicked: nativeWallet.copyInvoice()
+            onClicked: root.core.copyInvoice()
         }
 
         BookButton {

@@ -8,6 +8,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // nativeWallet.review: empty when nothing is prepared.
     required property var review
 
@@ -18,8 +21,8 @@ ColumnLayout {
     readonly property var recipients: review.recipients || []
     readonly property int partCount: Number(review.partCount) || 0
     // The contact the payment goes to, by its name in the address book.
-    readonly property string recipientName: batch || nativeWallet.contacts.length < 0
-                                            ? "" : nativeWallet.contactName(review.recipient || "")
+    readonly property string recipientName: batch || root.core.contacts.length < 0
+                                            ? "" : root.core.contactName(review.recipient || "")
 
     signal qrRequested(string address)
 
@@ -105,35 +108,35 @@ ColumnLayout {
     BookButton {
         Layout.fillWidth: true
         text: qsTranslate("NativePage", "Zkopírovat ID transakce")
-        onClicked: nativeWallet.copyTransactionId(root.review.id)
+        onClicked: root.core.copyTransactionId(root.review.id)
     }
 
     BookButton {
         Layout.fillWidth: true
         visible: root.committed
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Ověřit stav platby")
-        onClicked: nativeWallet.checkPendingPayment()
+        onClicked: root.core.checkPendingPayment()
     }
 
     BookButton {
         objectName: "confirmPayment"
         Layout.fillWidth: true
         primary: true
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: root.committed && root.genesis ? qsTranslate("NativePage", "Ověřit převod Genesis v síti")
             : root.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
             : root.genesis ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
             : qsTranslate("NativePage", "Potvrdit a odeslat")
-        onClicked: nativeWallet.send()
+        onClicked: root.core.send()
     }
 
     BookButton {
         objectName: "cancelReview"
         Layout.fillWidth: true
         visible: !root.committed
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: qsTranslate("NativePage", "Upravit platbu")
-        onClicked: nativeWallet.cancelReview()
+        onClicked: root.core.cancelReview()
     }
 }

@@ -10,11 +10,14 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // The wallet page: its state and its functions chooseContact,
     // showAddressQr and returnToAltar.
     required property Item frame
 
-    readonly property bool reviewing: (nativeWallet.review.id || "") !== ""
+    readonly property bool reviewing: (root.core.review.id || "") !== ""
     readonly property bool singleMode: !frame.batchMode && !reviewing
     readonly property bool batchShown: frame.batchMode && !reviewing
 
@@ -40,18 +43,18 @@ ColumnLayout {
     Paragraph {
         objectName: "sendBalance"
         text: qsTranslate("NativePage", "K odeslání · %1 ZARN")
-              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+              .arg(root.core.syncReady && root.core.unlocked !== "" ? root.core.unlocked : "—")
     }
 
     // The overview's large figure is the whole balance; beside a smaller one
     // here it would look like coins gone missing.
     Paragraph {
         objectName: "sendTotal"
-        visible: nativeWallet.syncReady && nativeWallet.balance !== "" && nativeWallet.unlocked !== ""
-                 && nativeWallet.balance !== nativeWallet.unlocked
+        visible: root.core.syncReady && root.core.balance !== "" && root.core.unlocked !== ""
+                 && root.core.balance !== root.core.unlocked
         font.pixelSize: 13
         text: qsTranslate("NativePage", "Zůstatek celkem · %1 ZARN; zbytek čeká na odemčení v dalších blocích.")
-              .arg(nativeWallet.balance)
+              .arg(root.core.balance)
     }
 
     Paragraph {
@@ -61,25 +64,25 @@ ColumnLayout {
         property string ended: ""
 
         objectName: "sendOutcome"
-        visible: (root.outcomeShown && nativeWallet.status !== "" || root.outcomeRoom) && !root.reviewing
+        visible: (root.outcomeShown && root.core.status !== "" || root.outcomeRoom) && !root.reviewing
         opacity: root.outcomeShown ? 1 : 0
         Accessible.ignored: !root.outcomeShown
         font.bold: true
-        text: root.outcomeShown ? qsTranslate("Runtime", nativeWallet.status) : ended
+        text: root.outcomeShown ? qsTranslate("Runtime", root.core.status) : ended
     }
 
     Paragraph {
         objectName: "lastTransfer"
-        visible: nativeWallet.transferId !== "" && !root.reviewing
+        visible: root.core.transferId !== "" && !root.reviewing
         wrapMode: Text.WrapAnywhere
-        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
+        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(root.core.transferId)
     }
 
     BookButton {
         objectName: "sendModeSwitch"
         Layout.fillWidth: true
         visible: !root.reviewing
-        enabled: !nativeWallet.busy
+        enabled: !root.core.busy
         text: root.frame.batchMode ? qsTranslate("NativePage", "Jedna platba")
                                    : qsTranslate("NativePage", "Hromadná platba")
         onClicked: {
@@ -115,7 +118,7 @@ ColumnLayout {
         outcome.ended = outcome.text
         root.outcomeRoom = outcome.visible
         root.outcomeShown = false
-        nativeWallet.dismissStatus()
+        root.core.dismissStatus()
     }
 
     onOutcomeShownChanged: {
@@ -153,38 +156,38 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.singleMode
         primary: true
-        enabled: !nativeWallet.busy && !wallet.recording && nativeWallet.syncReady
+        enabled: !root.core.busy && !wallet.recording && root.core.syncReady
         text: qsTranslate("NativePage", "Zkontrolovat platbu")
         onClicked: {
             root.outcomeShown = false
             root.outcomeRoom = false
             if (wallet.audioReady)
-                nativeWallet.prepareWithVoice(form.recipient.text, form.amount.text, form.sendSymbol.text,
+                root.core.prepareWithVoice(form.recipient.text, form.amount.text, form.sendSymbol.text,
                                               wallet.voiceData(), wallet.voiceFormat(), attachment.message.text)
             else
-                nativeWallet.prepare(form.recipient.text, form.amount.text, form.sendSymbol.text,
+                root.core.prepare(form.recipient.text, form.amount.text, form.sendSymbol.text,
                                      attachment.message.text)
         }
     }
 
     BookButton {
         Layout.fillWidth: true
-        visible: nativeWallet.genesisFounder && !root.reviewing
-        enabled: !nativeWallet.busy && !wallet.recording && nativeWallet.syncReady
+        visible: root.core.genesisFounder && !root.reviewing
+        enabled: !root.core.busy && !wallet.recording && root.core.syncReady
         text: qsTranslate("NativePage", "Připravit převod Genesis")
-        onClicked: nativeWallet.prepareGenesisMigration()
+        onClicked: root.core.prepareGenesisMigration()
     }
 
     ReviewPanel {
         Layout.fillWidth: true
         visible: root.reviewing
-        review: nativeWallet.review
+        review: root.core.review
         onQrRequested: address => root.frame.showAddressQr(address)
     }
 
     BookButton {
         Layout.fillWidth: true
-        visible: nativeWallet.altarReceipt !== "" && !root.reviewing
+        visible: root.core.altarReceipt !== "" && !root.reviewing
         text: qsTranslate("NativePage", "Zpět k Oltáři")
         onClicked: root.frame.returnToAltar()
     }

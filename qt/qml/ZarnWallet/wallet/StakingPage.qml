@@ -12,17 +12,20 @@ import ZarnWallet
 ColumnLayout {
     id: staking
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // A staking deposit or withdrawal is the pending payment.
     required property bool hasStakingReview
 
     // Blocks until the network's top block reaches the activation height;
     // -1 while the network height is not known.
-    readonly property real blocksLeft: nativeWallet.networkBlocks < 1
-                                       ? -1 : Math.max(0, nativeWallet.stakingHeight - (nativeWallet.networkBlocks - 1))
-    readonly property bool atTip: blocksLeft === 0 && nativeWallet.scannedBlocks >= nativeWallet.networkBlocks
-    readonly property bool paymentPending: (nativeWallet.review.id || "") !== ""
-    readonly property bool canPrepare: nativeWallet.stakingReady && atTip && !nativeWallet.busy && !paymentPending
-    readonly property var review: nativeWallet.review
+    readonly property real blocksLeft: staking.core.networkBlocks < 1
+                                       ? -1 : Math.max(0, staking.core.stakingHeight - (staking.core.networkBlocks - 1))
+    readonly property bool atTip: blocksLeft === 0 && staking.core.scannedBlocks >= staking.core.networkBlocks
+    readonly property bool paymentPending: (staking.core.review.id || "") !== ""
+    readonly property bool canPrepare: staking.core.stakingReady && atTip && !staking.core.busy && !paymentPending
+    readonly property var review: staking.core.review
     readonly property bool committed: review.committed === true
     // The kind of the last payment reviewed, kept past the moment it leaves,
     // and the id of a deposit that has just left: shown beside the form,
@@ -31,24 +34,24 @@ ColumnLayout {
     property string lastTransfer: ""
     property string depositSent: ""
 
-    Component.onCompleted: lastTransfer = nativeWallet.transferId
+    Component.onCompleted: lastTransfer = staking.core.transferId
 
     Connections {
         target: nativeWallet
 
         function onChanged() {
-            const kind = nativeWallet.review.kind || ""
+            const kind = staking.core.review.kind || ""
             if (kind !== "") {
                 staking.lastReviewKind = kind
                 staking.depositSent = ""
             }
-            const id = nativeWallet.transferId
-            if (nativeWallet.open && id !== "" && id !== staking.lastTransfer && kind === ""
+            const id = staking.core.transferId
+            if (staking.core.open && id !== "" && id !== staking.lastTransfer && kind === ""
                     && staking.lastReviewKind === "stake") {
                 amount.clear()
                 staking.depositSent = id
             }
-            if (!nativeWallet.open)
+            if (!staking.core.open)
                 staking.depositSent = ""
             if (kind === "") {
                 staking.lastReviewKind = ""
@@ -71,7 +74,7 @@ ColumnLayout {
             return qsTr("Do aktivace zbývá bloků %1.").arg(blocksLeft)
         if (!atTip)
             return qsTr("Počkej na dosynchronizování peněženky.")
-        if (nativeWallet.stakingReady)
+        if (staking.core.stakingReady)
             return qsTr("Staking je aktivní.")
         return qsTr("Načti vklady a ověř dostupnost stakingu.")
     }
@@ -80,7 +83,7 @@ ColumnLayout {
 
     Note {
         objectName: "stakingActivation"
-        text: qsTr("Aktivace stakingu od bloku %1").arg(nativeWallet.stakingHeight)
+        text: qsTr("Aktivace stakingu od bloku %1").arg(staking.core.stakingHeight)
     }
 
     Note {
@@ -90,9 +93,9 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        enabled: staking.atTip && !nativeWallet.busy
+        enabled: staking.atTip && !staking.core.busy
         text: qsTr("Načíst moje vklady")
-        onClicked: nativeWallet.loadStakes()
+        onClicked: staking.core.loadStakes()
     }
 
     Note {
@@ -103,7 +106,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "stakingDeposits"
         Layout.fillWidth: true
-        visible: nativeWallet.stakingReady && !staking.paymentPending
+        visible: staking.core.stakingReady && !staking.paymentPending
         spacing: 10
 
         Note {
@@ -150,7 +153,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: staking.canPrepare
             text: qsTr("Zkontrolovat vklad")
-            onClicked: nativeWallet.prepareStake(amount.text, term.currentValue)
+            onClicked: staking.core.prepareStake(amount.text, term.currentValue)
         }
 
         Note {
@@ -168,12 +171,12 @@ ColumnLayout {
         }
 
         Note {
-            visible: nativeWallet.stakes.length === 0
+            visible: staking.core.stakes.length === 0
             text: qsTr("Zatím nemáš žádný vklad.")
         }
 
         Repeater {
-            model: nativeWallet.stakes
+            model: staking.core.stakes
 
             ColumnLayout {
                 id: stake
@@ -204,7 +207,7 @@ ColumnLayout {
                     visible: !stake.withdrawn
                     enabled: staking.canPrepare
                     text: qsTr("Zkontrolovat výběr")
-                    onClicked: nativeWallet.prepareWithdrawal(stake.modelData.id, stake.modelData.output)
+                    onClicked: staking.core.prepareWithdrawal(stake.modelData.id, stake.modelData.output)
                 }
             }
         }
@@ -233,16 +236,16 @@ ColumnLayout {
 
         BookButton {
             Layout.fillWidth: true
-            enabled: !nativeWallet.busy && (staking.atTip || staking.committed)
+            enabled: !staking.core.busy && (staking.atTip || staking.committed)
             text: staking.committed ? qsTr("Zopakovat předání transakce") : qsTr("Potvrdit a odeslat")
-            onClicked: nativeWallet.send()
+            onClicked: staking.core.send()
         }
 
         BookButton {
             Layout.fillWidth: true
-            enabled: !nativeWallet.busy && !staking.committed
+            enabled: !staking.core.busy && !staking.committed
             text: qsTr("Zrušit")
-            onClicked: nativeWallet.cancelReview()
+            onClicked: staking.core.cancelReview()
         }
     }
 }

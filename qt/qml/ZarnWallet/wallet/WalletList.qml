@@ -7,9 +7,12 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     // Without a books index the open wallet is the only book there is.
     readonly property var shownEntries: walletBooks.entries.length > 0 ? walletBooks.entries
-                                        : nativeWallet.open ? [{ id: walletBooks.activeId, address: nativeWallet.address }]
+                                        : root.core.open ? [{ id: walletBooks.activeId, address: root.core.address }]
                                                             : []
 
     // The books panel below shows the same status while it is open.
@@ -33,7 +36,7 @@ ColumnLayout {
 
             Layout.fillWidth: true
             selected: active
-            enabled: !active && !walletBooks.busy && !nativeWallet.busy
+            enabled: !active && !walletBooks.busy && !root.core.busy
             text: (active ? qsTranslate("NativePage", "Vybraná peněženka") : qsTranslate("NativePage", "Otevřít peněženku"))
                   + " · " + root.shortAddress(modelData.address)
             Accessible.description: modelData.address
@@ -43,7 +46,7 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: nativeWallet.open
+        visible: root.core.open
         text: qsTranslate("NativePage", "Přidat nebo obnovit peněženku")
         onClicked: root.addRequested()
     }

@@ -10,6 +10,9 @@ import ZarnWallet
 ColumnLayout {
     id: root
 
+    // Read through here: a context property is looked up anew on every read.
+    readonly property QtObject core: nativeWallet
+
     required property bool personalBook
     required property bool showingWords
     // How long the wallet core shows revealed words; counted down on screen.
@@ -23,9 +26,9 @@ ColumnLayout {
     // The field is emptied at once: the chapter keeps no copy of the password.
     function reveal(personal) {
         if (personal)
-            nativeWallet.revealPersonal(verifyPassword.text)
+            root.core.revealPersonal(verifyPassword.text)
         else
-            nativeWallet.reveal(verifyPassword.text)
+            root.core.reveal(verifyPassword.text)
         verifyPassword.clear()
         Qt.inputMethod.hide()
     }
@@ -52,7 +55,7 @@ ColumnLayout {
 
     Paragraph {
         objectName: "newWalletWordsNotice"
-        visible: nativeWallet.newWallet && !root.showingWords
+        visible: root.core.newWallet && !root.showingWords
         font.bold: true
         color: "#68291f"
         text: qsTranslate("NativePage", "Tvoje nová peněženka je založená. Jejích 25 Božích slov je jediná cesta zpět k tvým penězům: když zapomeneš heslo nebo přijdeš o počítač, obnovíš ji jen z nich. Opiš si je teď na papír a ulož je bezpečně.")
@@ -61,21 +64,21 @@ ColumnLayout {
     BookButton {
         objectName: "revealNewWords"
         Layout.fillWidth: true
-        visible: nativeWallet.newWallet && !root.showingWords
+        visible: root.core.newWallet && !root.showingWords
         primary: true
         text: qsTranslate("NativePage", "Zobrazit mých 25 slov")
-        onClicked: nativeWallet.revealNew()
+        onClicked: root.core.revealNew()
     }
 
     Paragraph {
-        visible: !nativeWallet.newWallet || root.showingWords
+        visible: !root.core.newWallet || root.showingWords
         text: root.personalBook
               ? qsTranslate("NativePage", "Tato peněženka používá tvá vlastní slova a šifrovaný soubor .zarnkeys. Pro obnovu potřebuješ obojí.")
               : qsTranslate("NativePage", "Boží slova jsou obnovovací fráze tvé peněženky. Kdo je zná, může utratit její mince. Opiš si je v uvedeném pořadí.")
     }
 
     Paragraph {
-        visible: !root.showingWords && !nativeWallet.newWallet
+        visible: !root.showingWords && !root.core.newWallet
         font.italic: true
         text: qsTranslate("NativePage", "Ani farář je po tobě chtít nebude.")
     }
@@ -83,7 +86,7 @@ ColumnLayout {
     SecretField {
         id: verifyPassword
 
-        visible: !root.showingWords && !nativeWallet.newWallet
+        visible: !root.showingWords && !root.core.newWallet
         placeholderText: qsTranslate("NativePage", "Pro zobrazení znovu zadej heslo")
         onAccepted: {
             if (revealButton.visible && revealButton.enabled)
@@ -96,7 +99,7 @@ ColumnLayout {
 
         objectName: "revealHolyWords"
         Layout.fillWidth: true
-        visible: !root.showingWords && !nativeWallet.newWallet
+        visible: !root.showingWords && !root.core.newWallet
         primary: true
         text: qsTranslate("NativePage", "Zobrazit Boží slova")
         onClicked: root.reveal(root.personalBook)
@@ -104,7 +107,7 @@ ColumnLayout {
 
     BookButton {
         Layout.fillWidth: true
-        visible: !root.showingWords && !nativeWallet.newWallet && root.personalBook
+        visible: !root.showingWords && !root.core.newWallet && root.personalBook
         text: qsTranslate("NativePage", "Zobrazit nativních 25 slov")
         onClicked: root.reveal(false)
     }
@@ -116,14 +119,14 @@ ColumnLayout {
         visible: root.showingWords
         color: "#421e18"
         font.pixelSize: 18
-        text: root.showingWords ? root.numbered(nativeWallet.words) : ""
+        text: root.showingWords ? root.numbered(root.core.words) : ""
     }
 
     BookButton {
         Layout.fillWidth: true
         visible: root.showingWords
         text: qsTranslate("NativePage", "Skrýt Boží slova")
-        onClicked: nativeWallet.hideWords()
+        onClicked: root.core.hideWords()
     }
 
     Paragraph {
