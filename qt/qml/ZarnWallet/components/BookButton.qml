@@ -16,6 +16,25 @@ T.Button {
     readonly property color fill: ButtonLook.fill(look, pressed, hovered)
     readonly property color ink: ButtonLook.ink(look)
     readonly property color edge: ButtonLook.edge(visualFocus, coverAction)
+    // What the button draws: its look while it is visible, and the look it
+    // had while it is not. Every sync pass makes the wallet busy and idle
+    // again, which would otherwise draw anew the buttons of every chapter
+    // nobody looks at (a rounded corner costs the software renderer a
+    // picture of its own).
+    property color shownFill
+    property color shownInk
+
+    Binding on shownFill {
+        value: control.fill
+        when: control.visible
+        restoreMode: Binding.RestoreNone
+    }
+
+    Binding on shownInk {
+        value: control.ink
+        when: control.visible
+        restoreMode: Binding.RestoreNone
+    }
 
     font.pixelSize: 14
     font.weight: primary || selected ? Font.DemiBold : Font.Medium
@@ -30,7 +49,7 @@ T.Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.ink
+        color: control.shownInk
         textFormat: Text.PlainText
         // Lines break between words only: a word too wide for a narrow
         // button is set smaller, and cut at its end only below 9 pixels.
@@ -44,7 +63,7 @@ T.Button {
 
     background: Rectangle {
         radius: 4
-        color: control.fill
+        color: control.shownFill
         border.width: control.visualFocus ? 2 : 1
         border.color: control.edge
     }
