@@ -122,6 +122,25 @@ BookTestCase {
             mouseRelease(button)
     }
 
+    // A hidden book button keeps what it drew; shown again, it draws its
+    // present look.
+    function test_hiddenButtonCatchesUp() {
+        const button = createTemporaryObject(buttonComponent, controls)
+        verify(button)
+        button.visible = false
+        button.enabled = false
+        compare(String(button.background.color), "#f8efd9")
+        button.visible = true
+        compare(String(button.background.color), "#e8ddc5")
+        compare(String(button.contentItem.color), "#6d5d52")
+        button.visible = false
+        button.enabled = true
+        button.primary = true
+        button.visible = true
+        compare(String(button.background.color), "#62251e")
+        compare(String(button.contentItem.color), "#fff5dc")
+    }
+
     function test_buttonText_data() {
         return forBothButtons([{ tag: "text" }])
     }
