@@ -238,13 +238,26 @@ protected:
         }
     }
 
-    // Brings the item into view and clicks its middle.
+    // Lays out now what waits for the window's next frame (a column places
+    // its items only then), innermost first, so that every item stands
+    // where that frame will show it.
+    static void layOut(QQuickItem *item)
+    {
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children)
+            layOut(child);
+        item->ensurePolished();
+    }
+
+    // Brings the item into view and clicks its middle, where the user
+    // would see it.
     bool click(QQuickItem *item)
     {
         if (!item) {
             print(QStringLiteral("nothing to click"));
             return false;
         }
+        layOut(window->contentItem());
         scrollTo(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
