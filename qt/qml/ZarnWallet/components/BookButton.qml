@@ -53,8 +53,10 @@ T.Button {
         textFormat: Text.PlainText
         // Lines break between words only: a word too wide for a narrow
         // button is set smaller, and cut at its end only below 9 pixels.
+        // Before the button has its width there is nothing to fit: trying
+        // every size down to the smallest would load a font for each.
         wrapMode: Text.WordWrap
-        fontSizeMode: Text.HorizontalFit
+        fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
         minimumPixelSize: 9
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
