@@ -97,16 +97,16 @@ void HistoryRows::show(const QVariantList &rows, int total)
     // keeps what it made for them instead of making rows anew.
     const int wanted = int(std::min(passed.size(), qsizetype(shownLimit)));
     const int came = rowsOnTop(old, shown, passed, shownLimit);
-    int renamed = 0;
     if (came > 0) {
-        renamed = std::min(came, std::max(shown + came - wanted, 0));
+        const int gone = std::max(shown + came - wanted, 0);
+        const int renamed = std::min(came, gone);
         if (renamed > 0) {
             beginMoveRows(QModelIndex(), shown - renamed, shown - 1, QModelIndex(), 0);
             endMoveRows();
         }
-        if (const int gone = shown + came - wanted - renamed; gone > 0) {
-            beginRemoveRows(QModelIndex(), shown - gone, shown - 1);
-            shown -= gone;
+        if (gone > renamed) {
+            beginRemoveRows(QModelIndex(), shown - (gone - renamed), shown - 1);
+            shown -= gone - renamed;
             endRemoveRows();
         }
         if (came > renamed) {
